@@ -1,0 +1,15 @@
+// Everything the host offers the game. The game's sources include this one header and see the
+// host's names as the platform's own names; names that the C library also has (rand, fopen,
+// _exit) stay qualified with host:: where they are called.
+#pragma once
+
+#include "host/app.h"
+#include "host/clock.h"
+#include "host/core.h"
+#include "host/crt.h"
+#include "host/ddraw.h"
+#include "host/files.h"
+#include "host/profile.h"
+#include "host/window.h"
+
+using namespace host;

@@ -1,0 +1,50 @@
+// Time: the high-resolution counter, the multimedia clock, the tick count, Sleep and the local
+// date and time. The clock is real, or fake for tests and headless runs: a fake clock moves only
+// when it is stepped or slept on, in binary-exact steps, so frame times are exact floats.
+#pragma once
+
+#include "host/core.h"
+
+namespace host {
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+
+// Fault points "QueryPerformanceCounter" and "QueryPerformanceFrequency".
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* freq);
+DWORD timeGetTime();
+DWORD GetTickCount();
+void Sleep(DWORD ms);
+void GetLocalTime(SYSTEMTIME* st);
+
+// The run-time's date and time strings: "MM/DD/YY" and "HH:MM:SS" (9 characters with the NUL).
+char* _strdate(char* buf);
+char* _strtime(char* buf);
+
+namespace clock {
+
+// The fake counter runs at 2^20 counts per second, so a step of 1/64 s is 16384 counts.
+constexpr LONGLONG kFakeFrequency = 1 << 20;
+
+void UseFake(bool fake);
+bool IsFake();
+// Moves the fake clock forward by a number of counts (no effect on the real clock).
+void Advance(LONGLONG counts);
+void AdvanceSeconds(double seconds);
+// The fake clock's local date and time at count 0.
+void SetFakeLocalTime(int year, int month, int day, int hour, int minute, int second);
+// Counts since the fake clock was reset.
+LONGLONG FakeNow();
+void ResetFake();
+
+}  // namespace clock
+}  // namespace host

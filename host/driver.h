@@ -1,0 +1,57 @@
+// The host driver: what the portable host modules need of the machine below. Two drivers exist:
+// SDL2 for a real window, mouse, keyboard and sound, and the null driver for tests and headless
+// runs (deterministic, no threads, a fake clock).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/core.h"
+#include "host/window.h"
+
+namespace host {
+
+// What the driver shows of a window.
+struct WindowView {
+    HWND hwnd;
+    RECT rect;  // screen rectangle
+    bool visible;
+    std::string title;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual const char* Name() const = 0;
+    // True for the null driver: the clock is fake and nothing reaches a screen.
+    virtual bool Headless() const = 0;
+    virtual SIZE DesktopSize() = 0;
+    // A top-level window was created, moved, resized, shown or hidden.
+    virtual void WindowChanged(const WindowView& view) = 0;
+    virtual void WindowDestroyed(HWND hwnd) = 0;
+    // Turns pending machine events into input (host::input).
+    virtual void PumpEvents() = 0;
+    // The message retrieval found the queue empty and returns without a message.
+    virtual void OnEmptyTurn() {}
+    // The message retrieval waits for a message.
+    virtual void WaitEvents() = 0;
+    // Shows a modal message box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
+    virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void SetCursorImage(const CursorImage* image) = 0;
+    // Puts the system cursor at a point of the main window's client area.
+    virtual void WarpCursor(int clientX, int clientY) = 0;
+};
+
+Driver& CurrentDriver();
+// Installs a driver (the previous one is destroyed). Installing the null driver also switches
+// the clock to fake time.
+void SetDriver(std::unique_ptr<Driver> driver);
+bool HasDriver();
+
+namespace null {
+// The null driver: no window, no sound; the desktop is 1024 x 768 unless set otherwise.
+std::unique_ptr<Driver> CreateDriver();
+}  // namespace null
+
+}  // namespace host

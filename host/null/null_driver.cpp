@@ -1,0 +1,147 @@
+#include "host/null/null_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "host/files.h"
+
+namespace host::null {
+
+namespace {
+
+int ParseNumber(const std::string& s, bool* ok) {
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 0);
+    *ok = !s.empty() && end && *end == '\0';
+    return static_cast<int>(v);
+}
+
+int ParseButton(const std::string& s, bool* ok) {
+    *ok = true;
+    if (s == "L" || s == "l") return static_cast<int>(input::Button::Left);
+    if (s == "R" || s == "r") return static_cast<int>(input::Button::Right);
+    if (s == "M" || s == "m") return static_cast<int>(input::Button::Middle);
+    *ok = false;
+    return 0;
+}
+
+std::string ReadWholeFile(const char* path) {
+    std::string text;
+    FILE* f = fopen(path, "rt");
+    if (!f) return text;
+    char buf[1024];
+    while (fgets(buf, sizeof buf, f)) text += buf;
+    fclose(f);
+    return text;
+}
+
+}  // namespace
+
+NullDriver::NullDriver() {
+    if (const char* frames = std::getenv("MURROX_FRAMES"); frames && *frames) budget_ = std::atoi(frames);
+    if (const char* path = std::getenv("MURROX_INPUT"); path && *path) {
+        std::string error;
+        std::string text = ReadWholeFile(path);
+        if (text.empty()) std::fprintf(stderr, "murrox: input script \"%s\" cannot be read\n", path);
+        else if (!LoadScript(text, &error))
+            std::fprintf(stderr, "murrox: input script \"%s\": bad line \"%s\"\n", path, error.c_str());
+    }
+}
+
+void NullDriver::WindowChanged(const WindowView& view) {
+    view_ = view;
+    hasView_ = true;
+}
+
+void NullDriver::WindowDestroyed(HWND hwnd) {
+    if (hasView_ && view_.hwnd == hwnd) hasView_ = false;
+}
+
+bool NullDriver::LoadScript(const std::string& text, std::string* error) {
+    std::deque<ScriptEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string ms, verb, a, b;
+        if (!(words >> ms) || ms[0] == '#' || ms[0] == ';') continue;
+        words >> verb >> a >> b;
+        bool ok = true, okA = true, okB = true;
+        ScriptEvent e;
+        e.at = static_cast<LONGLONG>(ParseNumber(ms, &ok)) * clock::kFakeFrequency / 1000;
+        e.verb = verb;
+        if (verb == "move") {
+            e.a = ParseNumber(a, &okA);
+            e.b = ParseNumber(b, &okB);
+        } else if (verb == "down" || verb == "up" || verb == "click") {
+            e.a = ParseButton(a, &okA);
+        } else if (verb == "wheel" || verb == "keydown" || verb == "keyup" || verb == "key" || verb == "focus") {
+            e.a = ParseNumber(a, &okA);
+        } else if (verb != "quit") {
+            ok = false;
+        }
+        if (!ok || !okA || !okB) {
+            if (error) *error = line;
+            return false;
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& x, const ScriptEvent& y) { return x.at < y.at; });
+    script_ = std::move(events);
+    return true;
+}
+
+void NullDriver::RunDueEvents() {
+    LONGLONG now = clock::FakeNow();
+    while (!script_.empty() && script_.front().at <= now) {
+        ScriptEvent e = script_.front();
+        script_.pop_front();
+        auto button = static_cast<input::Button>(e.a);
+        if (e.verb == "move") input::MouseMove(e.a, e.b);
+        else if (e.verb == "down") input::MouseButton(button, true);
+        else if (e.verb == "up") input::MouseButton(button, false);
+        else if (e.verb == "click") input::MouseButton(button, true), input::MouseButton(button, false);
+        else if (e.verb == "wheel") input::MouseWheel(e.a);
+        else if (e.verb == "keydown") input::Key(e.a, true);
+        else if (e.verb == "keyup") input::Key(e.a, false);
+        else if (e.verb == "key") input::Key(e.a, true), input::Key(e.a, false);
+        else if (e.verb == "focus") input::Focus(e.a != 0);
+        else if (e.verb == "quit") input::RequestQuit();
+    }
+}
+
+void NullDriver::PumpEvents() { RunDueEvents(); }
+
+void NullDriver::OnEmptyTurn() {
+    ++emptyTurns_;
+    clock::Advance(step_);
+    if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
+}
+
+void NullDriver::WaitEvents() {
+    if (!script_.empty() && script_.front().at > clock::FakeNow()) {
+        clock::Advance(script_.front().at - clock::FakeNow());
+        return;
+    }
+    OnEmptyTurn();
+}
+
+int NullDriver::ShowMessageBox(HWND, const char* text, const char* caption, UINT type) {
+    boxes_.push_back({text, caption, type});
+    if (!quietBoxes_) std::fprintf(stderr, "[%s] %s\n", caption, text);
+    if (answers_.empty()) return IDOK;
+    int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+NullDriver* Current() { return HasDriver() ? dynamic_cast<NullDriver*>(&CurrentDriver()) : nullptr; }
+
+std::unique_ptr<Driver> CreateDriver() { return std::make_unique<NullDriver>(); }
+
+}  // namespace host::null

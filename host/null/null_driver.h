@@ -1,0 +1,94 @@
+// The null driver: the host for tests and headless runs. It has no window and no sound device;
+// its clock is fake and moves by a fixed step at every empty turn of the message queue (a frame
+// of the game loop) and by the time slept. It reads a frame budget (MURROX_FRAMES: after that
+// many empty turns it posts the quit request) and a timed input script (MURROX_INPUT).
+//
+// Input script: one event a line, "<milliseconds> <event> <arguments>", '#' or ';' for comments.
+//   move X Y          the cursor to client point (X, Y)
+//   down B / up B     mouse button B (L, R or M)
+//   click B           down and up
+//   wheel N           N notches (negative: toward the user)
+//   keydown K / keyup K / key K   DirectInput scan code K (decimal or 0x hex); key is down and up
+//   focus 0|1         the window loses or regains the focus
+//   quit              the quit request
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/driver.h"
+
+namespace host::null {
+
+struct BoxRecord {
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+struct ScriptEvent {
+    LONGLONG at;  // fake clock counts
+    std::string verb;
+    int a = 0;
+    int b = 0;
+};
+
+class NullDriver : public Driver {
+public:
+    NullDriver();
+    const char* Name() const override { return "null"; }
+    bool Headless() const override { return true; }
+    SIZE DesktopSize() override { return desktop_; }
+    void WindowChanged(const WindowView& view) override;
+    void WindowDestroyed(HWND hwnd) override;
+    void PumpEvents() override;
+    void OnEmptyTurn() override;
+    void WaitEvents() override;
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+    void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    void SetCursorImage(const CursorImage* image) override { cursorImage_ = image; }
+    void WarpCursor(int, int) override {}
+
+    // Test controls.
+    void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
+    // Posts the quit request after this many more empty turns (< 0: never).
+    void SetFrameBudget(int frames) {
+        budget_ = frames;
+        emptyTurns_ = 0;
+    }
+    int EmptyTurns() const { return emptyTurns_; }
+    // Fake-clock counts added at every empty turn.
+    void SetFrameStep(LONGLONG counts) { step_ = counts; }
+    // Replaces the input script; false (with the line in `error`) for a line that does not parse.
+    bool LoadScript(const std::string& text, std::string* error = nullptr);
+    // The answers the next message boxes give (IDOK once the list is empty).
+    void QueueBoxAnswer(int answer) { answers_.push_back(answer); }
+    const std::vector<BoxRecord>& Boxes() const { return boxes_; }
+    bool CursorVisible() const { return cursorVisible_; }
+    const CursorImage* CursorShape() const { return cursorImage_; }
+    const WindowView* View() const { return hasView_ ? &view_ : nullptr; }
+    void SetQuietBoxes(bool quiet) { quietBoxes_ = quiet; }
+
+private:
+    void RunDueEvents();
+
+    SIZE desktop_{1024, 768};
+    int budget_ = -1;
+    int emptyTurns_ = 0;
+    LONGLONG step_ = clock::kFakeFrequency / 64;
+    std::deque<ScriptEvent> script_;
+    std::deque<int> answers_;
+    std::vector<BoxRecord> boxes_;
+    bool cursorVisible_ = true;
+    const CursorImage* cursorImage_ = nullptr;
+    WindowView view_{};
+    bool hasView_ = false;
+    bool quietBoxes_ = false;
+};
+
+// The current driver as the null driver, or null when another driver runs.
+NullDriver* Current();
+
+}  // namespace host::null

@@ -1,0 +1,5 @@
+#include "levels/net_session.h"
+
+QNetMan netMan;
+
+void QNetMan::Poll() {}

@@ -1,0 +1,3 @@
+#include "platform/sysinfo.h"
+
+QSystemInfo g_sysInfo;

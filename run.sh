@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and starts it from the repository root (the log,
+# MRXLOG.TXT, lands here). With a display the game opens its window; without one it runs on the
+# headless host for a few hundred frames and leaves its log behind.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+murrox_setup
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURROX_TESTS=OFF >/dev/null
+cmake --build build
+
+if [ -z "${MURROX_HOST:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export MURROX_HOST=null
+fi
+if [ "${MURROX_HOST:-}" = "null" ]; then
+    export MURROX_FRAMES="${MURROX_FRAMES:-300}"
+fi
+exec ./build/murrox "$@"

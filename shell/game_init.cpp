@@ -1,0 +1,16 @@
+#include "shell/game_init.h"
+
+#include "host/api.h"
+#include "shell/game_loop.h"
+
+int GameInit() {
+    Trace("GameInit()");
+    g_bInputEnabled = 0;
+    if (Fault("GameInit")) return 0;
+    return 1;
+}
+
+void GameQuit() {
+    Trace("GameQuit()");
+    g_bInputEnabled = 0;
+}

@@ -1,0 +1,32 @@
+#include "shell/log.h"
+
+#include <cstdio>
+
+#include "host/api.h"
+#include "shell/startup.h"
+
+namespace {
+constexpr const char* kLogFile = "MRXLOG.TXT";
+}
+
+void LogReset() {
+    host::FILE* f = host::fopen(kLogFile, "wt");
+    if (f) host::fclose(f);
+}
+
+void Log(const char* text) {
+    host::FILE* f = host::fopen(kLogFile, "at+");
+    if (!f) return;
+    char date[9], time[9], prefix[32];
+    host::_strdate(date);
+    host::_strtime(time);
+    std::snprintf(prefix, sizeof prefix, "%s %s > ", date, time);
+    host::fprintf(f, "%s%s\n", prefix, text ? text : "");
+    host::fclose(f);
+}
+
+void ErrorBox(const char* text) {
+    // Boxes are drawn on the GDI surface; make it the visible one first.
+    if (g_pDD4) g_pDD4->FlipToGDISurface();
+    MessageBoxA(g_hWnd, text, "MESSAGE", MB_OK);
+}

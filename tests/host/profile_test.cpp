@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "host/profile.h"
+#include "host/testkit/testkit.h"
+
+using host::testkit::Harness;
+namespace profile = host::profile;
+
+TEST(Profile, MissingValuesGiveTheDefault) {
+    Harness h;
+    EXPECT_EQ(static_cast<int>(profile::GetInt("General", "Gamma", 7)), 7);
+    EXPECT_EQ(profile::GetString("General", "appPath", "none"), "none");
+}
+
+TEST(Profile, IntegersRoundTripBitExactAndNamesMatchWithoutCase) {
+    Harness h;
+    const int values[] = {0, 1, -1, -1000, 2147483647, static_cast<int>(0x80000000u), 83};
+    for (int v : values) {
+        ASSERT_TRUE(profile::WriteInt("General", "SoundVol", v));
+        EXPECT_EQ(static_cast<int>(profile::GetInt("general", "SOUNDVOL", 5)), v);
+    }
+}
+
+TEST(Profile, AValueKeepsItsType) {
+    Harness h;
+    profile::WriteString("General", "2DDriver", "Primary");
+    profile::WriteInt("General", "VidMode", 3);
+    profile::WriteString("General", "Number", "12");
+    EXPECT_EQ(static_cast<int>(profile::GetInt("General", "2DDriver", -1)), -1);
+    EXPECT_EQ(static_cast<int>(profile::GetInt("General", "Number", -1)), -1);
+    EXPECT_EQ(profile::GetString("General", "VidMode", "dflt"), "dflt");
+    EXPECT_EQ(profile::GetString("General", "2DDriver", ""), "Primary");
+}
+
+TEST(Profile, TextsSurviveQuotesAndBackslashes) {
+    Harness h;
+    const char* text = "C:\\Games\\\"Murrox\" = yes";
+    profile::WriteString("General", "appPath", text);
+    EXPECT_EQ(profile::GetString("General", "appPath", ""), text);
+}
+
+TEST(Profile, EveryWriteIsOnDiskAsAReadableIniFile) {
+    Harness h;
+    profile::WriteInt("General", "Gamma", 40);
+    profile::WriteString("General", "DSDriver", "Primary");
+    profile::WriteInt("Video", "Mode", 2);
+    profile::WriteInt("general", "gamma", 41);
+    EXPECT_EQ(h.ReadFile("profile.ini"), "[General]\r\nGamma=41\r\nDSDriver=\"Primary\"\r\n[Video]\r\nMode=2\r\n");
+}
+
+TEST(Profile, HandWrittenFilesAreRead) {
+    Harness h;
+    h.WriteFile("profile.ini", "; settings\n[General]\nappPath = /opt/murrox\nTexFormat= 2 \n\n[Other]\nx=1\n");
+    EXPECT_EQ(profile::GetString("General", "appPath", ""), "/opt/murrox");
+    EXPECT_EQ(static_cast<int>(profile::GetInt("General", "TexFormat", 0)), 2);
+    profile::WriteInt("General", "Gamma", 3);
+    EXPECT_EQ(static_cast<int>(profile::GetInt("General", "Gamma", 0)), 3);
+    EXPECT_EQ(static_cast<int>(profile::GetInt("Other", "x", 0)), 1);
+}
+
+TEST(Profile, AnUnwritableProfileDoesNotCrash) {
+    Harness h;
+    h.WriteFile("ro/profile.ini/x", "");
+    profile::SetPath(h.Path("ro/profile.ini"));
+    EXPECT_FALSE(profile::WriteInt("General", "Gamma", 1));
+    EXPECT_EQ(static_cast<int>(profile::GetInt("General", "Gamma", 9)), 9);
+}

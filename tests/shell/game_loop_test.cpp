@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/api.h"
+#include "host/testkit/testkit.h"
+#include "levels/level_save.h"
+#include "objects/proc_man.h"
+#include "platform/sysinfo.h"
+#include "shell/frame.h"
+#include "shell/game_loop.h"
+#include "shell/camera.h"
+#include "shell/selection.h"
+#include "shell/startup.h"
+#include "ui/menu/menu_man.h"
+
+using host::testkit::Harness;
+
+namespace {
+
+// The stand-ins and host calls whose order the game loop decides.
+const std::vector<std::string> kWatched = {"RunStatsScreen", "FadeOutScreen", "RunWinScreen", "SetPage", "SetPaused",
+                                           "GameQuit",       "GameInit",      "LoadLevel",    "SaveLevel", "CD_Stop",
+                                           "PostQuitMessage", "MessageBoxA",  "SetGamma"};
+
+std::vector<std::string> Watched() {
+    std::vector<std::string> out;
+    for (const auto& l : host::TraceLines())
+        for (const auto& w : kWatched)
+            if (l.rfind(w, 0) == 0) {
+                out.push_back(l);
+                break;
+            }
+    return out;
+}
+
+struct LoopTest : ::testing::Test {
+    Harness h;
+
+    void SetUp() override {
+        g_bTitleMode = 0;
+        g_bScenario = 1;
+        g_nextLevel[0] = '\0';
+    }
+
+    void Post(const char* name) { host::PostMessageA(nullptr, host::RegisterWindowMessageA(name), 0, 0); }
+
+    // Runs the pump: messages posted first, then `frames` empty turns until the budget quits.
+    std::vector<std::string> Run(int frames = 1) {
+        h.Null().SetFrameBudget(frames);
+        host::ClearTrace();
+        GameRun();
+        // Every run begins with the gamma and the initialisation.
+        auto w = Watched();
+        EXPECT_GE(w.size(), 2u);
+        EXPECT_EQ(w[0].rfind("SetGamma(", 0), 0u);
+        EXPECT_EQ(w[1], "GameInit()");
+        w.erase(w.begin(), w.begin() + std::min<size_t>(2, w.size()));
+        return w;
+    }
+};
+
+using V = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(LoopTest, EveryRunRegistersTheSevenMessagesAndAppliesTheGammaFirst) {
+    g_sysInfo.settings.Gamma = 0x12345;
+    h.Null().SetFrameBudget(1);
+    GameRun();
+    auto t = host::TraceLines();
+    std::vector<std::string> regs;
+    for (auto& l : t)
+        if (l.rfind("RegisterWindowMessageA", 0) == 0) regs.push_back(l);
+    EXPECT_EQ(regs, (V{"RegisterWindowMessageA(QM_RESETHARDWARE)", "RegisterWindowMessageA(QM_NEWLEVEL)",
+                       "RegisterWindowMessageA(QM_TOGGLEMENU)", "RegisterWindowMessageA(QM_MYPRIMARYCOMPLETE)",
+                       "RegisterWindowMessageA(QM_MYSECONDARYCOMPLETE)",
+                       "RegisterWindowMessageA(QM_COMPUTERPRIMARYCOMPLETE)",
+                       "RegisterWindowMessageA(QM_COMPUTERSECONDARYCOMPLETE)"}));
+    auto w = Watched();
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(w[0], "SetGamma(9029)");
+    EXPECT_EQ(w[1], "GameInit()");
+}
+
+TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
+    Run(10);
+    EXPECT_EQ(g_fpsFrames, 10);
+    EXPECT_EQ(g_frameTime, 1.0f / 64.0f);
+}
+
+TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
+    Post("QM_MYPRIMARYCOMPLETE");
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
+                        "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+    EXPECT_EQ(menuMan.open, 1u);
+    EXPECT_EQ(g_procMan.bPaused, 1u);
+    EXPECT_EQ(g_bLevelEnded, 1u);
+}
+
+TEST_F(LoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
+    g_bScenario = 0;
+    std::strcpy(g_nextLevel, "LEVEL02");
+    Post("QM_MYPRIMARYCOMPLETE");
+    auto t = Run();
+    EXPECT_EQ(V(t.begin(), t.begin() + 4),
+              (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "LoadLevel(LEVEL02)", "SaveLevel(!REPLAY, 0, 0)"}));
+    // The quit of the frame budget then leaves a running level.
+    EXPECT_EQ(t[4], "RunStatsScreen(1, Admitted Defeat)");
+}
+
+TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {
+    for (const char* end : {"<end>", "<END>", ""}) {
+        g_bScenario = 0;
+        g_bTitleMode = 0;
+        g_bQuitGame = 0;
+        menuMan.open = 0;
+        std::strcpy(g_nextLevel, end);
+        Post("QM_MYPRIMARYCOMPLETE");
+        EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "RunWinScreen()", "GameQuit()"}))
+            << end;
+        EXPECT_EQ(g_bTitleMode, 1u);
+        EXPECT_EQ(menuMan.open, 1u);
+        EXPECT_EQ(g_bQuitGame, 0u);
+        EXPECT_EQ(g_bResetHardware, 0u);
+        host::PeekMessageA(nullptr, nullptr, 0, 0, PM_REMOVE);  // the budget's quit, left over
+    }
+}
+
+TEST_F(LoopTest, ANextLevelThatFailsToLoadKeepsTheReplayAndOpensTheMenu) {
+    g_bScenario = 0;
+    std::strcpy(g_nextLevel, "BROKEN");
+    host::ArmFault("LoadLevel");
+    Post("QM_MYPRIMARYCOMPLETE");
+    auto t = Run();
+    EXPECT_EQ(V(t.begin(), t.begin() + 5), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)",
+                                              "LoadLevel(BROKEN)", "SetPage(0)", "SetPaused(1)"}));
+    EXPECT_EQ(std::count(t.begin(), t.end(), "SaveLevel(!REPLAY, 0, 0)"), 0);
+    EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("> load level...FAILED(8)\r\n"), std::string::npos);
+}
+
+TEST_F(LoopTest, ADefeatShowsTheStatisticsAsLostAndPausesInTheMenu) {
+    Post("QM_COMPUTERPRIMARYCOMPLETE");
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Defeated!)", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
+                        "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+    EXPECT_EQ(g_bLevelEnded, 1u);
+}
+
+TEST_F(LoopTest, QuittingARunningLevelAdmitsDefeat) {
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+    EXPECT_EQ(g_bQuitGame, 1u);
+}
+
+TEST_F(LoopTest, QuittingFromTheTitleShowsNoStatistics) {
+    g_bTitleMode = 1;
+    EXPECT_EQ(Run(), (V{"FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+}
+
+TEST_F(LoopTest, AResetSavesTheGameAndReturnsWithBothFlags) {
+    Post("QM_RESETHARDWARE");
+    EXPECT_EQ(Run(), (V{"SaveLevel(!RESET!, 1, 0)", "PostQuitMessage(0)", "FadeOutScreen(2000)", "GameQuit()"}));
+    EXPECT_EQ(g_bResetHardware, 1u);
+    EXPECT_EQ(g_bQuitGame, 1u);
+}
+
+TEST_F(LoopTest, AResetInsideACampaignKeepsItACampaignLevel) {
+    g_bScenario = 0;
+    Post("QM_RESETHARDWARE");
+    auto t = Run();
+    EXPECT_EQ(t[0], "SaveLevel(!RESET!, 0, 0)");
+}
+
+TEST_F(LoopTest, EscTwiceOpensAndClosesTheMenu) {
+    menuMan.open = 0;
+    Post("QM_TOGGLEMENU");
+    Post("QM_TOGGLEMENU");
+    auto t = Run();
+    EXPECT_EQ(V(t.begin(), t.begin() + 2), (V{"SetPaused(1)", "SetPaused(0)"}));
+    EXPECT_EQ(menuMan.open, 0u);
+    EXPECT_EQ(g_procMan.bPaused, 0u);
+}
+
+TEST_F(LoopTest, TheSecondaryMessagesChangeNothing) {
+    Post("QM_MYSECONDARYCOMPLETE");
+    Post("QM_COMPUTERSECONDARYCOMPLETE");
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+}
+
+TEST_F(LoopTest, ANewLevelRestartsTheGame) {
+    Post("QM_NEWLEVEL");
+    auto t = Run();
+    EXPECT_EQ(V(t.begin(), t.begin() + 2), (V{"GameQuit()", "GameInit()"}));
+    auto log = h.ReadFile("MRXLOG.TXT");
+    EXPECT_EQ(std::count(log.begin(), log.end(), 'D') >= 2, true);
+}
+
+// The frame after a message shows the time scale it left: one 1/64 s step times the scale.
+TEST_F(LoopTest, LevelEndsNewLevelAndQuitResetTheTimeScaleAndTheOthersLeaveIt) {
+    struct Row {
+        const char* message;
+        float frameTime;
+    };
+    const Row rows[] = {{"QM_MYPRIMARYCOMPLETE", 1.0f / 64}, {"QM_COMPUTERPRIMARYCOMPLETE", 1.0f / 64},
+                        {"QM_NEWLEVEL", 1.0f / 64},          {"QM_TOGGLEMENU", 0.5f / 64},
+                        {"QM_MYSECONDARYCOMPLETE", 0.5f / 64}, {"QM_COMPUTERSECONDARYCOMPLETE", 0.5f / 64}};
+    for (const Row& row : rows) {
+        g_timeScale = 0.5f;
+        Post(row.message);
+        Run();
+        EXPECT_EQ(g_frameTime, row.frameTime) << row.message;
+        EXPECT_EQ(g_timeScale, 1.0f) << "after the quit, " << row.message;
+    }
+    g_timeScale = 0.5f;
+    Post("QM_RESETHARDWARE");
+    Run();
+    EXPECT_EQ(g_timeScale, 1.0f);
+}
+
+TEST_F(LoopTest, DoGameStartsTheClockAndLogsItsSteps) {
+    DoGame();
+    EXPECT_EQ(g_bInputEnabled, 1u);
+    EXPECT_EQ(g_perfFreq, host::clock::kFakeFrequency);
+    EXPECT_EQ(h.ReadFile("MRXLOG.TXT"), "01/02/03 04:05:06 > DoGame\r\n01/02/03 04:05:06 > init fps counter\r\n"
+                                        "01/02/03 04:05:06 > game loop...\r\n");
+}
+
+TEST_F(LoopTest, DoGameWithoutACounterShowsBothBoxesAndGoesOn) {
+    host::ArmFault("QueryPerformanceCounter");
+    host::ArmFault("QueryPerformanceFrequency");
+    host::ClearTrace();
+    DoGame();
+    EXPECT_EQ(Watched(), (V{"MessageBoxA(\"No hi performace timer available\", \"MESSAGE\", 0x0)",
+                            "MessageBoxA(\"Unable to get timer frequency.\", \"MESSAGE\", 0x0)"}));
+    EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("game loop..."), std::string::npos);
+    // Without a frequency the frames still measure time, from the multimedia clock.
+    host::Sleep(31);
+    GameFrame();
+    EXPECT_EQ(g_frameTime, 0.031f);
+}
+
+TEST_F(LoopTest, DoGameClearsThePreviousSelectionAndKeepsTheCursor) {
+    g_nPrevSelected = 3;
+    host::SetCursorPos(123, 45);
+    DoGame();
+    EXPECT_EQ(g_nPrevSelected, 0);
+    EXPECT_EQ(g_mouseLookPos.x, 123);
+    EXPECT_EQ(g_mouseLookPos.y, 45);
+}
+
+TEST_F(LoopTest, NextCampaignLevelEndsOnEmptyOrEndInAnyCase) {
+    for (const char* end : {"", "<End>", "<end>", "<eNd>"}) {
+        std::strcpy(g_nextLevel, end);
+        EXPECT_EQ(NextCampaignLevel(), 0) << end;
+    }
+    std::strcpy(g_nextLevel, "<End>x");
+    EXPECT_EQ(NextCampaignLevel(), 1);
+}

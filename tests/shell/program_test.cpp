@@ -1,0 +1,67 @@
+// The game as a program: started headless, it writes its log and ends through its quit path.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/testkit/testkit.h"
+
+using host::testkit::Harness;
+
+namespace {
+
+pid_t Start(const Harness& h, const char* frames) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
+        ::setenv("MURROX_HOST", "null", 1);
+        ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
+        if (frames) ::setenv("MURROX_FRAMES", frames, 1);
+        else ::unsetenv("MURROX_FRAMES");
+        ::execl(MURROX_PROGRAM, MURROX_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    return pid;
+}
+
+int WaitStatus(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> LogTexts(const Harness& h) {
+    std::vector<std::string> texts;
+    for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"))) {
+        EXPECT_EQ(line.size() >= 21 && line[2] == '/' && line[5] == '/' && line[11] == ':' && line.substr(17, 3) == " > ",
+                  true)
+            << line;
+        EXPECT_EQ(line.back(), '\r') << line;
+        texts.push_back(line.substr(20, line.size() - 21));
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
+    Harness h;
+    EXPECT_EQ(WaitStatus(Start(h, "100")), 0);
+    EXPECT_EQ(LogTexts(h), (std::vector<std::string>{"DoGame", "init fps counter", "game loop...", "quit game"}));
+}
+
+TEST(Program, AnInterruptEndsTheGameThroughItsQuitPath) {
+    Harness h;
+    pid_t pid = Start(h, nullptr);
+    for (int i = 0; i < 1000 && h.ReadFile("MRXLOG.TXT").find("game loop...") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(WaitStatus(pid), 0);
+    auto texts = LogTexts(h);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "quit game");
+}

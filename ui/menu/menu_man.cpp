@@ -1,0 +1,8 @@
+#include "ui/menu/menu_man.h"
+
+QMenuMan menuMan;
+
+void QMenuMan::SetPage(int newPage) {
+    Trace("SetPage(%d)", newPage);
+    page = newPage;
+}

@@ -1,0 +1,7 @@
+// The statistics and win screens after a level.
+#pragma once
+
+// The end-of-level statistics with the reason as its title, in its own modal loop.
+void RunStatsScreen(int lost, const char* reason);
+// The campaign's win screen, in its own modal loop.
+void RunWinScreen();

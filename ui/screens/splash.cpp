@@ -1,0 +1,5 @@
+#include "ui/screens/splash.h"
+
+#include "host/api.h"
+
+void FadeOutScreen(int milliseconds) { Trace("FadeOutScreen(%d)", milliseconds); }
