@@ -7,7 +7,8 @@
 static void BM_EmptyPumpTurn(benchmark::State& state) {
     host::SetDriver(host::null::CreateDriver());
     MSG msg;
-    for (auto _ : state) benchmark::DoNotOptimize(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
 }
 BENCHMARK(BM_EmptyPumpTurn);
 

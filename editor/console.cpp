@@ -2,4 +2,6 @@
 
 DWORD g_bEditorSheetOpen;
 
-void SetGamma(WORD percent) { Trace("SetGamma(%u)", static_cast<unsigned>(percent)); }
+void SetGamma(WORD percent) {
+    Trace("SetGamma(%u)", static_cast<unsigned>(percent));
+}

@@ -1,8 +1,8 @@
 #include "host/app.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <map>
 
 #include "host/clock.h"
@@ -76,7 +76,9 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
     return it == map.end() ? nullptr : it->second;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
@@ -92,7 +94,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     return FALSE;
 }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnCommand(WPARAM, LPARAM) {
+    return FALSE;
+}
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(m_hWnd, message, wParam, lParam);
@@ -165,7 +169,9 @@ CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
 int CWinApp::Run() {
     MSG msg;
@@ -189,7 +195,9 @@ void CWinApp::SetRegistryKey(const char* company) {
     profile::SetLocation(m_pszRegistryKey, m_pszProfileName ? m_pszProfileName : "");
 }
 
-void CWinApp::LoadStdProfileSettings(UINT maxMRU) { Trace("LoadStdProfileSettings(%u)", maxMRU); }
+void CWinApp::LoadStdProfileSettings(UINT maxMRU) {
+    Trace("LoadStdProfileSettings(%u)", maxMRU);
+}
 
 UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) {
     return profile::GetInt(section, entry, defaultValue);
@@ -207,9 +215,15 @@ BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const c
     return profile::WriteString(section, entry, value) ? TRUE : FALSE;
 }
 
-CWinApp* AfxGetApp() { return g_app; }
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
-HINSTANCE AfxGetInstanceHandle() { return g_instance; }
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+HINSTANCE AfxGetInstanceHandle() {
+    return g_instance;
+}
 
 void AfxSetCommandLine(const char* cmdLine) {
     if (!g_app) return;
@@ -245,8 +259,10 @@ int AfxWinMain(int argc, char** argv, std::unique_ptr<Driver> (*createWindowDriv
     app->m_hInstance = g_instance;
     if (!app->m_pszAppName) {
         char name[256];
-        if (LoadStringA(g_instance, AFX_IDS_APP_TITLE, name, sizeof name) > 0) app->appName_ = name;
-        else app->appName_ = argc > 0 ? argv[0] : "app";
+        if (LoadStringA(g_instance, AFX_IDS_APP_TITLE, name, sizeof name) > 0)
+            app->appName_ = name;
+        else
+            app->appName_ = argc > 0 ? argv[0] : "app";
         app->m_pszAppName = app->appName_.c_str();
     }
     AfxSetCommandLine(JoinCommandLine(argc, argv).c_str());

@@ -27,16 +27,20 @@ public:
 };
 
 // Declares and defines a class that the framework can create by its runtime class.
-#define DECLARE_DYNCREATE(cls)                                                                     \
-public:                                                                                            \
-    static const ::host::CRuntimeClass class##cls;                                                 \
-    static ::host::CObject* CreateObject();                                                        \
+#define DECLARE_DYNCREATE(cls)                                                                               \
+public:                                                                                                      \
+    static const ::host::CRuntimeClass class##cls;                                                           \
+    static ::host::CObject* CreateObject();                                                                  \
     const ::host::CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNCREATE(cls)                                                                   \
-    const ::host::CRuntimeClass cls::class##cls = {#cls, &cls::CreateObject};                       \
-    ::host::CObject* cls::CreateObject() { return new cls; }                                       \
-    const ::host::CRuntimeClass* cls::GetRuntimeClass() const { return &cls::class##cls; }
+#define IMPLEMENT_DYNCREATE(cls)                                                                             \
+    const ::host::CRuntimeClass cls::class##cls = {#cls, &cls::CreateObject};                                \
+    ::host::CObject* cls::CreateObject() {                                                                   \
+        return new cls;                                                                                      \
+    }                                                                                                        \
+    const ::host::CRuntimeClass* cls::GetRuntimeClass() const {                                              \
+        return &cls::class##cls;                                                                             \
+    }
 
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
 

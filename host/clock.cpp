@@ -50,8 +50,12 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* freq) {
     return TRUE;
 }
 
-DWORD timeGetTime() { return static_cast<DWORD>(NowMilliseconds()); }
-DWORD GetTickCount() { return static_cast<DWORD>(NowMilliseconds()); }
+DWORD timeGetTime() {
+    return static_cast<DWORD>(NowMilliseconds());
+}
+DWORD GetTickCount() {
+    return static_cast<DWORD>(NowMilliseconds());
+}
 
 void Sleep(DWORD ms) {
     if (g_fake) {
@@ -104,9 +108,15 @@ void UseFake(bool fake) {
     }
     g_fake = fake;
 }
-bool IsFake() { return g_fake; }
-void Advance(LONGLONG counts) { g_fakeNow += counts; }
-void AdvanceSeconds(double seconds) { g_fakeNow += static_cast<LONGLONG>(seconds * kFakeFrequency); }
+bool IsFake() {
+    return g_fake;
+}
+void Advance(LONGLONG counts) {
+    g_fakeNow += counts;
+}
+void AdvanceSeconds(double seconds) {
+    g_fakeNow += static_cast<LONGLONG>(seconds * kFakeFrequency);
+}
 
 void SetFakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
     tm t{};
@@ -119,7 +129,9 @@ void SetFakeLocalTime(int year, int month, int day, int hour, int minute, int se
     g_fakeBase = ::timegm(&t) - static_cast<time_t>(g_fakeNow / kFakeFrequency);
 }
 
-LONGLONG FakeNow() { return g_fakeNow; }
+LONGLONG FakeNow() {
+    return g_fakeNow;
+}
 
 void ResetFake() {
     g_fakeNow = 0;

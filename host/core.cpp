@@ -44,7 +44,9 @@ std::vector<std::string>& TraceStore() {
 
 }  // namespace
 
-void RegisterResultName(HRESULT hr, const char* name) { ResultNames()[hr] = name; }
+void RegisterResultName(HRESULT hr, const char* name) {
+    ResultNames()[hr] = name;
+}
 
 const char* ResultName(HRESULT hr) {
     auto& names = ResultNames();
@@ -71,7 +73,9 @@ HRESULT IUnknown::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG IUnknown::AddRef() { return ++refs_; }
+ULONG IUnknown::AddRef() {
+    return ++refs_;
+}
 
 ULONG IUnknown::Release() {
     ULONG left = --refs_;
@@ -98,7 +102,9 @@ void ArmFault(const char* point, int skip, int count) {
     f.count = count;
 }
 
-void DisarmFaults() { Faults().clear(); }
+void DisarmFaults() {
+    Faults().clear();
+}
 
 int FaultCalls(const char* point) {
     auto& faults = Faults();
@@ -106,8 +112,12 @@ int FaultCalls(const char* point) {
     return it == faults.end() ? 0 : it->second.calls;
 }
 
-void SetTracing(bool on) { g_tracing = on; }
-bool Tracing() { return g_tracing; }
+void SetTracing(bool on) {
+    g_tracing = on;
+}
+bool Tracing() {
+    return g_tracing;
+}
 
 void Trace(const char* fmt, ...) {
     if (!g_tracing) return;
@@ -119,7 +129,11 @@ void Trace(const char* fmt, ...) {
     TraceStore().emplace_back(buf);
 }
 
-const std::vector<std::string>& TraceLines() { return TraceStore(); }
-void ClearTrace() { TraceStore().clear(); }
+const std::vector<std::string>& TraceLines() {
+    return TraceStore();
+}
+void ClearTrace() {
+    TraceStore().clear();
+}
 
 }  // namespace host

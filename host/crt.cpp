@@ -16,7 +16,9 @@ int rand() {
     return static_cast<int>((g_randState >> 16) & 0x7FFF);
 }
 
-void srand(unsigned seed) { g_randState = seed; }
+void srand(unsigned seed) {
+    g_randState = seed;
+}
 
 void _exit(int status) {
     if (g_exitHook) g_exitHook(status);
@@ -24,9 +26,13 @@ void _exit(int status) {
     ::_exit(status);
 }
 
-void SetExitHook(ExitHook hook) { g_exitHook = hook; }
+void SetExitHook(ExitHook hook) {
+    g_exitHook = hook;
+}
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 int strnicmp(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -38,10 +44,13 @@ int strnicmp(const char* a, const char* b, size_t n) {
     return 0;
 }
 
-int stricmp(const char* a, const char* b) { return strnicmp(a, b, static_cast<size_t>(-1)); }
+int stricmp(const char* a, const char* b) {
+    return strnicmp(a, b, static_cast<size_t>(-1));
+}
 
 char* strupr(char* s) {
-    for (char* p = s; *p; ++p) *p = ToUpperAscii(*p);
+    for (char* p = s; *p; ++p)
+        *p = ToUpperAscii(*p);
     return s;
 }
 
@@ -49,6 +58,8 @@ void OutputDebugStringA(const char* text) {
     if (g_debugSink) g_debugSink(text ? text : "");
 }
 
-void SetDebugSink(DebugSink sink) { g_debugSink = sink; }
+void SetDebugSink(DebugSink sink) {
+    g_debugSink = sink;
+}
 
 }  // namespace host

@@ -21,6 +21,8 @@ void SetDriver(std::unique_ptr<Driver> driver) {
     if (Slot()) clock::UseFake(Slot()->Headless());
 }
 
-bool HasDriver() { return Slot() != nullptr; }
+bool HasDriver() {
+    return Slot() != nullptr;
+}
 
 }  // namespace host

@@ -259,11 +259,21 @@ size_t fwrite(const void* buf, size_t size, size_t count, FILE* f) {
     return count;
 }
 
-int fseek(FILE* f, long offset, int origin) { return f ? std::fseek(f->f, offset, origin) : -1; }
-long ftell(FILE* f) { return f ? std::ftell(f->f) : -1; }
-int feof(FILE* f) { return f ? std::feof(f->f) : 1; }
-int ferror(FILE* f) { return f ? (f->failed || std::ferror(f->f)) : 1; }
-int fflush(FILE* f) { return f ? std::fflush(f->f) : EOF; }
+int fseek(FILE* f, long offset, int origin) {
+    return f ? std::fseek(f->f, offset, origin) : -1;
+}
+long ftell(FILE* f) {
+    return f ? std::ftell(f->f) : -1;
+}
+int feof(FILE* f) {
+    return f ? std::feof(f->f) : 1;
+}
+int ferror(FILE* f) {
+    return f ? (f->failed || std::ferror(f->f)) : 1;
+}
+int fflush(FILE* f) {
+    return f ? std::fflush(f->f) : EOF;
+}
 
 bool AtomicWriteFile(const char* path, const void* data, size_t size) {
     FILE* f = fopen(path, "wb");
@@ -288,7 +298,9 @@ std::map<const void*, size_t>& Views() {
     return views;
 }
 
-bool IsValid(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+bool IsValid(HANDLE h) {
+    return h && h != INVALID_HANDLE_VALUE;
+}
 
 }  // namespace
 
@@ -299,11 +311,19 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD dispositi
     bool r = access & GENERIC_READ, w = access & GENERIC_WRITE;
     flags |= (r && w) ? O_RDWR : w ? O_WRONLY : O_RDONLY;
     switch (disposition) {
-        case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
-        case OPEN_EXISTING: break;
-        default: return INVALID_HANDLE_VALUE;
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        case OPEN_EXISTING:
+            break;
+        default:
+            return INVALID_HANDLE_VALUE;
     }
     int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return INVALID_HANDLE_VALUE;

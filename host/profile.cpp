@@ -66,7 +66,9 @@ const Line* Find(const std::vector<Line>& lines, const char* section, const char
     return nullptr;
 }
 
-bool IsQuoted(const std::string& v) { return v.size() >= 2 && v.front() == '"' && v.back() == '"'; }
+bool IsQuoted(const std::string& v) {
+    return v.size() >= 2 && v.front() == '"' && v.back() == '"';
+}
 
 bool ParseInt(const std::string& v, UINT& out) {
     if (v.empty()) return false;
@@ -82,11 +84,20 @@ std::string Quote(const char* s) {
     std::string q = "\"";
     for (const char* p = s; *p; ++p) {
         switch (*p) {
-            case '\\': q += "\\\\"; break;
-            case '"': q += "\\\""; break;
-            case '\n': q += "\\n"; break;
-            case '\r': q += "\\r"; break;
-            default: q += *p;
+            case '\\':
+                q += "\\\\";
+                break;
+            case '"':
+                q += "\\\"";
+                break;
+            case '\n':
+                q += "\\n";
+                break;
+            case '\r':
+                q += "\\r";
+                break;
+            default:
+                q += *p;
         }
     }
     return q + "\"";
@@ -142,7 +153,8 @@ bool Store(const char* section, const char* entry, const std::string& value) {
         }
     }
     std::string out;
-    for (const Line& l : lines) out += l.text + "\r\n";
+    for (const Line& l : lines)
+        out += l.text + "\r\n";
     MakeParents(g_path);
     return AtomicWriteFile(g_path.c_str(), out.data(), out.size());
 }
@@ -165,8 +177,12 @@ void SetLocation(const char* company, const char* application) {
     g_path = base + "/" + (company ? company : "") + "/" + (application ? application : "") + ".ini";
 }
 
-void SetPath(const std::string& path) { g_path = path; }
-const std::string& Path() { return g_path; }
+void SetPath(const std::string& path) {
+    g_path = path;
+}
+const std::string& Path() {
+    return g_path;
+}
 
 UINT GetInt(const char* section, const char* entry, int defaultValue) {
     std::vector<Line> lines = Load();

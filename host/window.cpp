@@ -85,7 +85,8 @@ bool g_quitPostedForSignal = false;
 
 std::string Upper(const char* s) {
     std::string u = s ? s : "";
-    for (char& c : u) c = ToUpperAscii(c);
+    for (char& c : u)
+        c = ToUpperAscii(c);
     return u;
 }
 
@@ -95,7 +96,9 @@ HWND__* Find(HWND hwnd) {
     return nullptr;
 }
 
-bool IsTopLevel(const HWND__* w) { return !(w->style & WS_CHILD) && !w->parent; }
+bool IsTopLevel(const HWND__* w) {
+    return !(w->style & WS_CHILD) && !w->parent;
+}
 
 void Notify(HWND__* w) {
     if (!w || !IsTopLevel(w) || !HasDriver()) return;
@@ -212,23 +215,40 @@ char CharOfKey(int vk, bool shift) {
     if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
     if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
     switch (vk) {
-        case VK_SPACE: return ' ';
-        case VK_RETURN: return '\r';
-        case VK_BACK: return '\b';
-        case VK_ESCAPE: return 0x1B;
-        case VK_TAB: return '\t';
-        case 0xBD: return shift ? '_' : '-';
-        case 0xBB: return shift ? '+' : '=';
-        case 0xDB: return shift ? '{' : '[';
-        case 0xDD: return shift ? '}' : ']';
-        case 0xBA: return shift ? ':' : ';';
-        case 0xDE: return shift ? '"' : '\'';
-        case 0xC0: return shift ? '~' : '`';
-        case 0xDC: return shift ? '|' : '\\';
-        case 0xBC: return shift ? '<' : ',';
-        case 0xBE: return shift ? '>' : '.';
-        case 0xBF: return shift ? '?' : '/';
-        default: return 0;
+        case VK_SPACE:
+            return ' ';
+        case VK_RETURN:
+            return '\r';
+        case VK_BACK:
+            return '\b';
+        case VK_ESCAPE:
+            return 0x1B;
+        case VK_TAB:
+            return '\t';
+        case 0xBD:
+            return shift ? '_' : '-';
+        case 0xBB:
+            return shift ? '+' : '=';
+        case 0xDB:
+            return shift ? '{' : '[';
+        case 0xDD:
+            return shift ? '}' : ']';
+        case 0xBA:
+            return shift ? ':' : ';';
+        case 0xDE:
+            return shift ? '"' : '\'';
+        case 0xC0:
+            return shift ? '~' : '`';
+        case 0xDC:
+            return shift ? '|' : '\\';
+        case 0xBC:
+            return shift ? '<' : ',';
+        case 0xBE:
+            return shift ? '>' : '.';
+        case 0xBF:
+            return shift ? '?' : '/';
+        default:
+            return 0;
     }
 }
 
@@ -303,7 +323,9 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return w->proc(hwnd, msg, wParam, lParam);
 }
 
-LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Windows
@@ -355,7 +377,9 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+    return Find(hwnd) ? TRUE : FALSE;
+}
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
     HWND__* w = Find(hwnd);
@@ -378,7 +402,9 @@ BOOL IsWindowVisible(HWND hwnd) {
     HWND__* w = Find(hwnd);
     return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
 }
-BOOL ValidateRect(HWND hwnd, const RECT*) { return Find(hwnd) ? TRUE : FALSE; }
+BOOL ValidateRect(HWND hwnd, const RECT*) {
+    return Find(hwnd) ? TRUE : FALSE;
+}
 
 LONG GetWindowLongA(HWND hwnd, int index) {
     HWND__* w = Find(hwnd);
@@ -469,7 +495,9 @@ int GetWindowTextA(HWND hwnd, char* buf, int size) {
     return n;
 }
 
-HWND GetActiveWindow() { return S().focus; }
+HWND GetActiveWindow() {
+    return S().focus;
+}
 
 HWND SetFocus(HWND hwnd) {
     HWND old = S().focus;
@@ -525,7 +553,9 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
     return TRUE;
 }
 
-BOOL DrawMenuBar(HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
+BOOL DrawMenuBar(HWND hwnd) {
+    return Find(hwnd) ? TRUE : FALSE;
+}
 
 std::vector<std::string> MenuItems(HMENU menu) {
     std::vector<std::string> out;
@@ -533,7 +563,8 @@ std::vector<std::string> MenuItems(HMENU menu) {
     for (auto& item : menu->items) {
         if (item.flags & MF_POPUP) {
             out.push_back(item.text);
-            for (auto& sub : MenuItems(reinterpret_cast<HMENU>(item.id))) out.push_back(item.text + "/" + sub);
+            for (auto& sub : MenuItems(reinterpret_cast<HMENU>(item.id)))
+                out.push_back(item.text + "/" + sub);
         } else {
             out.push_back(item.text + "=" + std::to_string(item.id));
         }
@@ -544,9 +575,13 @@ std::vector<std::string> MenuItems(HMENU menu) {
 // ---------------------------------------------------------------------------------------------
 // Resources
 
-void AddStringResource(UINT id, const char* text) { S().strings[id] = text ? text : ""; }
+void AddStringResource(UINT id, const char* text) {
+    S().strings[id] = text ? text : "";
+}
 
-void AddMenuResource(UINT id, const std::vector<MenuItemResource>& items) { S().menuResources[id] = {items}; }
+void AddMenuResource(UINT id, const std::vector<MenuItemResource>& items) {
+    S().menuResources[id] = {items};
+}
 
 void AddCursorResource(UINT id, const CursorImage& image) {
     auto c = std::make_unique<HCURSOR__>();
@@ -596,7 +631,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, UINT id) {
     return it == s.cursors.end() ? nullptr : it->second.get();
 }
 
-const CursorImage* CursorImageOf(HCURSOR cursor) { return cursor ? &cursor->image : nullptr; }
+const CursorImage* CursorImageOf(HCURSOR cursor) {
+    return cursor ? &cursor->image : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Cursor, capture, key state
@@ -618,7 +655,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return S().cursorShape; }
+HCURSOR GetCursor() {
+    return S().cursorShape;
+}
 
 BOOL GetCursorPos(POINT* pt) {
     if (!pt) return FALSE;
@@ -668,15 +707,23 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
-HWND GetCapture() { return S().capture; }
+HWND GetCapture() {
+    return S().capture;
+}
 
 SHORT GetAsyncKeyState(int vk) {
     State& s = S();
     bool down = false;
     switch (vk) {
-        case VK_LBUTTON: down = s.buttons[0]; break;
-        case VK_RBUTTON: down = s.buttons[1]; break;
-        case VK_MBUTTON: down = s.buttons[2]; break;
+        case VK_LBUTTON:
+            down = s.buttons[0];
+            break;
+        case VK_RBUTTON:
+            down = s.buttons[1];
+            break;
+        case VK_MBUTTON:
+            down = s.buttons[2];
+            break;
         default:
             for (int sc = 1; sc < 256 && !down; ++sc)
                 if (s.keys[sc] && input::ScanCodeToVirtualKey(sc) == vk) down = true;
@@ -743,45 +790,56 @@ void Focus(bool focused) {
     }
 }
 
-const BYTE* KeyState() { return S().keys; }
-bool HasFocus() { return S().hasFocus; }
+const BYTE* KeyState() {
+    return S().keys;
+}
+bool HasFocus() {
+    return S().hasFocus;
+}
 
 int ScanCodeToVirtualKey(int sc) {
     static const std::array<int, 256> kTable = [] {
         std::array<int, 256> t{};
         const char* row1 = "1234567890";
-        for (int i = 0; i < 10; ++i) t[0x02 + i] = row1[i];
+        for (int i = 0; i < 10; ++i)
+            t[0x02 + i] = row1[i];
         const char* q = "QWERTYUIOP";
-        for (int i = 0; i < 10; ++i) t[0x10 + i] = q[i];
+        for (int i = 0; i < 10; ++i)
+            t[0x10 + i] = q[i];
         const char* a = "ASDFGHJKL";
-        for (int i = 0; i < 9; ++i) t[0x1E + i] = a[i];
+        for (int i = 0; i < 9; ++i)
+            t[0x1E + i] = a[i];
         const char* z = "ZXCVBNM";
-        for (int i = 0; i < 7; ++i) t[0x2C + i] = z[i];
-        for (int i = 0; i < 10; ++i) t[0x3B + i] = 0x70 + i;  // F1..F10
+        for (int i = 0; i < 7; ++i)
+            t[0x2C + i] = z[i];
+        for (int i = 0; i < 10; ++i)
+            t[0x3B + i] = 0x70 + i;  // F1..F10
         const int pad[] = {0x67, 0x68, 0x69, 0x6D, 0x64, 0x65, 0x66, 0x6B, 0x61, 0x62, 0x63, 0x60, 0x6E};
-        for (int i = 0; i < 13; ++i) t[0x47 + i] = pad[i];
-        const int pairs[][2] = {{0x01, VK_ESCAPE}, {0x0C, 0xBD}, {0x0D, 0xBB},    {0x0E, VK_BACK},
-                                {0x0F, VK_TAB},    {0x1A, 0xDB}, {0x1B, 0xDD},    {0x1C, VK_RETURN},
-                                {0x1D, VK_CONTROL}, {0x27, 0xBA}, {0x28, 0xDE},   {0x29, 0xC0},
-                                {0x2A, VK_SHIFT},  {0x2B, 0xDC}, {0x33, 0xBC},    {0x34, 0xBE},
-                                {0x35, 0xBF},      {0x36, VK_SHIFT}, {0x37, 0x6A}, {0x38, VK_MENU},
-                                {0x39, VK_SPACE},  {0x3A, 0x14}, {0x45, 0x90},    {0x46, 0x91},
-                                {0x57, 0x7A},      {0x58, 0x7B}, {0x9C, VK_RETURN}, {0x9D, VK_CONTROL},
-                                {0xB5, 0x6F},      {0xB7, 0x2C}, {0xB8, VK_MENU}, {0xC5, 0x13},
-                                {0xC7, 0x24},      {0xC8, VK_UP}, {0xC9, 0x21},   {0xCB, VK_LEFT},
-                                {0xCD, VK_RIGHT},  {0xCF, 0x23}, {0xD0, VK_DOWN}, {0xD1, 0x22},
-                                {0xD2, 0x2D},      {0xD3, 0x2E}, {0xDB, 0x5B},    {0xDC, 0x5C},
-                                {0xDD, 0x5D}};
-        for (auto& p : pairs) t[p[0]] = p[1];
+        for (int i = 0; i < 13; ++i)
+            t[0x47 + i] = pad[i];
+        const int pairs[][2] = {
+            {0x01, VK_ESCAPE}, {0x0C, 0xBD},      {0x0D, 0xBB},       {0x0E, VK_BACK},    {0x0F, VK_TAB},
+            {0x1A, 0xDB},      {0x1B, 0xDD},      {0x1C, VK_RETURN},  {0x1D, VK_CONTROL}, {0x27, 0xBA},
+            {0x28, 0xDE},      {0x29, 0xC0},      {0x2A, VK_SHIFT},   {0x2B, 0xDC},       {0x33, 0xBC},
+            {0x34, 0xBE},      {0x35, 0xBF},      {0x36, VK_SHIFT},   {0x37, 0x6A},       {0x38, VK_MENU},
+            {0x39, VK_SPACE},  {0x3A, 0x14},      {0x45, 0x90},       {0x46, 0x91},       {0x57, 0x7A},
+            {0x58, 0x7B},      {0x9C, VK_RETURN}, {0x9D, VK_CONTROL}, {0xB5, 0x6F},       {0xB7, 0x2C},
+            {0xB8, VK_MENU},   {0xC5, 0x13},      {0xC7, 0x24},       {0xC8, VK_UP},      {0xC9, 0x21},
+            {0xCB, VK_LEFT},   {0xCD, VK_RIGHT},  {0xCF, 0x23},       {0xD0, VK_DOWN},    {0xD1, 0x22},
+            {0xD2, 0x2D},      {0xD3, 0x2E},      {0xDB, 0x5B},       {0xDC, 0x5C},       {0xDD, 0x5D}};
+        for (auto& p : pairs)
+            t[p[0]] = p[1];
         return t;
     }();
     return (sc > 0 && sc < 256) ? kTable[sc] : 0;
 }
 
-void RequestQuit() { QueueQuit(0); }
+void RequestQuit() {
+    QueueQuit(0);
+}
 
 void InstallSignalHandlers() {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = SignalHandler;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);

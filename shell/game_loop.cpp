@@ -149,10 +149,14 @@ void DoGame() {
     g_bInputEnabled = 1;
     LARGE_INTEGER v;
     g_frameLastMs = timeGetTime();
-    if (QueryPerformanceCounter(&v)) g_perfLast = v.QuadPart;
-    else ErrorBox("No hi performace timer available");
-    if (QueryPerformanceFrequency(&v)) g_perfFreq = v.QuadPart;
-    else ErrorBox("Unable to get timer frequency.");
+    if (QueryPerformanceCounter(&v))
+        g_perfLast = v.QuadPart;
+    else
+        ErrorBox("No hi performace timer available");
+    if (QueryPerformanceFrequency(&v))
+        g_perfFreq = v.QuadPart;
+    else
+        ErrorBox("Unable to get timer frequency.");
     g_fpsTime = 0.0f;
     g_fpsFrames = 0;
     Log("init fps counter");

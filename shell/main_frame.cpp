@@ -22,10 +22,14 @@ POINT ClientPoint(LPARAM lParam) {
             static_cast<LONG>(HIWORD(static_cast<uintptr_t>(lParam)))};
 }
 
-int WheelDirection(WPARAM wParam) { return static_cast<SHORT>(HIWORD(wParam)) >= 0 ? 1 : -1; }
+int WheelDirection(WPARAM wParam) {
+    return static_cast<SHORT>(HIWORD(wParam)) >= 0 ? 1 : -1;
+}
 }  // namespace
 
-CQMainFrame::CQMainFrame() { LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr); }
+CQMainFrame::CQMainFrame() {
+    LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr);
+}
 
 BOOL CQMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     CD_ReadTracks();
@@ -46,23 +50,34 @@ void CQMainFrame::RestoreWindow() {
 
 BOOL CQMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
-        case ID_GAME_GO: OnGo(); return TRUE;
-        case ID_GENERAL_SETTINGS: OnGeneralSettings(); return TRUE;
-        default: return CFrameWnd::OnCommand(wParam, lParam);
+        case ID_GAME_GO:
+            OnGo();
+            return TRUE;
+        case ID_GENERAL_SETTINGS:
+            OnGeneralSettings();
+            return TRUE;
+        default:
+            return CFrameWnd::OnCommand(wParam, lParam);
     }
 }
 
 LRESULT CQMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_SIZE: return 0;
-        case WM_SETCURSOR: SetCursor(LoadCursorA(AfxGetInstanceHandle(), IDC_GAMECURSOR)); return 1;
-        case WM_NCPAINT: return 1;
-        default: break;
+        case WM_SIZE:
+            return 0;
+        case WM_SETCURSOR:
+            SetCursor(LoadCursorA(AfxGetInstanceHandle(), IDC_GAMECURSOR));
+            return 1;
+        case WM_NCPAINT:
+            return 1;
+        default:
+            break;
     }
     if (g_bEditorSheetOpen) return CFrameWnd::WindowProc(message, wParam, lParam);
 
     switch (message) {
-        case WM_SYSCOMMAND: return 1;
+        case WM_SYSCOMMAND:
+            return 1;
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
@@ -80,15 +95,19 @@ LRESULT CQMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (message == WM_RBUTTONUP) OnRButtonUp(p.x, p.y, flags);
             return 1;
         }
-        case WM_MOUSEWHEEL: OnMouseWheel(wParam, WheelDirection(wParam), lParam); return 1;
+        case WM_MOUSEWHEEL:
+            OnMouseWheel(wParam, WheelDirection(wParam), lParam);
+            return 1;
         case MM_MCINOTIFY:
-            if (wParam == MCI_NOTIFY_SUCCESSFUL && g_cdDeviceId != 0 && static_cast<UINT>(lParam) == g_cdDeviceId) {
+            if (wParam == MCI_NOTIFY_SUCCESSFUL && g_cdDeviceId != 0 &&
+                static_cast<UINT>(lParam) == g_cdDeviceId) {
                 CD_Stop();
                 CD_PlayTrack(g_cdCurrentTrack, 0, 0);
                 return 1;
             }
             return DefWindowProc(message, wParam, lParam);
-        default: break;
+        default:
+            break;
     }
     if (g_wheelMsg != 0 && message == g_wheelMsg) {
         OnMouseWheel(wParam, WheelDirection(wParam), lParam);

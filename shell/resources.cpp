@@ -1,6 +1,6 @@
+#include "shell/resources.h"
 #include "host/api.h"
 #include "shell/app.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -33,7 +33,8 @@ std::string ReadWholeFile(const char* path) {
     FILE* f = fopen(path, "rt");
     if (!f) return text;
     char buf[1024];
-    while (fgets(buf, sizeof buf, f)) text += buf;
+    while (fgets(buf, sizeof buf, f))
+        text += buf;
     fclose(f);
     return text;
 }
@@ -45,7 +46,8 @@ NullDriver::NullDriver() {
     if (const char* path = std::getenv("MURROX_INPUT"); path && *path) {
         std::string error;
         std::string text = ReadWholeFile(path);
-        if (text.empty()) std::fprintf(stderr, "murrox: input script \"%s\" cannot be read\n", path);
+        if (text.empty())
+            std::fprintf(stderr, "murrox: input script \"%s\" cannot be read\n", path);
         else if (!LoadScript(text, &error))
             std::fprintf(stderr, "murrox: input script \"%s\": bad line \"%s\"\n", path, error.c_str());
     }
@@ -79,7 +81,8 @@ bool NullDriver::LoadScript(const std::string& text, std::string* error) {
             e.b = ParseNumber(b, &okB);
         } else if (verb == "down" || verb == "up" || verb == "click") {
             e.a = ParseButton(a, &okA);
-        } else if (verb == "wheel" || verb == "keydown" || verb == "keyup" || verb == "key" || verb == "focus") {
+        } else if (verb == "wheel" || verb == "keydown" || verb == "keyup" || verb == "key" ||
+                   verb == "focus") {
             e.a = ParseNumber(a, &okA);
         } else if (verb != "quit") {
             ok = false;
@@ -102,20 +105,32 @@ void NullDriver::RunDueEvents() {
         ScriptEvent e = script_.front();
         script_.pop_front();
         auto button = static_cast<input::Button>(e.a);
-        if (e.verb == "move") input::MouseMove(e.a, e.b);
-        else if (e.verb == "down") input::MouseButton(button, true);
-        else if (e.verb == "up") input::MouseButton(button, false);
-        else if (e.verb == "click") input::MouseButton(button, true), input::MouseButton(button, false);
-        else if (e.verb == "wheel") input::MouseWheel(e.a);
-        else if (e.verb == "keydown") input::Key(e.a, true);
-        else if (e.verb == "keyup") input::Key(e.a, false);
-        else if (e.verb == "key") input::Key(e.a, true), input::Key(e.a, false);
-        else if (e.verb == "focus") input::Focus(e.a != 0);
-        else if (e.verb == "quit") input::RequestQuit();
+        if (e.verb == "move")
+            input::MouseMove(e.a, e.b);
+        else if (e.verb == "down")
+            input::MouseButton(button, true);
+        else if (e.verb == "up")
+            input::MouseButton(button, false);
+        else if (e.verb == "click")
+            input::MouseButton(button, true), input::MouseButton(button, false);
+        else if (e.verb == "wheel")
+            input::MouseWheel(e.a);
+        else if (e.verb == "keydown")
+            input::Key(e.a, true);
+        else if (e.verb == "keyup")
+            input::Key(e.a, false);
+        else if (e.verb == "key")
+            input::Key(e.a, true), input::Key(e.a, false);
+        else if (e.verb == "focus")
+            input::Focus(e.a != 0);
+        else if (e.verb == "quit")
+            input::RequestQuit();
     }
 }
 
-void NullDriver::PumpEvents() { RunDueEvents(); }
+void NullDriver::PumpEvents() {
+    RunDueEvents();
+}
 
 void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
@@ -140,8 +155,12 @@ int NullDriver::ShowMessageBox(HWND, const char* text, const char* caption, UINT
     return answer;
 }
 
-NullDriver* Current() { return HasDriver() ? dynamic_cast<NullDriver*>(&CurrentDriver()) : nullptr; }
+NullDriver* Current() {
+    return HasDriver() ? dynamic_cast<NullDriver*>(&CurrentDriver()) : nullptr;
+}
 
-std::unique_ptr<Driver> CreateDriver() { return std::make_unique<NullDriver>(); }
+std::unique_ptr<Driver> CreateDriver() {
+    return std::make_unique<NullDriver>();
+}
 
 }  // namespace host::null

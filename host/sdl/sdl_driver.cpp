@@ -10,33 +10,47 @@ namespace host::sdl {
 int ScanCodeOfSdl(int sc) {
     static const std::array<int, SDL_NUM_SCANCODES> kTable = [] {
         std::array<int, SDL_NUM_SCANCODES> t{};
-        const int letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-        for (int i = 0; i < 26; ++i) t[SDL_SCANCODE_A + i] = letters[i];
-        for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_1 + i] = 0x02 + i;
-        for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_F1 + i] = 0x3B + i;
+        const int letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        for (int i = 0; i < 26; ++i)
+            t[SDL_SCANCODE_A + i] = letters[i];
+        for (int i = 0; i < 10; ++i)
+            t[SDL_SCANCODE_1 + i] = 0x02 + i;
+        for (int i = 0; i < 10; ++i)
+            t[SDL_SCANCODE_F1 + i] = 0x3B + i;
         const int pad[9] = {0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-        for (int i = 0; i < 9; ++i) t[SDL_SCANCODE_KP_1 + i] = pad[i];
+        for (int i = 0; i < 9; ++i)
+            t[SDL_SCANCODE_KP_1 + i] = pad[i];
         const int pairs[][2] = {
-            {SDL_SCANCODE_RETURN, 0x1C},      {SDL_SCANCODE_ESCAPE, 0x01},     {SDL_SCANCODE_BACKSPACE, 0x0E},
-            {SDL_SCANCODE_TAB, 0x0F},         {SDL_SCANCODE_SPACE, 0x39},      {SDL_SCANCODE_MINUS, 0x0C},
-            {SDL_SCANCODE_EQUALS, 0x0D},      {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
-            {SDL_SCANCODE_BACKSLASH, 0x2B},   {SDL_SCANCODE_SEMICOLON, 0x27},  {SDL_SCANCODE_APOSTROPHE, 0x28},
-            {SDL_SCANCODE_GRAVE, 0x29},       {SDL_SCANCODE_COMMA, 0x33},      {SDL_SCANCODE_PERIOD, 0x34},
-            {SDL_SCANCODE_SLASH, 0x35},       {SDL_SCANCODE_CAPSLOCK, 0x3A},   {SDL_SCANCODE_F11, 0x57},
-            {SDL_SCANCODE_F12, 0x58},         {SDL_SCANCODE_PRINTSCREEN, 0xB7}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
-            {SDL_SCANCODE_PAUSE, 0xC5},       {SDL_SCANCODE_INSERT, 0xD2},     {SDL_SCANCODE_HOME, 0xC7},
-            {SDL_SCANCODE_PAGEUP, 0xC9},      {SDL_SCANCODE_DELETE, 0xD3},     {SDL_SCANCODE_END, 0xCF},
-            {SDL_SCANCODE_PAGEDOWN, 0xD1},    {SDL_SCANCODE_RIGHT, 0xCD},      {SDL_SCANCODE_LEFT, 0xCB},
-            {SDL_SCANCODE_DOWN, 0xD0},        {SDL_SCANCODE_UP, 0xC8},         {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
-            {SDL_SCANCODE_KP_DIVIDE, 0xB5},   {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_KP_MINUS, 0x4A},
-            {SDL_SCANCODE_KP_PLUS, 0x4E},     {SDL_SCANCODE_KP_ENTER, 0x9C},   {SDL_SCANCODE_KP_0, 0x52},
-            {SDL_SCANCODE_KP_PERIOD, 0x53},   {SDL_SCANCODE_LCTRL, 0x1D},      {SDL_SCANCODE_LSHIFT, 0x2A},
-            {SDL_SCANCODE_LALT, 0x38},        {SDL_SCANCODE_LGUI, 0xDB},       {SDL_SCANCODE_RCTRL, 0x9D},
-            {SDL_SCANCODE_RSHIFT, 0x36},      {SDL_SCANCODE_RALT, 0xB8},       {SDL_SCANCODE_RGUI, 0xDC},
+            {SDL_SCANCODE_RETURN, 0x1C},       {SDL_SCANCODE_ESCAPE, 0x01},
+            {SDL_SCANCODE_BACKSPACE, 0x0E},    {SDL_SCANCODE_TAB, 0x0F},
+            {SDL_SCANCODE_SPACE, 0x39},        {SDL_SCANCODE_MINUS, 0x0C},
+            {SDL_SCANCODE_EQUALS, 0x0D},       {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+            {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_BACKSLASH, 0x2B},
+            {SDL_SCANCODE_SEMICOLON, 0x27},    {SDL_SCANCODE_APOSTROPHE, 0x28},
+            {SDL_SCANCODE_GRAVE, 0x29},        {SDL_SCANCODE_COMMA, 0x33},
+            {SDL_SCANCODE_PERIOD, 0x34},       {SDL_SCANCODE_SLASH, 0x35},
+            {SDL_SCANCODE_CAPSLOCK, 0x3A},     {SDL_SCANCODE_F11, 0x57},
+            {SDL_SCANCODE_F12, 0x58},          {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+            {SDL_SCANCODE_SCROLLLOCK, 0x46},   {SDL_SCANCODE_PAUSE, 0xC5},
+            {SDL_SCANCODE_INSERT, 0xD2},       {SDL_SCANCODE_HOME, 0xC7},
+            {SDL_SCANCODE_PAGEUP, 0xC9},       {SDL_SCANCODE_DELETE, 0xD3},
+            {SDL_SCANCODE_END, 0xCF},          {SDL_SCANCODE_PAGEDOWN, 0xD1},
+            {SDL_SCANCODE_RIGHT, 0xCD},        {SDL_SCANCODE_LEFT, 0xCB},
+            {SDL_SCANCODE_DOWN, 0xD0},         {SDL_SCANCODE_UP, 0xC8},
+            {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+            {SDL_SCANCODE_KP_MULTIPLY, 0x37},  {SDL_SCANCODE_KP_MINUS, 0x4A},
+            {SDL_SCANCODE_KP_PLUS, 0x4E},      {SDL_SCANCODE_KP_ENTER, 0x9C},
+            {SDL_SCANCODE_KP_0, 0x52},         {SDL_SCANCODE_KP_PERIOD, 0x53},
+            {SDL_SCANCODE_LCTRL, 0x1D},        {SDL_SCANCODE_LSHIFT, 0x2A},
+            {SDL_SCANCODE_LALT, 0x38},         {SDL_SCANCODE_LGUI, 0xDB},
+            {SDL_SCANCODE_RCTRL, 0x9D},        {SDL_SCANCODE_RSHIFT, 0x36},
+            {SDL_SCANCODE_RALT, 0xB8},         {SDL_SCANCODE_RGUI, 0xDC},
             {SDL_SCANCODE_APPLICATION, 0xDD},
         };
-        for (auto& p : pairs) t[p[0]] = p[1];
+        for (auto& p : pairs)
+            t[p[0]] = p[1];
         return t;
     }();
     return (sc >= 0 && sc < SDL_NUM_SCANCODES) ? kTable[sc] : 0;
@@ -68,7 +82,8 @@ public:
         bool shown = view.visible && w > 0 && h > 0;
         if (!window_ && !shown) return;
         if (!window_) {
-            window_ = SDL_CreateWindow(view.title.c_str(), view.rect.left, view.rect.top, w, h, SDL_WINDOW_HIDDEN);
+            window_ =
+                SDL_CreateWindow(view.title.c_str(), view.rect.left, view.rect.top, w, h, SDL_WINDOW_HIDDEN);
             if (!window_) return;
             renderer_ = SDL_CreateRenderer(window_, -1, 0);
         }
@@ -93,7 +108,8 @@ public:
 
     void PumpEvents() override {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        while (SDL_PollEvent(&e))
+            Handle(e);
     }
 
     void WaitEvents() override {
@@ -116,9 +132,14 @@ public:
         data.title = caption;
         data.message = text;
         switch (type & 0x0F) {
-            case MB_OKCANCEL: data.buttons = okCancel, data.numbuttons = 2; break;
-            case MB_YESNO: data.buttons = yesNo, data.numbuttons = 2; break;
-            default: data.buttons = ok, data.numbuttons = 1;
+            case MB_OKCANCEL:
+                data.buttons = okCancel, data.numbuttons = 2;
+                break;
+            case MB_YESNO:
+                data.buttons = yesNo, data.numbuttons = 2;
+                break;
+            default:
+                data.buttons = ok, data.numbuttons = 1;
         }
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
@@ -132,9 +153,9 @@ public:
 
     void SetCursorImage(const CursorImage* image) override {
         if (!image) return;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->argb.data()), image->width,
-                                                            image->height, 32, image->width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->argb.data()), image->width,
+                                               image->height, 32, image->width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
         SDL_Cursor* c = SDL_CreateColorCursor(s, image->hotX, image->hotY);
         SDL_FreeSurface(s);
@@ -206,7 +227,8 @@ private:
                 // The last window's close button: a close request like any other.
                 if (view_.hwnd) PostMessageA(view_.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
 
 #include "host/clock.h"
 #include "host/crt.h"
@@ -22,9 +22,13 @@ std::vector<std::string>& DebugLines() {
     return lines;
 }
 
-void CaptureDebug(const char* text) { DebugLines().emplace_back(text); }
+void CaptureDebug(const char* text) {
+    DebugLines().emplace_back(text);
+}
 
-[[noreturn]] void ThrowExit(int status) { throw ExitSignal{status}; }
+[[noreturn]] void ThrowExit(int status) {
+    throw ExitSignal{status};
+}
 
 }  // namespace
 
@@ -70,7 +74,9 @@ Harness::~Harness() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-null::NullDriver& Harness::Null() { return *null::Current(); }
+null::NullDriver& Harness::Null() {
+    return *null::Current();
+}
 
 std::string Harness::ReadFile(const std::string& relative) const {
     std::ifstream in(Path(relative), std::ios::binary);
@@ -91,7 +97,9 @@ bool Harness::FileExists(const std::string& relative) const {
     return ::stat(Path(relative).c_str(), &st) == 0;
 }
 
-std::vector<std::string> Harness::DebugOutput() const { return DebugLines(); }
+std::vector<std::string> Harness::DebugOutput() const {
+    return DebugLines();
+}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -15,7 +15,8 @@ TEST(Crt, RandStaysInFifteenBitsAndRepeatsForASeed) {
         first.push_back(v);
     }
     host::srand(12345);
-    for (int i = 0; i < 10000; ++i) ASSERT_EQ(host::rand(), first[i]);
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ(host::rand(), first[i]);
 }
 
 TEST(Crt, RandIsTheClassicGenerator) {

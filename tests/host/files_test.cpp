@@ -9,7 +9,8 @@ TEST(Files, PathsResolveWithoutRegardToCaseAndWithBackslashes) {
     Harness h;
     h.WriteFile("Data/KDF/MrxDemo.DIX", "x");
     EXPECT_EQ(host::ResolvePath("data\\kdf\\MRXDEMO.dix"), "Data/KDF/MrxDemo.DIX");
-    EXPECT_EQ(host::ResolvePath((h.Dir() + "\\DATA\\kdf\\mrxdemo.DIX").c_str()), h.Dir() + "/Data/KDF/MrxDemo.DIX");
+    EXPECT_EQ(host::ResolvePath((h.Dir() + "\\DATA\\kdf\\mrxdemo.DIX").c_str()),
+              h.Dir() + "/Data/KDF/MrxDemo.DIX");
     // A name that does not exist keeps its spelling below the last existing folder.
     EXPECT_EQ(host::ResolvePath("DATA\\Kdf\\New.QSV"), "Data/KDF/New.QSV");
 }
@@ -28,7 +29,8 @@ TEST(Files, TextStreamsWriteCrLfAndReadEitherLineEnd) {
     ASSERT_NE(f, nullptr);
     char line[16];
     std::vector<std::string> lines;
-    while (host::fgets(line, sizeof line, f)) lines.emplace_back(line);
+    while (host::fgets(line, sizeof line, f))
+        lines.emplace_back(line);
     host::fclose(f);
     EXPECT_EQ(lines, (std::vector<std::string>{"a\n", "b\n", "c"}));
 }
@@ -119,5 +121,6 @@ TEST(Files, FaultPointsMakeTheOpeningStepsFail) {
     CloseHandle(m);
     CloseHandle(f);
     ArmFault("CreateFileA");
-    EXPECT_EQ(CreateFileA("data.kdf", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileA("data.kdf", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
 }

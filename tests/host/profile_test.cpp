@@ -45,12 +45,14 @@ TEST(Profile, EveryWriteIsOnDiskAsAReadableIniFile) {
     profile::WriteString("General", "DSDriver", "Primary");
     profile::WriteInt("Video", "Mode", 2);
     profile::WriteInt("general", "gamma", 41);
-    EXPECT_EQ(h.ReadFile("profile.ini"), "[General]\r\nGamma=41\r\nDSDriver=\"Primary\"\r\n[Video]\r\nMode=2\r\n");
+    EXPECT_EQ(h.ReadFile("profile.ini"),
+              "[General]\r\nGamma=41\r\nDSDriver=\"Primary\"\r\n[Video]\r\nMode=2\r\n");
 }
 
 TEST(Profile, HandWrittenFilesAreRead) {
     Harness h;
-    h.WriteFile("profile.ini", "; settings\n[General]\nappPath = /opt/murrox\nTexFormat= 2 \n\n[Other]\nx=1\n");
+    h.WriteFile("profile.ini",
+                "; settings\n[General]\nappPath = /opt/murrox\nTexFormat= 2 \n\n[Other]\nx=1\n");
     EXPECT_EQ(profile::GetString("General", "appPath", ""), "/opt/murrox");
     EXPECT_EQ(static_cast<int>(profile::GetInt("General", "TexFormat", 0)), 2);
     profile::WriteInt("General", "Gamma", 3);

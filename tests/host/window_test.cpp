@@ -22,7 +22,8 @@ LRESULT RecordingProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
 HWND MakeWindow(int x = 100, int y = 50) {
     WNDCLASSA wc{0, RecordingProc, "Rec"};
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, "Rec", "t", WS_POPUP | WS_VISIBLE, x, y, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "Rec", "t", WS_POPUP | WS_VISIBLE, x, y, 320, 240, nullptr, nullptr, nullptr,
+                             nullptr);
     g_seen.clear();
     return w;
 }
@@ -185,7 +186,8 @@ TEST(NullHost, TheFrameBudgetPostsTheQuitAfterThatManyEmptyTurns) {
     h.Null().SetFrameBudget(3);
     MSG m;
     int empty = 0;
-    while (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) ++empty;
+    while (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
+        ++empty;
     EXPECT_EQ(empty, 3);
     EXPECT_EQ(m.message, WM_QUIT);
     // Each empty turn is a 1/64 s step of the fake clock.
@@ -202,7 +204,8 @@ TEST(NullHost, TheInputScriptPlaysAtItsTimes) {
     ASSERT_TRUE(h.Null().LoadScript("# a script\n0 move 5 6\n100 key 0x01\n200 wheel 2\n300 quit\n", &err));
     MSG m;
     std::vector<UINT> seen;
-    while (GetMessageA(&m, nullptr, 0, 0)) seen.push_back(m.message);
+    while (GetMessageA(&m, nullptr, 0, 0))
+        seen.push_back(m.message);
     EXPECT_EQ(seen, (std::vector<UINT>{WM_MOUSEMOVE, WM_KEYDOWN, WM_KEYUP, WM_MOUSEWHEEL}));
     EXPECT_FALSE(h.Null().LoadScript("10 jump 3\n", &err));
     EXPECT_EQ(err, "10 jump 3");

@@ -24,7 +24,8 @@ int RunApp(Harness& h, const std::string& cmdLine, int frames = 2) {
     return ExitStatusOf([] { theApp.InitInstance(); });
 }
 
-std::vector<std::string> Filter(const std::vector<std::string>& lines, const std::vector<std::string>& prefixes) {
+std::vector<std::string> Filter(const std::vector<std::string>& lines,
+                                const std::vector<std::string>& prefixes) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         for (const auto& p : prefixes)
@@ -40,13 +41,14 @@ std::vector<std::string> Filter(const std::vector<std::string>& lines, const std
 TEST(App, InitInstanceRunsItsStepsInOrderAndEndsInTheStartRoutine) {
     Harness h;
     EXPECT_EQ(RunApp(h, ""), 0);
-    auto t = Filter(host::TraceLines(), {"Enable3d", "SetRegistryKey", "LoadStd", "CD_Read", "CreateWindowExA",
-                                         "ShowWindow", "UpdateWindow", "RegisterWindowMessageA(MSWHEEL", "GameInit"});
+    auto t = Filter(host::TraceLines(),
+                    {"Enable3d", "SetRegistryKey", "LoadStd", "CD_Read", "CreateWindowExA", "ShowWindow",
+                     "UpdateWindow", "RegisterWindowMessageA(MSWHEEL", "GameInit"});
     EXPECT_EQ(t, (std::vector<std::string>{
                      "Enable3dControlsStatic()", "SetRegistryKey(KELDO Technologies, Inc.)",
                      "LoadStdProfileSettings(4)", "CD_ReadTracks()",
-                     "CreateWindowExA(MURROX, 0x90000000, 352, 264, 320, 240)", "ShowWindow(1)", "UpdateWindow()",
-                     "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "GameInit()"}));
+                     "CreateWindowExA(MURROX, 0x90000000, 352, 264, 320, 240)", "ShowWindow(1)",
+                     "UpdateWindow()", "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "GameInit()"}));
     EXPECT_EQ(host::profile::Path(), h.Dir() + "/KELDO Technologies, Inc./MURROX.ini");
     EXPECT_EQ(g_wheelMsg, host::RegisterWindowMessageA("mswheel_rollmsg"));
     EXPECT_EQ(theApp.m_pMainWnd->m_hWnd, host::GetMainWindow());

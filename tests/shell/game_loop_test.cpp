@@ -8,9 +8,9 @@
 #include "levels/level_save.h"
 #include "objects/proc_man.h"
 #include "platform/sysinfo.h"
+#include "shell/camera.h"
 #include "shell/frame.h"
 #include "shell/game_loop.h"
-#include "shell/camera.h"
 #include "shell/selection.h"
 #include "shell/startup.h"
 #include "ui/menu/menu_man.h"
@@ -20,9 +20,10 @@ using host::testkit::Harness;
 namespace {
 
 // The stand-ins and host calls whose order the game loop decides.
-const std::vector<std::string> kWatched = {"RunStatsScreen", "FadeOutScreen", "RunWinScreen", "SetPage", "SetPaused",
-                                           "GameQuit",       "GameInit",      "LoadLevel",    "SaveLevel", "CD_Stop",
-                                           "PostQuitMessage", "MessageBoxA",  "SetGamma"};
+const std::vector<std::string> kWatched = {
+    "RunStatsScreen",  "FadeOutScreen", "RunWinScreen", "SetPage",   "SetPaused",
+    "GameQuit",        "GameInit",      "LoadLevel",    "SaveLevel", "CD_Stop",
+    "PostQuitMessage", "MessageBoxA",   "SetGamma"};
 
 std::vector<std::string> Watched() {
     std::vector<std::string> out;
@@ -73,11 +74,12 @@ TEST_F(LoopTest, EveryRunRegistersTheSevenMessagesAndAppliesTheGammaFirst) {
     std::vector<std::string> regs;
     for (auto& l : t)
         if (l.rfind("RegisterWindowMessageA", 0) == 0) regs.push_back(l);
-    EXPECT_EQ(regs, (V{"RegisterWindowMessageA(QM_RESETHARDWARE)", "RegisterWindowMessageA(QM_NEWLEVEL)",
-                       "RegisterWindowMessageA(QM_TOGGLEMENU)", "RegisterWindowMessageA(QM_MYPRIMARYCOMPLETE)",
-                       "RegisterWindowMessageA(QM_MYSECONDARYCOMPLETE)",
-                       "RegisterWindowMessageA(QM_COMPUTERPRIMARYCOMPLETE)",
-                       "RegisterWindowMessageA(QM_COMPUTERSECONDARYCOMPLETE)"}));
+    EXPECT_EQ(regs,
+              (V{"RegisterWindowMessageA(QM_RESETHARDWARE)", "RegisterWindowMessageA(QM_NEWLEVEL)",
+                 "RegisterWindowMessageA(QM_TOGGLEMENU)", "RegisterWindowMessageA(QM_MYPRIMARYCOMPLETE)",
+                 "RegisterWindowMessageA(QM_MYSECONDARYCOMPLETE)",
+                 "RegisterWindowMessageA(QM_COMPUTERPRIMARYCOMPLETE)",
+                 "RegisterWindowMessageA(QM_COMPUTERSECONDARYCOMPLETE)"}));
     auto w = Watched();
     ASSERT_GE(w.size(), 2u);
     EXPECT_EQ(w[0], "SetGamma(9029)");
@@ -92,8 +94,8 @@ TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
 
 TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
     Post("QM_MYPRIMARYCOMPLETE");
-    EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
-                        "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "SetPage(0)",
+                        "SetPaused(1)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
     EXPECT_EQ(menuMan.open, 1u);
     EXPECT_EQ(g_procMan.bPaused, 1u);
     EXPECT_EQ(g_bLevelEnded, 1u);
@@ -104,8 +106,8 @@ TEST_F(LoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
     std::strcpy(g_nextLevel, "LEVEL02");
     Post("QM_MYPRIMARYCOMPLETE");
     auto t = Run();
-    EXPECT_EQ(V(t.begin(), t.begin() + 4),
-              (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "LoadLevel(LEVEL02)", "SaveLevel(!REPLAY, 0, 0)"}));
+    EXPECT_EQ(V(t.begin(), t.begin() + 4), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)",
+                                              "LoadLevel(LEVEL02)", "SaveLevel(!REPLAY, 0, 0)"}));
     // The quit of the frame budget then leaves a running level.
     EXPECT_EQ(t[4], "RunStatsScreen(1, Admitted Defeat)");
 }
@@ -118,7 +120,8 @@ TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {
         menuMan.open = 0;
         std::strcpy(g_nextLevel, end);
         Post("QM_MYPRIMARYCOMPLETE");
-        EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "RunWinScreen()", "GameQuit()"}))
+        EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "RunWinScreen()",
+                            "GameQuit()"}))
             << end;
         EXPECT_EQ(g_bTitleMode, 1u);
         EXPECT_EQ(menuMan.open, 1u);
@@ -148,7 +151,8 @@ TEST_F(LoopTest, ADefeatShowsTheStatisticsAsLostAndPausesInTheMenu) {
 }
 
 TEST_F(LoopTest, QuittingARunningLevelAdmitsDefeat) {
-    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+    EXPECT_EQ(Run(),
+              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
     EXPECT_EQ(g_bQuitGame, 1u);
 }
 
@@ -159,7 +163,8 @@ TEST_F(LoopTest, QuittingFromTheTitleShowsNoStatistics) {
 
 TEST_F(LoopTest, AResetSavesTheGameAndReturnsWithBothFlags) {
     Post("QM_RESETHARDWARE");
-    EXPECT_EQ(Run(), (V{"SaveLevel(!RESET!, 1, 0)", "PostQuitMessage(0)", "FadeOutScreen(2000)", "GameQuit()"}));
+    EXPECT_EQ(Run(),
+              (V{"SaveLevel(!RESET!, 1, 0)", "PostQuitMessage(0)", "FadeOutScreen(2000)", "GameQuit()"}));
     EXPECT_EQ(g_bResetHardware, 1u);
     EXPECT_EQ(g_bQuitGame, 1u);
 }
@@ -184,7 +189,8 @@ TEST_F(LoopTest, EscTwiceOpensAndClosesTheMenu) {
 TEST_F(LoopTest, TheSecondaryMessagesChangeNothing) {
     Post("QM_MYSECONDARYCOMPLETE");
     Post("QM_COMPUTERSECONDARYCOMPLETE");
-    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+    EXPECT_EQ(Run(),
+              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
 }
 
 TEST_F(LoopTest, ANewLevelRestartsTheGame) {
@@ -201,9 +207,12 @@ TEST_F(LoopTest, LevelEndsNewLevelAndQuitResetTheTimeScaleAndTheOthersLeaveIt) {
         const char* message;
         float frameTime;
     };
-    const Row rows[] = {{"QM_MYPRIMARYCOMPLETE", 1.0f / 64}, {"QM_COMPUTERPRIMARYCOMPLETE", 1.0f / 64},
-                        {"QM_NEWLEVEL", 1.0f / 64},          {"QM_TOGGLEMENU", 0.5f / 64},
-                        {"QM_MYSECONDARYCOMPLETE", 0.5f / 64}, {"QM_COMPUTERSECONDARYCOMPLETE", 0.5f / 64}};
+    const Row rows[] = {{"QM_MYPRIMARYCOMPLETE", 1.0f / 64},
+                        {"QM_COMPUTERPRIMARYCOMPLETE", 1.0f / 64},
+                        {"QM_NEWLEVEL", 1.0f / 64},
+                        {"QM_TOGGLEMENU", 0.5f / 64},
+                        {"QM_MYSECONDARYCOMPLETE", 0.5f / 64},
+                        {"QM_COMPUTERSECONDARYCOMPLETE", 0.5f / 64}};
     for (const Row& row : rows) {
         g_timeScale = 0.5f;
         Post(row.message);
@@ -221,8 +230,9 @@ TEST_F(LoopTest, DoGameStartsTheClockAndLogsItsSteps) {
     DoGame();
     EXPECT_EQ(g_bInputEnabled, 1u);
     EXPECT_EQ(g_perfFreq, host::clock::kFakeFrequency);
-    EXPECT_EQ(h.ReadFile("MRXLOG.TXT"), "01/02/03 04:05:06 > DoGame\r\n01/02/03 04:05:06 > init fps counter\r\n"
-                                        "01/02/03 04:05:06 > game loop...\r\n");
+    EXPECT_EQ(h.ReadFile("MRXLOG.TXT"),
+              "01/02/03 04:05:06 > DoGame\r\n01/02/03 04:05:06 > init fps counter\r\n"
+              "01/02/03 04:05:06 > game loop...\r\n");
 }
 
 TEST_F(LoopTest, DoGameWithoutACounterShowsBothBoxesAndGoesOn) {

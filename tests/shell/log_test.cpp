@@ -36,7 +36,8 @@ TEST(Log, ResetEmptiesAndLaterLinesAppend) {
     Log("first pass");
     host::Sleep(1000);
     Log("second pass");
-    EXPECT_EQ(h.ReadFile("MRXLOG.TXT"), "01/02/03 04:05:06 > first pass\r\n01/02/03 04:05:07 > second pass\r\n");
+    EXPECT_EQ(h.ReadFile("MRXLOG.TXT"),
+              "01/02/03 04:05:06 > first pass\r\n01/02/03 04:05:07 > second pass\r\n");
 }
 
 TEST(Log, ALogThatCannotBeOpenedDropsTheLines) {
@@ -64,13 +65,15 @@ TEST(ErrorBox, ShowsTheTextOverTheMainWindowAndReturns) {
     EXPECT_EQ(h.Null().Boxes()[0].text, "Unable to load");
     EXPECT_EQ(h.Null().Boxes()[0].caption, "MESSAGE");
     EXPECT_EQ(h.Null().Boxes()[0].type, MB_OK);
-    EXPECT_EQ(host::TraceLines(), (std::vector<std::string>{"MessageBoxA(\"Unable to load\", \"MESSAGE\", 0x0)"}));
+    EXPECT_EQ(host::TraceLines(),
+              (std::vector<std::string>{"MessageBoxA(\"Unable to load\", \"MESSAGE\", 0x0)"}));
 }
 
 TEST(ErrorBox, FlipsToTheGdiSurfaceFirstWhenDirectDrawExists) {
     Harness h;
     g_pDD4 = new FakeDirectDraw;
     ErrorBox("x");
-    EXPECT_EQ(host::TraceLines(), (std::vector<std::string>{"FlipToGDISurface()", "MessageBoxA(\"x\", \"MESSAGE\", 0x0)"}));
+    EXPECT_EQ(host::TraceLines(),
+              (std::vector<std::string>{"FlipToGDISurface()", "MessageBoxA(\"x\", \"MESSAGE\", 0x0)"}));
     SafeRelease(g_pDD4);
 }

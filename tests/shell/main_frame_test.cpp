@@ -74,7 +74,8 @@ TEST(FrameGeometry, TheTrackTableIsReadBeforeTheWindowExists) {
     CQMainFrame frame;
     auto t = host::TraceLines();
     auto cd = std::find(t.begin(), t.end(), "CD_ReadTracks()");
-    auto create = std::find_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("CreateWindowExA", 0) == 0; });
+    auto create = std::find_if(t.begin(), t.end(),
+                               [](const std::string& s) { return s.rfind("CreateWindowExA", 0) == 0; });
     ASSERT_NE(cd, t.end());
     ASSERT_NE(create, t.end());
     EXPECT_LT(cd, create);
@@ -102,10 +103,20 @@ TEST_F(FrameTest, MessagesRouteByTheTable) {
         {WM_MOUSEMOVE, 0, MAKELPARAM(0xFFFF, 0xFFFE), 1, {"OnMouseMove(65887, 65798, 0x0)"}},
         {WM_MBUTTONDOWN, 0, MAKELPARAM(1, 1), 1, {}},
         {WM_MBUTTONUP, 0, MAKELPARAM(1, 1), 1, {}},
-        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(500, 400), 1,
+        {WM_MOUSEWHEEL,
+         MAKEWPARAM(0, static_cast<WORD>(-120)),
+         MAKELPARAM(500, 400),
+         1,
          {"OnMouseWheel(0xFF880000, -1, 0x19001F4)"}},
-        {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(500, 400), 1, {"OnMouseWheel(0x780000, 1, 0x19001F4)"}},
-        {g_wheelMsg, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(7, 8), 0,
+        {WM_MOUSEWHEEL,
+         MAKEWPARAM(0, 120),
+         MAKELPARAM(500, 400),
+         1,
+         {"OnMouseWheel(0x780000, 1, 0x19001F4)"}},
+        {g_wheelMsg,
+         MAKEWPARAM(0, static_cast<WORD>(-240)),
+         MAKELPARAM(7, 8),
+         0,
          {"OnMouseWheel(0xFF100000, -1, 0x80007)"}},
         {WM_USER + 5, 0, 0, 0, {}},
     };

@@ -20,8 +20,10 @@ pid_t Start(const Harness& h, const char* frames) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
         ::setenv("MURROX_HOST", "null", 1);
         ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
-        if (frames) ::setenv("MURROX_FRAMES", frames, 1);
-        else ::unsetenv("MURROX_FRAMES");
+        if (frames)
+            ::setenv("MURROX_FRAMES", frames, 1);
+        else
+            ::unsetenv("MURROX_FRAMES");
         ::execl(MURROX_PROGRAM, MURROX_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(98);
     }
@@ -37,7 +39,8 @@ int WaitStatus(pid_t pid) {
 std::vector<std::string> LogTexts(const Harness& h) {
     std::vector<std::string> texts;
     for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"))) {
-        EXPECT_EQ(line.size() >= 21 && line[2] == '/' && line[5] == '/' && line[11] == ':' && line.substr(17, 3) == " > ",
+        EXPECT_EQ(line.size() >= 21 && line[2] == '/' && line[5] == '/' && line[11] == ':' &&
+                      line.substr(17, 3) == " > ",
                   true)
             << line;
         EXPECT_EQ(line.back(), '\r') << line;
@@ -51,7 +54,8 @@ std::vector<std::string> LogTexts(const Harness& h) {
 TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     Harness h;
     EXPECT_EQ(WaitStatus(Start(h, "100")), 0);
-    EXPECT_EQ(LogTexts(h), (std::vector<std::string>{"DoGame", "init fps counter", "game loop...", "quit game"}));
+    EXPECT_EQ(LogTexts(h),
+              (std::vector<std::string>{"DoGame", "init fps counter", "game loop...", "quit game"}));
 }
 
 TEST(Program, AnInterruptEndsTheGameThroughItsQuitPath) {

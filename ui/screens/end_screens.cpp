@@ -2,6 +2,10 @@
 
 #include "host/api.h"
 
-void RunStatsScreen(int lost, const char* reason) { Trace("RunStatsScreen(%d, %s)", lost, reason); }
+void RunStatsScreen(int lost, const char* reason) {
+    Trace("RunStatsScreen(%d, %s)", lost, reason);
+}
 
-void RunWinScreen() { Trace("RunWinScreen()"); }
+void RunWinScreen() {
+    Trace("RunWinScreen()");
+}

@@ -2,4 +2,6 @@
 
 #include "host/api.h"
 
-void FadeOutScreen(int milliseconds) { Trace("FadeOutScreen(%d)", milliseconds); }
+void FadeOutScreen(int milliseconds) {
+    Trace("FadeOutScreen(%d)", milliseconds);
+}
