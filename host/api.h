@@ -7,8 +7,11 @@
 #include "host/clock.h"
 #include "host/core.h"
 #include "host/crt.h"
+#include "host/d3dtypes.h"
 #include "host/ddraw.h"
 #include "host/files.h"
+#include "host/machine.h"
+#include "host/pixels.h"
 #include "host/profile.h"
 #include "host/window.h"
 

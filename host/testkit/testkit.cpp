@@ -10,6 +10,7 @@
 
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/machine.h"
 #include "host/profile.h"
 #include "host/window.h"
 
@@ -43,6 +44,7 @@ Harness::Harness() {
     if (::chdir(dir_.c_str()) != 0) std::abort();
 
     ResetWindowing();
+    machine::ResetSound();
     DisarmFaults();
     ClearTrace();
     SetTracing(true);
