@@ -3,6 +3,7 @@
 // _exit) stay qualified with host:: where they are called.
 #pragma once
 
+#include "host/afxgdi.h"
 #include "host/app.h"
 #include "host/clock.h"
 #include "host/core.h"
@@ -10,6 +11,7 @@
 #include "host/d3dtypes.h"
 #include "host/ddraw.h"
 #include "host/files.h"
+#include "host/gdi.h"
 #include "host/machine.h"
 #include "host/pixels.h"
 #include "host/profile.h"
