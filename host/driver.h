@@ -3,6 +3,7 @@
 // runs (deterministic, no threads, a fake clock).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,23 @@ struct WindowView {
     RECT rect;  // screen rectangle
     bool visible;
     std::string title;
+};
+
+// The format of the audio output: PCM, 8-bit unsigned or 16-bit signed little-endian samples,
+// channels interleaved.
+struct AudioFormat {
+    int rate;      // frames per second
+    int channels;  // 1 or 2
+    int bits;      // 8 or 16
+    int FrameBytes() const { return channels * bits / 8; }
+};
+
+// What feeds the audio output: the sound mixer.
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    // Writes `frames` frames in the output's format. The SDL driver calls it on its audio thread.
+    virtual void Render(uint8_t* out, int frames) = 0;
 };
 
 class Driver {
@@ -41,6 +59,14 @@ public:
     virtual void SetCursorImage(const CursorImage* image) = 0;
     // Puts the system cursor at a point of the main window's client area.
     virtual void WarpCursor(int clientX, int clientY) = 0;
+    // Opens the audio output in `format` (closing an open one first) and starts pulling samples
+    // from `source`; false when the machine has no output that can play them.
+    virtual bool OpenAudio(const AudioFormat& /*format*/, AudioSource* /*source*/) { return false; }
+    // Stops pulling: once it returns, the source is not called any more.
+    virtual void CloseAudio() {}
+    // Mixes what the output needs by now. The null driver mixes here, up to the fake clock; the
+    // SDL device pulls on its own thread and needs nothing.
+    virtual void UpdateAudio() {}
 };
 
 Driver& CurrentDriver();

@@ -3,6 +3,10 @@
 // of the game loop) and by the time slept. It reads a frame budget (MURROX_FRAMES: after that
 // many empty turns it posts the quit request) and a timed input script (MURROX_INPUT).
 //
+// Audio: the output mixes on demand, never on a thread: whenever the sound module looks at the
+// state and at every empty turn, the frames due by the fake clock since the output was opened
+// are pulled from the mixer and kept (up to kMaxAudioCapture bytes) for tests to check.
+//
 // Input script: one event a line, "<milliseconds> <event> <arguments>", '#' or ';' for comments.
 //   move X Y          the cursor to client point (X, Y)
 //   down B / up B     mouse button B (L, R or M)
@@ -50,6 +54,9 @@ public:
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void SetCursorImage(const CursorImage* image) override { cursorImage_ = image; }
     void WarpCursor(int, int) override {}
+    bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
+    void CloseAudio() override;
+    void UpdateAudio() override;
 
     // Test controls.
     void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
@@ -71,6 +78,16 @@ public:
     const WindowView* View() const { return hasView_ ? &view_ : nullptr; }
     void SetQuietBoxes(bool quiet) { quietBoxes_ = quiet; }
 
+    // The audio output: open or not, its format, and what it played since it was opened (or
+    // since the capture was cleared). AudioCapture mixes what is due first.
+    static constexpr size_t kMaxAudioCapture = 32u << 20;
+    bool AudioOpen() const { return audioSource_ != nullptr; }
+    const AudioFormat& AudioOutputFormat() const { return audioFormat_; }
+    const std::vector<uint8_t>& AudioCapture();
+    void ClearAudioCapture() { audioCapture_.clear(); }
+    // Frames mixed since the output was opened.
+    LONGLONG AudioFramesMixed() const { return audioFrames_; }
+
 private:
     void RunDueEvents();
 
@@ -86,6 +103,11 @@ private:
     WindowView view_{};
     bool hasView_ = false;
     bool quietBoxes_ = false;
+    AudioSource* audioSource_ = nullptr;
+    AudioFormat audioFormat_{0, 0, 0};
+    LONGLONG audioOpenedAt_ = 0;
+    LONGLONG audioFrames_ = 0;
+    std::vector<uint8_t> audioCapture_;
 };
 
 // The current driver as the null driver, or null when another driver runs.

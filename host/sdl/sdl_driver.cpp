@@ -61,6 +61,7 @@ namespace {
 class SdlDriver : public Driver {
 public:
     ~SdlDriver() override {
+        CloseAudio();
         if (cursor_) SDL_FreeCursor(cursor_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -172,7 +173,48 @@ public:
         SDL_WarpMouseInWindow(window_, static_cast<int>(clientX / sx), static_cast<int>(clientY / sy));
     }
 
+    bool OpenAudio(const AudioFormat& format, AudioSource* source) override {
+        CloseAudio();
+        if (!source || format.FrameBytes() <= 0) return false;
+        if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            // No sound server or device: the dummy output still plays in real time, so the
+            // game's buffers run to their end as they would on a sound card.
+            std::fprintf(stderr, "murrox: SDL audio: %s; sound is not heard\n", SDL_GetError());
+            if (SDL_AudioInit("dummy") != 0) return false;
+        }
+        SDL_AudioSpec want{};
+        want.freq = format.rate;
+        want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = 512;
+        want.callback = &SdlDriver::AudioCallback;
+        want.userdata = this;
+        audioFrameBytes_ = format.FrameBytes();
+        audioSource_ = source;
+        // SDL converts to what the device takes (no changes allowed to the format asked for).
+        audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audioDevice_ == 0) {
+            std::fprintf(stderr, "murrox: SDL audio device: %s\n", SDL_GetError());
+            audioSource_ = nullptr;
+            return false;
+        }
+        SDL_PauseAudioDevice(audioDevice_, 0);
+        return true;
+    }
+
+    void CloseAudio() override {
+        // SDL_CloseAudioDevice waits for a running callback, so the source is not called after it.
+        if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+        audioDevice_ = 0;
+        audioSource_ = nullptr;
+    }
+
 private:
+    static void AudioCallback(void* self, Uint8* stream, int len) {
+        auto* d = static_cast<SdlDriver*>(self);
+        d->audioSource_->Render(stream, len / d->audioFrameBytes_);
+    }
+
     // Client units per window pixel.
     void Scale(float& sx, float& sy) const {
         int ww = 1, wh = 1;
@@ -236,6 +278,9 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
     WindowView view_{};
+    SDL_AudioDeviceID audioDevice_ = 0;
+    AudioSource* audioSource_ = nullptr;
+    int audioFrameBytes_ = 1;
 };
 
 }  // namespace
