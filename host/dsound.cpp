@@ -230,13 +230,15 @@ void Mixer::MixVoice(SoundBuffer& v, int frames, double master) {
         int l0, r0, l1, r1;
         s.Frame(index, l0, r0);
         s.Frame(next, l1, r1);
-        int64_t l = l0 + ((static_cast<int64_t>(l1 - l0) * frac) >> 16);
-        int64_t r = r0 + ((static_cast<int64_t>(r1 - r0) * frac) >> 16);
+        // Interpolation and gains truncate toward zero, so positive and negative halves of a
+        // wave come out alike.
+        int64_t l = l0 + static_cast<int64_t>(l1 - l0) * frac / 65536;
+        int64_t r = r0 + static_cast<int64_t>(r1 - r0) * frac / 65536;
         if (stereo) {
-            acc[2 * k] += static_cast<int32_t>((l * gl) >> 16);
-            acc[2 * k + 1] += static_cast<int32_t>((r * gr) >> 16);
+            acc[2 * k] += static_cast<int32_t>(l * gl / 65536);
+            acc[2 * k + 1] += static_cast<int32_t>(r * gr / 65536);
         } else {
-            acc[k] += static_cast<int32_t>((((l + r) >> 1) * gm) >> 16);
+            acc[k] += static_cast<int32_t>((l + r) / 2 * gm / 65536);
         }
         v.position += step;
         if (v.position >= end) {

@@ -85,7 +85,8 @@ public:
     const AudioFormat& AudioOutputFormat() const { return audioFormat_; }
     const std::vector<uint8_t>& AudioCapture();
     void ClearAudioCapture() { audioCapture_.clear(); }
-    // Frames mixed since the output was opened.
+    // The fake-clock count at which the output was opened, and the frames mixed since.
+    LONGLONG AudioOpenedAt() const { return audioOpenedAt_; }
     LONGLONG AudioFramesMixed() const { return audioFrames_; }
 
 private:
