@@ -62,6 +62,7 @@ class SdlDriver : public Driver {
 public:
     ~SdlDriver() override {
         CloseAudio();
+        if (audioDummy_ && audioStarted_) SDL_AudioQuit();
         if (cursor_) SDL_FreeCursor(cursor_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -176,12 +177,6 @@ public:
     bool OpenAudio(const AudioFormat& format, AudioSource* source) override {
         CloseAudio();
         if (!source || format.FrameBytes() <= 0) return false;
-        if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            // No sound server or device: the dummy output still plays in real time, so the
-            // game's buffers run to their end as they would on a sound card.
-            std::fprintf(stderr, "murrox: SDL audio: %s; sound is not heard\n", SDL_GetError());
-            if (SDL_AudioInit("dummy") != 0) return false;
-        }
         SDL_AudioSpec want{};
         want.freq = format.rate;
         want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -192,9 +187,10 @@ public:
         audioFrameBytes_ = format.FrameBytes();
         audioSource_ = source;
         // SDL converts to what the device takes (no changes allowed to the format asked for).
-        audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (StartAudio()) audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audioDevice_ == 0 && !audioDummy_ && UseDummyAudio())
+            audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (audioDevice_ == 0) {
-            std::fprintf(stderr, "murrox: SDL audio device: %s\n", SDL_GetError());
             audioSource_ = nullptr;
             return false;
         }
@@ -210,6 +206,23 @@ public:
     }
 
 private:
+    bool StartAudio() {
+        if (audioStarted_) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return audioStarted_ = true;
+        return UseDummyAudio();
+    }
+
+    // Without a sound server or a device the dummy output still plays in real time, so the
+    // game's buffers run to their end as they would on a sound card.
+    bool UseDummyAudio() {
+        std::fprintf(stderr, "murrox: SDL audio: %s; the sound is not heard\n", SDL_GetError());
+        if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioStarted_ = false;
+        audioDummy_ = true;
+        if (SDL_AudioInit("dummy") != 0) return false;
+        return audioStarted_ = true;
+    }
+
     static void AudioCallback(void* self, Uint8* stream, int len) {
         auto* d = static_cast<SdlDriver*>(self);
         d->audioSource_->Render(stream, len / d->audioFrameBytes_);
@@ -281,6 +294,8 @@ private:
     SDL_AudioDeviceID audioDevice_ = 0;
     AudioSource* audioSource_ = nullptr;
     int audioFrameBytes_ = 1;
+    bool audioStarted_ = false;
+    bool audioDummy_ = false;
 };
 
 }  // namespace
