@@ -260,7 +260,7 @@ SoundBuffer::SoundBuffer(DirectSoundObject* o, DWORD c, std::shared_ptr<Samples>
     : owner(o), caps(c), samples(std::move(s)) {}
 
 SoundBuffer::~SoundBuffer() {
-    std::lock_guard<std::mutex> lock(TheMixer().mutex);
+    MixLock lock;
     RemoveVoice(this);
     if (owner) {
         auto& list = owner->buffers;
