@@ -3,7 +3,6 @@
 // runs (deterministic, no threads, a fake clock).
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,14 +10,6 @@
 #include "host/window.h"
 
 namespace host {
-
-// What the driver shows of a window.
-struct WindowView {
-    HWND hwnd;
-    RECT rect;  // screen rectangle
-    bool visible;
-    std::string title;
-};
 
 // The format of the audio output: PCM, 8-bit unsigned or 16-bit signed little-endian samples,
 // channels interleaved.
@@ -35,6 +26,14 @@ public:
     virtual ~AudioSource() = default;
     // Writes `frames` frames in the output's format. The SDL driver calls it on its audio thread.
     virtual void Render(uint8_t* out, int frames) = 0;
+};
+
+// What the driver shows of a window.
+struct WindowView {
+    HWND hwnd;
+    RECT rect;  // screen rectangle
+    bool visible;
+    std::string title;
 };
 
 class Driver {
@@ -55,10 +54,6 @@ public:
     virtual void WaitEvents() = 0;
     // Shows a modal message box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
     virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
-    virtual void SetCursorVisible(bool visible) = 0;
-    virtual void SetCursorImage(const CursorImage* image) = 0;
-    // Puts the system cursor at a point of the main window's client area.
-    virtual void WarpCursor(int clientX, int clientY) = 0;
     // Opens the audio output in `format` (closing an open one first) and starts pulling samples
     // from `source`; false when the machine has no output that can play them.
     virtual bool OpenAudio(const AudioFormat& /*format*/, AudioSource* /*source*/) { return false; }
@@ -67,6 +62,10 @@ public:
     // Mixes what the output needs by now. The null driver mixes here, up to the fake clock; the
     // SDL device pulls on its own thread and needs nothing.
     virtual void UpdateAudio() {}
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void SetCursorImage(const CursorImage* image) = 0;
+    // Puts the system cursor at a point of the main window's client area.
+    virtual void WarpCursor(int clientX, int clientY) = 0;
 };
 
 Driver& CurrentDriver();

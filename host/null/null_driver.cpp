@@ -135,14 +135,12 @@ void NullDriver::PumpEvents() {
 void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
     clock::Advance(step_);
-    UpdateAudio();
     if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
 }
 
 void NullDriver::WaitEvents() {
     if (!script_.empty() && script_.front().at > clock::FakeNow()) {
         clock::Advance(script_.front().at - clock::FakeNow());
-        UpdateAudio();
         return;
     }
     OnEmptyTurn();

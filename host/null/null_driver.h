@@ -4,8 +4,8 @@
 // many empty turns it posts the quit request) and a timed input script (MURROX_INPUT).
 //
 // Audio: the output mixes on demand, never on a thread: whenever the sound module looks at the
-// state and at every empty turn, the frames due by the fake clock since the output was opened
-// are pulled from the mixer and kept (up to kMaxAudioCapture bytes) for tests to check.
+// state or a test reads the capture, the frames due by the fake clock since the output was
+// opened are pulled from the mixer and kept (up to kMaxAudioCapture bytes) for tests to check.
 //
 // Input script: one event a line, "<milliseconds> <event> <arguments>", '#' or ';' for comments.
 //   move X Y          the cursor to client point (X, Y)
@@ -51,12 +51,12 @@ public:
     void OnEmptyTurn() override;
     void WaitEvents() override;
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
-    void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
-    void SetCursorImage(const CursorImage* image) override { cursorImage_ = image; }
-    void WarpCursor(int, int) override {}
     bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
     void CloseAudio() override;
     void UpdateAudio() override;
+    void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    void SetCursorImage(const CursorImage* image) override { cursorImage_ = image; }
+    void WarpCursor(int, int) override {}
 
     // Test controls.
     void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
@@ -73,11 +73,6 @@ public:
     // The answers the next message boxes give (IDOK once the list is empty).
     void QueueBoxAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<BoxRecord>& Boxes() const { return boxes_; }
-    bool CursorVisible() const { return cursorVisible_; }
-    const CursorImage* CursorShape() const { return cursorImage_; }
-    const WindowView* View() const { return hasView_ ? &view_ : nullptr; }
-    void SetQuietBoxes(bool quiet) { quietBoxes_ = quiet; }
-
     // The audio output: open or not, its format, and what it played since it was opened (or
     // since the capture was cleared). AudioCapture mixes what is due first.
     static constexpr size_t kMaxAudioCapture = 32u << 20;
@@ -88,6 +83,10 @@ public:
     // The fake-clock count at which the output was opened, and the frames mixed since.
     LONGLONG AudioOpenedAt() const { return audioOpenedAt_; }
     LONGLONG AudioFramesMixed() const { return audioFrames_; }
+    bool CursorVisible() const { return cursorVisible_; }
+    const CursorImage* CursorShape() const { return cursorImage_; }
+    const WindowView* View() const { return hasView_ ? &view_ : nullptr; }
+    void SetQuietBoxes(bool quiet) { quietBoxes_ = quiet; }
 
 private:
     void RunDueEvents();
@@ -99,16 +98,16 @@ private:
     std::deque<ScriptEvent> script_;
     std::deque<int> answers_;
     std::vector<BoxRecord> boxes_;
-    bool cursorVisible_ = true;
-    const CursorImage* cursorImage_ = nullptr;
-    WindowView view_{};
-    bool hasView_ = false;
-    bool quietBoxes_ = false;
     AudioSource* audioSource_ = nullptr;
     AudioFormat audioFormat_{0, 0, 0};
     LONGLONG audioOpenedAt_ = 0;
     LONGLONG audioFrames_ = 0;
     std::vector<uint8_t> audioCapture_;
+    bool cursorVisible_ = true;
+    const CursorImage* cursorImage_ = nullptr;
+    WindowView view_{};
+    bool hasView_ = false;
+    bool quietBoxes_ = false;
 };
 
 // The current driver as the null driver, or null when another driver runs.

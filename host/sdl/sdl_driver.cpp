@@ -61,11 +61,11 @@ namespace {
 class SdlDriver : public Driver {
 public:
     ~SdlDriver() override {
-        CloseAudio();
-        if (audioDummy_ && audioStarted_) SDL_AudioQuit();
         if (cursor_) SDL_FreeCursor(cursor_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
+        CloseAudio();
+        if (audioDummy_ && audioStarted_) SDL_AudioQuit();
         SDL_Quit();
     }
 

@@ -605,15 +605,16 @@ TEST(DirectSoundMixer, MixesIntoEightBitAndMonoOutputs) {
     }
 }
 
-TEST(DirectSoundMixer, TheNullHostMixesAsTheGameLoopTurns) {
+TEST(DirectSoundMixer, TheNullHostMixesWhatTheFakeClockHasMadeDue) {
     Harness h;
     IDirectSound* ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    // One empty turn of the queue is 1/64 s: 344 frames at 22050 Hz.
+    // One empty turn of the queue is 1/64 s: 344 frames at 22050 Hz, heard once they are asked for.
     MSG m;
     PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
-    EXPECT_EQ(h.Null().AudioFramesMixed(), 22050 / 64);
+    EXPECT_EQ(h.Null().AudioFramesMixed(), 0);
     EXPECT_EQ(h.Null().AudioCapture().size(), 2u * (22050 / 64));
+    EXPECT_EQ(h.Null().AudioFramesMixed(), 22050 / 64);
     ds->Release();
 }
 
