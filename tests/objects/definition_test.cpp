@@ -217,6 +217,9 @@ TEST(Definitions, NamedFieldsGoThroughTheSaveContainerInSections) {
     ASSERT_EQ(load.count, 4u);
     EXPECT_EQ(load.index[3].parent, 2u);  // the instance section is nested in the object's
     EXPECT_EQ(load.index[2].parent, 0u);
+    char cut[32];
+    EXPECT_EQ(load.ReadField(0, "name", cut, sizeof cut), kSaveCannotRead);  // the field holds 33 bytes
+    ASSERT_EQ(host::fseek(load.file, kSaveHeaderSize, SEEK_SET), 0);
     QMenuObj a2, b2;
     EXPECT_EQ(a2.LoadFields(&load), 0);
     EXPECT_EQ(b2.LoadFields(&load), 0);
