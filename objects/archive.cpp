@@ -175,10 +175,9 @@ KdfRecord QKdfArchive::LoadRecord(LONG id, int mode, LONG expectKind) {
     KdfRecord rec{nullptr, &data_, 0, 0, this};
     if (id < 0 || id >= kKdfMaxEntries) return rec;
     KdfSlot& slot = slots_[id];
-    if (!slot.indexed) {
-        Report("KDF: id %d is not in the index", id);
-        return rec;
-    }
+    // An id that the index does not give has no record (and no log line: the game asks for
+    // some ids on demand and takes their absence as "none").
+    if (!slot.indexed) return rec;
     DWORD saved = data_.position;
     DWORD kind;
     if (data_.Seek(static_cast<LONG>(slot.offset), 0) != 0 || data_.ReadU32(&kind) != 0) {

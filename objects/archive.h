@@ -95,7 +95,7 @@ public:
     // Read-only views for tools.
     int EntryCount() const { return count_; }
     const KdfIndexEntry& Entry(int i) const { return entries_[i]; }
-    const KdfSlot& Slot(LONG id) const { return slots_[id]; }
+    const KdfSlot& Slot(LONG id) const { return slots_[id]; }  // id 0..2047
     QFile& DataFile() { return data_; }
     QFile& IndexFile() { return index_; }
     // The text of the last failure that Open or a request logged or showed.

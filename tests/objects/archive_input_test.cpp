@@ -186,7 +186,7 @@ TEST(ArchiveInput, UnknownKindsAndMissingIdsGiveNoResource) {
     ASSERT_EQ(g_kdf.DataFile().Seek(3, 0), 0);
     EXPECT_EQ(g_kdf.LoadObject(100, 1), nullptr);
     EXPECT_EQ(g_kdf.DataFile().position, 3u);
-    EXPECT_TRUE(Logged(h, "KDF: id 100 is not in the index"));
+    EXPECT_FALSE(Logged(h, "KDF: id 100"));
 }
 
 TEST(ArchiveInput, AReferenceOfTheWrongKindNamesNothing) {
