@@ -1,8 +1,35 @@
 #include "objects/kinds.h"
 
-#include "objects/archive.h"
+#include <new>
 
-// Each definition class enters its kind here as it joins the game, in the form
-//     RegisterKdfKind(KIND_BITMAP, [] () -> QResource* { return new (std::nothrow) QBitmap; });
-// Until then records of the kind load as "no resource".
-void RegisterGameKinds() {}
+#include "objects/archive.h"
+#include "units/building.h"
+#include "units/projectile.h"
+#include "units/spell.h"
+#include "units/ti.h"
+#include "units/unit.h"
+#include "units/weapon.h"
+#include "world/da.h"
+#include "world/explosion.h"
+
+namespace {
+
+template <typename T>
+QResource* Make() {
+    return new (std::nothrow) T;
+}
+
+}  // namespace
+
+// Each definition class enters its kind here as it joins the game. Until then records of the
+// kind load as "no resource".
+void RegisterGameKinds() {
+    RegisterKdfKind(KIND_DA, Make<QDA>);
+    RegisterKdfKind(KIND_EXPLOSION, Make<QExplosionType>);
+    RegisterKdfKind(KIND_PROJECTILE, Make<QProjectileType>);
+    RegisterKdfKind(KIND_WEAPON, Make<QWeaponType>);
+    RegisterKdfKind(KIND_SPELL, Make<QSpellType>);
+    RegisterKdfKind(KIND_TI, Make<QTIType>);
+    RegisterKdfKind(KIND_UNIT, Make<QUnitType>);
+    RegisterKdfKind(KIND_BUILDING, Make<QBuildingType>);
+}

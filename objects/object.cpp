@@ -59,11 +59,17 @@ int QObject::SaveRaw(host::FILE* f) {
 
 int QObject::LoadRaw(host::FILE* f) {
     BYTE index[2];
+    DWORD used;
     if (!ReadBytes(f, name, sizeof name)) return 0;
     name[kObjectNameSize - 1] = '\0';
-    if (!ReadBytes(f, index, sizeof index)) return 0;
+    if (!ReadBytes(f, index, sizeof index) || !ReadU32(f, &used)) return 0;
+    // The level loader puts an object in use at its slot before it reads the record; the slot's
+    // own values stay, so that a damaged record cannot move the object to another slot (which a
+    // later free would take out of use instead of this one).
+    if (inUse) return 1;
     poolIndex = GetU16(index);
-    return ReadU32(f, &inUse);
+    inUse = used;
+    return 1;
 }
 
 void QObject::Release(int) {}

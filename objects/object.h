@@ -36,6 +36,8 @@ public:
     // The raw record: name, pool index and in-use flag; 1, or 0 when a write fails.
     virtual int SaveRaw(host::FILE* f);
     virtual int LoadFields(QSaveFile* save);
+    // Reads the raw record back; an object already in use keeps its pool index and in-use flag
+    // (the level loader has given it its slot). 1, or 0 when a read fails.
     virtual int LoadRaw(host::FILE* f);
     // The object leaves the world (killed or not); the derived classes free their pool slot.
     virtual void Release(int killed);

@@ -12,6 +12,7 @@ class QSystemInfo {
 public:
     virtual ~QSystemInfo() = default;
 
+    LONG MultiTex = 0;  // the device has a second texture stage and multi-texturing is on
     QSettings settings;
 };
 

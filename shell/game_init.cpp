@@ -3,6 +3,8 @@
 #include "host/api.h"
 #include "shell/game_loop.h"
 
+D3DMATRIX g_identityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 int GameInit() {
     Trace("GameInit()");
     g_bInputEnabled = 0;

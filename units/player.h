@@ -10,6 +10,7 @@ constexpr int kResourceCount = 5;
 class QPlayer : public QResource {
 public:
     LONG resAmount[kResourceCount] = {};
+    LONG type = 1;  // 1 human, 2 computer, 3 neither
 };
 
 extern QPlayer g_players[kPlayerCount];

@@ -1,0 +1,230 @@
+#include "objects/cell_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "objects/game_obj.h"
+#include "objects/proc_man.h"
+#include "shell/frame.h"
+#include "units/player.h"
+#include "units/retaliate.h"
+
+int TruncToInt(float v) {
+    constexpr float kLimit = 1073741824.0f;  // 2^30
+    if (!(v > -kLimit)) return -(1 << 30);   // also not a number
+    if (!(v < kLimit)) return 1 << 30;
+    return static_cast<int>(v);
+}
+
+CellSpan SquareAround(int cx, int cz, int hx, int hz) {
+    auto lo = [](long long c, long long h) {
+        return static_cast<int>(std::clamp<long long>(c - h, 0, kGridCells));
+    };
+    auto hi = [](long long c, long long h) {
+        return static_cast<int>(std::clamp<long long>(c + h, 0, kGridCells));
+    };
+    return {lo(cx, hx), hi(cx, hx), lo(cz, hz), hi(cz, hz)};
+}
+
+CellSpan QuerySquare(const D3DVECTOR& pos, LONG size) {
+    int h = static_cast<int>((static_cast<long long>(size) + 1) >> 1);
+    if (h == 0) h = 1;
+    return SquareAround(CellOf(pos.x), CellOf(pos.z), h, h);
+}
+
+namespace {
+
+bool IsGridKind(DWORD kind) {
+    return kind == KIND_UNIT || kind == KIND_BUILDING || kind == KIND_STATIC;
+}
+
+// The own footprint's square of an object: half its definition's radius + 1 in cells, 1 at least.
+int FootprintHalf(const QGameObj* obj) {
+    return std::max(1, TruncToInt(obj->defRadius + 1.0f) >> 1);
+}
+
+// Calls visit(object) for every node of the square, row by row in ascending z, column by column
+// in ascending x, each cell's list from its front, until visit returns false.
+template <typename Visit>
+void WalkSquare(FootprintNode* grid, const CellSpan& s, Visit visit) {
+    if (!grid || s.Empty()) return;
+    for (int z = s.z0; z < s.z1; ++z)
+        for (int x = s.x0; x < s.x1; ++x)
+            for (FootprintNode* n = grid[z * kGridCells + x].next; n; n = n->next)
+                if (!visit(n->object)) return;
+}
+
+// Not carried, not marked as no obstacle, and not gone.
+bool IsObstacle(const QGameObj* obj) {
+    return !obj->owner && !(obj->oFlags & OF_NOT_OBSTACLE) && obj->hitpoints >= 0;
+}
+
+float Distance(const D3DVECTOR& a, const D3DVECTOR& b) {
+    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Gives the object the query's stamp; false when it had it already.
+bool Stamp(QGameObj* obj, DWORD stamp) {
+    if (obj->queryStamp == stamp) return false;
+    obj->queryStamp = stamp;
+    return true;
+}
+
+// Instance flags of objects that give resources when collected.
+constexpr DWORD kCollectableFlags = 0x1F0;
+
+}  // namespace
+
+void QProcMan::AddToGrid(QGameObj* obj) {
+    if (!IsGridKind(obj->Kind()) || !cellGrid || !obj->footprint) return;
+    RemoveFromGrid(obj);  // linking a linked footprint again would tangle the lists
+    CellSpan s = SquareAround(CellOf(obj->vPos.x), CellOf(obj->vPos.z), static_cast<int>(obj->halfCellsX),
+                              static_cast<int>(obj->halfCellsZ));
+    FootprintNode* node = obj->footprint;
+    for (int z = s.z0; z < s.z1; ++z) {
+        for (int x = s.x0; x < s.x1; ++x, ++node) {
+            FootprintNode& head = cellGrid[z * kGridCells + x];
+            node->object = obj;
+            node->next = head.next;
+            node->linkBack = &head.next;
+            if (head.next) head.next->linkBack = &node->next;
+            head.next = node;
+        }
+    }
+    obj->bInGrid = 1;
+}
+
+void QProcMan::RemoveFromGrid(QGameObj* obj) {
+    if (!IsGridKind(obj->Kind()) || !obj->bInGrid) return;
+    DWORD nodes = 4 * obj->halfCellsX * obj->halfCellsZ;
+    for (DWORD i = 0; obj->footprint && i < nodes; ++i) {
+        FootprintNode& n = obj->footprint[i];
+        if (!n.linkBack) continue;
+        *n.linkBack = n.next;
+        if (n.next) n.next->linkBack = n.linkBack;
+        n.next = nullptr;
+        n.linkBack = nullptr;
+    }
+    obj->bInGrid = 0;
+}
+
+int QProcMan::IsBuildingInArea(const D3DVECTOR& pos, LONG size, QGameObj* exclude) {
+    int found = 0;
+    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+        found = o->Kind() == KIND_BUILDING && !o->owner && o != exclude;
+        return !found;
+    });
+    return found;
+}
+
+int QProcMan::IsAreaOccupied(const D3DVECTOR& pos, LONG size, QGameObj* exclude) {
+    return IsAreaBlocked(pos, size, exclude, exclude, 0);
+}
+
+int QProcMan::IsAreaBlocked(const D3DVECTOR& pos, LONG size, QGameObj* exclude1, QGameObj* exclude2,
+                            int skipCollectables) {
+    int found = 0;
+    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+        if (o == exclude1 || o == exclude2 || !IsObstacle(o)) return true;
+        if (skipCollectables && (o->instFlags & kCollectableFlags)) return true;
+        found = 1;
+        return false;
+    });
+    return found;
+}
+
+void QProcMan::CollectPlayerObjects(LONG player, const D3DVECTOR& pos, LONG size, LONG maximum,
+                                    QGameObj** out, LONG* count) {
+    *count = 0;
+    DWORD stamp = ++queryStamp;
+    if (maximum <= 0) return;
+    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+        if (o->Kind() == KIND_STATIC || !Stamp(o, stamp)) return true;
+        bool human = o->iPlayer < kPlayerCount && g_players[o->iPlayer].type == 1;
+        if (player == -2 || (player == -1 && human) || o->iPlayer == player) out[(*count)++] = o;
+        return *count < maximum;
+    });
+}
+
+void QProcMan::CollectInArea(const D3DVECTOR& pos, LONG size, LONG maximum, QGameObj** out, LONG* count,
+                             DWORD kindMask) {
+    *count = 0;
+    DWORD stamp = ++queryStamp;
+    if (maximum <= 0) return;
+    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+        if (o->inUse != 1 || !Stamp(o, stamp)) return true;
+        DWORD kind = o->Kind();
+        DWORD bit = kind == KIND_UNIT       ? COLLECT_UNITS
+                    : kind == KIND_BUILDING ? COLLECT_BUILDINGS
+                                            : COLLECT_STATICS;
+        if (kindMask & bit) out[(*count)++] = o;
+        return *count < maximum;
+    });
+}
+
+QGameObj* QProcMan::FindObstacle(QGameObj* obj, QGameObj* exclude) {
+    int h = FootprintHalf(obj);
+    CellSpan square = SquareAround(CellOf(obj->vPos.x), CellOf(obj->vPos.z), h, h);
+    float reach = g_frameTime * obj->speed + obj->defRadius;
+    bool lookAhead = obj->Kind() == KIND_UNIT;
+    QGameObj* best = nullptr;
+    float bestGap = 10000.0f;
+    WalkSquare(cellGrid, square, [&](QGameObj* o) {
+        if (o == obj || o == exclude || o == best || !IsObstacle(o)) return true;
+        float otherReach = g_frameTime * o->speed + o->defRadius;
+        D3DVECTOR d = {o->vCentre.x - obj->vCentre.x, o->vCentre.y - obj->vCentre.y,
+                       o->vCentre.z - obj->vCentre.z};
+        float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        D3DVECTOR u = len != 0.0f ? D3DVECTOR{d.x / len, d.y / len, d.z / len} : d;
+        if (lookAhead) {
+            float ahead = u.x * obj->vF.x + u.y * obj->vF.y + u.z * obj->vF.z;
+            if (ahead < (o->Kind() == KIND_UNIT ? 0.4f : 0.0f)) return true;
+        }
+        float gap = len - std::min(reach, otherReach);
+        if (gap <= std::max(reach, otherReach) && gap < bestGap) {
+            best = o;
+            bestGap = gap;
+        }
+        return true;
+    });
+    return best;
+}
+
+QGameObj* QProcMan::FindNearestInArea(const D3DVECTOR& pos, LONG size) {
+    float s = static_cast<float>(size + 1);
+    QGameObj* best = nullptr;
+    float bestGap = 10000.0f;
+    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+        if (o == best || !IsObstacle(o)) return true;
+        float r = o->defRadius;
+        float gap = Distance(o->vCentre, pos) - std::min(s, r);
+        if (gap <= std::max(s, r) && gap < bestGap) {
+            best = o;
+            bestGap = gap;
+        }
+        return true;
+    });
+    return best;
+}
+
+void QProcMan::DamageInRadius(const D3DVECTOR& pos, LONG damage, LONG radius, LONG spread, QGameObj* source,
+                              int kill, int armourMode, int pierce, DWORD damageFlags) {
+    if (radius < 1) return;
+    DWORD stamp = ++queryStamp;
+    float R = static_cast<float>(radius);
+    // The factors first: the hits are f x a, not f x damage / R, which rounds differently.
+    float a = static_cast<float>(damage) / R;
+    float b = static_cast<float>(spread) / R;
+    WalkSquare(cellGrid, QuerySquare(pos, radius), [&](QGameObj* o) {
+        if (!o->inUse || o == source || !Stamp(o, stamp)) return true;
+        float dist = Distance(pos, o->vCentre);
+        float r = o->defRadius;
+        if (dist <= R + r + 0.5f) {
+            float f = R - (dist - r);
+            o->TakeDamage(TruncToInt(f * a), TruncToInt(f * b), kill, armourMode, pierce, damageFlags);
+            Retaliate(o, source);
+        }
+        return true;
+    });
+}

@@ -1,0 +1,167 @@
+#include "tests/objects/pool_world.h"
+
+#include <new>
+#include <set>
+#include <sstream>
+
+#include "objects/archive.h"
+#include "tools/writers/da_writer.h"
+#include "tools/writers/definition_writer.h"
+#include "units/building.h"
+#include "units/projectile.h"
+#include "units/spell.h"
+#include "units/static_obj.h"
+#include "units/ti.h"
+#include "units/unit.h"
+#include "units/weapon.h"
+#include "world/da_obj.h"
+#include "world/debris.h"
+#include "world/emitter.h"
+#include "world/explosion.h"
+#include "world/particle_system.h"
+
+namespace {
+
+ByteWriter MenuRecord() {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    return w;
+}
+
+// Until the static type joins the game, statics are made from plain menu definitions.
+void RegisterStaticKind() {
+    RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QMenu; });
+}
+
+QGameObj* Place(QGameObj* obj, float x, float z, float radius) {
+    if (!obj) return nullptr;
+    obj->defRadius = radius;
+    BYTE player = obj->iPlayer;
+    obj->QGameObj::Init(obj->def);  // sizes the footprint by the radius
+    obj->SetPlayer(player);
+    obj->SetPosition({x, 0, z}, 1);
+    return obj;
+}
+
+}  // namespace
+
+KdfWriter PoolWorld::Archive() {
+    KdfWriter w;
+    w.Add(kChromeId, KIND_DA, "DASysChrome", "", DARecord(DASource()));
+    for (LONG id : {kExplosionId, kProjectileId, kWeaponId, kSpellId, kTIId, kUnitId, kBuildingId, kStaticId})
+        w.Add(id, static_cast<uint32_t>(id), "Def" + std::to_string(id), "", MenuRecord());
+    return w;
+}
+
+PoolWorld::PoolWorld(const KdfWriter& archive) {
+    RegisterStaticKind();
+    ok = archive.Write("pools") && g_kdf.Open("pools") == 1 && g_procMan.Init() == 1;
+}
+
+PoolWorld::~PoolWorld() {
+    g_procMan.Release();
+    g_kdf.Reset();
+}
+
+QGameObj* PoolWorld::Unit(float x, float z, float radius, int player) {
+    SpawnInfo s;
+    s.defId = kUnitId;
+    s.player = static_cast<BYTE>(player);
+    return Place(g_procMan.CreateUnit(s), x, z, radius);
+}
+
+QGameObj* PoolWorld::Building(float x, float z, float radius, int player) {
+    SpawnInfo s;
+    s.defId = kBuildingId;
+    s.player = static_cast<BYTE>(player);
+    return Place(g_procMan.CreateBuilding(s), x, z, radius);
+}
+
+QGameObj* PoolWorld::Static(float x, float z, float radius) {
+    SpawnInfo s;
+    s.defId = kStaticId;
+    return Place(g_procMan.CreateStatic(s), x, z, radius);
+}
+
+namespace {
+
+template <typename T, int N>
+void CheckPool(const char* name, const QPool<T, N>& pool, WORD hint, bool hinted, std::ostringstream& out) {
+    if (!pool.objects) return;
+    std::set<int> listed;
+    for (LONG i = 0; i < pool.count; ++i) {
+        int slot = pool.active[i];
+        if (slot >= N || !listed.insert(slot).second || !pool.objects[slot].inUse ||
+            pool.objects[slot].poolIndex != slot)
+            out << name << ": active entry " << i << " (slot " << slot << ") is wrong\n";
+    }
+    int used = 0;
+    for (int i = 0; i < N; ++i)
+        used += pool.objects[i].inUse ? 1 : 0;
+    if (used != pool.count) out << name << ": " << used << " in use, count " << pool.count << "\n";
+    if (!hinted && hint != kNoPoolIndex) out << name << ": a hint in a pool without one\n";
+    if (hint != kNoPoolIndex && (hint >= N || pool.objects[hint].inUse))
+        out << name << ": the hint " << hint << " names no free slot\n";
+}
+
+// A grid object in use is linked exactly where its position puts it; one not in use is out.
+template <typename T, int N>
+void CheckGridPool(const char* name, const QPool<T, N>& pool, std::ostringstream& out) {
+    if (!pool.objects) return;
+    for (int i = 0; i < N; ++i) {
+        const QGameObj& o = pool.objects[i];
+        int linked = 0;
+        for (DWORD n = 0; o.footprint && n < 4 * o.halfCellsX * o.halfCellsZ; ++n)
+            linked += o.footprint[n].linkBack ? 1 : 0;
+        if (!o.inUse) {
+            if (o.bInGrid || linked) out << name << " " << i << ": free but in the grid\n";
+            continue;
+        }
+        if (!o.bInGrid) continue;  // created but not placed yet
+        CellSpan s = SquareAround(CellOf(o.vPos.x), CellOf(o.vPos.z), o.halfCellsX, o.halfCellsZ);
+        int expect = s.Empty() ? 0 : (s.x1 - s.x0) * (s.z1 - s.z0);
+        if (linked != expect)
+            out << name << " " << i << ": " << linked << " nodes linked, " << expect << "\n";
+    }
+}
+
+void CheckCells(const QProcMan& pm, std::ostringstream& out) {
+    if (!pm.cellGrid) return;
+    for (int c = 0; c < kGridCellCount; ++c) {
+        FootprintNode* const* back = &pm.cellGrid[c].next;
+        for (FootprintNode* n = pm.cellGrid[c].next; n; n = n->next) {
+            const QGameObj* o = n->object;
+            CellSpan s = SquareAround(CellOf(o->vPos.x), CellOf(o->vPos.z), o->halfCellsX, o->halfCellsZ);
+            int x = c % kGridCells, z = c / kGridCells;
+            if (n->linkBack != back || !o->inUse || !o->bInGrid || x < s.x0 || x >= s.x1 || z < s.z0 ||
+                z >= s.z1) {
+                out << "cell " << c << ": a node out of place\n";
+                return;
+            }
+            back = &n->next;
+        }
+    }
+}
+
+}  // namespace
+
+std::string CheckPools(const QProcMan& pm) {
+    std::ostringstream out;
+    CheckPool("statics", pm.statics, kNoPoolIndex, false, out);
+    CheckPool("units", pm.units, pm.freeUnit, true, out);
+    CheckPool("projectiles", pm.projectiles, pm.freeProjectile, true, out);
+    CheckPool("DAs", pm.daObjs, pm.freeDA, true, out);
+    CheckPool("buildings", pm.buildings, kNoPoolIndex, false, out);
+    CheckPool("spells", pm.spells, kNoPoolIndex, false, out);
+    CheckPool("weapons", pm.weapons, kNoPoolIndex, false, out);
+    CheckPool("TIs", pm.tis, kNoPoolIndex, false, out);
+    CheckPool("explosions", pm.explosions, pm.freeExplosion, true, out);
+    CheckPool("particle systems", pm.particleSystems, pm.freeParticleSystem, true, out);
+    CheckPool("emitters", pm.emitters, pm.freeEmitter, true, out);
+    CheckPool("debris", pm.debris, pm.freeDebris, true, out);
+    CheckGridPool("unit", pm.units, out);
+    CheckGridPool("building", pm.buildings, out);
+    CheckGridPool("static", pm.statics, out);
+    CheckCells(pm, out);
+    return out.str();
+}

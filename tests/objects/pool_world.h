@@ -1,0 +1,45 @@
+// A small world for the pool and grid tests: an archive that holds "DASysChrome" and one
+// definition of every pooled kind (opened in g_kdf), and g_procMan initialised on it.
+#pragma once
+
+#include <vector>
+
+#include "objects/game_obj.h"
+#include "objects/proc_man.h"
+#include "tools/writers/kdf_writer.h"
+
+// The ids of the world's definitions.
+constexpr LONG kChromeId = 1;
+constexpr LONG kDAId = 5;
+constexpr LONG kExplosionId = 6;
+constexpr LONG kProjectileId = 7;
+constexpr LONG kWeaponId = 8;
+constexpr LONG kSpellId = 9;
+constexpr LONG kTIId = 10;
+constexpr LONG kUnitId = 12;
+constexpr LONG kBuildingId = 13;
+constexpr LONG kStaticId = 14;
+
+class PoolWorld {
+public:
+    // Writes and opens the archive and initialises the pools.
+    explicit PoolWorld(const KdfWriter& archive = Archive());
+    ~PoolWorld();
+
+    // The definition records of the world, to which a test may add its own.
+    static KdfWriter Archive();
+
+    // A new object of the pool, placed in the cell grid at (x, 0, z) with the radius given to its
+    // definition's numbers.
+    QGameObj* Unit(float x, float z, float radius = 0.5f, int player = 0);
+    QGameObj* Building(float x, float z, float radius = 0.5f, int player = 0);
+    QGameObj* Static(float x, float z, float radius = 0.5f);
+
+    bool ok = false;
+};
+
+// Every pool's invariants: in-use flags and the active list agree, the count, pool indexes,
+// hints; every unit, building and static in use is in the grid where its position says, every
+// other object of the grid's kinds is out of it, and every cell list links back correctly.
+// Empty when they hold, else what is wrong.
+std::string CheckPools(const QProcMan& pm);

@@ -1,0 +1,21 @@
+// Buildings: the building type (archive kind 13) and the building, made in the building pool of
+// g_procMan.
+#pragma once
+
+#include "objects/menu_def.h"
+#include "units/player_game_obj.h"
+
+class QBuildingType : public QMenu {
+public:
+    static constexpr DWORD kKind = KIND_BUILDING;
+};
+
+class QBuilding : public QPlayerGameObj {
+public:
+    using QGameObj::Init;
+    // Sets the building up from its type; fromSave 1 when the level file fills it afterwards.
+    // 1, or 0 on failure.
+    int Init(QBuildingType* def, DWORD fromSave);
+    // Returns the slot to the pool.
+    void Release(int killed) override;
+};

@@ -1,0 +1,19 @@
+// Projectiles: the projectile type (archive kind 7) and the projectile, made in the projectile pool of
+// g_procMan.
+#pragma once
+
+#include "objects/game_obj.h"
+#include "objects/menu_def.h"
+
+class QProjectileType : public QMenu {
+public:
+    static constexpr DWORD kKind = KIND_PROJECTILE;
+};
+
+class QProjectile : public QGameObj {
+public:
+    // Sets the object up from its type; 1, or 0 on failure.
+    int InitFromType(QProjectileType* def);
+    // Returns the slot to the pool.
+    void Release(int killed) override;
+};

@@ -1,0 +1,7 @@
+#include "world/debris.h"
+
+int QDebris::Init(DebrisSpawn* spawn) {
+    vPos = spawn->position;
+    mesh = spawn->mesh;
+    return 1;
+}

@@ -1,0 +1,25 @@
+// Debris: the flying chunks of a destroyed object's model, each one object of the debris pool of
+// g_procMan.
+#pragma once
+
+#include "host/api.h"
+#include "objects/object.h"
+
+class QMesh;
+
+struct DebrisSpawn {
+    DWORD flags = 0;
+    D3DVECTOR position = {};
+    D3DVECTOR angles = {};  // radians
+    D3DVECTOR velocity = {};
+    QMesh* mesh = nullptr;
+};
+
+class QDebris : public QObject {
+public:
+    // Sets the chunk up from the record; 1.
+    int Init(DebrisSpawn* spawn);
+
+    D3DVECTOR vPos = {};
+    QMesh* mesh = nullptr;
+};

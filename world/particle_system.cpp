@@ -1,0 +1,8 @@
+#include "world/particle_system.h"
+
+int QParticleSystem::Emit(ParticleSpawn* spawn) {
+    name[0] = '\0';
+    kind = spawn->kind;
+    origin = spawn->position;
+    return 1;
+}
