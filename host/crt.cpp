@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "host/driver.h"
+
 namespace host {
 
 namespace {
@@ -21,6 +23,8 @@ void srand(unsigned seed) {
 }
 
 void _exit(int status) {
+    // The driver's last word (the headless host writes its screenshot).
+    if (HasDriver()) CurrentDriver().OnExit();
     if (g_exitHook) g_exitHook(status);
     std::fflush(nullptr);
     ::_exit(status);

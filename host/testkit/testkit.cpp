@@ -10,7 +10,9 @@
 
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/ddraw.h"
 #include "host/machine.h"
+#include "host/machine_display.h"
 #include "host/profile.h"
 #include "host/window.h"
 
@@ -45,6 +47,9 @@ Harness::Harness() {
 
     ResetWindowing();
     machine::ResetSound();
+    machine::ResetDisplay();
+    ddraw::ResetDisplay();
+    ::unsetenv("MURROX_SCREENSHOT");
     DisarmFaults();
     ClearTrace();
     SetTracing(true);
