@@ -10,6 +10,7 @@
 #include "host/d3d.h"
 #include "host/d3dtypes.h"
 #include "host/ddraw.h"
+#include "host/dialogs.h"
 #include "host/files.h"
 #include "host/machine.h"
 #include "host/machine_display.h"

@@ -1,6 +1,7 @@
 // The game as a program: started headless, it writes its log and ends through its quit path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,7 +15,8 @@ using host::testkit::Harness;
 
 namespace {
 
-pid_t Start(const Harness& h, const char* frames) {
+pid_t Start(Harness& h, const char* frames) {
+    h.Install();
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
@@ -54,8 +56,20 @@ std::vector<std::string> LogTexts(const Harness& h) {
 TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     Harness h;
     EXPECT_EQ(WaitStatus(Start(h, "100")), 0);
-    EXPECT_EQ(LogTexts(h),
-              (std::vector<std::string>{"DoGame", "init fps counter", "game loop...", "quit game"}));
+    auto texts = LogTexts(h);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "get DD info...");
+    auto from = std::find(texts.begin(), texts.end(), "analize system");
+    EXPECT_EQ(std::vector<std::string>(from, texts.end()),
+              (std::vector<std::string>{"analize system", "parsing command line...", "parsing command line...OK",
+                                        "hardware rendering", "create DD", "create DD4", "create D3D3",
+                                        "set DD coop level", "set vid mode", "create DD buffers", "get surf desc",
+                                        "create Z buffer", "create D3D device",
+                                        "Set DS prim buff to stereo, 16bit, 22050Hz...OK", "create DS",
+                                        "GAMMA CONTROL FOUND!!!", "DoGame", "init fps counter", "game loop...",
+                                        "quit game"}));
+    // The settings were saved to the profile.
+    EXPECT_NE(h.ReadFile("profile.ini").find("2DDriver=\"Primary\"\r\n"), std::string::npos);
 }
 
 TEST(Program, AnInterruptEndsTheGameThroughItsQuitPath) {

@@ -1,0 +1,4 @@
+#include "shell/startup_sound.h"
+
+void CreateSound() {}
+void ReleaseSound() {}
