@@ -3,6 +3,7 @@
 // _exit) stay qualified with host:: where they are called.
 #pragma once
 
+#include "host/afxgdi.h"
 #include "host/app.h"
 #include "host/clock.h"
 #include "host/core.h"
@@ -11,9 +12,13 @@
 #include "host/d3dtypes.h"
 #include "host/ddraw.h"
 #include "host/dialogs.h"
+#include "host/dinput.h"
+#include "host/dsound.h"
 #include "host/files.h"
+#include "host/gdi.h"
 #include "host/machine.h"
 #include "host/machine_display.h"
+#include "host/mm.h"
 #include "host/pixels.h"
 #include "host/profile.h"
 #include "host/window.h"

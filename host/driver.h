@@ -13,6 +13,23 @@
 
 namespace host {
 
+// The format of the audio output: PCM, 8-bit unsigned or 16-bit signed little-endian samples,
+// channels interleaved.
+struct AudioFormat {
+    int rate;      // frames per second
+    int channels;  // 1 or 2
+    int bits;      // 8 or 16
+    int FrameBytes() const { return channels * bits / 8; }
+};
+
+// What feeds the audio output: the sound mixer.
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    // Writes `frames` frames in the output's format. The SDL driver calls it on its audio thread.
+    virtual void Render(uint8_t* out, int frames) = 0;
+};
+
 // What the driver shows of a window.
 struct WindowView {
     HWND hwnd;
@@ -50,6 +67,14 @@ public:
     virtual void WaitEvents() = 0;
     // Shows a modal message box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
     virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
+    // Opens the audio output in `format` (closing an open one first) and starts pulling samples
+    // from `source`; false when the machine has no output that can play them.
+    virtual bool OpenAudio(const AudioFormat& /*format*/, AudioSource* /*source*/) { return false; }
+    // Stops pulling: once it returns, the source is not called any more.
+    virtual void CloseAudio() {}
+    // Mixes what the output needs by now. The null driver mixes here, up to the fake clock; the
+    // SDL device pulls on its own thread and needs nothing.
+    virtual void UpdateAudio() {}
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void SetCursorImage(const CursorImage* image) = 0;
     // Puts the system cursor at a point of the main window's client area.

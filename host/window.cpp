@@ -66,6 +66,7 @@ struct State {
     HWND capture = nullptr;
     HWND focus = nullptr;
     bool hasFocus = true;
+    unsigned focusLosses = 0;
     BYTE keys[256] = {};
     bool buttons[3] = {};
 
@@ -783,6 +784,7 @@ void Key(int scanCode, bool down) {
 
 void Focus(bool focused) {
     State& s = S();
+    if (s.hasFocus && !focused) ++s.focusLosses;
     s.hasFocus = focused;
     if (!focused) {
         std::memset(s.keys, 0, sizeof s.keys);
@@ -795,6 +797,9 @@ const BYTE* KeyState() {
 }
 bool HasFocus() {
     return S().hasFocus;
+}
+unsigned FocusLosses() {
+    return S().focusLosses;
 }
 
 int ScanCodeToVirtualKey(int sc) {

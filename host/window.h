@@ -267,6 +267,8 @@ void Focus(bool focused);
 // The 256-byte key state by scan code (0x80 while down).
 const BYTE* KeyState();
 bool HasFocus();
+// How often the window has lost the focus so far (a device compares it to see a loss it missed).
+unsigned FocusLosses();
 // The virtual key of a scan code (0 when it has none).
 int ScanCodeToVirtualKey(int scanCode);
 // The host's own quit request (a signal, the frame budget): the next retrieval gives WM_QUIT.

@@ -184,6 +184,41 @@ void NullDriver::WaitEvents() {
     OnEmptyTurn();
 }
 
+bool NullDriver::OpenAudio(const AudioFormat& format, AudioSource* source) {
+    if (!source || format.rate <= 0 || format.FrameBytes() <= 0) return false;
+    audioSource_ = source;
+    audioFormat_ = format;
+    audioOpenedAt_ = clock::FakeNow();
+    audioFrames_ = 0;
+    audioCapture_.clear();
+    return true;
+}
+
+void NullDriver::CloseAudio() {
+    audioSource_ = nullptr;
+}
+
+void NullDriver::UpdateAudio() {
+    if (!audioSource_) return;
+    LONGLONG due = (clock::FakeNow() - audioOpenedAt_) * audioFormat_.rate / clock::kFakeFrequency;
+    const int frameBytes = audioFormat_.FrameBytes();
+    std::vector<uint8_t> chunk;
+    while (audioFrames_ < due) {
+        int frames = static_cast<int>(std::min<LONGLONG>(due - audioFrames_, 4096));
+        chunk.resize(static_cast<size_t>(frames) * frameBytes);
+        audioSource_->Render(chunk.data(), frames);
+        audioFrames_ += frames;
+        size_t room = kMaxAudioCapture - std::min(kMaxAudioCapture, audioCapture_.size());
+        audioCapture_.insert(audioCapture_.end(), chunk.begin(),
+                             chunk.begin() + static_cast<std::ptrdiff_t>(std::min(room, chunk.size())));
+    }
+}
+
+const std::vector<uint8_t>& NullDriver::AudioCapture() {
+    UpdateAudio();
+    return audioCapture_;
+}
+
 int NullDriver::ShowMessageBox(HWND, const char* text, const char* caption, UINT type) {
     boxes_.push_back({text, caption, type});
     if (!quietBoxes_) std::fprintf(stderr, "[%s] %s\n", caption, text);

@@ -3,6 +3,10 @@
 // of the game loop) and by the time slept. It reads a frame budget (MURROX_FRAMES: after that
 // many empty turns it posts the quit request) and a timed input script (MURROX_INPUT).
 //
+// Audio: the output mixes on demand, never on a thread: whenever the sound module looks at the
+// state or a test reads the capture, the frames due by the fake clock since the output was
+// opened are pulled from the mixer and kept (up to kMaxAudioCapture bytes) for tests to check.
+//
 // Input script: one event a line, "<milliseconds> <event> <arguments>", '#' or ';' for comments.
 //   move X Y          the cursor to client point (X, Y)
 //   down B / up B     mouse button B (L, R or M)
@@ -51,6 +55,9 @@ public:
     void OnEmptyTurn() override;
     void WaitEvents() override;
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+    bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
+    void CloseAudio() override;
+    void UpdateAudio() override;
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void SetCursorImage(const CursorImage* image) override { cursorImage_ = image; }
     void WarpCursor(int, int) override {}
@@ -72,6 +79,16 @@ public:
     // The answers the next message boxes give (IDOK once the list is empty).
     void QueueBoxAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<BoxRecord>& Boxes() const { return boxes_; }
+    // The audio output: open or not, its format, and what it played since it was opened (or
+    // since the capture was cleared). AudioCapture mixes what is due first.
+    static constexpr size_t kMaxAudioCapture = 32u << 20;
+    bool AudioOpen() const { return audioSource_ != nullptr; }
+    const AudioFormat& AudioOutputFormat() const { return audioFormat_; }
+    const std::vector<uint8_t>& AudioCapture();
+    void ClearAudioCapture() { audioCapture_.clear(); }
+    // The fake-clock count at which the output was opened, and the frames mixed since.
+    LONGLONG AudioOpenedAt() const { return audioOpenedAt_; }
+    LONGLONG AudioFramesMixed() const { return audioFrames_; }
     bool CursorVisible() const { return cursorVisible_; }
     const CursorImage* CursorShape() const { return cursorImage_; }
     const WindowView* View() const { return hasView_ ? &view_ : nullptr; }
@@ -96,6 +113,11 @@ private:
     std::deque<ScriptEvent> script_;
     std::deque<int> answers_;
     std::vector<BoxRecord> boxes_;
+    AudioSource* audioSource_ = nullptr;
+    AudioFormat audioFormat_{0, 0, 0};
+    LONGLONG audioOpenedAt_ = 0;
+    LONGLONG audioFrames_ = 0;
+    std::vector<uint8_t> audioCapture_;
     bool cursorVisible_ = true;
     const CursorImage* cursorImage_ = nullptr;
     WindowView view_{};

@@ -66,6 +66,8 @@ public:
         if (cursor_) SDL_FreeCursor(cursor_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
+        CloseAudio();
+        if (audioDummy_ && audioStarted_) SDL_AudioQuit();
         SDL_Quit();
     }
 
@@ -185,7 +187,60 @@ public:
         SDL_WarpMouseInWindow(window_, static_cast<int>(clientX / sx), static_cast<int>(clientY / sy));
     }
 
+    bool OpenAudio(const AudioFormat& format, AudioSource* source) override {
+        CloseAudio();
+        if (!source || format.FrameBytes() <= 0) return false;
+        SDL_AudioSpec want{};
+        want.freq = format.rate;
+        want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = 512;
+        want.callback = &SdlDriver::AudioCallback;
+        want.userdata = this;
+        audioFrameBytes_ = format.FrameBytes();
+        audioSource_ = source;
+        // SDL converts to what the device takes (no changes allowed to the format asked for).
+        if (StartAudio()) audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audioDevice_ == 0 && !audioDummy_ && UseDummyAudio())
+            audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audioDevice_ == 0) {
+            audioSource_ = nullptr;
+            return false;
+        }
+        SDL_PauseAudioDevice(audioDevice_, 0);
+        return true;
+    }
+
+    void CloseAudio() override {
+        // SDL_CloseAudioDevice waits for a running callback, so the source is not called after it.
+        if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+        audioDevice_ = 0;
+        audioSource_ = nullptr;
+    }
+
 private:
+    bool StartAudio() {
+        if (audioStarted_) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return audioStarted_ = true;
+        return UseDummyAudio();
+    }
+
+    // Without a sound server or a device the dummy output still plays in real time, so the
+    // game's buffers run to their end as they would on a sound card.
+    bool UseDummyAudio() {
+        std::fprintf(stderr, "murrox: SDL audio: %s; the sound is not heard\n", SDL_GetError());
+        if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioStarted_ = false;
+        audioDummy_ = true;
+        if (SDL_AudioInit("dummy") != 0) return false;
+        return audioStarted_ = true;
+    }
+
+    static void AudioCallback(void* self, Uint8* stream, int len) {
+        auto* d = static_cast<SdlDriver*>(self);
+        d->audioSource_->Render(stream, len / d->audioFrameBytes_);
+    }
+
     // Client units per window pixel.
     void Scale(float& sx, float& sy) const {
         int ww = 1, wh = 1;
@@ -268,6 +323,11 @@ private:
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
     WindowView view_{};
+    SDL_AudioDeviceID audioDevice_ = 0;
+    AudioSource* audioSource_ = nullptr;
+    int audioFrameBytes_ = 1;
+    bool audioStarted_ = false;
+    bool audioDummy_ = false;
 };
 
 }  // namespace
