@@ -23,19 +23,6 @@ void GuidToText(char* out, const GUID& g) {
 
 namespace {
 
-// Sizes a list for `count` entries. The allocation can fail (the fault point names the list, so
-// tests can fail each allocation on its own); a list of no entries is no failure.
-template <typename T>
-bool AllocList(std::vector<T>& list, size_t count, const char* what) {
-    if (Fault(what)) return false;
-    try {
-        list.assign(count, T{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 // The number of consecutive one bits above the lowest set bit of a mask.
 LONG CountBits(DWORD mask) {
     if (!mask) return 0;

@@ -4,6 +4,7 @@
 // filled once per run by the analysis and stay for the whole run; the settings choose among them.
 #pragma once
 
+#include <new>
 #include <vector>
 
 #include "host/api.h"
@@ -169,7 +170,7 @@ public:
     // Device lists.
     std::vector<QDriverInfo> drivers;
     std::vector<QSoundDriverInfo> soundDrivers;
-    // MIDI_DEVICES_AFTER_SOUND_MERGE
+    std::vector<MIDIOUTCAPSA> midiDevices;
     std::vector<QConnectionInfo> connections;
 
     // The level catalogue; scenario 0 is the built-in base scenario.
@@ -217,4 +218,18 @@ void CopyField(char* field, size_t size, const char* text);
 template <size_t N>
 void CopyField(char (&field)[N], const char* text) {
     CopyField(field, N, text);
+}
+
+// Sizes a list of the analysis for `count` entries. The allocation can fail: its fault point
+// names the list, so each allocation can be made to fail on its own. A list of no entries is no
+// failure.
+template <typename T>
+bool AllocList(std::vector<T>& list, size_t count, const char* what) {
+    if (Fault(what)) return false;
+    try {
+        list.assign(count, T{});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
