@@ -111,8 +111,10 @@ IDirect3D3::IDirect3D3(IDirectDraw4* dd) : dd_(dd) {
     dd_->AddRef();
 }
 
+// References the objects keep among themselves are given back untraced; the trace shows the
+// caller's releases.
 IDirect3D3::~IDirect3D3() {
-    dd_->Release();
+    dd_->IUnknown::Release();
 }
 
 ULONG IDirect3D3::Release() {
@@ -157,11 +159,7 @@ HRESULT IDirect3D3::CreateDevice(REFGUID device, IDirectDrawSurface4* target, ID
     if (!d) return D3DERR_INVALID_DEVICE;
     if (!(target->Caps() & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
     if (d->hardware && !(target->Caps() & DDSCAPS_VIDEOMEMORY)) return D3DERR_SURFACENOTINVIDMEM;
-    DDSCAPS2 zcaps{DDSCAPS_ZBUFFER, 0, 0, 0};
-    IDirectDrawSurface4* depth = nullptr;
-    if (FAILED(target->GetAttachedSurface(&zcaps, &depth))) depth = nullptr;
-    *out = new IDirect3DDevice3(this, index, target, depth);
-    if (depth) depth->Release();  // the device took its own reference
+    *out = new IDirect3DDevice3(this, index, target, target->AttachedDepth());
     Trace("IDirect3D3::CreateDevice(%s)", d->name.c_str());
     return D3D_OK;
 }
@@ -196,11 +194,11 @@ IDirect3DDevice3::IDirect3DDevice3(IDirect3D3* d3d, int device, IDirectDrawSurfa
 IDirect3DDevice3::~IDirect3DDevice3() {
     for (IDirect3DViewport3* v : viewports_) {
         v->device_ = nullptr;
-        v->Release();
+        v->IUnknown::Release();
     }
-    if (depth_) depth_->Release();
-    target_->Release();
-    d3d_->Release();
+    if (depth_) depth_->IUnknown::Release();
+    target_->IUnknown::Release();
+    d3d_->IUnknown::Release();
 }
 
 ULONG IDirect3DDevice3::Release() {
@@ -261,7 +259,7 @@ HRESULT IDirect3DDevice3::DeleteViewport(IDirect3DViewport3* viewport) {
     viewports_.erase(it);
     if (current_ == viewport) current_ = nullptr;
     viewport->device_ = nullptr;
-    viewport->Release();
+    viewport->IUnknown::Release();
     return D3D_OK;
 }
 

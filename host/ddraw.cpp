@@ -166,6 +166,7 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context) {
 }
 
 HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown*) {
+    Trace("DirectDrawCreate(%s)", guid ? "guid" : "null");
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (Fault("DirectDrawCreate")) return DDERR_GENERIC;
@@ -178,7 +179,6 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown*) {
     auto* dd = new IDirectDraw4;
     dd->driver_ = found;
     *out = &dd->facet_;
-    Trace("DirectDrawCreate(%d)", found);
     return DD_OK;
 }
 
@@ -206,6 +206,12 @@ ULONG IDirectDraw::AddRef() {
 ULONG IDirectDraw::Release() {
     ULONG n = owner_->IUnknown::Release();
     Trace("IDirectDraw::Release() = %u", n);
+    return n;
+}
+
+ULONG IDirectDraw4::Release() {
+    ULONG n = IUnknown::Release();
+    Trace("IDirectDraw4::Release() = %u", n);
     return n;
 }
 
@@ -480,8 +486,9 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
 // IDirectDrawSurface4
 
 IDirectDrawSurface4::~IDirectDrawSurface4() {
+    // Attachments are given back untraced: the trace shows the caller's releases.
     for (IDirectDrawSurface4* s : attached_)
-        s->Release();
+        s->IUnknown::Release();
     if (vidMem_) VidMemOf(driver_) -= std::min(vidMem_, VidMemOf(driver_));
     Display& d = TheDisplay();
     if (d.primary == this) d.primary = nullptr;
@@ -572,6 +579,12 @@ HRESULT IDirectDrawSurface4::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurfa
     return DDERR_NOTFOUND;
 }
 
+IDirectDrawSurface4* IDirectDrawSurface4::AttachedDepth() const {
+    for (IDirectDrawSurface4* s : attached_)
+        if (s->caps_.dwCaps & DDSCAPS_ZBUFFER) return s;
+    return nullptr;
+}
+
 HRESULT IDirectDrawSurface4::AddAttachedSurface(IDirectDrawSurface4* surface) {
     if (!surface || surface == this) return DDERR_INVALIDPARAMS;
     if (Fault("IDirectDrawSurface4::AddAttachedSurface")) return DDERR_GENERIC;
@@ -588,7 +601,7 @@ HRESULT IDirectDrawSurface4::DeleteAttachedSurface(DWORD, IDirectDrawSurface4* s
     auto it = std::find(attached_.begin(), attached_.end(), surface);
     if (it == attached_.end() || !(surface->caps_.dwCaps & DDSCAPS_ZBUFFER)) return DDERR_NOTFOUND;
     attached_.erase(it);
-    surface->Release();
+    surface->IUnknown::Release();
     return DD_OK;
 }
 
@@ -780,7 +793,7 @@ IDirectDrawGammaControl::IDirectDrawGammaControl(IDirectDrawSurface4* surface) :
 }
 
 IDirectDrawGammaControl::~IDirectDrawGammaControl() {
-    surface_->Release();
+    surface_->IUnknown::Release();
 }
 
 ULONG IDirectDrawGammaControl::Release() {

@@ -318,6 +318,7 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown* outer);
 class IDirectDraw4 : public IUnknown {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG Release() override;
 
     // Fills the hardware capabilities (the emulation record, when given, gets the same).
     virtual HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* helCaps);
@@ -396,6 +397,8 @@ public:
     PixelView Pixels() { return {bits_.data(), pitch_, width_, height_, format_}; }
     const PixelFormat& Format() const { return format_; }
     DWORD Caps() const { return caps_.dwCaps; }
+    // The attached depth buffer, or null (no reference added).
+    IDirectDrawSurface4* AttachedDepth() const;
     bool HasColorKey() const { return hasKey_; }
     DDCOLORKEY ColorKey() const { return key_; }
     // Presents this surface's picture when it is the primary surface.

@@ -17,13 +17,15 @@ int CDialog::DoModal() {
     Trace("CDialog::DoModal(%u)", templateId_);
     result_ = 0;
     if (!OnInitDialog()) return -1;
-    dialogs::Answer answer{IDOK, {}};
+    dialogs::Answer answer{IDOK, {}, {}};
     if (!Answers().empty()) {
         answer = Answers().front();
         Answers().pop_front();
     }
     for (const auto& c : answer.checks)
         SetCheckState(c.first, c.second);
+    for (const auto& c : answer.selections)
+        SetSelection(c.first, c.second);
     if (answer.result == IDOK)
         OnOK();
     else
@@ -57,6 +59,18 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 int CDialog::CheckState(int id) const {
     auto it = checks_.find(id);
     return it == checks_.end() ? 0 : it->second;
+}
+
+int CDialog::Selection(int id) const {
+    auto it = selections_.find(id);
+    return it == selections_.end() ? -1 : it->second;
+}
+
+void DDX_LBIndex(CDataExchange* pDX, int id, int& index) {
+    if (pDX->m_bSaveAndValidate)
+        index = pDX->m_pDlgWnd->Selection(id);
+    else
+        pDX->m_pDlgWnd->SetSelection(id, index);
 }
 
 void DDX_Check(CDataExchange* pDX, int id, int& value) {

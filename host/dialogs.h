@@ -37,22 +37,29 @@ public:
     // The state of a check box control (0 or 1).
     int CheckState(int id) const;
     void SetCheckState(int id, int state) { checks_[id] = state; }
+    // The selected row of a list control (-1: none).
+    int Selection(int id) const;
+    void SetSelection(int id, int row) { selections_[id] = row; }
 
 private:
     UINT templateId_;
     CWnd* parent_;
     int result_ = 0;
     std::map<int, int> checks_;
+    std::map<int, int> selections_;
 };
 
 // Binds a check box to a value.
 void DDX_Check(CDataExchange* pDX, int id, int& value);
+// Binds the selected row of a list box to an index (-1: no selection).
+void DDX_LBIndex(CDataExchange* pDX, int id, int& index);
 
 namespace dialogs {
 
 struct Answer {
     int result;                               // IDOK or IDCANCEL
-    std::vector<std::pair<int, int>> checks;  // check boxes set before the dialog closes
+    std::vector<std::pair<int, int>> checks;      // check boxes set before the dialog closes
+    std::vector<std::pair<int, int>> selections;  // list rows selected before it closes
 };
 
 // The answer the next modal dialog gives (answers are taken in order).

@@ -87,9 +87,6 @@ const FailureRow kFailures[] = {
     {"Failed to create IDirect3DDevice2!", "NO D3DDEV2", false},
 };
 
-// A framework exception ended the pass; the program ends with a failure status.
-bool g_passFailed;
-
 // Release of the display objects, last made first.
 void ReleaseDisplayObjects() {
     SafeRelease(g_pD3DDevice);
@@ -212,7 +209,9 @@ void StartupPass::CreateDisplay() {
     Log("create D3D device");
 }
 
-void ReleasePass() {
+}  // namespace
+
+void ReleaseDirectX() {
     ReleaseSound();
     if (g_pD3DDevice) {
         ULONG rc = g_pD3DDevice->Release();
@@ -240,6 +239,8 @@ void ReleasePass() {
         }
     }
 }
+
+namespace {
 
 // The command line: the configuration dialog, or a scenario by name. Every path that goes on
 // has saved the settings, so a driver, device, mode and sound driver are current.
@@ -346,7 +347,7 @@ void RunPass(CQMainFrame* frame, bool first, int& analysis) {
     ReleaseCapture();
     KEYB_Acquire(0);
     KEYB_Release();
-    ReleasePass();
+    ReleaseDirectX();
 }
 
 }  // namespace
@@ -383,6 +384,33 @@ const char* AnalysisErrorText(int code) {
     return "General init error.";
 }
 
+bool GuardPass(void (*pass)(void*), void* context) {
+    try {
+        pass(context);
+        return true;
+    } catch (CException* e) {
+        char text[511];
+        if (!e->GetErrorMessage(text, sizeof text)) text[0] = '\0';
+        e->Delete();
+        Log(text);
+    } catch (const std::exception& e) {
+        Log(e.what());
+    }
+    return false;
+}
+
+namespace {
+struct PassArgs {
+    CQMainFrame* frame;
+    bool first;
+    int* analysis;
+};
+void RunPassOf(void* context) {
+    auto* a = static_cast<PassArgs*>(context);
+    RunPass(a->frame, a->first, *a->analysis);
+}
+}  // namespace
+
 // Runs passes until the player quits; a hardware reset, or the end of a campaign, runs another.
 void CQMainFrame::OnGo() {
     LogReset();
@@ -393,19 +421,9 @@ void CQMainFrame::OnGo() {
 
     int analysis = 0;
     for (bool first = true;; first = false) {
-        try {
-            RunPass(this, first, analysis);
-        } catch (CException* e) {
-            char text[511];
-            if (!e->GetErrorMessage(text, sizeof text)) text[0] = '\0';
-            e->Delete();
-            Log(text);
-            g_passFailed = true;
-        } catch (const std::exception& e) {
-            Log(e.what());
-            g_passFailed = true;
-        }
-        if (g_passFailed) Quit(this, 1);
+        PassArgs args{this, first, &analysis};
+        // An exception is a failure: the quit steps run and the status says so.
+        if (!GuardPass(RunPassOf, &args)) Quit(this, 1);
         if (g_bResetHardware) {
             g_bQuitGame = 0;
             continue;

@@ -46,3 +46,12 @@ QCommandLine ParseCommandLine(const char* line);
 
 // The text of an analysis error code.
 const char* AnalysisErrorText(int code);
+
+// Step 27 of a pass: releases the sound, the 3D device, the gamma control, the surfaces,
+// Direct3D and DirectDraw (the cooperative level back to normal first), logging the references
+// the 3D device and DirectDraw still report. Every pointer becomes null.
+void ReleaseDirectX();
+
+// Runs one pass; a framework exception or a standard one thrown inside it is logged (its
+// message) and the answer is false.
+bool GuardPass(void (*pass)(void*), void* context);
