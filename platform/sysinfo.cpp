@@ -287,7 +287,7 @@ int QSystemInfo::Reset() {
     commandQueueOn = 1;
 
     scenarioCount = campaignCount = archiveCount = 0;
-    intro.archive[0] = '\0';
+    std::memset(&intro, 0, sizeof intro);
     appPath[0] = '\0';
 
     QSettings& s = settings;
