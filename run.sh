@@ -34,5 +34,6 @@ if [ -z "${MURROX_HOST:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY
 fi
 if [ "${MURROX_HOST:-}" = "null" ]; then
     export MURROX_FRAMES="${MURROX_FRAMES:-300}"
+    export MURROX_SCREENSHOT="${MURROX_SCREENSHOT:-MRXSHOT.png}"
 fi
 exec ./build/murrox "$@"

@@ -9,9 +9,12 @@
 
 namespace host {
 
-const GUID IID_IDirect3DDevice3 = {0x4D525820, 0x0003, 0x0001, {0x80, 0x20, 0x4D, 0x52, 0x58, 0x44, 0x45, 0x56}};
-const GUID IID_IDirect3DViewport3 = {0x4D525821, 0x0003, 0x0002, {0x80, 0x21, 0x4D, 0x52, 0x58, 0x56, 0x50, 0x33}};
-const GUID IID_IDirect3DMaterial3 = {0x4D525822, 0x0003, 0x0003, {0x80, 0x22, 0x4D, 0x52, 0x58, 0x4D, 0x41, 0x54}};
+const GUID IID_IDirect3DDevice3 = {
+    0x4D525820, 0x0003, 0x0001, {0x80, 0x20, 0x4D, 0x52, 0x58, 0x44, 0x45, 0x56}};
+const GUID IID_IDirect3DViewport3 = {
+    0x4D525821, 0x0003, 0x0002, {0x80, 0x21, 0x4D, 0x52, 0x58, 0x56, 0x50, 0x33}};
+const GUID IID_IDirect3DMaterial3 = {
+    0x4D525822, 0x0003, 0x0003, {0x80, 0x22, 0x4D, 0x52, 0x58, 0x4D, 0x41, 0x54}};
 
 namespace {
 
@@ -69,11 +72,13 @@ const machine::Device3D* FindDevice(const machine::DisplayDriver& drv, REFGUID g
 void DescribeDevice(const machine::Device3D& d, D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulation) {
     D3DDEVICEDESC full{};
     full.dwSize = sizeof full;
-    full.dwFlags = D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRANSFORMCAPS | D3DDD_LIGHTINGCAPS | D3DDD_BCLIPPING |
-                   D3DDD_LINECAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH | D3DDD_DEVICEZBUFFERBITDEPTH;
+    full.dwFlags = D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRANSFORMCAPS | D3DDD_LIGHTINGCAPS |
+                   D3DDD_BCLIPPING | D3DDD_LINECAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH |
+                   D3DDD_DEVICEZBUFFERBITDEPTH;
     full.dcmColorModel = D3DCOLOR_RGB;
-    full.dwDevCaps = D3DDEVCAPS_FLOATTLVERTEX | D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY |
-                     D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_DRAWPRIMITIVES2 |
+    full.dwDevCaps = D3DDEVCAPS_FLOATTLVERTEX | D3DDEVCAPS_EXECUTESYSTEMMEMORY |
+                     D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX |
+                     D3DDEVCAPS_DRAWPRIMITIVES2 |
                      (d.hardware ? D3DDEVCAPS_TEXTUREVIDEOMEMORY | D3DDEVCAPS_CANRENDERAFTERFLIP
                                  : D3DDEVCAPS_TEXTURESYSTEMMEMORY);
     full.dtcTransformCaps = {sizeof(D3DTRANSFORMCAPS), 1};
@@ -139,7 +144,8 @@ HRESULT IDirect3D3::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context
     return D3D_OK;
 }
 
-HRESULT IDirect3D3::EnumZBufferFormats(REFGUID device, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
+HRESULT IDirect3D3::EnumZBufferFormats(REFGUID device, LPD3DENUMPIXELFORMATSCALLBACK callback,
+                                       void* context) {
     if (Fault("IDirect3D3::EnumZBufferFormats")) return DDERR_GENERIC;
     if (!callback) return DDERR_INVALIDPARAMS;
     const machine::Device3D* d = FindDevice(dd_->Driver(), device, nullptr);
@@ -150,7 +156,8 @@ HRESULT IDirect3D3::EnumZBufferFormats(REFGUID device, LPD3DENUMPIXELFORMATSCALL
     return D3D_OK;
 }
 
-HRESULT IDirect3D3::CreateDevice(REFGUID device, IDirectDrawSurface4* target, IDirect3DDevice3** out, IUnknown*) {
+HRESULT IDirect3D3::CreateDevice(REFGUID device, IDirectDrawSurface4* target, IDirect3DDevice3** out,
+                                 IUnknown*) {
     if (!out || !target) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (Fault("IDirect3D3::CreateDevice")) return DDERR_GENERIC;
@@ -210,8 +217,9 @@ ULONG IDirect3DDevice3::Release() {
 const machine::Device3D& IDirect3DDevice3::Device() const {
     static const machine::Device3D none{};
     const auto& devices = d3d_->DirectDraw()->Driver().devices;
-    return device_ >= 0 && static_cast<size_t>(device_) < devices.size() ? devices[static_cast<size_t>(device_)]
-                                                                          : none;
+    return device_ >= 0 && static_cast<size_t>(device_) < devices.size()
+               ? devices[static_cast<size_t>(device_)]
+               : none;
 }
 
 bool IDirect3DDevice3::Hardware() const {
@@ -238,7 +246,8 @@ HRESULT IDirect3DDevice3::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulat
 
 HRESULT IDirect3DDevice3::ValidateDevice(DWORD* passes) {
     if (passes) *passes = 0;
-    if (Fault("IDirect3DDevice3::ValidateDevice") || !Device().validates) return D3DERR_UNSUPPORTEDCOLOROPERATION;
+    if (Fault("IDirect3DDevice3::ValidateDevice") || !Device().validates)
+        return D3DERR_UNSUPPORTEDCOLOROPERATION;
     if (passes) *passes = 1;
     return D3D_OK;
 }
@@ -316,7 +325,8 @@ HRESULT IDirect3DViewport3::GetViewport2(D3DVIEWPORT2* desc) {
     return D3D_OK;
 }
 
-HRESULT IDirect3DViewport3::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD) {
+HRESULT IDirect3DViewport3::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
+                                   DWORD) {
     if (!device_) return D3DERR_VIEWPORTHASNODEVICE;
     if (!hasDesc_) return D3DERR_INVALIDVIEWPORT;
     if (count && !rects) return DDERR_INVALIDPARAMS;
@@ -329,7 +339,8 @@ HRESULT IDirect3DViewport3::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3D
     PixelView zv{};
     if (depth) {
         zv = depth->Pixels();
-        double maxZ = zv.format.bitCount >= 32 ? 4294967295.0 : static_cast<double>((1ull << zv.format.bitCount) - 1);
+        double maxZ =
+            zv.format.bitCount >= 32 ? 4294967295.0 : static_cast<double>((1ull << zv.format.bitCount) - 1);
         double zc = std::clamp(static_cast<double>(z), 0.0, 1.0);
         depthValue = static_cast<DWORD>(zc * maxZ);
     }

@@ -201,8 +201,7 @@ public:
     ULONG Release() override;
 
     virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context);
-    virtual HRESULT EnumZBufferFormats(REFGUID device, LPD3DENUMPIXELFORMATSCALLBACK callback,
-                                       void* context);
+    virtual HRESULT EnumZBufferFormats(REFGUID device, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context);
     // A device of this driver rendering into `target` (a 3D-device surface; a hardware device
     // needs it in video memory).
     virtual HRESULT CreateDevice(REFGUID device, IDirectDrawSurface4* target, IDirect3DDevice3** out,

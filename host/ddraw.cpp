@@ -12,8 +12,10 @@ namespace host {
 
 const GUID IID_IDirectDraw = {0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const GUID IID_IDirectDraw4 = {0x4D525810, 0x0004, 0x0001, {0x80, 0x10, 0x4D, 0x52, 0x58, 0x44, 0x44, 0x34}};
-const GUID IID_IDirectDrawSurface4 = {0x4D525811, 0x0004, 0x0002, {0x80, 0x11, 0x4D, 0x52, 0x58, 0x53, 0x46, 0x34}};
-const GUID IID_IDirectDrawGammaControl = {0x4D525812, 0x0001, 0x0003, {0x80, 0x12, 0x4D, 0x52, 0x58, 0x47, 0x41, 0x4D}};
+const GUID IID_IDirectDrawSurface4 = {
+    0x4D525811, 0x0004, 0x0002, {0x80, 0x11, 0x4D, 0x52, 0x58, 0x53, 0x46, 0x34}};
+const GUID IID_IDirectDrawGammaControl = {
+    0x4D525812, 0x0001, 0x0003, {0x80, 0x12, 0x4D, 0x52, 0x58, 0x47, 0x41, 0x4D}};
 const GUID IID_IDirect3D3 = {0x4D525813, 0x0003, 0x0004, {0x80, 0x13, 0x4D, 0x52, 0x58, 0x44, 0x33, 0x33}};
 
 namespace {
@@ -53,6 +55,7 @@ struct Display {
     IDirectDrawSurface4* primary = nullptr;
     DDGAMMARAMP ramp{};
     bool rampSet = false;
+    bool shown = false;  // the primary surface has been presented
     std::vector<DWORD> vidMem;
 };
 
@@ -75,7 +78,7 @@ DWORD& VidMemOf(int driver) {
 const machine::DisplayDriver* DriverAt(int index) {
     auto& drivers = machine::Display().drivers;
     return index >= 0 && static_cast<size_t>(index) < drivers.size() ? &drivers[static_cast<size_t>(index)]
-                                                                        : nullptr;
+                                                                     : nullptr;
 }
 
 // The pixel format of a display depth.
@@ -274,7 +277,8 @@ HRESULT IDirectDraw4::GetCaps(DDCAPS* driverCaps, DDCAPS* helCaps) {
     return DD_OK;
 }
 
-HRESULT IDirectDraw4::EnumDisplayModes(DWORD, DDSURFACEDESC2*, void* context, LPDDENUMMODESCALLBACK2 callback) {
+HRESULT IDirectDraw4::EnumDisplayModes(DWORD, DDSURFACEDESC2*, void* context,
+                                       LPDDENUMMODESCALLBACK2 callback) {
     if (Fault("IDirectDraw4::EnumDisplayModes")) return DDERR_GENERIC;
     if (!callback) return DDERR_INVALIDPARAMS;
     const auto modes = Driver().modes;
@@ -401,7 +405,8 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
             pf = MakeDepthPixelFormat(16);
     }
     PixelFormat format = PixelFormatOf(pf);
-    if (format.bitCount == 0 || format.bitCount > 32 || format.bitCount % 8 != 0) return DDERR_INVALIDPIXELFORMAT;
+    if (format.bitCount == 0 || format.bitCount > 32 || format.bitCount % 8 != 0)
+        return DDERR_INVALIDPIXELFORMAT;
 
     // Memory: what the caller asks, else video memory while it lasts. The primary surface and its
     // back buffers are always in video memory.
@@ -465,7 +470,8 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
             prev = back;
         }
     } else {
-        top = make(baseCaps | (primary ? DDSCAPS_VISIBLE : 0), static_cast<int>(width), static_cast<int>(height));
+        top = make(baseCaps | (primary ? DDSCAPS_VISIBLE : 0), static_cast<int>(width),
+                   static_cast<int>(height));
         IDirectDrawSurface4* prev = top;
         for (int l = 1; l < levels; ++l) {
             IDirectDrawSurface4* level =
@@ -476,7 +482,10 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
         }
         top->mipCount_ = levels > 1 ? static_cast<DWORD>(levels) : 0;
     }
-    if (primary) disp.primary = top;
+    if (primary) {
+        disp.primary = top;
+        disp.shown = false;
+    }
     Trace("IDirectDraw4::CreateSurface(%s %dx%d)", KindOf(top->caps_.dwCaps), top->width_, top->height_);
     *out = top;
     return DD_OK;
@@ -588,7 +597,8 @@ IDirectDrawSurface4* IDirectDrawSurface4::AttachedDepth() const {
 HRESULT IDirectDrawSurface4::AddAttachedSurface(IDirectDrawSurface4* surface) {
     if (!surface || surface == this) return DDERR_INVALIDPARAMS;
     if (Fault("IDirectDrawSurface4::AddAttachedSurface")) return DDERR_GENERIC;
-    if (!(surface->caps_.dwCaps & DDSCAPS_ZBUFFER) || surface->width_ != width_ || surface->height_ != height_)
+    if (!(surface->caps_.dwCaps & DDSCAPS_ZBUFFER) || surface->width_ != width_ ||
+        surface->height_ != height_)
         return DDERR_CANNOTATTACHSURFACE;
     if (std::find(attached_.begin(), attached_.end(), surface) != attached_.end())
         return DDERR_CANNOTATTACHSURFACE;
@@ -613,9 +623,11 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDL
     if (locked_) return DDERR_SURFACEBUSY;
     BYTE* p = bits_.data();
     if (rect) {
-        if (!ValidRect(*rect) || rect->left < 0 || rect->top < 0 || rect->right > width_ || rect->bottom > height_)
+        if (!ValidRect(*rect) || rect->left < 0 || rect->top < 0 || rect->right > width_ ||
+            rect->bottom > height_)
             return DDERR_INVALIDRECT;
-        p += static_cast<ptrdiff_t>(rect->top) * pitch_ + rect->left * static_cast<LONG>(format_.bitCount / 8);
+        p +=
+            static_cast<ptrdiff_t>(rect->top) * pitch_ + rect->left * static_cast<LONG>(format_.bitCount / 8);
     }
     Describe(desc);
     desc->dwFlags |= DDSD_LPSURFACE;
@@ -636,7 +648,8 @@ namespace {
 // One rectangle copy between two views: point sampling when the sizes differ, format conversion
 // when the formats differ, the source key range skipped; only pixels inside both views are read
 // and written.
-void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const RECT& s, const DDCOLORKEY* key) {
+void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const RECT& s,
+              const DDCOLORKEY* key) {
     LONG dw = d.right - d.left, dh = d.bottom - d.top;
     LONG sw = s.right - s.left, sh = s.bottom - s.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
@@ -653,7 +666,8 @@ void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const R
             LONG cx0 = std::max<LONG>(sx0, 0), cx1 = std::min<LONG>(sx1, src.width);
             if (cx1 > cx0)
                 std::memmove(dst.Row(static_cast<int>(y)) + (x0 + (cx0 - sx0)) * bpp,
-                             src.Row(static_cast<int>(sy)) + cx0 * bpp, static_cast<size_t>((cx1 - cx0) * bpp));
+                             src.Row(static_cast<int>(sy)) + cx0 * bpp,
+                             static_cast<size_t>((cx1 - cx0) * bpp));
             continue;
         }
         for (LONG x = x0; x < x1; ++x) {
@@ -782,6 +796,7 @@ void IDirectDrawSurface4::PresentIfPrimary() {
                          SWP_NOZORDER | SWP_NOACTIVATE);
     }
     FrameView frame{Pixels(), d.rampSet ? d.ramp.red : nullptr};
+    d.shown = true;
     CurrentDriver().PresentFrame(frame);
 }
 
@@ -840,6 +855,11 @@ void CurrentMode(DWORD* width, DWORD* height, DWORD* bpp) {
 
 DWORD VideoMemoryUsed(int driver) {
     return VidMemOf(driver);
+}
+
+void ShowNewDisplay() {
+    Display& d = TheDisplay();
+    if (d.primary && !d.shown && d.owner && d.width) d.primary->PresentIfPrimary();
 }
 
 void ResetDisplay() {

@@ -456,6 +456,9 @@ const DDGAMMARAMP& CurrentGammaRamp();
 void CurrentMode(DWORD* width, DWORD* height, DWORD* bpp);
 // Video memory in use on a driver, in bytes.
 DWORD VideoMemoryUsed(int driver);
+// The program waits for input: a primary surface made in a display mode that nothing has shown
+// yet is shown now (the display changes to the mode; the owner's window takes its size).
+void ShowNewDisplay();
 // Back to no mode, no exclusive owner, the identity ramp and no memory in use (tests).
 void ResetDisplay();
 }  // namespace ddraw

@@ -57,7 +57,7 @@ void DDX_LBIndex(CDataExchange* pDX, int id, int& index);
 namespace dialogs {
 
 struct Answer {
-    int result;                               // IDOK or IDCANCEL
+    int result;                                   // IDOK or IDCANCEL
     std::vector<std::pair<int, int>> checks;      // check boxes set before the dialog closes
     std::vector<std::pair<int, int>> selections;  // list rows selected before it closes
 };

@@ -33,7 +33,8 @@ namespace host {
 
 std::vector<uint32_t> FrameToArgb(const FrameView& frame) {
     const PixelView& v = frame.pixels;
-    std::vector<uint32_t> out(static_cast<size_t>(std::max(0, v.width)) * static_cast<size_t>(std::max(0, v.height)));
+    std::vector<uint32_t> out(static_cast<size_t>(std::max(0, v.width)) *
+                              static_cast<size_t>(std::max(0, v.height)));
     if (!v.bits || v.format.bitCount == 0) return out;
     const WORD* ramp = frame.gamma;
     size_t i = 0;

@@ -22,8 +22,8 @@ DisplayMachine Standard() {
 
 std::vector<DDPIXELFORMAT> StandardTextureFormats() {
     std::vector<DDPIXELFORMAT> f = {
-        MakeRgbPixelFormat(kFormat565),  MakeRgbPixelFormat(kFormat555),  MakeRgbPixelFormat(kFormat1555),
-        MakeRgbPixelFormat(kFormat4444), MakeRgbPixelFormat(kFormat332),  MakeRgbPixelFormat(kFormat888),
+        MakeRgbPixelFormat(kFormat565),  MakeRgbPixelFormat(kFormat555), MakeRgbPixelFormat(kFormat1555),
+        MakeRgbPixelFormat(kFormat4444), MakeRgbPixelFormat(kFormat332), MakeRgbPixelFormat(kFormat888),
         MakeRgbPixelFormat(kFormat8888),
     };
     f.push_back(Special(DDPF_RGB | DDPF_PALETTEINDEXED8, 8));

@@ -26,7 +26,7 @@ struct Device3D {
     // Reported with a hardware description (its colour model set) and an empty emulation one;
     // otherwise the other way round.
     bool hardware = false;
-    bool perspective = true;  // D3DPTEXTURECAPS_PERSPECTIVE in the triangle caps
+    bool perspective = true;     // D3DPTEXTURECAPS_PERSPECTIVE in the triangle caps
     DWORD zBufferBitDepths = 0;  // DDBD_ bits of the depth buffers it renders with; 0: none
     WORD maxTextureBlendStages = 3;
     WORD maxSimultaneousTextures = 2;

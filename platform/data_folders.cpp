@@ -13,7 +13,8 @@ namespace {
 
 std::string AppPath() {
     CWinApp* app = AfxGetApp();
-    return app ? app->GetProfileString("General", "appPath", "") : host::profile::GetString("General", "appPath", "");
+    return app ? app->GetProfileString("General", "appPath", "")
+               : host::profile::GetString("General", "appPath", "");
 }
 
 int Build(char* out, size_t size, const char* folder, const char* name, const char* ext) {

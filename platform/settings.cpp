@@ -17,11 +17,16 @@ struct IntKey {
 };
 
 const IntKey kRenderKeys[] = {
-    {"TexFilterOn", &QSettings::TexFilterOn, 1},   {"DitherOn", &QSettings::DitherOn, 1},
-    {"SpecularOn", &QSettings::SpecularOn, 1},     {"ShadowsOn", &QSettings::ShadowsOn, 0},
-    {"LightingOn", &QSettings::LightingOn, 1},     {"LightMapsOn", &QSettings::LightMapsOn, 1},
-    {"FogOn", &QSettings::FogOn, 1},               {"MipMapsOn", &QSettings::MipMapsOn, 1},
-    {"TextureDetail", &QSettings::TextureDetail, 50}, {"UnitLineOfSight", &QSettings::UnitLineOfSight, 0},
+    {"TexFilterOn", &QSettings::TexFilterOn, 1},
+    {"DitherOn", &QSettings::DitherOn, 1},
+    {"SpecularOn", &QSettings::SpecularOn, 1},
+    {"ShadowsOn", &QSettings::ShadowsOn, 0},
+    {"LightingOn", &QSettings::LightingOn, 1},
+    {"LightMapsOn", &QSettings::LightMapsOn, 1},
+    {"FogOn", &QSettings::FogOn, 1},
+    {"MipMapsOn", &QSettings::MipMapsOn, 1},
+    {"TextureDetail", &QSettings::TextureDetail, 50},
+    {"UnitLineOfSight", &QSettings::UnitLineOfSight, 0},
     {"AnimateLiquids", &QSettings::AnimateLiquids, 1},
 };
 
@@ -151,7 +156,8 @@ int QSystemInfo::LoadSettings() {
     s.DriverIndex = FindStored(GetText("2DDriver"), drivers);
     // The checks below look at the entries of the indexes just read: the current-selection
     // pointers are not set before the first save.
-    QDriverInfo* driver = s.DriverIndex < static_cast<LONG>(drivers.size()) ? &drivers[s.DriverIndex] : nullptr;
+    QDriverInfo* driver =
+        s.DriverIndex < static_cast<LONG>(drivers.size()) ? &drivers[s.DriverIndex] : nullptr;
     std::string device = GetText("3DDevice");
     if (!device.empty() && driver) {
         for (size_t i = 0; i < driver->devices.size(); ++i) {

@@ -17,8 +17,9 @@ void CopyField(char* field, size_t size, const char* text) {
 
 void GuidToText(char* out, const GUID& g) {
     // Fixed widths: with minimum widths two GUIDs could give one text.
-    std::snprintf(out, 33, "%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3, g.Data4[0],
-                  g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(out, 33, "%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
 }
 
 namespace {
@@ -87,7 +88,8 @@ int GetD3DDeviceInfo(QDriverInfo& driver, IDirectDraw4* dd4) {
 }
 
 bool KeptModeSize(DWORD w, DWORD h) {
-    static const DWORD sizes[][2] = {{512, 384}, {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1600, 1200}};
+    static const DWORD sizes[][2] = {{512, 384},  {640, 480},  {800, 600},
+                                     {1024, 768}, {1152, 864}, {1600, 1200}};
     for (const auto& s : sizes)
         if (s[0] == w && s[1] == h) return true;
     return false;
@@ -129,7 +131,8 @@ HRESULT TexFormatCallback(DDPIXELFORMAT* pf, void* context) {
     f.blueBits = CountBits(pf->dwBBitMask);
     f.alphaBits = CountBits(pf->dwRGBAlphaBitMask);
     auto rgb = [&](LONG r, LONG g, LONG b) { return f.redBits == r && f.greenBits == g && f.blueBits == b; };
-    if (f.alphaBits == 0 && !rgb(3, 3, 2) && !rgb(5, 5, 5) && !rgb(5, 6, 5) && !rgb(8, 8, 8)) return D3DENUMRET_OK;
+    if (f.alphaBits == 0 && !rgb(3, 3, 2) && !rgb(5, 5, 5) && !rgb(5, 6, 5) && !rgb(8, 8, 8))
+        return D3DENUMRET_OK;
     list->push_back(f);
     return list->size() < static_cast<size_t>(kMaxTexFormats) ? D3DENUMRET_OK : D3DENUMRET_CANCEL;
 }

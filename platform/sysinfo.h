@@ -31,13 +31,13 @@ struct QDeviceInfo {
     char name[80];
     char description[80];
     GUID guid;
-    DWORD hardware;     // the hardware description's colour model is set
-    DWORD perspective;  // perspective-correct texturing
-    DWORD zBuffer;      // renders with depth buffers
-    D3DDEVICEDESC desc;  // the hardware description when hardware, else the emulation one
+    DWORD hardware;              // the hardware description's colour model is set
+    DWORD perspective;           // perspective-correct texturing
+    DWORD zBuffer;               // renders with depth buffers
+    D3DDEVICEDESC desc;          // the hardware description when hardware, else the emulation one
     QTexFormatInfo alphaFormat;  // the format with the most alpha bits
     DWORD hasAlphaFormat;
-    std::vector<QTexFormatInfo> texFormats;  // formats without alpha bits
+    std::vector<QTexFormatInfo> texFormats;   // formats without alpha bits
     std::vector<DDPIXELFORMAT> depthFormats;  // the first 16-bit one first
 };
 

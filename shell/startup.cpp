@@ -318,7 +318,8 @@ void RunPass(CQMainFrame* frame, bool first, int& analysis) {
     if (!g_sysInfo.pCurDriver || !g_sysInfo.pCurDevice || !g_sysInfo.pCurMode || !g_sysInfo.pCurTexFormat) {
         Log("No usable 3D device or display mode found.");
         frame->RestoreWindow();
-        MessageBoxA(g_hWnd, "No usable 3D device or display mode found.", "NO DEVICE", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(g_hWnd, "No usable 3D device or display mode found.", "NO DEVICE",
+                    MB_OK | MB_ICONEXCLAMATION);
         host::_exit(1);
     }
 
@@ -374,11 +375,14 @@ QCommandLine ParseCommandLine(const char* line) {
 
 const char* AnalysisErrorText(int code) {
     static const char* const kTexts[] = {
-        "Unable to get DD drivers.",       "Unable to create DD.",           "Unable to create DD2.",
-        "Unable to get DD caps.",          "No 3D hardware detected.",       "Unable to get vid modes.",
-        "Unable to set vid mode.",         "3D hardware error.",             "Unable to set DD coop level.",
-        "Unable to create front buffer.",  "Unable to create back buffer.",  "Unable to create 12 point font.",
-        "Unable to create 20 point font.", "Unable to open game KDF.",       "KDF registry key not found.",
+        "Unable to get DD drivers.",       "Unable to create DD.",
+        "Unable to create DD2.",           "Unable to get DD caps.",
+        "No 3D hardware detected.",        "Unable to get vid modes.",
+        "Unable to set vid mode.",         "3D hardware error.",
+        "Unable to set DD coop level.",    "Unable to create front buffer.",
+        "Unable to create back buffer.",   "Unable to create 12 point font.",
+        "Unable to create 20 point font.", "Unable to open game KDF.",
+        "KDF registry key not found.",
     };
     if (code >= 1 && code <= 15) return kTexts[code - 1];
     return "General init error.";

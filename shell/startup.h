@@ -38,8 +38,8 @@ extern QLevelEntry* g_pCurLevelRec;
 
 // The switches of the command line (already upper-cased).
 struct QCommandLine {
-    bool config;      // "/CONFIG": the configuration dialog; nothing else is looked at
-    bool noStory;     // "/NOSTORY": accepted, no further effect
+    bool config;        // "/CONFIG": the configuration dialog; nothing else is looked at
+    bool noStory;       // "/NOSTORY": accepted, no further effect
     char scenario[65];  // the name after the first "/S" (underscores as blanks), or empty
 };
 QCommandLine ParseCommandLine(const char* line);

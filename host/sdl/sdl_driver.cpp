@@ -258,7 +258,8 @@ private:
         if (w <= 0 || h <= 0) return;
         if (!texture_ || texW_ != w || texH_ != h) {
             if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
             texW_ = w, texH_ = h;
             if (!texture_) return;
         }

@@ -54,9 +54,9 @@ struct Found {
 
 HRESULT Collect(GUID*, char*, char* name, D3DDEVICEDESC* hw, D3DDEVICEDESC* hel, void* ctx) {
     const D3DDEVICEDESC* kept = hw->dcmColorModel ? hw : hel;
-    static_cast<std::vector<Found>*>(ctx)->push_back({name, hw->dcmColorModel, hel->dcmColorModel,
-                                                      kept->dpcTriCaps.dwTextureCaps, kept->dwDeviceZBufferBitDepth,
-                                                      kept->wMaxSimultaneousTextures});
+    static_cast<std::vector<Found>*>(ctx)->push_back(
+        {name, hw->dcmColorModel, hel->dcmColorModel, kept->dpcTriCaps.dwTextureCaps,
+         kept->dwDeviceZBufferBitDepth, kept->wMaxSimultaneousTextures});
     return D3DENUMRET_OK;
 }
 
@@ -81,21 +81,24 @@ TEST_F(D3D, DevicesComeWithTheirHardwareAndEmulationDescriptions) {
 
 TEST_F(D3D, FormatsComeFromTheDevice) {
     std::vector<DWORD> depths;
-    ASSERT_EQ(d3d->EnumZBufferFormats(host::machine::StandardHardwareDevice().guid,
-                                      [](DDPIXELFORMAT* pf, void* c) -> HRESULT {
-                                          static_cast<std::vector<DWORD>*>(c)->push_back(pf->dwZBufferBitDepth);
-                                          return D3DENUMRET_OK;
-                                      },
-                                      &depths),
+    ASSERT_EQ(d3d->EnumZBufferFormats(
+                  host::machine::StandardHardwareDevice().guid,
+                  [](DDPIXELFORMAT* pf, void* c) -> HRESULT {
+                      static_cast<std::vector<DWORD>*>(c)->push_back(pf->dwZBufferBitDepth);
+                      return D3DENUMRET_OK;
+                  },
+                  &depths),
               D3D_OK);
     EXPECT_EQ(depths, (std::vector<DWORD>{32, 16}));
     GUID unknown = {7, 7, 7, {}};
-    EXPECT_EQ(d3d->EnumZBufferFormats(unknown, [](DDPIXELFORMAT*, void*) -> HRESULT { return 1; }, nullptr),
+    EXPECT_EQ(d3d->EnumZBufferFormats(
+                  unknown, [](DDPIXELFORMAT*, void*) -> HRESULT { return 1; }, nullptr),
               D3DERR_INVALID_DEVICE);
 
     IDirectDrawSurface4* target = Target(DDSCAPS_SYSTEMMEMORY, false);
     IDirect3DDevice3* dev = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(host::machine::StandardEmulationDevice().guid, target, &dev, nullptr), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(host::machine::StandardEmulationDevice().guid, target, &dev, nullptr),
+              D3D_OK);
     int formats = 0;
     ASSERT_EQ(dev->EnumTextureFormats(
                   [](DDPIXELFORMAT*, void* c) -> HRESULT {
@@ -141,7 +144,8 @@ TEST_F(D3D, ValidationCanBeRefused) {
 TEST_F(D3D, ViewportsClearTheTargetAndTheDepthBufferWithinTheirRectangle) {
     IDirectDrawSurface4* target = Target(DDSCAPS_SYSTEMMEMORY, true);
     IDirect3DDevice3* dev = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(host::machine::StandardEmulationDevice().guid, target, &dev, nullptr), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(host::machine::StandardEmulationDevice().guid, target, &dev, nullptr),
+              D3D_OK);
     IDirect3DViewport3* vp = nullptr;
     ASSERT_EQ(d3d->CreateViewport(&vp, nullptr), D3D_OK);
     D3DVIEWPORT2 desc{sizeof(D3DVIEWPORT2), 2, 1, 4, 2, -1.0f, 0.5f, 2.0f, 1.0f, 0.0f, 1.0f};
@@ -178,7 +182,8 @@ TEST_F(D3D, ViewportsClearTheTargetAndTheDepthBufferWithinTheirRectangle) {
 TEST_F(D3D, MaterialsKeepTheirRecordAndHandOutAHandle) {
     IDirectDrawSurface4* target = Target(DDSCAPS_SYSTEMMEMORY, false);
     IDirect3DDevice3* dev = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(host::machine::StandardEmulationDevice().guid, target, &dev, nullptr), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(host::machine::StandardEmulationDevice().guid, target, &dev, nullptr),
+              D3D_OK);
     IDirect3DMaterial3* m = nullptr;
     ASSERT_EQ(d3d->CreateMaterial(&m, nullptr), D3D_OK);
     D3DMATERIAL rec{};

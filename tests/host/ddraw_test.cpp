@@ -48,7 +48,8 @@ struct DDraw : ::testing::Test {
         d.dwSize = sizeof d;
         d.dwFlags = DDSD_CAPS | (chain ? DDSD_BACKBUFFERCOUNT : 0);
         d.dwBackBufferCount = chain ? 1 : 0;
-        d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | (chain ? DDSCAPS_FLIP | DDSCAPS_COMPLEX : 0) | DDSCAPS_3DDEVICE;
+        d.ddsCaps.dwCaps =
+            DDSCAPS_PRIMARYSURFACE | (chain ? DDSCAPS_FLIP | DDSCAPS_COMPLEX : 0) | DDSCAPS_3DDEVICE;
         IDirectDrawSurface4* s = nullptr;
         EXPECT_EQ(dd4->CreateSurface(&d, &s, nullptr), DD_OK);
         return s;
@@ -307,7 +308,8 @@ TEST_F(DDraw, TheGammaRampAppliesToThePresentedPictureOnly) {
 
     host::machine::Display().drivers[0].gamma = false;
     IDirectDrawGammaControl* none = nullptr;
-    EXPECT_EQ(front->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+    EXPECT_EQ(front->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&none)),
+              E_NOINTERFACE);
     gamma->Release();
     front->Release();
 }
@@ -400,7 +402,8 @@ TEST_F(DDraw, EveryCreatingCallHasItsFaultPoint) {
         IDirectDrawSurface4* s = nullptr;
         HRESULT hr = std::string(p) == "IDirectDraw4::GetCaps" ? dd4->GetCaps(&caps, nullptr)
                      : std::string(p) == "IDirectDraw4::EnumDisplayModes"
-                         ? dd4->EnumDisplayModes(0, nullptr, nullptr, [](DDSURFACEDESC2*, void*) -> HRESULT { return 1; })
+                         ? dd4->EnumDisplayModes(0, nullptr, nullptr,
+                                                 [](DDSURFACEDESC2*, void*) -> HRESULT { return 1; })
                      : std::string(p) == "IDirectDraw4::SetCooperativeLevel"
                          ? dd4->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)
                          : dd4->CreateSurface(&d, &s, nullptr);
@@ -409,6 +412,7 @@ TEST_F(DDraw, EveryCreatingCallHasItsFaultPoint) {
     }
     host::DisarmFaults();
     host::ArmFault("DirectDrawEnumerateA");
-    EXPECT_EQ(DirectDrawEnumerateA([](GUID*, char*, char*, void*) -> BOOL { return TRUE; }, nullptr), DDERR_GENERIC);
+    EXPECT_EQ(DirectDrawEnumerateA([](GUID*, char*, char*, void*) -> BOOL { return TRUE; }, nullptr),
+              DDERR_GENERIC);
     EXPECT_STREQ(ResultName(DDERR_NOTFLIPPABLE), "DDERR_NOTFLIPPABLE");
 }

@@ -65,7 +65,8 @@ Catalogue Read(Harness& h, const std::string& text) {
         const QCampaignEntry& e = g_sysInfo.campaigns[i];
         std::string s = std::string(e.displayName) + "|" + e.archive;
         for (LONG l = 0; l < e.levelCount; ++l)
-            s += std::string("|") + e.levels[l].displayName + ":" + e.levels[l].resource + ":" + e.levels[l].file;
+            s += std::string("|") + e.levels[l].displayName + ":" + e.levels[l].resource + ":" +
+                 e.levels[l].file;
         c.campaigns.push_back(s);
     }
     for (LONG i = 0; i < g_sysInfo.archiveCount; ++i)
@@ -93,7 +94,8 @@ TEST(LevelCatalogue, TheGrammarOnFixtureFiles) {
     const Case cases[] = {
         {"an empty file", "", 0, {kBase}, {}, {}, "|||"},
         {"the example",
-         "; catalogue\nKDF MRXDEMO\nINTRO MRXDEMO introRes * ~The Intro\nSCENERIOS\nres1 file1 ~First Scenario\n"
+         "; catalogue\nKDF MRXDEMO\nINTRO MRXDEMO introRes * ~The Intro\nSCENERIOS\nres1 file1 ~First "
+         "Scenario\n"
          "CAMPAIGN ~Main Campaign\n* camp1 ~Level One\nSCENERIO\n",
          0,
          {kBase, "First Scenario|MRXDEMO|res1|file1"},
@@ -101,27 +103,64 @@ TEST(LevelCatalogue, TheGrammarOnFixtureFiles) {
          {"MRXDEMO"},
          "The Intro|MRXDEMO|introRes|"},
         {"CR LF line ends and keywords in any case",
-         "kdf Arch\r\nScenerios\r\nr f ~Name With  Blanks\r\n", 0, {kBase, "Name With  Blanks|Arch|r|f"}, {}, {"Arch"},
+         "kdf Arch\r\nScenerios\r\nr f ~Name With  Blanks\r\n",
+         0,
+         {kBase, "Name With  Blanks|Arch|r|f"},
+         {},
+         {"Arch"},
          "|||"},
         {"lines before the first archive are ignored",
-         "SCENERIOS\nr f ~Early\nCAMPAIGN ~Early Campaign\nKDF A\nSCENERIOS\nr2 f2 ~Late\n", 0,
-         {kBase, "Late|A|r2|f2"}, {}, {"A"}, "|||"},
-        {"one archive entry for two spellings; levels carry the latest",
-         "KDF Demo\nKDF DEMO\nSCENERIOS\nr f ~X\n", 0, {kBase, "X|DEMO|r|f"}, {}, {"Demo"}, "|||"},
-        {"a campaign needs a name word", "KDF A\nCAMPAIGN\n* f ~Lost\n", 0, {kBase}, {}, {"A"}, "|||"},
-        {"a line without a tilde has an empty name", "KDF A\nSCENERIOS\nr f name\n", 0, {kBase, "|A|r|f"}, {}, {"A"},
+         "SCENERIOS\nr f ~Early\nCAMPAIGN ~Early Campaign\nKDF A\nSCENERIOS\nr2 f2 ~Late\n",
+         0,
+         {kBase, "Late|A|r2|f2"},
+         {},
+         {"A"},
          "|||"},
-        {"the last line keeps its last character", "KDF A\nSCENERIOS\nr f ~Last", 0, {kBase, "Last|A|r|f"}, {}, {"A"},
+        {"one archive entry for two spellings; levels carry the latest",
+         "KDF Demo\nKDF DEMO\nSCENERIOS\nr f ~X\n",
+         0,
+         {kBase, "X|DEMO|r|f"},
+         {},
+         {"Demo"},
+         "|||"},
+        {"a campaign needs a name word", "KDF A\nCAMPAIGN\n* f ~Lost\n", 0, {kBase}, {}, {"A"}, "|||"},
+        {"a line without a tilde has an empty name",
+         "KDF A\nSCENERIOS\nr f name\n",
+         0,
+         {kBase, "|A|r|f"},
+         {},
+         {"A"},
+         "|||"},
+        {"the last line keeps its last character",
+         "KDF A\nSCENERIOS\nr f ~Last",
+         0,
+         {kBase, "Last|A|r|f"},
+         {},
+         {"A"},
          "|||"},
         {"texts are cut to their fields",
-         "KDF A\nSCENERIOS\nr f ~" + std::string(40, 'n') + "\n", 0, {kBase, std::string(31, 'n') + "|A|r|f"}, {},
-         {"A"}, "|||"},
+         "KDF A\nSCENERIOS\nr f ~" + std::string(40, 'n') + "\n",
+         0,
+         {kBase, std::string(31, 'n') + "|A|r|f"},
+         {},
+         {"A"},
+         "|||"},
         {"a second SCENERIOS is a scenario line with too few words; what was read stays",
-         "KDF A\nSCENERIOS\nr f ~One\nSCENERIOS\nr2 f2 ~Two\n", 18, {kBase, "One|A|r|f"}, {}, {"A"}, "|||"},
+         "KDF A\nSCENERIOS\nr f ~One\nSCENERIOS\nr2 f2 ~Two\n",
+         18,
+         {kBase, "One|A|r|f"},
+         {},
+         {"A"},
+         "|||"},
         {"an INTRO with too few words", "KDF A\nINTRO A r ~x\n", 18, {kBase}, {}, {"A"}, "|||"},
         {"a KDF without its archive", "KDF A\nKDF\n", 18, {kBase}, {}, {"A"}, "|||"},
         {"a campaign level with too few words keeps the campaign",
-         "KDF A\nCAMPAIGN ~C\n* l1 ~L1\nx\n", 18, {kBase}, {"C|A|L1::l1"}, {"A"}, "|||"},
+         "KDF A\nCAMPAIGN ~C\n* l1 ~L1\nx\n",
+         18,
+         {kBase},
+         {"C|A|L1::l1"},
+         {"A"},
+         "|||"},
     };
     for (const Case& c : cases) {
         Harness h;

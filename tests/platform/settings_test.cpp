@@ -55,19 +55,21 @@ TEST_F(Settings, AnEmptyProfileGivesTheDefaultsAndTheFirstSaveWritesAll45Keys) {
     const QSettings& s = g_sysInfo.settings;
     EXPECT_EQ((std::vector<LONG>{s.DriverIndex, s.DeviceIndex, s.VidMode, s.TexFormat, s.SoundDriverIndex}),
               (std::vector<LONG>{0, 0, 0, 0, 0}));
-    EXPECT_EQ((std::vector<LONG>{s.TexFilterOn, s.DitherOn, s.SpecularOn, s.ShadowsOn, s.LightingOn, s.LightMapsOn,
-                                 s.FogOn, s.MipMapsOn, s.TextureDetail, s.UnitLineOfSight, s.AnimateLiquids,
-                                 g_sysInfo.MultiTex}),
+    EXPECT_EQ((std::vector<LONG>{s.TexFilterOn, s.DitherOn, s.SpecularOn, s.ShadowsOn, s.LightingOn,
+                                 s.LightMapsOn, s.FogOn, s.MipMapsOn, s.TextureDetail, s.UnitLineOfSight,
+                                 s.AnimateLiquids, g_sysInfo.MultiTex}),
               (std::vector<LONG>{1, 1, 1, 0, 1, 1, 1, 1, 50, 0, 1, 1}));
     EXPECT_EQ((std::vector<LONG>{s.HighSoundPerformance, s.SoundVol, s.CDVol, s.MIDIDevice, s.CamTransSpeed,
                                  s.CamRotSpeed, s.Gamma, s.ColorKeyDecals}),
               (std::vector<LONG>{1, -1000, 1, 0, 50, 50, 0, 0}));
-    EXPECT_EQ((std::vector<LONG>{s.CamKeyRotUp, s.CamKeyRotUp2, s.CamKeyRotDown, s.CamKeyRotDown2, s.CamKeyOrbit,
-                                 s.CamKeyOrbit2, s.CamKeyTransForward, s.CamKeyTransBackward, s.CamKeyRotLeft,
-                                 s.CamKeyRotRight, s.CamKeyRotNoAltUp, s.CamKeyRotNoAltDown, s.CamKeyTransForward2,
-                                 s.CamKeyTransBackward2, s.CamKeyRotLeft2, s.CamKeyRotRight2, s.CamKeyRotNoAltUp2,
-                                 s.CamKeyRotNoAltDown2, s.CamKeyTransUp, s.CamKeyTransDown}),
-              (std::vector<LONG>{83, 115, 88, 120, 90, 122, 83, 88, 90, 67, 65, 68, 115, 120, 122, 99, 97, 100, 87, 81}));
+    EXPECT_EQ((std::vector<LONG>{
+                  s.CamKeyRotUp,         s.CamKeyRotUp2,         s.CamKeyRotDown,      s.CamKeyRotDown2,
+                  s.CamKeyOrbit,         s.CamKeyOrbit2,         s.CamKeyTransForward, s.CamKeyTransBackward,
+                  s.CamKeyRotLeft,       s.CamKeyRotRight,       s.CamKeyRotNoAltUp,   s.CamKeyRotNoAltDown,
+                  s.CamKeyTransForward2, s.CamKeyTransBackward2, s.CamKeyRotLeft2,     s.CamKeyRotRight2,
+                  s.CamKeyRotNoAltUp2,   s.CamKeyRotNoAltDown2,  s.CamKeyTransUp,      s.CamKeyTransDown}),
+              (std::vector<LONG>{83, 115, 88,  120, 90,  122, 83, 88,  90, 67,
+                                 65, 68,  115, 120, 122, 99,  97, 100, 87, 81}));
     EXPECT_EQ(g_sysInfo.pCurDriver, nullptr);  // nothing is current before the first save
 
     ASSERT_EQ(g_sysInfo.SaveSettings(), 1);
@@ -79,17 +81,51 @@ TEST_F(Settings, AnEmptyProfileGivesTheDefaultsAndTheFirstSaveWritesAll45Keys) {
     S keys = Keys();
     ASSERT_EQ(keys.front(), "appPath");
     keys.erase(keys.begin());
-    EXPECT_EQ(keys,
-              (S{"2DDriver",       "3DDevice",           "VidMode",        "TexFormat",          "TexFilterOn",
-                 "DitherOn",       "SpecularOn",         "ShadowsOn",      "LightingOn",         "LightMapsOn",
-                 "FogOn",          "MipMapsOn",          "TextureDetail",  "UnitLineOfSight",    "AnimateLiquids",
-                 "MultiTex",       "DSDriver",           "SoundVol",       "CDVol",              "MIDIDevice",
-                 "HighSoundPerformance", "CamTransSpeed", "CamRotSpeed",   "CamKeyRotUp",        "CamKeyRotUp2",
-                 "CamKeyRotDown",  "CamKeyRotDown2",     "CamKeyOrbit",    "CamKeyOrbit2",       "CamKeyTransForward",
-                 "CamKeyTransBackward", "CamKeyRotLeft", "CamKeyRotRight", "CamKeyRotNoAltUp",   "CamKeyRotNoAltDown",
-                 "CamKeyTransForward2", "CamKeyTransBackward2", "CamKeyRotLeft2", "CamKeyRotRight2",
-                 "CamKeyRotNoAltUp2", "CamKeyRotNoAltDown2", "CamKeyTransUp", "CamKeyTransDown", "Gamma",
-                 "ColorKeyDecals"}));
+    EXPECT_EQ(keys, (S{"2DDriver",
+                       "3DDevice",
+                       "VidMode",
+                       "TexFormat",
+                       "TexFilterOn",
+                       "DitherOn",
+                       "SpecularOn",
+                       "ShadowsOn",
+                       "LightingOn",
+                       "LightMapsOn",
+                       "FogOn",
+                       "MipMapsOn",
+                       "TextureDetail",
+                       "UnitLineOfSight",
+                       "AnimateLiquids",
+                       "MultiTex",
+                       "DSDriver",
+                       "SoundVol",
+                       "CDVol",
+                       "MIDIDevice",
+                       "HighSoundPerformance",
+                       "CamTransSpeed",
+                       "CamRotSpeed",
+                       "CamKeyRotUp",
+                       "CamKeyRotUp2",
+                       "CamKeyRotDown",
+                       "CamKeyRotDown2",
+                       "CamKeyOrbit",
+                       "CamKeyOrbit2",
+                       "CamKeyTransForward",
+                       "CamKeyTransBackward",
+                       "CamKeyRotLeft",
+                       "CamKeyRotRight",
+                       "CamKeyRotNoAltUp",
+                       "CamKeyRotNoAltDown",
+                       "CamKeyTransForward2",
+                       "CamKeyTransBackward2",
+                       "CamKeyRotLeft2",
+                       "CamKeyRotRight2",
+                       "CamKeyRotNoAltUp2",
+                       "CamKeyRotNoAltDown2",
+                       "CamKeyTransUp",
+                       "CamKeyTransDown",
+                       "Gamma",
+                       "ColorKeyDecals"}));
     EXPECT_EQ(keys.size(), 45u);
     std::string ini = h.ReadFile("profile.ini");
     EXPECT_NE(ini.find("[General]\r\n"), std::string::npos);
@@ -103,7 +139,8 @@ TEST_F(Settings, DriverTextsMatchPrimaryExactlyAndGuidsInAnyCase) {
     TwoDrivers();  // two drivers: the board comes first
     Analyse();
     std::string board = Text(kBoard), lower = board;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
     struct Case {
         std::string stored;
         LONG index;
@@ -151,8 +188,8 @@ TEST_F(Settings, TexFormatAndVidModeOutOfRangeReadAsZero) {
         LONG vidMode;
         LONG texFormat;
     };
-    const Case cases[] = {{1, 1, 1}, {-1, 0, 0}, {formats - 1, formats - 1, formats - 1}, {formats, formats, 0},
-                          {modes, 0, 0}};
+    const Case cases[] = {
+        {1, 1, 1}, {-1, 0, 0}, {formats - 1, formats - 1, formats - 1}, {formats, formats, 0}, {modes, 0, 0}};
     for (const Case& c : cases) {
         host::profile::WriteInt("General", "VidMode", c.stored);
         host::profile::WriteInt("General", "TexFormat", c.stored);

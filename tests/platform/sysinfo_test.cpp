@@ -7,9 +7,9 @@
 #include "platform/sysinfo.h"
 #include "shell/log.h"
 
-using host::testkit::Harness;
 using host::machine::Device3D;
 using host::machine::DisplayDriver;
+using host::testkit::Harness;
 using S = std::vector<std::string>;
 
 namespace {
@@ -23,7 +23,8 @@ DisplayDriver Board(const char* name, DWORD id) {
 }
 
 Device3D Device(const char* name, bool hardware, DWORD id) {
-    Device3D d = hardware ? host::machine::StandardHardwareDevice() : host::machine::StandardEmulationDevice();
+    Device3D d =
+        hardware ? host::machine::StandardHardwareDevice() : host::machine::StandardEmulationDevice();
     d.name = name;
     d.guid = {id, 1, 1, {}};
     return d;
@@ -114,15 +115,17 @@ TEST_F(Analysis, TheFirstHardwareDeviceChangesPlacesWithTheFirst) {
 TEST_F(Analysis, ModesAreFilteredAndSorted) {
     auto& modes = host::machine::Display().drivers[0].modes;
     modes.clear();
-    const DWORD list[][3] = {{1024, 768, 32}, {640, 480, 32}, {1280, 1024, 16}, {800, 600, 24}, {1600, 1200, 16},
-                             {512, 384, 16},  {640, 480, 8},  {1152, 864, 32},  {640, 480, 16}, {320, 200, 16}};
+    const DWORD list[][3] = {{1024, 768, 32},  {640, 480, 32}, {1280, 1024, 16}, {800, 600, 24},
+                             {1600, 1200, 16}, {512, 384, 16}, {640, 480, 8},    {1152, 864, 32},
+                             {640, 480, 16},   {320, 200, 16}};
     for (auto& m : list)
         modes.push_back({m[0], m[1], m[2], {}});
     ASSERT_EQ(g_sysInfo.Analyse(), 0);
     S got;
     for (auto& m : g_sysInfo.drivers[0].modes)
         got.push_back(std::to_string(m.width) + "x" + std::to_string(m.height) + "x" + std::to_string(m.bpp));
-    EXPECT_EQ(got, (S{"512x384x16", "640x480x16", "1600x1200x16", "640x480x32", "1024x768x32", "1152x864x32"}));
+    EXPECT_EQ(got,
+              (S{"512x384x16", "640x480x16", "1600x1200x16", "640x480x32", "1024x768x32", "1152x864x32"}));
 }
 
 TEST_F(Analysis, TextureFormatsAreClassified) {
@@ -137,8 +140,16 @@ TEST_F(Analysis, TextureFormatsAreClassified) {
     bump.dwFlags = DDPF_BUMPDUDV;
     DDPIXELFORMAT odd = MakeRgbPixelFormat({16, 0xF000, 0x0F00, 0x00F0, 0});  // 4-4-4 without alpha
     for (auto& d : host::machine::Display().drivers[0].devices)
-        d.textureFormats = {MakeRgbPixelFormat(kFormat1555), pal, MakeRgbPixelFormat(kFormat4444), other4444,
-                            MakeRgbPixelFormat(kFormat565), lum, odd, fourcc, MakeRgbPixelFormat(kFormat888), bump,
+        d.textureFormats = {MakeRgbPixelFormat(kFormat1555),
+                            pal,
+                            MakeRgbPixelFormat(kFormat4444),
+                            other4444,
+                            MakeRgbPixelFormat(kFormat565),
+                            lum,
+                            odd,
+                            fourcc,
+                            MakeRgbPixelFormat(kFormat888),
+                            bump,
                             MakeRgbPixelFormat(kFormat332)};
     ASSERT_EQ(g_sysInfo.Analyse(), 0);
     const QDeviceInfo& dev = g_sysInfo.drivers[0].devices[0];
@@ -153,7 +164,8 @@ TEST_F(Analysis, TextureFormatsAreClassified) {
 
 TEST_F(Analysis, TheFirst16BitDepthFormatChangesPlacesWithTheFirst) {
     host::machine::Display().drivers[0].devices[0].depthFormats = {
-        MakeDepthPixelFormat(24), MakeDepthPixelFormat(32), MakeDepthPixelFormat(16), MakeDepthPixelFormat(16)};
+        MakeDepthPixelFormat(24), MakeDepthPixelFormat(32), MakeDepthPixelFormat(16),
+        MakeDepthPixelFormat(16)};
     ASSERT_EQ(g_sysInfo.Analyse(), 0);
     std::vector<DWORD> bits;
     for (auto& pf : g_sysInfo.drivers[0].devices[1].depthFormats)  // the emulation device, after the exchange
@@ -220,6 +232,7 @@ TEST(GuidToText, FixedWidthsKeepDifferentGuidsApart) {
     char a[33], b[33];
     GuidToText(a, {0x1, 0x2, 0x3, {0x01, 0x23, 0, 0, 0, 0, 0, 0xAB}});
     GuidToText(b, {0x1, 0x2, 0x3, {0x12, 0x03, 0, 0, 0, 0, 0, 0xAB}});
-    EXPECT_STREQ(a, "0000000100020003012300000000" "00AB");
+    EXPECT_STREQ(a, "0000000100020003012300000000"
+                    "00AB");
     EXPECT_STRNE(a, b);
 }

@@ -46,12 +46,12 @@ TEST(App, InitInstanceRunsItsStepsInOrderAndEndsInTheStartRoutine) {
     auto t = Filter(host::TraceLines(),
                     {"Enable3d", "SetRegistryKey", "LoadStd", "CD_Read", "CreateWindowExA", "ShowWindow",
                      "UpdateWindow", "RegisterWindowMessageA(MSWHEEL", "GameInit"});
-    EXPECT_EQ(t, (std::vector<std::string>{
-                     "Enable3dControlsStatic()", "SetRegistryKey(KELDO Technologies, Inc.)",
-                     "LoadStdProfileSettings(4)", "CD_ReadTracks()",
-                     "CreateWindowExA(MURROX, 0x90000000, 352, 264, 320, 240)", "ShowWindow(1)",
-                     "UpdateWindow()", "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "UpdateWindow()",
-                     "GameInit()"}));
+    EXPECT_EQ(
+        t, (std::vector<std::string>{
+               "Enable3dControlsStatic()", "SetRegistryKey(KELDO Technologies, Inc.)",
+               "LoadStdProfileSettings(4)", "CD_ReadTracks()",
+               "CreateWindowExA(MURROX, 0x90000000, 352, 264, 320, 240)", "ShowWindow(1)", "UpdateWindow()",
+               "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "UpdateWindow()", "GameInit()"}));
     EXPECT_EQ(host::profile::Path(), h.Dir() + "/KELDO Technologies, Inc./MURROX.ini");
     EXPECT_EQ(g_wheelMsg, host::RegisterWindowMessageA("mswheel_rollmsg"));
     EXPECT_EQ(theApp.m_pMainWnd->m_hWnd, host::GetMainWindow());

@@ -26,13 +26,12 @@ using V = std::vector<std::string>;
 
 namespace {
 
-const char* kCatalogue =
-    "KDF MRXDEMO\n"
-    "INTRO MRXDEMO intro * ~The Intro\n"
-    "SCENERIOS\n"
-    "res1 file1 ~My Level\n"
-    "* file2 ~Second One\n"
-    "SCENERIO\n";
+const char* kCatalogue = "KDF MRXDEMO\n"
+                         "INTRO MRXDEMO intro * ~The Intro\n"
+                         "SCENERIOS\n"
+                         "res1 file1 ~My Level\n"
+                         "* file2 ~Second One\n"
+                         "SCENERIO\n";
 
 struct StartupTest : ::testing::Test {
     Harness h;
@@ -80,7 +79,7 @@ struct StartupTest : ::testing::Test {
         V out;
         for (const auto& l : lines) {
             size_t at = l.find("::Release()");
-            std::string who = at != std::string::npos ? l.substr(0, at)
+            std::string who = at != std::string::npos                     ? l.substr(0, at)
                               : l.find(" destroyed") != std::string::npos ? l.substr(0, l.find(" destroyed"))
                                                                           : "";
             if (!who.empty() && std::find(out.begin(), out.end(), who) == out.end()) out.push_back(who);
@@ -88,7 +87,9 @@ struct StartupTest : ::testing::Test {
         return out;
     }
 
-    static bool Has(const V& lines, const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
+    static bool Has(const V& lines, const std::string& l) {
+        return std::find(lines.begin(), lines.end(), l) != lines.end();
+    }
 
     static void ExpectAllReleased() {
         EXPECT_EQ(g_pDD, nullptr);
@@ -151,9 +152,10 @@ TEST_F(StartupTest, APassCreatesTheDisplayRunsTheGameAndReleasesInItsOrder) {
     auto keyb = std::find(t.begin(), t.end(), "KEYB_Release()");
     ASSERT_NE(keyb, t.end());
     V end(keyb + 1, t.end());
-    EXPECT_EQ(Released(end), (V{"IDirectSoundBuffer", "IDirectSound", "IDirect3DDevice3", "IDirectDrawGammaControl",
-                                "IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]",
-                                "IDirect3D3", "IDirectDraw4", "IDirectDraw"}));
+    EXPECT_EQ(Released(end),
+              (V{"IDirectSoundBuffer", "IDirectSound", "IDirect3DDevice3", "IDirectDrawGammaControl",
+                 "IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]",
+                 "IDirect3D3", "IDirectDraw4", "IDirectDraw"}));
     // The normal level is set back just before DirectDraw 4 goes; no references remain.
     auto coop = std::find(end.begin(), end.end(), "IDirectDraw4::SetCooperativeLevel(0x8)");
     ASSERT_NE(coop, end.end());
@@ -163,9 +165,11 @@ TEST_F(StartupTest, APassCreatesTheDisplayRunsTheGameAndReleasesInItsOrder) {
     // The keyboard around the game loop; the mouse capture is given back.
     V order;
     for (const auto& l : t)
-        if (l == "KEYB_Init()" || l.rfind("KEYB_Acquire", 0) == 0 || l == "KEYB_Release()" || l == "GameInit()")
+        if (l == "KEYB_Init()" || l.rfind("KEYB_Acquire", 0) == 0 || l == "KEYB_Release()" ||
+            l == "GameInit()")
             order.push_back(l);
-    EXPECT_EQ(order, (V{"KEYB_Init()", "KEYB_Acquire(1)", "GameInit()", "KEYB_Acquire(0)", "KEYB_Release()"}));
+    EXPECT_EQ(order,
+              (V{"KEYB_Init()", "KEYB_Acquire(1)", "GameInit()", "KEYB_Acquire(0)", "KEYB_Release()"}));
     EXPECT_EQ(host::GetCapture(), nullptr);
 }
 
@@ -183,7 +187,8 @@ TEST_F(StartupTest, TheEndOfAPassLogsReferencesLeftAndNullsEveryPointer) {
     ASSERT_EQ(g_pDD4->CreateSurface(&d, &g_pFrontSurf, nullptr), DD_OK);
     DDSCAPS2 back{DDSCAPS_BACKBUFFER, 0, 0, 0};
     ASSERT_EQ(g_pFrontSurf->GetAttachedSurface(&back, &g_pBackSurf), DD_OK);
-    ASSERT_EQ(g_pD3D->CreateDevice(host::machine::StandardHardwareDevice().guid, g_pBackSurf, &g_pD3DDevice, nullptr),
+    ASSERT_EQ(g_pD3D->CreateDevice(host::machine::StandardHardwareDevice().guid, g_pBackSurf, &g_pD3DDevice,
+                                   nullptr),
               DD_OK);
     g_pD3DDevice->AddRef();
     g_pDD->AddRef();
@@ -236,8 +241,9 @@ TEST_F(StartupTest, EveryPassReadsTheSettingsSoAResetCanSwitchToTheSoftwareDevic
     EXPECT_TRUE(Has(t, "IDirect3D3::CreateDevice(RGB Emulation)"));
     char text[33];
     GuidToText(text, host::machine::StandardEmulationDevice().guid);
-    EXPECT_NE(h.ReadFile("KELDO Technologies, Inc./MURROX.ini").find(std::string("3DDevice=\"") + text + "\""),
-              std::string::npos);
+    EXPECT_NE(
+        h.ReadFile("KELDO Technologies, Inc./MURROX.ini").find(std::string("3DDevice=\"") + text + "\""),
+        std::string::npos);
 }
 
 TEST_F(StartupTest, TheEndOfACampaignStartsANewPassInTitleMode) {
@@ -324,7 +330,9 @@ TEST_F(StartupTest, AnUnknownScenarioEndsBeforeAnyDirectXObject) {
     EXPECT_EQ(h.Null().Boxes()[0].type, MB_OK);
     // The analysis made the only DirectDraw object.
     const auto& t = host::TraceLines();
-    EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& l) { return l.rfind("DirectDrawCreate(", 0) == 0; }), 1);
+    EXPECT_EQ(std::count_if(t.begin(), t.end(),
+                            [](const std::string& l) { return l.rfind("DirectDrawCreate(", 0) == 0; }),
+              1);
     EXPECT_FALSE(Logged("create DD"));
     EXPECT_FALSE(Logged("parsing command line...OK"));
 }
@@ -368,7 +376,8 @@ TEST_F(StartupTest, TheAnalysisErrorComesAfterTheCommandLine) {
     EXPECT_EQ(h.Null().Boxes()[0].caption, "GENERAL ERROR");
     EXPECT_EQ(h.Null().Boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
     V log = Log();
-    EXPECT_EQ(From(log, "parsing command line...OK"), (V{"parsing command line...OK", "General init error."}));
+    EXPECT_EQ(From(log, "parsing command line...OK"),
+              (V{"parsing command line...OK", "General init error."}));
 }
 
 TEST(AnalysisErrorText, EveryCode) {
@@ -465,7 +474,8 @@ TEST_P(StartupFailure, ShowsItsBoxReleasesInReverseAndEndsWithAFailureStatus) {
     EXPECT_FALSE(Logged("create DS"));
     EXPECT_NE(Log().back(), "quit game");
     // The window gave the desktop back before the box.
-    auto box = std::find_if(t.begin(), t.end(), [](const std::string& l) { return l.rfind("MessageBoxA", 0) == 0; });
+    auto box =
+        std::find_if(t.begin(), t.end(), [](const std::string& l) { return l.rfind("MessageBoxA", 0) == 0; });
     ASSERT_NE(box, t.end());
     EXPECT_TRUE(std::find(t.begin(), box, "RestoreWindow()") != box);
 }
@@ -484,18 +494,22 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, StartupFailure,
     ::testing::Values(
         FailureCase{"DirectDrawCreate", 1, false, "Failed to create IDirectDraw!", "NO DD", false, {}},
-        FailureCase{"IDirectDraw::QueryInterface", 1, false, "Failed to create IDirectDraw4!", "NO DD4", false, kDD},
-        FailureCase{"IDirectDraw4::QueryInterface", 3, false, "Failed to create IDirect3D2!", "NO D3D3", false, kDD4},
+        FailureCase{"IDirectDraw::QueryInterface", 1, false, "Failed to create IDirectDraw4!", "NO DD4",
+                    false, kDD},
+        FailureCase{"IDirectDraw4::QueryInterface", 3, false, "Failed to create IDirect3D2!", "NO D3D3",
+                    false, kDD4},
         FailureCase{"IDirectDraw4::SetCooperativeLevel", 1, false, "Failed to set coop mode exclusive!",
                     "NO COOP SET", false, kD3D},
-        FailureCase{"IDirectDraw4::SetDisplayMode", 1, false, "Failed to set vid mode!", "NO VID MODE SET", false,
-                    kD3D},
+        FailureCase{"IDirectDraw4::SetDisplayMode", 1, false, "Failed to set vid mode!", "NO VID MODE SET",
+                    false, kD3D},
         FailureCase{"IDirectDraw4::CreateSurface:FlipChain", 0, false, "Failed to create front buffer!",
                     "NO FRONT BUFFER", true, kD3D},
-        FailureCase{"IDirectDrawSurface4::GetAttachedSurface", 0, false, "Failed to get attached back buffer!",
-                    "NO BACK BUFFER", true, With({"IDirectDrawSurface4[primary]"}, kD3D)},
+        FailureCase{"IDirectDrawSurface4::GetAttachedSurface", 0, false,
+                    "Failed to get attached back buffer!", "NO BACK BUFFER", true,
+                    With({"IDirectDrawSurface4[primary]"}, kD3D)},
         FailureCase{"IDirectDrawSurface4::GetSurfaceDesc:Primary", 0, false,
-                    "Failed to get front surface description!", "NO FRONT DESC", true, With({}, With({"IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D))},
+                    "Failed to get front surface description!", "NO FRONT DESC", true,
+                    With({}, With({"IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D))},
         FailureCase{"IDirectDraw4::CreateSurface:Primary", 1, true, "Failed to get primary suface!",
                     "NO PRIMARY SURFACE", true, kD3D},
         FailureCase{"IDirectDrawSurface4::GetSurfaceDesc:Primary", 0, true,
@@ -503,26 +517,33 @@ INSTANTIATE_TEST_SUITE_P(
                     With({"IDirectDrawSurface4[primary]"}, kD3D)},
         FailureCase{"IDirectDraw4::CreateSurface:Offscreen", 0, true, "Failed to create rendering surface!",
                     "NO RENDERING SURF", true, With({"IDirectDrawSurface4[primary]"}, kD3D)},
-        FailureCase{"IDirectDrawSurface4::GetSurfaceDesc", 1, false, "Failed to get rendering surface description!",
-                    "NO RENDERING SURF DESC", true, With({"IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D)},
-        FailureCase{"zbits", 0, false, "This game requires a driver that can do Z buffers!", "NO Z ABILITY", true,
+        FailureCase{"IDirectDrawSurface4::GetSurfaceDesc", 1, false,
+                    "Failed to get rendering surface description!", "NO RENDERING SURF DESC", true,
                     With({"IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D)},
-        FailureCase{"nodepth", 0, true, "This game requires a driver that can do Z buffers!", "NO Z ABILITY", true,
-                    With({"IDirectDrawSurface4[offscreen]", "IDirectDrawSurface4[primary]"}, kD3D)},
-        FailureCase{"IDirectDraw4::CreateSurface:ZBuffer", 0, false, "Failed to create Z buffer!", "NO Z", true,
-                    With({"IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D)},
-        FailureCase{"IDirectDrawSurface4::AddAttachedSurface", 0, false, "Failed to attach Z buffer to back buffer!",
-                    "NO Z ATTACH", true,
-                    With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D)},
-        FailureCase{"IDirectDrawSurface4::GetSurfaceDesc:ZBuffer", 0, true, "Failed to get Z buffer description!",
-                    "NO Z DESC", true,
-                    With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[offscreen]", "IDirectDrawSurface4[primary]"},
-                         kD3D)},
-        FailureCase{"sysz", 0, false, "Failed to alloc Z buffer in VRAM for hardware device!", "NO Z IN VRAM", true,
-                    With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D)},
-        FailureCase{"IDirect3D3::CreateDevice", 2, false, "Failed to create IDirect3DDevice2!", "NO D3DDEV2", false,
-                    With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"},
-                         kD3D)}),
+        FailureCase{"zbits", 0, false, "This game requires a driver that can do Z buffers!", "NO Z ABILITY",
+                    true, With({"IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D)},
+        FailureCase{"nodepth", 0, true, "This game requires a driver that can do Z buffers!", "NO Z ABILITY",
+                    true, With({"IDirectDrawSurface4[offscreen]", "IDirectDrawSurface4[primary]"}, kD3D)},
+        FailureCase{"IDirectDraw4::CreateSurface:ZBuffer", 0, false, "Failed to create Z buffer!", "NO Z",
+                    true, With({"IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"}, kD3D)},
+        FailureCase{
+            "IDirectDrawSurface4::AddAttachedSurface", 0, false, "Failed to attach Z buffer to back buffer!",
+            "NO Z ATTACH", true,
+            With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"},
+                 kD3D)},
+        FailureCase{
+            "IDirectDrawSurface4::GetSurfaceDesc:ZBuffer", 0, true, "Failed to get Z buffer description!",
+            "NO Z DESC", true,
+            With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[offscreen]", "IDirectDrawSurface4[primary]"},
+                 kD3D)},
+        FailureCase{
+            "sysz", 0, false, "Failed to alloc Z buffer in VRAM for hardware device!", "NO Z IN VRAM", true,
+            With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"},
+                 kD3D)},
+        FailureCase{
+            "IDirect3D3::CreateDevice", 2, false, "Failed to create IDirect3DDevice2!", "NO D3DDEV2", false,
+            With({"IDirectDrawSurface4[z]", "IDirectDrawSurface4[back]", "IDirectDrawSurface4[primary]"},
+                 kD3D)}),
     RowName);
 
 // ---------------------------------------------------------------------------------------------
@@ -531,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, SoundFailuresLeaveTheGameSilentAndGoOn) {
     struct Case {
         const char* fault;
-        bool created;      // a DirectSound object was made
+        bool created;       // a DirectSound object was made
         bool keptToTheEnd;  // it lived until the end of the pass
         bool primary;       // the primary buffer exists
         bool format;        // SetFormat was tried
