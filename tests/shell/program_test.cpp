@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/testkit/testkit.h"
+#include "tests/shell/pass_log.h"
 
 using host::testkit::Harness;
 
@@ -60,27 +61,7 @@ TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "get DD info...");
     auto from = std::find(texts.begin(), texts.end(), "analize system");
-    EXPECT_EQ(std::vector<std::string>(from, texts.end()),
-              (std::vector<std::string>{"analize system",
-                                        "parsing command line...",
-                                        "parsing command line...OK",
-                                        "hardware rendering",
-                                        "create DD",
-                                        "create DD4",
-                                        "create D3D3",
-                                        "set DD coop level",
-                                        "set vid mode",
-                                        "create DD buffers",
-                                        "get surf desc",
-                                        "create Z buffer",
-                                        "create D3D device",
-                                        "Set DS prim buff to stereo, 16bit, 22050Hz...OK",
-                                        "create DS",
-                                        "GAMMA CONTROL FOUND!!!",
-                                        "DoGame",
-                                        "init fps counter",
-                                        "game loop...",
-                                        "quit game"}));
+    EXPECT_EQ(std::vector<std::string>(from, texts.end()), kPassLog);
     // The settings were saved to the profile.
     EXPECT_NE(h.ReadFile("profile.ini").find("2DDriver=\"Primary\"\r\n"), std::string::npos);
 }

@@ -19,6 +19,7 @@
 #include "shell/log.h"
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
+#include "tests/shell/pass_log.h"
 
 using host::testkit::ExitStatusOf;
 using host::testkit::Harness;
@@ -110,27 +111,6 @@ struct StartupTest : ::testing::Test {
     }
 };
 
-const V kPassLog = {"analize system",
-                    "parsing command line...",
-                    "parsing command line...OK",
-                    "hardware rendering",
-                    "create DD",
-                    "create DD4",
-                    "create D3D3",
-                    "set DD coop level",
-                    "set vid mode",
-                    "create DD buffers",
-                    "get surf desc",
-                    "create Z buffer",
-                    "create D3D device",
-                    "Set DS prim buff to stereo, 16bit, 22050Hz...OK",
-                    "create DS",
-                    "GAMMA CONTROL FOUND!!!",
-                    "DoGame",
-                    "init fps counter",
-                    "game loop...",
-                    "quit game"};
-
 V From(const V& log, const std::string& first) {
     auto it = std::find(log.begin(), log.end(), first);
     return V(it, log.end());
@@ -161,7 +141,8 @@ TEST_F(StartupTest, APassCreatesTheDisplayRunsTheGameAndReleasesInItsOrder) {
     ASSERT_NE(coop, end.end());
     EXPECT_EQ(*(coop + 1), "IDirectDraw4::Release() = 1");
     EXPECT_EQ(*(coop + 2), "IDirectDraw::Release() = 0");
-    EXPECT_FALSE(Logged("DD RC = 1"));
+    for (const auto& l : Log())
+        EXPECT_TRUE(l.rfind("DD RC", 0) != 0 && l.rfind("D3DDEV RC", 0) != 0) << l;
     // The keyboard around the game loop; the mouse capture is given back.
     V order;
     for (const auto& l : t)
