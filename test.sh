@@ -11,3 +11,6 @@ cmake --build build-test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir build-test --output-on-failure -j "$(murrox_jobs)"
+
+# A short run of the archive readers' fuzzing target (its own clang build, in build-fuzz/).
+tools/fuzz/run.sh "${MURROX_FUZZ_SECONDS:-20}"

@@ -294,8 +294,9 @@ struct HANDLE__ {
 namespace {
 
 std::map<const void*, size_t>& Views() {
-    static std::map<const void*, size_t> views;
-    return views;
+    // Never destroyed: files held by global objects are unmapped while the program exits.
+    static auto* views = new std::map<const void*, size_t>;
+    return *views;
 }
 
 bool IsValid(HANDLE h) {

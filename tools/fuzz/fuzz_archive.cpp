@@ -1,0 +1,69 @@
+// The fuzzing target of the archive: every input is an index file and a data file, opened and
+// read through every query and request the game makes of an archive.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "objects/archive.h"
+#include "tools/fuzz/fuzz_support.h"
+#include "tools/writers/file_out.h"
+
+namespace {
+
+std::string g_base;
+
+void RemoveFiles() {
+    ::unlink((g_base + ".DIX").c_str());
+    ::unlink((g_base + ".KDF").c_str());
+    ::rmdir(g_base.substr(0, g_base.rfind('/')).c_str());
+}
+
+void Exercise(QKdfArchive& a) {
+    const int n = a.EntryCount();
+    char name[64];
+    for (int i = 0; i < n; ++i) {
+        a.KindOfEntry(i);
+        a.NameOfId(a.Entry(i).id, name, sizeof name);
+    }
+    for (DWORD kind = 0; kind <= 19; ++kind) {
+        char* names[kKdfMaxEntries];
+        LONG ids[kKdfMaxEntries], count = 0;
+        a.ListOfType(kind, names, ids, &count);
+        for (LONG i = 0; i < count; ++i)
+            delete[] names[i];
+        if (count > 0) a.FindId(names[0] ? "x" : "", kind);
+        a.CountOfType(kind);
+        LONG id;
+        if (a.FirstOfType(kind, name, sizeof name, &id)) a.FindId(name, kind);
+    }
+    for (int i = 0; i < n; ++i)
+        a.LoadObject(a.Entry(i).id, i % 5 == 4 ? 0 : 1);
+    if (n > 0) {
+        a.Release(a.Entry(0).id);
+        a.LoadObject(a.Entry(0).id, 1);
+        a.LoadRecord(a.Entry(n - 1).id, 1, KIND_DA);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/murrox-fuzz-XXXXXX";
+    if (!::mkdtemp(dir)) std::abort();
+    g_base = std::string(dir) + "/f";
+    std::atexit(RemoveFiles);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    std::string index, data;
+    if (!UnpackInput(bytes, size, &index, &data)) return 0;
+    if (!WriteFileReplacing(g_base + ".DIX", index) || !WriteFileReplacing(g_base + ".KDF", data))
+        std::abort();
+    static auto* archive = new QKdfArchive;
+    if (archive->Open(g_base.c_str())) Exercise(*archive);
+    archive->Reset();
+    return 0;
+}

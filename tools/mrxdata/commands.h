@@ -1,0 +1,16 @@
+// The subcommands of mrxdata, the project's data builder.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// "mrxdata kdf MANIFEST OUTBASE": builds OUTBASE.DIX and OUTBASE.KDF from the manifest.
+int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::ostream& out,
+                  std::ostream& err);
+// "mrxdata list BASE": opens the archive with the game's reader and prints one line per
+// resource in index order: kind, id, name and size (the bytes to the next higher record offset
+// or to the end of the data file). Non-zero, with the reader's error, on a bad archive.
+int RunListCommand(const std::string& base, std::ostream& out, std::ostream& err);
+// The whole command line (without the program name); the exit status.
+int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,32 @@
+#include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/manifest.h"
+#include "tools/writers/file_out.h"
+#include "tools/writers/kdf_writer.h"
+
+int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::ostream& out,
+                  std::ostream& err) {
+    std::string text, error;
+    if (!ReadWholeFile(manifest, &text, &error)) {
+        err << "mrxdata kdf: " << error << "\n";
+        return 1;
+    }
+    size_t slash = manifest.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "" : manifest.substr(0, slash);
+    Manifest m;
+    if (!ParseManifest(text, folder, &m, &error)) {
+        err << "mrxdata kdf: " << manifest << ": " << error << "\n";
+        return 1;
+    }
+    KdfWriter writer(m.indexHeader, m.dataHeader);
+    for (const ManifestResource& r : m.resources) {
+        ByteWriter fields;
+        fields.Raw(r.fields);
+        writer.Add(r.id, r.kind, r.name, r.second, fields);
+    }
+    if (!writer.Write(outBase, &error)) {
+        err << "mrxdata kdf: " << error << "\n";
+        return 1;
+    }
+    out << "wrote " << outBase << ".DIX and " << outBase << ".KDF: " << m.resources.size() << " resources\n";
+    return 0;
+}

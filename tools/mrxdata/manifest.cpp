@@ -1,0 +1,196 @@
+#include "tools/mrxdata/manifest.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <strings.h>
+
+#include "tools/writers/byte_writer.h"
+#include "tools/writers/file_out.h"
+#include "tools/writers/kdf_writer.h"
+
+namespace {
+
+const char* const kKindNames[] = {nullptr,      "bitmap",  "sound", "",         "cursor", "da",   "explosion",
+                                  "projectile", "weapon",  "spell", "ti",       "",       "unit", "building",
+                                  "static",     "terrain", "level", "gameinfo", "button"};
+constexpr uint32_t kLastKind = 18;
+
+// Splits a line into words; double quotes group blanks into a word anywhere in it.
+bool SplitWords(const std::string& line, std::vector<std::string>* words, std::string* error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        bool quoted = false;
+        for (; i < line.size(); ++i) {
+            char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t' || c == '\r')) break;
+            if (c == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (quoted && c == '\\' && i + 1 < line.size()) c = line[++i];
+            word += c;
+        }
+        if (quoted) {
+            *error = "a quote is not closed";
+            return false;
+        }
+        words->push_back(word);
+    }
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t* v) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long n = std::strtoll(text.c_str(), &end, 0);
+    if (errno || *end != '\0' || n < lo || n > hi) return false;
+    *v = n;
+    return true;
+}
+
+// One field word: TYPE=VALUES.
+bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out, std::string* error) {
+    size_t eq = word.find('=');
+    if (eq == std::string::npos) {
+        *error = "\"" + word + "\" is not a field (TYPE=VALUE)";
+        return false;
+    }
+    std::string type = word.substr(0, eq), value = word.substr(eq + 1);
+    if (type == "str") {
+        out->Str(value);
+        return true;
+    }
+    if (type == "file") {
+        std::string path =
+            (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
+        std::string bytes;
+        if (!ReadWholeFile(path, &bytes, error)) return false;
+        out->Raw(bytes);
+        return true;
+    }
+    for (const std::string& item : SplitList(value)) {
+        int64_t n;
+        bool ok = true;
+        if (type == "u8" && (ok = ParseInteger(item, 0, 0xFF, &n)))
+            out->U8(static_cast<uint8_t>(n));
+        else if (type == "u16" && (ok = ParseInteger(item, 0, 0xFFFF, &n)))
+            out->U16(static_cast<uint16_t>(n));
+        else if (type == "u32" && (ok = ParseInteger(item, 0, 0xFFFFFFFFll, &n)))
+            out->U32(static_cast<uint32_t>(n));
+        else if (type == "i32" && (ok = ParseInteger(item, INT32_MIN, INT32_MAX, &n)))
+            out->I32(static_cast<int32_t>(n));
+        else if (type == "f32") {
+            char* end = nullptr;
+            float f = std::strtof(item.c_str(), &end);
+            ok = !item.empty() && *end == '\0' && std::isfinite(f);
+            if (ok) out->F32(f);
+        } else if (type != "u8" && type != "u16" && type != "u32" && type != "i32") {
+            *error = "unknown field type \"" + type + "\"";
+            return false;
+        }
+        if (!ok) {
+            *error = "\"" + item + "\" is not a " + type + " value";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseResource(const std::vector<std::string>& w, const std::string& folder, ManifestResource* r,
+                   std::string* error) {
+    if (w.size() < 4) {
+        *error = "a resource needs KIND NAME SECOND ID";
+        return false;
+    }
+    if (!ParseKind(w[0], &r->kind)) {
+        *error = "\"" + w[0] + "\" is not a kind";
+        return false;
+    }
+    int64_t id;
+    if (!ParseInteger(w[3], 1, 2047, &id)) {
+        *error = "the id \"" + w[3] + "\" is not a number from 1 to 2047";
+        return false;
+    }
+    r->name = w[1];
+    r->second = w[2];
+    r->id = static_cast<int32_t>(id);
+    ByteWriter fields;
+    for (size_t i = 4; i < w.size(); ++i)
+        if (!AppendField(w[i], folder, &fields, error)) return false;
+    r->fields = fields.Bytes();
+    return true;
+}
+
+}  // namespace
+
+bool ParseKind(const std::string& word, uint32_t* kind) {
+    int64_t n;
+    if (ParseInteger(word, 1, kLastKind, &n)) {
+        *kind = static_cast<uint32_t>(n);
+    } else {
+        *kind = 0;
+        for (uint32_t k = 1; k <= kLastKind; ++k)
+            if (kKindNames[k][0] && strcasecmp(word.c_str(), kKindNames[k]) == 0) *kind = k;
+    }
+    return *kind != 0 && kKindNames[*kind][0] != '\0';
+}
+
+const char* KindName(uint32_t kind) {
+    return kind >= 1 && kind <= kLastKind && kKindNames[kind][0] ? kKindNames[kind] : "?";
+}
+
+bool ParseManifest(const std::string& text, const std::string& folder, Manifest* out, std::string* error) {
+    *out = Manifest{kKdfIndexHeader, kKdfDataHeader, {}};
+    std::set<int32_t> ids;
+    size_t start = 0;
+    for (int line = 1; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string s = text.substr(start, end - start);
+        start = end + 1;
+
+        std::vector<std::string> words;
+        std::string why;
+        bool ok = SplitWords(s, &words, &why);
+        if (ok && (words.empty() || words[0][0] == '#' || words[0][0] == ';')) continue;
+        if (ok && (words[0] == "index-header" || words[0] == "data-header")) {
+            ok = words.size() == 2;
+            if (!ok) why = words[0] + " takes one text";
+            (words[0] == "index-header" ? out->indexHeader : out->dataHeader) = ok ? words[1] : "";
+        } else if (ok) {
+            ManifestResource r;
+            ok = ParseResource(words, folder, &r, &why);
+            if (ok && !ids.insert(r.id).second) {
+                ok = false;
+                why = "the id " + std::to_string(r.id) + " is used twice";
+            }
+            r.line = line;
+            if (ok) out->resources.push_back(std::move(r));
+        }
+        if (!ok) {
+            *error = "line " + std::to_string(line) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}

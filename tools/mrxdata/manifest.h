@@ -1,0 +1,43 @@
+// The manifest of an archive: a text file with one resource a line.
+//
+//     # or ; begins a comment line; blank lines are ignored
+//     index-header "TEXT"            the index file's header string (optional)
+//     data-header "TEXT"             the data file's header string (optional)
+//     KIND NAME SECOND ID [FIELD...]  one resource
+//
+// KIND is a kind code or its name (bitmap, sound, cursor, da, explosion, projectile, weapon,
+// spell, ti, unit, building, static, terrain, level, gameinfo, button); ID is 1 to 2047 and
+// unique. Words holding blanks, and empty words, are written in double quotes (\" and \\ inside).
+// The record's fields after the name and the second string follow in order:
+//     u8=1,2  u16=...  u32=7,0x10  i32=-3  f32=1.5   numbers, little-endian
+//     str="text"                                        a zero-terminated string
+//     file=PATH                                         a file's bytes (PATH from the manifest's folder)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ManifestResource {
+    uint32_t kind = 0;
+    std::string name;
+    std::string second;
+    int32_t id = 0;
+    std::string fields;  // the bytes after the two strings
+    int line = 0;
+};
+
+struct Manifest {
+    std::string indexHeader;
+    std::string dataHeader;
+    std::vector<ManifestResource> resources;
+};
+
+// Reads a manifest's text; files named by "file=" are read from `folder`. False with the line
+// and the reason in `error`.
+bool ParseManifest(const std::string& text, const std::string& folder, Manifest* out, std::string* error);
+
+// The kind code of a kind's name or number; false when it names no archive kind.
+bool ParseKind(const std::string& word, uint32_t* kind);
+// The name of a kind code ("?" for none).
+const char* KindName(uint32_t kind);

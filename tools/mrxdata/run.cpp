@@ -1,0 +1,17 @@
+#include "tools/mrxdata/commands.h"
+
+namespace {
+
+void Usage(std::ostream& err) {
+    err << "usage: mrxdata kdf MANIFEST OUTBASE   build OUTBASE.DIX and OUTBASE.KDF from a manifest\n"
+           "       mrxdata list BASE              list the resources of BASE.DIX and BASE.KDF\n";
+}
+
+}  // namespace
+
+int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 3 && args[0] == "kdf") return RunKdfCommand(args[1], args[2], out, err);
+    if (args.size() == 2 && args[0] == "list") return RunListCommand(args[1], out, err);
+    Usage(err);
+    return 2;
+}

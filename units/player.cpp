@@ -1,0 +1,3 @@
+#include "units/player.h"
+
+QPlayer g_players[kPlayerCount];
