@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "host/driver.h"
-
 namespace host {
 
 namespace {
 uint32_t g_randState = 1;
 ExitHook g_exitHook = nullptr;
+void (*g_exitNotice)() = nullptr;
 DebugSink g_debugSink = nullptr;
 }  // namespace
 
@@ -23,8 +22,7 @@ void srand(unsigned seed) {
 }
 
 void _exit(int status) {
-    // The driver's last word (the headless host writes its screenshot).
-    if (HasDriver()) CurrentDriver().OnExit();
+    if (g_exitNotice) g_exitNotice();
     if (g_exitHook) g_exitHook(status);
     std::fflush(nullptr);
     ::_exit(status);
@@ -32,6 +30,10 @@ void _exit(int status) {
 
 void SetExitHook(ExitHook hook) {
     g_exitHook = hook;
+}
+
+void SetExitNotice(void (*notice)()) {
+    g_exitNotice = notice;
 }
 
 char ToUpperAscii(char c) {

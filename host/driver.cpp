@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/clock.h"
+#include "host/crt.h"
 
 namespace host {
 
@@ -20,6 +21,9 @@ Driver& CurrentDriver() {
 
 void SetDriver(std::unique_ptr<Driver> driver) {
     Slot() = std::move(driver);
+    SetExitNotice([] {
+        if (HasDriver()) CurrentDriver().OnExit();
+    });
     if (Slot()) clock::UseFake(Slot()->Headless());
 }
 
