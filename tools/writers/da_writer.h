@@ -1,6 +1,5 @@
 // DA effect records (archive kind 5): an animated, textured square given as a list of frames,
-// each with its display time, edge length and texture. Pictures for the frames can be made here
-// from a few simple patterns.
+// each with its display time, edge length and texture.
 //
 // Record, after the name and the second string: u32 flags; f32 rate0, yawRate, rollRate;
 // u32 texFormat (the alpha mode of the textures); u32 frame count; per frame: f32 duration,
@@ -17,19 +16,15 @@
 
 constexpr int kDAFrameTailSize = 26;
 
-// A picture: width x height pixels of three bytes each, blue, green, red, rows from the top.
-struct DAPicture {
-    uint16_t width = 0;
-    uint16_t height = 0;
-    std::string pixels;
-};
-
 struct DAFrameSource {
     float duration = 0.1f;
     float size = 1.0f;
     float extra0 = 0;
     float extra1 = 0;
-    DAPicture picture;
+    // The texture: width x height pixels of three bytes, blue, green, red, rows from the top.
+    uint16_t width = 0;
+    uint16_t height = 0;
+    std::string bgr;
     std::string tail = std::string(kDAFrameTailSize, '\0');  // written as it is
 };
 
@@ -45,12 +40,8 @@ struct DASource {
 // The record's fields after the name and the second string.
 ByteWriter DARecord(const DASource& da);
 
-// Colours are 0xRRGGBB.
-DAPicture SolidPicture(uint16_t width, uint16_t height, uint32_t rgb);
-// Squares of `cell` pixels in two colours, the first at the top left.
-DAPicture CheckerPicture(uint16_t width, uint16_t height, uint32_t rgbA, uint32_t rgbB, uint16_t cell);
-// A round glow: the colour at the centre fading to black at the edge (black keys the corners out).
-DAPicture GlowPicture(uint16_t width, uint16_t height, uint32_t rgb);
+// A frame of one colour (0xRRGGBB) throughout.
+DAFrameSource SolidFrame(float duration, float size, uint16_t width, uint16_t height, uint32_t rgb);
 
 // The chrome effect "DASysChrome" that every game object loads: one frame of a grey sheen.
 DASource SysChromeDA();
