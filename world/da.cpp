@@ -4,6 +4,7 @@
 #include <new>
 
 #include "objects/archive.h"
+#include "platform/material.h"
 #include "platform/sysinfo.h"
 #include "shell/log.h"
 
@@ -96,4 +97,12 @@ int QDA::LoadFrame(KdfRecord& rec, QDAFrame* frame, DWORD, DWORD) {
     return 0;
 }
 
-void QDAFrame::Free(QDAFrame*) {}
+void QDAFrame::Free(QDAFrame* frame) {
+    if (frame->material) {
+        frame->material->Release();
+        delete frame->material;
+        frame->material = nullptr;
+    }
+    if (frame->surface) frame->surface->Release();
+    frame->surface = nullptr;
+}

@@ -16,6 +16,15 @@ class QGameObj;
 
 constexpr int kDAObjRawSize = kObjectRawSize + 108;
 
+// One draw of a DA's square: the world matrix and the four vertices as they go to the device.
+struct DADraw {
+    D3DMATRIX world;
+    D3DLVERTEX vertices[4];
+};
+
+// The colour of every vertex of a DA's mirror image on water.
+constexpr D3DCOLOR kDAMirrorColour = 0xF0202020;
+
 class QDAObj : public QObject {
 public:
     int SaveFields(QSaveFile* save) override;
@@ -31,6 +40,10 @@ public:
     virtual void Update();
     // Draws the current frame facing the camera, and its mirror image over water.
     virtual void Draw();
+    // What Draw sends: the square on the camera-facing basis (turned by the definition's rates,
+    // which advance the angles by the frame time), and for a DA mirrored on water its image at
+    // the height mirrored about the water surface under it. The number of draws (0 to 2).
+    int BuildDraws(DADraw out[2]);
 
     // Puts the DA at a point: its position and the translation of its matrix.
     void PlaceAt(const D3DVECTOR& pos);

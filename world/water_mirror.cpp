@@ -1,0 +1,5 @@
+#include "world/water_mirror.h"
+
+int WaterMirrorHeight(const D3DVECTOR&, float*) {
+    return 0;
+}
