@@ -7,6 +7,7 @@
 #include "host/clock.h"
 #include "host/core.h"
 #include "host/crt.h"
+#include "host/d3drm.h"
 #include "host/d3dtypes.h"
 #include "host/ddraw.h"
 #include "host/files.h"
