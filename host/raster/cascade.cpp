@@ -135,7 +135,8 @@ void RunCascade(const DrawContext& dc, Batch& b) {
         }
         const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), a = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         for (int i = 0; i < m; i += 4)
-            Store4(out + i, _mm_or_si128(_mm_and_si128(Load4(out + i), rgb), _mm_and_si128(Load4(alphaSource + i), a)));
+            Store4(out + i, _mm_or_si128(_mm_and_si128(Load4(out + i), rgb),
+                                         _mm_and_si128(Load4(alphaSource + i), a)));
         current = out;
         next ^= 1;
     }

@@ -20,8 +20,8 @@ void ApplyFog(const DrawContext& dc, Batch& b) {
 void AlphaTest(const DrawContext& dc, Batch& b) {
     for (int i = 0; i < b.n; ++i) {
         const uint32_t a = b.color[i] >> 24;
-        const uint32_t pass =
-            ((a < dc.alphaRef) & dc.alphaLess) | ((a == dc.alphaRef) & dc.alphaEqual) | ((a > dc.alphaRef) & dc.alphaGreater);
+        const uint32_t pass = ((a < dc.alphaRef) & dc.alphaLess) | ((a == dc.alphaRef) & dc.alphaEqual) |
+                              ((a > dc.alphaRef) & dc.alphaGreater);
         b.kill[i] |= static_cast<uint8_t>(pass ^ 1u);
     }
 }

@@ -15,17 +15,12 @@
 namespace host::raster::detail {
 
 constexpr int kBatch = 64;
-constexpr int kSubPixelBits = 8;  // vertex positions snap to 1/256 pixel
+constexpr int kSubPixelBits = 8;       // vertex positions snap to 1/256 pixel
 constexpr float kGuardBand = 8192.0f;  // pixels beyond the target that need no geometric clip
 
 // Interpolated attributes, in groups of four lanes. Colours are 0..255; the specular group
 // carries the fog factor (0..255) in its alpha lane, as a screen-space vertex does.
-enum Attr {
-    kB, kG, kR, kA,
-    kU0, kV0, kU1, kV1,
-    kSB, kSG, kSR, kFog,
-    kAttrCount
-};
+enum Attr { kB, kG, kR, kA, kU0, kV0, kU1, kV1, kSB, kSG, kSR, kFog, kAttrCount };
 
 // A vertex in screen space ready for set-up: position in pixels, depth in depth-buffer units,
 // q = 1/w, and the attributes (multiplied by q when interpolation is perspective-correct).
@@ -52,7 +47,7 @@ struct alignas(64) Batch {
     alignas(16) uint32_t specular[kBatch] = {};  // alpha: the fog factor
     alignas(16) uint32_t tex[kStageCount][kBatch] = {};
     alignas(16) uint32_t work[2][kBatch] = {};  // the cascade's results
-    uint32_t* color = nullptr;  // the colour after the cascade (one of work)
+    uint32_t* color = nullptr;                  // the colour after the cascade (one of work)
     uint32_t depth[kBatch] = {};
     uint8_t kill[kBatch] = {};
 };
@@ -107,7 +102,7 @@ struct DrawContext {
     bool alphaTest = false;
     uint32_t alphaRef = 0;
     uint32_t alphaLess = 0, alphaEqual = 0, alphaGreater = 0;
-    bool mayKill = false;   // colour key or alpha test can drop pixels after the depth test
+    bool mayKill = false;          // colour key or alpha test can drop pixels after the depth test
     BatchFn depthWrite = nullptr;  // deferred depth write, when pixels may be dropped
     BatchFn write = nullptr;       // blend and store
 

@@ -117,7 +117,8 @@ struct Rasterizer::PlaneSet {
 };
 
 Rasterizer::Rasterizer()
-    : dc_(std::make_unique<DrawContext>()), batch_(std::make_unique<Batch>()), planes_(std::make_unique<PlaneSet>()) {}
+    : dc_(std::make_unique<DrawContext>()), batch_(std::make_unique<Batch>()),
+      planes_(std::make_unique<PlaneSet>()) {}
 
 Rasterizer::~Rasterizer() = default;
 
@@ -153,7 +154,8 @@ void Rasterizer::ClearColor(const RECT* rect, D3DCOLOR color) {
     if (!color_.bits) return;
     const RECT r = Intersect(rect, color_);
     if (r.left >= r.right || r.top >= r.bottom) return;
-    const DWORD p = PackPixel(color_.format, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, color >> 24);
+    const DWORD p =
+        PackPixel(color_.format, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, color >> 24);
     switch (color_.format.bitCount) {
         case 8:
             FillRect<uint8_t>(color_, r, static_cast<uint8_t>(p));
@@ -199,8 +201,12 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     bool anyKey = false;
     const bool keyOn = rs.Render(D3DRENDERSTATE_COLORKEYENABLE) != 0;
     for (DWORD s = 0; s < kStageCount; ++s) {
-        CascadeStage st{rs.Stage(s, D3DTSS_COLOROP),   rs.Stage(s, D3DTSS_COLORARG1), rs.Stage(s, D3DTSS_COLORARG2),
-                        rs.Stage(s, D3DTSS_ALPHAOP),   rs.Stage(s, D3DTSS_ALPHAARG1), rs.Stage(s, D3DTSS_ALPHAARG2),
+        CascadeStage st{rs.Stage(s, D3DTSS_COLOROP),
+                        rs.Stage(s, D3DTSS_COLORARG1),
+                        rs.Stage(s, D3DTSS_COLORARG2),
+                        rs.Stage(s, D3DTSS_ALPHAOP),
+                        rs.Stage(s, D3DTSS_ALPHAARG1),
+                        rs.Stage(s, D3DTSS_ALPHAARG2),
                         false};
         if (st.colorOp == D3DTOP_DISABLE || st.colorOp == 0) break;
         Texture* t = textures_[s];
@@ -388,7 +394,8 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
     if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
         const DWORD lines = type == D3DPT_LINELIST ? n / 2 : (n ? n - 1 : 0);
         for (DWORD l = 0; l < lines; ++l) {
-            const DWORD a = index(type == D3DPT_LINELIST ? 2 * l : l), b = index(type == D3DPT_LINELIST ? 2 * l + 1 : l + 1);
+            const DWORD a = index(type == D3DPT_LINELIST ? 2 * l : l),
+                        b = index(type == D3DPT_LINELIST ? 2 * l + 1 : l + 1);
             if (valid(a) && valid(b)) DrawClipLine(v, a, b);
         }
         return;
@@ -491,8 +498,8 @@ void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
     DrawLine(*dc_, s[0], s[1]);
 }
 
-void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount, const WORD* indices,
-                            DWORD indexCount, bool clipToViewport) {
+void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount,
+                            const WORD* indices, DWORD indexCount, bool clipToViewport) {
     ++stats_.draws;
     if (!v || vertexCount == 0 || !Prepare(true, clipToViewport)) return;
     const DrawContext& dc = *dc_;
@@ -529,7 +536,8 @@ void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD 
     if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
         const DWORD lines = type == D3DPT_LINELIST ? n / 2 : (n ? n - 1 : 0);
         for (DWORD l = 0; l < lines; ++l) {
-            const DWORD a = index(type == D3DPT_LINELIST ? 2 * l : l), b = index(type == D3DPT_LINELIST ? 2 * l + 1 : l + 1);
+            const DWORD a = index(type == D3DPT_LINELIST ? 2 * l : l),
+                        b = index(type == D3DPT_LINELIST ? 2 * l + 1 : l + 1);
             if (valid(a) && valid(b)) DrawScreenLine(a, b);
         }
         return;

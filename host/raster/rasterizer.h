@@ -50,8 +50,8 @@ public:
 
     // Primitives of clip-space vertices: point, line and triangle lists, line strips, triangle
     // strips and fans; with indices (16-bit, into vertices) or in vertex order.
-    void Draw(D3DPRIMITIVETYPE type, const ClipVertex* vertices, DWORD vertexCount, const WORD* indices = nullptr,
-              DWORD indexCount = 0);
+    void Draw(D3DPRIMITIVETYPE type, const ClipVertex* vertices, DWORD vertexCount,
+              const WORD* indices = nullptr, DWORD indexCount = 0);
     // Primitives of screen-space vertices. They are kept inside the viewport's rectangle when
     // clipToViewport is set, and always inside the target.
     void DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* vertices, DWORD vertexCount,

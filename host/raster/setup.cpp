@@ -86,7 +86,8 @@ int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVer
     return (Snap(v1.x) - x0) * (Snap(v2.y) - y0) - (Snap(v2.x) - x0) * (Snap(v1.y) - y0);
 }
 
-void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2) {
+void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1,
+                  const SetupVertex& v2) {
     int64_t X[3] = {Snap(v0.x), Snap(v1.x), Snap(v2.x)};
     int64_t Y[3] = {Snap(v0.y), Snap(v1.y), Snap(v2.y)};
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
@@ -171,9 +172,11 @@ void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v
     const double b0 = xMajor ? v0.y : v0.x, slope = xMajor ? dy / dx : dx / dy;
     int first, last, step;
     if (a1 > a0) {
-        first = static_cast<int>(std::ceil(a0 - 0.5)), last = static_cast<int>(std::ceil(a1 - 0.5)) - 1, step = 1;
+        first = static_cast<int>(std::ceil(a0 - 0.5)), last = static_cast<int>(std::ceil(a1 - 0.5)) - 1,
+        step = 1;
     } else {
-        first = static_cast<int>(std::floor(a0 - 0.5)), last = static_cast<int>(std::floor(a1 - 0.5)) + 1, step = -1;
+        first = static_cast<int>(std::floor(a0 - 0.5)), last = static_cast<int>(std::floor(a1 - 0.5)) + 1,
+        step = -1;
     }
     const int limit = static_cast<int>(kGuardBand) * 2;
     first = std::clamp(first, -limit, limit), last = std::clamp(last, -limit, limit);

@@ -86,7 +86,8 @@ void RenderStateBlock::SetRender(DWORD state, DWORD value) {
 void RenderStateBlock::SetStage(DWORD stageIndex, DWORD state, DWORD value) {
     if (stageIndex >= kStageCount || state >= kStageStateCount) return;
     stage[stageIndex][state] = value;
-    if (state == D3DTSS_ADDRESS) stage[stageIndex][D3DTSS_ADDRESSU] = stage[stageIndex][D3DTSS_ADDRESSV] = value;
+    if (state == D3DTSS_ADDRESS)
+        stage[stageIndex][D3DTSS_ADDRESSU] = stage[stageIndex][D3DTSS_ADDRESSV] = value;
 }
 
 void RenderStateBlock::SetLight(DWORD state, DWORD value) {

@@ -15,7 +15,8 @@ struct Rgb565 {
     }
     static uint32_t Unpack(Pixel p) {
         const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-        return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+        return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
+               ((b << 3) | (b >> 2));
     }
 };
 
@@ -26,7 +27,8 @@ struct Rgb555 {
     }
     static uint32_t Unpack(Pixel p) {
         const uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-        return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+        return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) |
+               ((b << 3) | (b >> 2));
     }
 };
 

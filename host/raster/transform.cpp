@@ -59,8 +59,8 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
 }
 
 void TransformVertices(const Viewport& vp, const D3DMATRIX& world, const D3DMATRIX& view,
-                       const D3DMATRIX& projection, const void* in, DWORD inStride, void* out, DWORD outStride,
-                       D3DHVERTEX* hout, DWORD count, TransformResult* result) {
+                       const D3DMATRIX& projection, const void* in, DWORD inStride, void* out,
+                       DWORD outStride, D3DHVERTEX* hout, DWORD count, TransformResult* result) {
     const D3DMATRIX m = Multiply(Multiply(world, view), projection);
     const ScreenMapping map = MappingOf(vp);
     const BYTE* src = static_cast<const BYTE*>(in);
@@ -109,14 +109,14 @@ void ComputeSphereVisibility(const Viewport& vp, const D3DMATRIX& world, const D
                              {m._13, m._23, m._33, m._43},
                              {m._14, m._24, m._34, m._44}};
     struct Plane {
-        int axis;     // 0 x, 1 y, 2 z
-        float sign;   // +1: axis >= k w, -1: axis <= k w
+        int axis;    // 0 x, 1 y, 2 z
+        float sign;  // +1: axis >= k w, -1: axis <= k w
         float k;
     };
     const Plane planes[6] = {
-        {0, 1.0f, vp.clipX},                {0, -1.0f, vp.clipX + vp.clipWidth},
-        {1, -1.0f, vp.clipY},               {1, 1.0f, vp.clipY - vp.clipHeight},
-        {2, 1.0f, vp.minZ},                 {2, -1.0f, vp.maxZ},
+        {0, 1.0f, vp.clipX},  {0, -1.0f, vp.clipX + vp.clipWidth},
+        {1, -1.0f, vp.clipY}, {1, 1.0f, vp.clipY - vp.clipHeight},
+        {2, 1.0f, vp.minZ},   {2, -1.0f, vp.maxZ},
     };
     float eq[6][4];
     for (int p = 0; p < 6; ++p) {
@@ -145,7 +145,9 @@ void ComputeSphereVisibility(const Viewport& vp, const D3DMATRIX& world, const D
                 intersect = true;
             }
         }
-        word |= outside ? D3DVIS_OUTSIDE_FRUSTUM : intersect ? D3DVIS_INTERSECT_FRUSTUM : D3DVIS_INSIDE_FRUSTUM;
+        word |= outside     ? D3DVIS_OUTSIDE_FRUSTUM
+                : intersect ? D3DVIS_INTERSECT_FRUSTUM
+                            : D3DVIS_INSIDE_FRUSTUM;
         results[i] = word;
     }
 }
@@ -182,8 +184,8 @@ float FogFactor(const FogParams& fog, float distance) {
     return std::clamp(f, 0.0f, 1.0f);
 }
 
-void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogParams& fog, const VertexStreams& in,
-                     DWORD count, ClipVertex* out) {
+void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogParams& fog,
+                     const VertexStreams& in, DWORD count, ClipVertex* out) {
     const BYTE* pos = static_cast<const BYTE*>(in.position);
     const BYTE* dif = static_cast<const BYTE*>(in.diffuse);
     const BYTE* spe = static_cast<const BYTE*>(in.specular);

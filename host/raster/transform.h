@@ -53,8 +53,8 @@ namespace host::raster {
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
 
 struct TransformResult {
-    DWORD clipUnion = 0;         // bits of any vertex
-    DWORD clipIntersection = 0;  // bits of every vertex (non-zero: all outside one side)
+    DWORD clipUnion = 0;            // bits of any vertex
+    DWORD clipIntersection = 0;     // bits of every vertex (non-zero: all outside one side)
     D3DRECT extent = {0, 0, 0, 0};  // screen bounds of the vertices in front of the eye
 };
 
@@ -63,8 +63,8 @@ struct TransformResult {
 // input) gets sx, sy, sz, rhw in its first 16 bytes and nothing else. When hout is given, it
 // receives the clip word and the clip-space x, y, z of each vertex.
 void TransformVertices(const Viewport& vp, const D3DMATRIX& world, const D3DMATRIX& view,
-                       const D3DMATRIX& projection, const void* in, DWORD inStride, void* out, DWORD outStride,
-                       D3DHVERTEX* hout, DWORD count, TransformResult* result);
+                       const D3DMATRIX& projection, const void* in, DWORD inStride, void* out,
+                       DWORD outStride, D3DHVERTEX* hout, DWORD count, TransformResult* result);
 
 // For each sphere (centre and radius in the space the world matrix maps from) a result word of
 // D3DVIS_ bits against the clip volume of the viewport under world x view x projection.
