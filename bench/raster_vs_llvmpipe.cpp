@@ -389,6 +389,7 @@ public:
     }
 
     void ClearColor() { std::fill(color_.begin(), color_.end(), kSentinel); }
+    void PrintStats() { auto s = r_.GetStats(); std::printf("draws %lu tris %lu pixels %lu\n", (unsigned long)s.draws, (unsigned long)s.triangles, (unsigned long)s.pixels); r_.ResetStats(); }
     const std::vector<uint16_t>& Pixels() const { return color_; }
 
 private:
@@ -648,7 +649,9 @@ int main() {
     std::printf("our instruction set: baseline x86-64 (SSE2), no run-time dispatch; one thread\n");
 
     ours.ClearColor();
+    ours.PrintStats();
     ours.Frame();
+    ours.PrintStats();
     gl.ClearColor();
     gl.Frame();
     if (const char* dump = std::getenv("MURROX_BENCH_PICTURES")) {

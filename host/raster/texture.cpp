@@ -105,6 +105,9 @@ void Texture::Prepare() {
         level.pow2 = IsPow2(v.width) && IsPow2(v.height);
         level.widthMask = v.width - 1;
         level.heightMask = v.height - 1;
+        level.widthShift = 0;
+        while ((1 << level.widthShift) < v.width)
+            ++level.widthShift;
     }
     if (levelCount_ > 0) keyArgb_ = Converter(views_[0].format)(keyRaw_);
 }

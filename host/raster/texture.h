@@ -19,6 +19,7 @@ struct TextureLevel {
     int height = 0;
     int widthMask = 0;  // width - 1 when the size is a power of two
     int heightMask = 0;
+    int widthShift = 0;  // log2 of the width when a power of two
     bool pow2 = false;
 };
 
