@@ -110,8 +110,10 @@ Image MakeImage(int size, int levels, bool alpha) {
             const float u = 6.2831853f * x / size, v = 6.2831853f * y / size;
             float* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
             for (int c = 0; c < 3; ++c)
-                p[c] = 0.55f + 0.22f * std::sin(freq[c][0] * u + phase[c][0]) * std::cos(freq[c][1] * v + phase[c][1]) +
-                       0.2f * std::sin(freq[c][2] * (u + v) + phase[c][2]);
+                p[c] =
+                    0.55f +
+                    0.22f * std::sin(freq[c][0] * u + phase[c][0]) * std::cos(freq[c][1] * v + phase[c][1]) +
+                    0.2f * std::sin(freq[c][2] * (u + v) + phase[c][2]);
             if (alpha) {
                 // A round blob: opaque (alpha 0) in the middle, see-through (alpha 1) outside.
                 const float dx = (x + 0.5f) / size - 0.5f, dy = (y + 0.5f) / size - 0.5f;
@@ -129,11 +131,13 @@ Image MakeImage(int size, int levels, bool alpha) {
                 for (int j = 0; j < step; ++j)
                     for (int i = 0; i < step; ++i)
                         for (int c = 0; c < 4; ++c)
-                            sum[c] += rgba[((static_cast<size_t>(y) * step + j) * size + x * step + i) * 4 + c];
+                            sum[c] +=
+                                rgba[((static_cast<size_t>(y) * step + j) * size + x * step + i) * 4 + c];
                 BYTE ch[4];
                 for (int c = 0; c < 4; ++c)
                     ch[c] = static_cast<BYTE>(std::clamp(sum[c] / (step * step), 0.0f, 1.0f) * 255.0f + 0.5f);
-                texels[static_cast<size_t>(y) * s + x] = static_cast<uint16_t>(PackPixel(img.format, ch[0], ch[1], ch[2], ch[3]));
+                texels[static_cast<size_t>(y) * s + x] =
+                    static_cast<uint16_t>(PackPixel(img.format, ch[0], ch[1], ch[2], ch[3]));
             }
         img.levels.push_back(std::move(texels));
     }
@@ -238,7 +242,8 @@ void MakeObjects(Scene& s) {
                     D3DVECTOR centre = {0, 0, 0};
                     for (WORD k : t)
                         centre.x += pos[k].x / 3, centre.y += pos[k].y / 3, centre.z += pos[k].z / 3;
-                    const D3DVECTOR toEye = {eye.x - (centre.x + x), eye.y - (centre.y + radius), eye.z - (centre.z + z)};
+                    const D3DVECTOR toEye = {eye.x - (centre.x + x), eye.y - (centre.y + radius),
+                                             eye.z - (centre.z + z)};
                     if (centre.x * toEye.x + centre.y * toEye.y + centre.z * toEye.z > 0)
                         for (WORD k : t)
                             m.indices.push_back(k);
@@ -259,14 +264,17 @@ void MakeParticles(Scene& s) {
     for (int p = 0; p < 500; ++p) {
         const float depth = 6.0f + 60.0f * Rand01();
         const float sx = (Rand01() * 2 - 1) * 0.5f * depth, sy = (Rand01() * 2 - 1) * 0.3f * depth;
-        const D3DVECTOR c = {eye.x + fwd.x * depth + right.x * sx + up.x * sy, eye.y + fwd.y * depth + right.y * sx + up.y * sy,
+        const D3DVECTOR c = {eye.x + fwd.x * depth + right.x * sx + up.x * sy,
+                             eye.y + fwd.y * depth + right.y * sx + up.y * sy,
                              eye.z + fwd.z * depth + right.z * sx + up.z * sy};
         const float h = 0.5f * 4.9f * depth / focal;
-        const D3DCOLOR colour = RGBA_MAKE(128 + host::rand() % 128, 128 + host::rand() % 128, 128 + host::rand() % 128, 255);
+        const D3DCOLOR colour =
+            RGBA_MAKE(128 + host::rand() % 128, 128 + host::rand() % 128, 128 + host::rand() % 128, 255);
         const WORD base = static_cast<WORD>(m.lit.size());
         const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
         for (const auto& k : corners)
-            m.lit.push_back({c.x + (right.x * k[0] + up.x * k[1]) * h, c.y + (right.y * k[0] + up.y * k[1]) * h,
+            m.lit.push_back({c.x + (right.x * k[0] + up.x * k[1]) * h,
+                             c.y + (right.y * k[0] + up.y * k[1]) * h,
                              c.z + (right.z * k[0] + up.z * k[1]) * h, 0, colour, 0, k[2], k[3]});
         for (WORD k : {0, 1, 2, 0, 2, 3})
             m.indices.push_back(static_cast<WORD>(base + k));
@@ -353,30 +361,35 @@ public:
         rs.SetRender(D3DRENDERSTATE_FOGENABLE, 1);
         rs.SetRender(D3DRENDERSTATE_ZWRITEENABLE, 1);
         rs.SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-        Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE,
+              D3DTA_DIFFUSE);
         Stage(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        Stage(2, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        Stage(2, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+              D3DTA_DIFFUSE);
         r_.SetTexture(0, &textures_[0]);
         r_.SetTexture(1, &textures_[1]);
         for (const Mesh& m : scene_.ground) {
             DWORD stride;
-            Draw(m, StreamsOfFvf(kTerrainFvf, m.terrain.data(), &stride), static_cast<DWORD>(m.terrain.size()),
-                 D3DPT_TRIANGLELIST);
+            Draw(m, StreamsOfFvf(kTerrainFvf, m.terrain.data(), &stride),
+                 static_cast<DWORD>(m.terrain.size()), D3DPT_TRIANGLELIST);
         }
         // Objects: one texture times the vertex colour, alpha from the vertex.
-        Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+              D3DTA_DIFFUSE);
         Stage(1, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         Stage(2, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         r_.SetTexture(1, nullptr);
         for (const Mesh& m : scene_.objects) {
             r_.SetTexture(0, &textures_[m.texture]);
-            Draw(m, StreamsOfFvf(D3DFVF_LVERTEX, m.lit.data()), static_cast<DWORD>(m.lit.size()), D3DPT_TRIANGLELIST);
+            Draw(m, StreamsOfFvf(D3DFVF_LVERTEX, m.lit.data()), static_cast<DWORD>(m.lit.size()),
+                 D3DPT_TRIANGLELIST);
         }
         // Particles: texture times vertex colour, alpha from the texture, blended ONE/SRCALPHA.
         rs.SetRender(D3DRENDERSTATE_FOGENABLE, 0);
         rs.SetRender(D3DRENDERSTATE_ZWRITEENABLE, 0);
         rs.SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-        Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+              D3DTA_DIFFUSE);
         r_.SetTexture(0, &textures_[10]);
         Draw(scene_.particles, StreamsOfFvf(D3DFVF_LVERTEX, scene_.particles.lit.data()),
              static_cast<DWORD>(scene_.particles.lit.size()), D3DPT_TRIANGLELIST);
@@ -384,12 +397,17 @@ public:
         rs.SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
         rs.SetRender(D3DRENDERSTATE_ZWRITEENABLE, 1);
         r_.SetTexture(0, nullptr);
-        Draw(scene_.lines, StreamsOfFvf(D3DFVF_LVERTEX, scene_.lines.lit.data()), static_cast<DWORD>(scene_.lines.lit.size()),
-             D3DPT_LINELIST);
+        Draw(scene_.lines, StreamsOfFvf(D3DFVF_LVERTEX, scene_.lines.lit.data()),
+             static_cast<DWORD>(scene_.lines.lit.size()), D3DPT_LINELIST);
     }
 
     void ClearColor() { std::fill(color_.begin(), color_.end(), kSentinel); }
-    void PrintStats() { auto s = r_.GetStats(); std::printf("draws %lu tris %lu pixels %lu\n", (unsigned long)s.draws, (unsigned long)s.triangles, (unsigned long)s.pixels); r_.ResetStats(); }
+    void PrintStats() {
+        auto s = r_.GetStats();
+        std::printf("draws %lu tris %lu pixels %lu\n", (unsigned long)s.draws, (unsigned long)s.triangles,
+                    (unsigned long)s.pixels);
+        r_.ResetStats();
+    }
     const std::vector<uint16_t>& Pixels() const { return color_; }
 
 private:
@@ -465,7 +483,8 @@ public:
         glMatrixMode(GL_MODELVIEW);
         textures_.resize(scene_.images.size());
         glGenTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
-        for (size_t i = 0; i < scene_.images.size(); ++i) Upload(scene_.images[i], textures_[i]);
+        for (size_t i = 0; i < scene_.images.size(); ++i)
+            Upload(scene_.images[i], textures_[i]);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
         return true;
@@ -521,9 +540,7 @@ public:
         glFinish();
     }
 
-    void ClearColor() {
-        std::fill(color_.begin(), color_.end(), kSentinel);
-    }
+    void ClearColor() { std::fill(color_.begin(), color_.end(), kSentinel); }
     const std::vector<uint16_t>& Pixels() const { return color_; }
 
 private:
@@ -534,10 +551,11 @@ private:
             const int size = img.width >> l;
             std::vector<uint16_t> texels = img.levels[l];
             if (alpha)  // ours is A-R-G-B from the top bits, OpenGL's R-G-B-A
-                for (uint16_t& t : texels) t = static_cast<uint16_t>((t << 4) | (t >> 12));
+                for (uint16_t& t : texels)
+                    t = static_cast<uint16_t>((t << 4) | (t >> 12));
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), alpha ? GL_RGBA : GL_RGB, size, size, 0,
-                         alpha ? GL_RGBA : GL_RGB, alpha ? GL_UNSIGNED_SHORT_4_4_4_4 : GL_UNSIGNED_SHORT_5_6_5,
-                         texels.data());
+                         alpha ? GL_RGBA : GL_RGB,
+                         alpha ? GL_UNSIGNED_SHORT_4_4_4_4 : GL_UNSIGNED_SHORT_5_6_5, texels.data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(img.levels.size()) - 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
@@ -605,7 +623,8 @@ double TimeMs(F&& f) {
 bool PicturesAgree(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
     size_t close = 0, writtenA = 0, writtenB = 0;
     for (size_t i = 0; i < a.size(); ++i) {
-        const int dr = std::abs((a[i] >> 11) - (b[i] >> 11)), dg = std::abs(((a[i] >> 5) & 63) - ((b[i] >> 5) & 63)),
+        const int dr = std::abs((a[i] >> 11) - (b[i] >> 11)),
+                  dg = std::abs(((a[i] >> 5) & 63) - ((b[i] >> 5) & 63)),
                   db = std::abs((a[i] & 31) - (b[i] & 31));
         close += dr <= 2 && dg <= 2 && db <= 2;
         writtenA += a[i] != kSentinel;
@@ -614,8 +633,8 @@ bool PicturesAgree(const std::vector<uint16_t>& a, const std::vector<uint16_t>& 
     const double share = static_cast<double>(close) / a.size();
     const double counts = std::fabs(static_cast<double>(writtenA) - static_cast<double>(writtenB)) /
                           std::max<double>(1.0, static_cast<double>(writtenB));
-    std::printf("pictures: %.2f%% of pixels within 2 units, written %zu (ours) and %zu (llvmpipe)\n", share * 100,
-                writtenA, writtenB);
+    std::printf("pictures: %.2f%% of pixels within 2 units, written %zu (ours) and %zu (llvmpipe)\n",
+                share * 100, writtenA, writtenB);
     return share >= 0.98 && counts <= 0.01;
 }
 

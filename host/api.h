@@ -14,6 +14,8 @@
 #include "host/machine.h"
 #include "host/pixels.h"
 #include "host/profile.h"
+#include "host/raster/rasterizer.h"
+#include "host/raster/transform.h"
 #include "host/window.h"
 
 using namespace host;

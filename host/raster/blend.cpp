@@ -104,9 +104,10 @@ void Write(const DrawContext& dc, Batch& b) {
             dst[i] = 0;
         BlendColors(dc, dst, b);
     }
+    uint64_t written = 0;
     for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) row[b.x[i]] = F::Pack(b.color[i]);
-    if (dc.pixelCount) *dc.pixelCount += static_cast<uint64_t>(b.n);
+        if (!b.kill[i]) row[b.x[i]] = F::Pack(b.color[i]), ++written;
+    *dc.pixelCount += written;
 }
 
 template <bool Blend>
@@ -120,7 +121,7 @@ void WriteOther(const DrawContext& dc, Batch& b) {
         BlendColors(dc, dst, b);
     }
     for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) f.Write(row, b.x[i], b.color[i]);
+        if (!b.kill[i]) f.Write(row, b.x[i], b.color[i]), ++*dc.pixelCount;
 }
 
 }  // namespace

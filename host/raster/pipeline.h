@@ -110,7 +110,7 @@ struct DrawContext {
     bool blend = false;
 
     Batch* batch = nullptr;
-    uint64_t* pixelCount = nullptr;
+    uint64_t* pixelCount = nullptr;  // counts the pixels written
 };
 
 // Stage selection (each in the file of its concern).

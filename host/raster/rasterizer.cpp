@@ -325,6 +325,37 @@ TriangleOrder OrderOf(D3DPRIMITIVETYPE type, DWORD n) {
     }
 }
 
+// Calls point(i), line(a, b) and triangle(i0, i1, i2, flat) for the primitives of a draw, in
+// order, skipping those with an index beyond the vertices.
+template <typename Point, typename Line, typename Tri>
+void Assemble(D3DPRIMITIVETYPE type, const WORD* indices, DWORD indexCount, DWORD vertexCount, Point point,
+              Line line, Tri triangle) {
+    const DWORD n = indices ? indexCount : vertexCount;
+    auto index = [&](DWORD k) -> DWORD { return indices ? indices[k] : k; };
+    auto valid = [&](DWORD i) { return i < vertexCount; };
+    if (type == D3DPT_POINTLIST) {
+        for (DWORD k = 0; k < n; ++k)
+            if (valid(index(k))) point(index(k));
+        return;
+    }
+    if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
+        const bool list = type == D3DPT_LINELIST;
+        const DWORD lines = list ? n / 2 : (n ? n - 1 : 0);
+        for (DWORD l = 0; l < lines; ++l) {
+            const DWORD a = index(list ? 2 * l : l), b = index(list ? 2 * l + 1 : l + 1);
+            if (valid(a) && valid(b)) line(a, b);
+        }
+        return;
+    }
+    const TriangleOrder order = OrderOf(type, n);
+    for (DWORD t = 0; t < order.count; ++t) {
+        DWORD k[3], flat;
+        order.get(t, k, &flat);
+        const DWORD i0 = index(k[0]), i1 = index(k[1]), i2 = index(k[2]), f = index(flat);
+        if (valid(i0) && valid(i1) && valid(i2)) triangle(i0, i1, i2, f);
+    }
+}
+
 }  // namespace
 
 void Rasterizer::Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
@@ -381,32 +412,13 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
             s.q = 1.0f;
         }
     }
-    const DWORD n = indices ? indexCount : vertexCount;
-    auto index = [&](DWORD k) -> DWORD { return indices ? indices[k] : k; };
-    auto valid = [&](DWORD i) { return i < vertexCount; };
-    if (type == D3DPT_POINTLIST) {
-        for (DWORD k = 0; k < n; ++k) {
-            const DWORD i = index(k);
-            if (valid(i) && !(codes_[i] & kRejectMask)) DrawPoint(*dc_, setup_[i]);
-        }
-        return;
-    }
-    if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
-        const DWORD lines = type == D3DPT_LINELIST ? n / 2 : (n ? n - 1 : 0);
-        for (DWORD l = 0; l < lines; ++l) {
-            const DWORD a = index(type == D3DPT_LINELIST ? 2 * l : l),
-                        b = index(type == D3DPT_LINELIST ? 2 * l + 1 : l + 1);
-            if (valid(a) && valid(b)) DrawClipLine(v, a, b);
-        }
-        return;
-    }
-    const TriangleOrder order = OrderOf(type, n);
-    for (DWORD t = 0; t < order.count; ++t) {
-        DWORD k[3], flat;
-        order.get(t, k, &flat);
-        const DWORD i0 = index(k[0]), i1 = index(k[1]), i2 = index(k[2]), f = index(flat);
-        if (valid(i0) && valid(i1) && valid(i2)) DrawClipTriangle(v, i0, i1, i2, f);
-    }
+    Assemble(
+        type, indices, indexCount, vertexCount,
+        [&](DWORD i) {
+            if (!(codes_[i] & kRejectMask)) DrawPoint(*dc_, setup_[i]);
+        },
+        [&](DWORD a, DWORD b) { DrawClipLine(v, a, b); },
+        [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawClipTriangle(v, i0, i1, i2, flat); });
 }
 
 void Rasterizer::DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
@@ -525,30 +537,10 @@ void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD 
         if (s.y > dc.scissorBottom) code |= kOutBottom;
         codes_[i] = code;
     }
-    const DWORD n = indices ? indexCount : vertexCount;
-    auto index = [&](DWORD k) -> DWORD { return indices ? indices[k] : k; };
-    auto valid = [&](DWORD i) { return i < vertexCount; };
-    if (type == D3DPT_POINTLIST) {
-        for (DWORD k = 0; k < n; ++k)
-            if (valid(index(k))) DrawPoint(*dc_, setup_[index(k)]);
-        return;
-    }
-    if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
-        const DWORD lines = type == D3DPT_LINELIST ? n / 2 : (n ? n - 1 : 0);
-        for (DWORD l = 0; l < lines; ++l) {
-            const DWORD a = index(type == D3DPT_LINELIST ? 2 * l : l),
-                        b = index(type == D3DPT_LINELIST ? 2 * l + 1 : l + 1);
-            if (valid(a) && valid(b)) DrawScreenLine(a, b);
-        }
-        return;
-    }
-    const TriangleOrder order = OrderOf(type, n);
-    for (DWORD t = 0; t < order.count; ++t) {
-        DWORD k[3], flat;
-        order.get(t, k, &flat);
-        const DWORD i0 = index(k[0]), i1 = index(k[1]), i2 = index(k[2]), f = index(flat);
-        if (valid(i0) && valid(i1) && valid(i2)) DrawScreenTriangle(i0, i1, i2, f);
-    }
+    Assemble(
+        type, indices, indexCount, vertexCount, [&](DWORD i) { DrawPoint(*dc_, setup_[i]); },
+        [&](DWORD a, DWORD b) { DrawScreenLine(a, b); },
+        [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawScreenTriangle(i0, i1, i2, flat); });
 }
 
 void Rasterizer::DrawScreenTriangle(DWORD i0, DWORD i1, DWORD i2, DWORD flat) {

@@ -64,7 +64,7 @@ public:
     struct Stats {
         uint64_t draws = 0;
         uint64_t triangles = 0;  // set up for filling, after culling and clipping
-        uint64_t pixels = 0;     // passed the depth test
+        uint64_t pixels = 0;     // written to the target
     };
     const Stats& GetStats() const { return stats_; }
     void ResetStats() { stats_ = {}; }

@@ -131,7 +131,8 @@ void SampleBilinear4(const Sampler& s, const Planes& p, Batch& b, uint32_t* out)
     const int levels = t.LevelCount();
     float widths[kMaxLevels], heights[kMaxLevels];
     for (int l = 0; l < levels; ++l)
-        widths[l] = static_cast<float>(t.Level(l).width) * 256.0f, heights[l] = static_cast<float>(t.Level(l).height) * 256.0f;
+        widths[l] = static_cast<float>(t.Level(l).width) * 256.0f,
+        heights[l] = static_cast<float>(t.Level(l).height) * 256.0f;
     const TextureLevel& base = t.Level(0);
     const float w0 = static_cast<float>(base.width), h0 = static_cast<float>(base.height);
     const __m128 w0sq = _mm_set1_ps(w0 * w0), h0sq = _mm_set1_ps(h0 * h0);
@@ -139,7 +140,8 @@ void SampleBilinear4(const Sampler& s, const Planes& p, Batch& b, uint32_t* out)
     const __m128 gux = _mm_set1_ps(p.adx[kU0 + su]), guy = _mm_set1_ps(p.ady[kU0 + su]);
     const __m128 gvx = _mm_set1_ps(p.adx[kU0 + su + 1]), gvy = _mm_set1_ps(p.ady[kU0 + su + 1]);
     const __m128 gqx = _mm_set1_ps(p.qdx), gqy = _mm_set1_ps(p.qdy);
-    const __m128 lo = _mm_set1_ps(-1073741824.0f), hi = _mm_set1_ps(1073741824.0f), half = _mm_set1_ps(128.0f);
+    const __m128 lo = _mm_set1_ps(-1073741824.0f), hi = _mm_set1_ps(1073741824.0f),
+                 half = _mm_set1_ps(128.0f);
     const __m128i zero = _mm_setzero_si128(), byteMask = _mm_set1_epi32(255);
     const __m128i maxLevel = _mm_set1_epi32(levels - 1);
     const uint32_t key = t.ColorKey();
@@ -155,10 +157,13 @@ void SampleBilinear4(const Sampler& s, const Planes& p, Batch& b, uint32_t* out)
             const __m128 dvdx = _mm_mul_ps(_mm_sub_ps(gvx, _mm_mul_ps(v, gqx)), w);
             const __m128 dudy = _mm_mul_ps(_mm_sub_ps(guy, _mm_mul_ps(u, gqy)), w);
             const __m128 dvdy = _mm_mul_ps(_mm_sub_ps(gvy, _mm_mul_ps(v, gqy)), w);
-            const __m128 rx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dudx, dudx), w0sq), _mm_mul_ps(_mm_mul_ps(dvdx, dvdx), h0sq));
-            const __m128 ry = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dudy, dudy), w0sq), _mm_mul_ps(_mm_mul_ps(dvdy, dvdy), h0sq));
+            const __m128 rx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dudx, dudx), w0sq),
+                                         _mm_mul_ps(_mm_mul_ps(dvdx, dvdx), h0sq));
+            const __m128 ry = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dudy, dudy), w0sq),
+                                         _mm_mul_ps(_mm_mul_ps(dvdy, dvdy), h0sq));
             const __m128i bits = _mm_castps_si128(_mm_max_ps(rx, ry));
-            const __m128i e = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), byteMask), _mm_set1_epi32(127));
+            const __m128i e =
+                _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), byteMask), _mm_set1_epi32(127));
             __m128i level = _mm_srai_epi32(_mm_add_epi32(e, _mm_set1_epi32(1)), 1);
             level = _mm_andnot_si128(_mm_cmplt_epi32(level, zero), level);
             const __m128i over = _mm_cmpgt_epi32(level, maxLevel);
@@ -198,8 +203,10 @@ void SampleBilinear4(const Sampler& s, const Planes& p, Batch& b, uint32_t* out)
         Store4(out + i, _mm_packus_epi16(Lerp16(topLo, botLo, fyLo), Lerp16(topHi, botHi, fyHi)));
         if constexpr (Key) {
             alignas(16) int nx[4], ny[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(nx), _mm_srai_epi32(_mm_add_epi32(si, _mm_set1_epi32(128)), 8));
-            _mm_store_si128(reinterpret_cast<__m128i*>(ny), _mm_srai_epi32(_mm_add_epi32(ti, _mm_set1_epi32(128)), 8));
+            _mm_store_si128(reinterpret_cast<__m128i*>(nx),
+                            _mm_srai_epi32(_mm_add_epi32(si, _mm_set1_epi32(128)), 8));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ny),
+                            _mm_srai_epi32(_mm_add_epi32(ti, _mm_set1_epi32(128)), 8));
             for (int k = 0; k < 4 && i + k < b.n; ++k) {
                 const TextureLevel& L = t.Level(lv[k]);
                 if (L.texels[((ny[k] & L.heightMask) << L.widthShift) + (nx[k] & L.widthMask)] == key)

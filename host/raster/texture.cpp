@@ -17,7 +17,7 @@ struct Channel {
         while (!((m >> shift) & 1u))
             ++shift;
         int bits = 0;
-        while ((m >> (shift + bits)) & 1u)
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1u))
             ++bits;
         if (bits > 8) {
             // Wider than a byte: keep the top eight bits.

@@ -221,41 +221,49 @@ void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogPa
     }
 }
 
+namespace {
+
+// Where the parts of an interleaved vertex of a flexible vertex format lie (0: absent).
+struct FvfLayout {
+    DWORD diffuseAt = 0, specularAt = 0, texAt[2] = {0, 0};
+    DWORD sets = 0, stride = 0;
+
+    explicit FvfLayout(DWORD fvf) {
+        DWORD offset = (fvf & D3DFVF_XYZRHW) ? 16 : 12;
+        if (fvf & D3DFVF_NORMAL) offset += 12;
+        if (fvf & D3DFVF_RESERVED1) offset += 4;
+        if (fvf & D3DFVF_DIFFUSE) diffuseAt = offset, offset += 4;
+        if (fvf & D3DFVF_SPECULAR) specularAt = offset, offset += 4;
+        sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        for (DWORD t = 0; t < sets; ++t) {
+            if (t < 2) texAt[t] = offset;
+            offset += 8;
+        }
+        stride = offset;
+    }
+};
+
+}  // namespace
+
 VertexStreams StreamsOfFvf(DWORD fvf, const void* vertices, DWORD* strideOut) {
     const BYTE* base = static_cast<const BYTE*>(vertices);
-    DWORD offset = 12;  // the position
+    const FvfLayout layout(fvf);
     VertexStreams s;
     s.position = base;
-    DWORD diffuseAt = 0, specularAt = 0, texAt[2] = {0, 0};
-    if (fvf & D3DFVF_NORMAL) offset += 12;
-    if (fvf & D3DFVF_RESERVED1) offset += 4;
-    if (fvf & D3DFVF_DIFFUSE) diffuseAt = offset, offset += 4;
-    if (fvf & D3DFVF_SPECULAR) specularAt = offset, offset += 4;
-    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    for (DWORD t = 0; t < sets; ++t) {
-        if (t < 2) texAt[t] = offset;
-        offset += 8;
-    }
-    s.positionStride = s.diffuseStride = s.specularStride = s.texStride[0] = s.texStride[1] = offset;
-    if (fvf & D3DFVF_DIFFUSE) s.diffuse = base + diffuseAt;
-    if (fvf & D3DFVF_SPECULAR) s.specular = base + specularAt;
-    for (DWORD t = 0; t < sets && t < 2; ++t)
-        s.tex[t] = base + texAt[t];
-    if (strideOut) *strideOut = offset;
+    s.positionStride = s.diffuseStride = s.specularStride = s.texStride[0] = s.texStride[1] = layout.stride;
+    if (layout.diffuseAt) s.diffuse = base + layout.diffuseAt;
+    if (layout.specularAt) s.specular = base + layout.specularAt;
+    for (DWORD t = 0; t < layout.sets && t < 2; ++t)
+        s.tex[t] = base + layout.texAt[t];
+    if (strideOut) *strideOut = layout.stride;
     return s;
 }
 
 void ReadScreenVertices(DWORD fvf, const void* vertices, DWORD count, ScreenVertex* out) {
     const BYTE* base = static_cast<const BYTE*>(vertices);
-    DWORD offset = 16;
-    DWORD diffuseAt = 0, specularAt = 0, texAt[2] = {0, 0};
-    if (fvf & D3DFVF_DIFFUSE) diffuseAt = offset, offset += 4;
-    if (fvf & D3DFVF_SPECULAR) specularAt = offset, offset += 4;
-    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    for (DWORD t = 0; t < sets; ++t) {
-        if (t < 2) texAt[t] = offset;
-        offset += 8;
-    }
+    const FvfLayout layout(fvf | D3DFVF_XYZRHW);
+    const DWORD offset = layout.stride, diffuseAt = layout.diffuseAt, specularAt = layout.specularAt;
+    const DWORD sets = layout.sets, texAt[2] = {layout.texAt[0], layout.texAt[1]};
     for (DWORD i = 0; i < count; ++i) {
         const BYTE* p = base + static_cast<size_t>(i) * offset;
         ScreenVertex& v = out[i];
