@@ -95,33 +95,35 @@ void BlendColors(const DrawContext& dc, const uint32_t* dst, Batch& b) {
 template <typename F, bool Blend>
 void Write(const DrawContext& dc, Batch& b) {
     using Pixel = typename F::Pixel;
-    Pixel* row = reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y) * dc.colorPitch);
+    auto at = [&](int i) {
+        return reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch) + b.x[i];
+    };
     if constexpr (Blend) {
         alignas(16) uint32_t dst[kBatch];
         for (int i = 0; i < b.n; ++i)
-            dst[i] = F::Unpack(row[b.x[i]]);
+            dst[i] = F::Unpack(*at(i));
         for (int i = b.n; i < ((b.n + 3) & ~3); ++i)
             dst[i] = 0;
         BlendColors(dc, dst, b);
     }
     uint64_t written = 0;
     for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) row[b.x[i]] = F::Pack(b.color[i]), ++written;
+        if (!b.kill[i]) *at(i) = F::Pack(b.color[i]), ++written;
     *dc.pixelCount += written;
 }
 
 template <bool Blend>
 void WriteOther(const DrawContext& dc, Batch& b) {
     const OtherFormat f{&dc.targetFormat};
-    BYTE* row = dc.color + static_cast<ptrdiff_t>(b.y) * dc.colorPitch;
+    auto row = [&](int i) { return dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch; };
     if constexpr (Blend) {
         alignas(16) uint32_t dst[kBatch] = {};
         for (int i = 0; i < b.n; ++i)
-            dst[i] = f.Read(row, b.x[i]);
+            dst[i] = f.Read(row(i), b.x[i]);
         BlendColors(dc, dst, b);
     }
     for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) f.Write(row, b.x[i], b.color[i]), ++*dc.pixelCount;
+        if (!b.kill[i]) f.Write(row(i), b.x[i], b.color[i]), ++*dc.pixelCount;
 }
 
 }  // namespace

@@ -23,11 +23,21 @@ void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b) {
 
 void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1) {
     Batch& b = *dc.batch;
-    for (int x = x0; x < x1; x += kBatch) {
-        const int count = std::min(kBatch, x1 - x);
+    for (int x = x0; x < x1;) {
+        const int count = std::min(kBatch - b.n, x1 - x);
         dc.interp(dc, p, y, x, count, b);
-        if (b.n) ProcessBatch(dc, p, b);
+        x += count;
+        if (b.n == kBatch) {
+            ProcessBatch(dc, p, b);
+            b.n = 0;
+        }
     }
+}
+
+void FlushBatch(const DrawContext& dc, const Planes& p) {
+    Batch& b = *dc.batch;
+    if (b.n) ProcessBatch(dc, p, b);
+    b.n = 0;
 }
 
 }  // namespace host::raster::detail

@@ -26,6 +26,49 @@ inline uint32_t PackColor(__m128 v) {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(i));
 }
 
+// The depth test of four pixels at once: the depth values and a bit for each pixel that passes.
+template <typename DepthT>
+inline int DepthTest4(const DrawContext& dc, const DepthT* zrow, float z0, float zdx, int g, int lanes, uint32_t* d) {
+    const int valid = (1 << lanes) - 1;
+    if constexpr (sizeof(DepthT) == 2) {
+        const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), _mm_setr_ps(0, 1, 2, 3));
+        __m128 z = _mm_add_ps(_mm_set1_ps(z0), _mm_mul_ps(_mm_set1_ps(zdx), I));
+        z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(dc.depthMax));
+        __m128i dv = _mm_cvttps_epi32(_mm_add_ps(z, _mm_set1_ps(0.5f)));
+        dv = _mm_sub_epi32(dv, _mm_set1_epi32(static_cast<int>(dc.depthBias)));
+        dv = _mm_andnot_si128(_mm_srai_epi32(dv, 31), dv);  // no lower than 0
+        __m128i stored;
+        if (lanes == 4) {
+            stored = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zrow + g)), _mm_setzero_si128());
+        } else {
+            alignas(16) int tail[4] = {0, 0, 0, 0};
+            for (int k = 0; k < lanes; ++k)
+                tail[k] = zrow[g + k];
+            stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        }
+        const __m128i pass = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(dv, stored), _mm_set1_epi32(-static_cast<int>(dc.depthLess))),
+                         _mm_and_si128(_mm_cmpeq_epi32(dv, stored), _mm_set1_epi32(-static_cast<int>(dc.depthEqual)))),
+            _mm_and_si128(_mm_cmpgt_epi32(dv, stored), _mm_set1_epi32(-static_cast<int>(dc.depthGreater))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), dv);
+        return _mm_movemask_ps(_mm_castsi128_ps(pass)) & valid;
+    } else {
+        int bits = 0;
+        for (int k = 0; k < lanes; ++k) {
+            uint32_t v = DepthValue<DepthT>(z0 + zdx * static_cast<float>(g + k), dc.depthMax);
+            v = v > dc.depthBias ? v - dc.depthBias : 0;
+            const uint32_t stored = zrow[g + k];
+            const uint32_t pass = ((v < stored) & dc.depthLess) | ((v == stored) & dc.depthEqual) |
+                                  ((v > stored) & dc.depthGreater);
+            d[k] = v;
+            bits |= static_cast<int>(pass) << k;
+        }
+        return bits;
+    }
+}
+
+// Appends the pixels x0 .. x0 + count - 1 of row y that pass the depth test to the batch, which
+// has room for them.
 template <bool Persp, bool Tex, bool SpecFog, int DepthMode, typename DepthT>
 void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Batch& b) {
     const float fx = static_cast<float>(x0 - p.rx), fy = static_cast<float>(y - p.ry);
@@ -42,41 +85,47 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
     DepthT* zrow = nullptr;
     if constexpr (DepthMode != 0)
         zrow = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0;
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const float fi = static_cast<float>(i);
+    int n = b.n;
+    for (int g = 0; g < count; g += 4) {
+        const int lanes = std::min(4, count - g);
+        alignas(16) uint32_t d[4];
+        int bits = (1 << lanes) - 1;
         if constexpr (DepthMode != 0) {
-            uint32_t d = DepthValue<DepthT>(z0 + p.zdx * fi, dc.depthMax);
-            d = d > dc.depthBias ? d - dc.depthBias : 0;
-            const uint32_t stored = zrow[i];
-            const uint32_t pass = ((d < stored) & dc.depthLess) | ((d == stored) & dc.depthEqual) |
-                                  ((d > stored) & dc.depthGreater);
-            if (!pass) continue;
-            if constexpr (DepthMode == 2) zrow[i] = static_cast<DepthT>(d);
-            if constexpr (DepthMode == 3) b.depth[n] = d;
+            bits = DepthTest4<DepthT>(dc, zrow, z0, p.zdx, g, lanes, d);
+            if (!bits) continue;
         }
-        float w = 1.0f;
-        if constexpr (Persp) w = 1.0f / (q0 + p.qdx * fi);
-        const __m128 W = _mm_set1_ps(w), I = _mm_set1_ps(fi);
-        __m128 c = _mm_add_ps(c0, _mm_mul_ps(cdx, I));
-        if constexpr (Persp) c = _mm_mul_ps(c, W);
-        b.diffuse[n] = PackColor(c);
-        if constexpr (Tex) {
-            __m128 t = _mm_add_ps(t0, _mm_mul_ps(tdx, I));
-            if constexpr (Persp) t = _mm_mul_ps(t, W);
-            _mm_store_ps(b.uv[n], t);
+        alignas(16) float w[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        if constexpr (Persp) {
+            const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), _mm_setr_ps(0, 1, 2, 3));
+            _mm_store_ps(w, _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_set1_ps(q0), _mm_mul_ps(_mm_set1_ps(p.qdx), I))));
         }
-        if constexpr (SpecFog) {
-            __m128 s = _mm_add_ps(s0, _mm_mul_ps(sdx, I));
-            if constexpr (Persp) s = _mm_mul_ps(s, W);
-            b.specular[n] = PackColor(s);
+        while (bits) {
+            const int k = __builtin_ctz(static_cast<unsigned>(bits));
+            bits &= bits - 1;
+            const int i = g + k;
+            if constexpr (DepthMode == 2) zrow[i] = static_cast<DepthT>(d[k]);
+            if constexpr (DepthMode == 3) b.depth[n] = d[k];
+            const __m128 W = _mm_set1_ps(w[k]), I = _mm_set1_ps(static_cast<float>(i));
+            __m128 c = _mm_add_ps(c0, _mm_mul_ps(cdx, I));
+            if constexpr (Persp) c = _mm_mul_ps(c, W);
+            b.diffuse[n] = PackColor(c);
+            if constexpr (Tex) {
+                __m128 t = _mm_add_ps(t0, _mm_mul_ps(tdx, I));
+                if constexpr (Persp) t = _mm_mul_ps(t, W);
+                _mm_store_ps(b.uv[n], t);
+            }
+            if constexpr (SpecFog) {
+                __m128 s = _mm_add_ps(s0, _mm_mul_ps(sdx, I));
+                if constexpr (Persp) s = _mm_mul_ps(s, W);
+                b.specular[n] = PackColor(s);
+            }
+            b.w[n] = w[k];
+            b.x[n] = x0 + i;
+            b.y[n] = y;
+            ++n;
         }
-        b.w[n] = w;
-        b.x[n] = x0 + i;
-        ++n;
     }
     b.n = n;
-    b.y = y;
 }
 
 template <bool Persp, bool Tex, bool SpecFog, typename DepthT>
@@ -113,9 +162,10 @@ InterpFn ByTex(bool tex, bool specFog, int depthMode, int depthBytes) {
 
 template <typename DepthT>
 void WriteDeferredDepth(const DrawContext& dc, Batch& b) {
-    DepthT* row = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(b.y) * dc.depthPitch);
     for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) row[b.x[i]] = static_cast<DepthT>(b.depth[i]);
+        if (!b.kill[i])
+            reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(b.y[i]) * dc.depthPitch)[b.x[i]] =
+                static_cast<DepthT>(b.depth[i]);
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ struct alignas(16) Planes {
 };
 
 struct alignas(64) Batch {
-    int n = 0;  // live pixels, packed from index 0
-    int y = 0;
+    int n = 0;  // pixels that passed the depth test, packed from index 0
     int x[kBatch] = {};
+    int y[kBatch] = {};
     float w[kBatch] = {};  // 1/q, or 1 for affine interpolation
     alignas(16) float uv[kBatch][4] = {};
     alignas(16) uint32_t diffuse[kBatch] = {};
@@ -127,8 +127,10 @@ void AlphaTest(const DrawContext& dc, Batch& b);
 
 // Runs every stage after interpolation on one batch.
 void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b);
-// Fills pixels x0 <= x < x1 of row y.
+// Fills pixels x0 <= x < x1 of row y. The pixels of several spans of one primitive gather in
+// one batch; FlushBatch runs the stages on what is left at the primitive's end.
 void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1);
+void FlushBatch(const DrawContext& dc, const Planes& p);
 
 // Triangle set-up and edge walk; lines and points.
 void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2);

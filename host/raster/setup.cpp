@@ -133,6 +133,7 @@ void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVerte
         shortEdge.Start(X[mid], Y[mid], X[bot], Y[bot], lowerStart);
         walk(lowerStart, yEnd, shortEdge);
     }
+    FlushBatch(dc, p);
 }
 
 namespace {
@@ -185,6 +186,7 @@ void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v
         const int x = xMajor ? a : b, y = xMajor ? b : a;
         if (InScissor(dc, x, y)) FillSpan(dc, p, y, x, x + 1);
     }
+    FlushBatch(dc, p);
 }
 
 void DrawPoint(const DrawContext& dc, const SetupVertex& v) {
@@ -197,6 +199,7 @@ void DrawPoint(const DrawContext& dc, const SetupVertex& v) {
     p.z0 = v.z, p.zdx = p.zdy = 0.0f;
     p.q0 = v.q, p.qdx = p.qdy = 0.0f;
     FillSpan(dc, p, y, x, x + 1);
+    FlushBatch(dc, p);
 }
 
 }  // namespace host::raster::detail

@@ -86,20 +86,25 @@ void Texture::SetColorKey(bool enabled, DWORD key) {
 void Texture::Prepare() {
     if (!dirty_) return;
     dirty_ = false;
+    // All levels in one block, so that one base address and an offset reach any texel.
+    size_t total = 0;
+    for (int i = 0; i < levelCount_; ++i)
+        total += static_cast<size_t>(views_[i].width) * views_[i].height;
+    store_.resize(total);
+    size_t offset = 0;
     for (int i = 0; i < levelCount_; ++i) {
         const PixelView& v = views_[i];
         const Converter convert(v.format);
         const int bytes = v.BytesPerPixel();
-        std::vector<uint32_t>& store = store_[i];
-        store.resize(static_cast<size_t>(v.width) * v.height);
         for (int y = 0; y < v.height; ++y) {
             const BYTE* row = v.Row(y);
-            uint32_t* out = store.data() + static_cast<size_t>(y) * v.width;
+            uint32_t* out = store_.data() + offset + static_cast<size_t>(y) * v.width;
             for (int x = 0; x < v.width; ++x)
                 out[x] = convert(Fetch(row + x * bytes, bytes));
         }
         TextureLevel& level = levels_[i];
-        level.texels = store.data();
+        level.texels = store_.data() + offset;
+        level.offset = static_cast<int>(offset);
         level.width = v.width;
         level.height = v.height;
         level.pow2 = IsPow2(v.width) && IsPow2(v.height);
@@ -108,6 +113,7 @@ void Texture::Prepare() {
         level.widthShift = 0;
         while ((1 << level.widthShift) < v.width)
             ++level.widthShift;
+        offset += static_cast<size_t>(v.width) * v.height;
     }
     if (levelCount_ > 0) keyArgb_ = Converter(views_[0].format)(keyRaw_);
 }

@@ -20,6 +20,7 @@ struct TextureLevel {
     int widthMask = 0;  // width - 1 when the size is a power of two
     int heightMask = 0;
     int widthShift = 0;  // log2 of the width when a power of two
+    int offset = 0;      // of the level's first texel from level 0's
     bool pow2 = false;
 };
 
@@ -44,7 +45,7 @@ public:
 private:
     PixelView views_[kMaxLevels];
     TextureLevel levels_[kMaxLevels];
-    std::vector<uint32_t> store_[kMaxLevels];
+    std::vector<uint32_t> store_;  // every level, level 0 first
     int levelCount_ = 0;
     bool keyEnabled_ = false;
     DWORD keyRaw_ = 0;
