@@ -26,40 +26,58 @@ inline uint32_t PackColor(__m128 v) {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(i));
 }
 
+// The depth comparison's constants, read once per span (stores into the batch could otherwise
+// make the compiler read them again for every group).
+struct DepthConsts {
+    __m128 max;
+    __m128i bias, less, equal, greater;
+    float depthMax;
+    uint32_t depthBias, lessBit, equalBit, greaterBit;
+
+    explicit DepthConsts(const DrawContext& dc)
+        : max(_mm_set1_ps(dc.depthMax)), bias(_mm_set1_epi32(static_cast<int>(dc.depthBias))),
+          less(_mm_set1_epi32(-static_cast<int>(dc.depthLess))),
+          equal(_mm_set1_epi32(-static_cast<int>(dc.depthEqual))),
+          greater(_mm_set1_epi32(-static_cast<int>(dc.depthGreater))), depthMax(dc.depthMax),
+          depthBias(dc.depthBias), lessBit(dc.depthLess), equalBit(dc.depthEqual),
+          greaterBit(dc.depthGreater) {}
+};
+
 // The depth test of four pixels at once: the depth values and a bit for each pixel that passes.
 template <typename DepthT>
-inline int DepthTest4(const DrawContext& dc, const DepthT* zrow, float z0, float zdx, int g, int lanes, uint32_t* d) {
+inline int DepthTest4(const DepthConsts& c, const DepthT* zrow, float z0, float zdx, int g, int lanes,
+                      uint32_t* d) {
     const int valid = (1 << lanes) - 1;
     if constexpr (sizeof(DepthT) == 2) {
         const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), _mm_setr_ps(0, 1, 2, 3));
         __m128 z = _mm_add_ps(_mm_set1_ps(z0), _mm_mul_ps(_mm_set1_ps(zdx), I));
-        z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(dc.depthMax));
+        z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), c.max);
         __m128i dv = _mm_cvttps_epi32(_mm_add_ps(z, _mm_set1_ps(0.5f)));
-        dv = _mm_sub_epi32(dv, _mm_set1_epi32(static_cast<int>(dc.depthBias)));
+        dv = _mm_sub_epi32(dv, c.bias);
         dv = _mm_andnot_si128(_mm_srai_epi32(dv, 31), dv);  // no lower than 0
         __m128i stored;
         if (lanes == 4) {
-            stored = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zrow + g)), _mm_setzero_si128());
+            stored = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zrow + g)),
+                                        _mm_setzero_si128());
         } else {
             alignas(16) int tail[4] = {0, 0, 0, 0};
             for (int k = 0; k < lanes; ++k)
                 tail[k] = zrow[g + k];
             stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
         }
-        const __m128i pass = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(dv, stored), _mm_set1_epi32(-static_cast<int>(dc.depthLess))),
-                         _mm_and_si128(_mm_cmpeq_epi32(dv, stored), _mm_set1_epi32(-static_cast<int>(dc.depthEqual)))),
-            _mm_and_si128(_mm_cmpgt_epi32(dv, stored), _mm_set1_epi32(-static_cast<int>(dc.depthGreater))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), dv);
+        const __m128i pass = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(dv, stored), c.less),
+                                                       _mm_and_si128(_mm_cmpeq_epi32(dv, stored), c.equal)),
+                                          _mm_and_si128(_mm_cmpgt_epi32(dv, stored), c.greater));
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), dv);
         return _mm_movemask_ps(_mm_castsi128_ps(pass)) & valid;
     } else {
         int bits = 0;
         for (int k = 0; k < lanes; ++k) {
-            uint32_t v = DepthValue<DepthT>(z0 + zdx * static_cast<float>(g + k), dc.depthMax);
-            v = v > dc.depthBias ? v - dc.depthBias : 0;
+            uint32_t v = DepthValue<DepthT>(z0 + zdx * static_cast<float>(g + k), c.depthMax);
+            v = v > c.depthBias ? v - c.depthBias : 0;
             const uint32_t stored = zrow[g + k];
-            const uint32_t pass = ((v < stored) & dc.depthLess) | ((v == stored) & dc.depthEqual) |
-                                  ((v > stored) & dc.depthGreater);
+            const uint32_t pass =
+                ((v < stored) & c.lessBit) | ((v == stored) & c.equalBit) | ((v > stored) & c.greaterBit);
             d[k] = v;
             bits |= static_cast<int>(pass) << k;
         }
@@ -85,19 +103,22 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
     DepthT* zrow = nullptr;
     if constexpr (DepthMode != 0)
         zrow = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0;
+    const DepthConsts depth(dc);
+    const float qdx = p.qdx, zdx = p.zdx;
     int n = b.n;
     for (int g = 0; g < count; g += 4) {
         const int lanes = std::min(4, count - g);
         alignas(16) uint32_t d[4];
         int bits = (1 << lanes) - 1;
         if constexpr (DepthMode != 0) {
-            bits = DepthTest4<DepthT>(dc, zrow, z0, p.zdx, g, lanes, d);
+            bits = DepthTest4<DepthT>(depth, zrow, z0, zdx, g, lanes, d);
             if (!bits) continue;
         }
         alignas(16) float w[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         if constexpr (Persp) {
             const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), _mm_setr_ps(0, 1, 2, 3));
-            _mm_store_ps(w, _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_set1_ps(q0), _mm_mul_ps(_mm_set1_ps(p.qdx), I))));
+            _mm_store_ps(w, _mm_div_ps(_mm_set1_ps(1.0f),
+                                       _mm_add_ps(_mm_set1_ps(q0), _mm_mul_ps(_mm_set1_ps(qdx), I))));
         }
         while (bits) {
             const int k = __builtin_ctz(static_cast<unsigned>(bits));
