@@ -1,14 +1,12 @@
 // Span filling: a span is cut into batches; each batch runs through the stages chosen for the
 // draw.
 #include <algorithm>
-#include <cstring>
 
 #include "host/raster/pipeline.h"
 
 namespace host::raster::detail {
 
 void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b) {
-    std::memset(b.kill, 0, static_cast<size_t>(b.n));
     for (int i = 0; i < dc.samplerCount; ++i) {
         const Sampler& s = dc.samplers[i];
         s.fn(s, p, b, b.tex[dc.samplerStage[i]]);

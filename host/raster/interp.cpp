@@ -4,8 +4,10 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/raster/pipeline.h"
+#include "host/raster/simd.h"
 
 namespace host::raster::detail {
 
@@ -19,12 +21,6 @@ inline uint32_t DepthValue(float z, float depthMax) {
     return static_cast<uint32_t>(static_cast<int64_t>(z + 0.5f));
 }
 
-inline uint32_t PackColor(__m128 v) {
-    __m128i i = _mm_cvtps_epi32(v);
-    i = _mm_packs_epi32(i, i);
-    i = _mm_packus_epi16(i, i);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(i));
-}
 
 // The depth comparison's constants, read once per span (stores into the batch could otherwise
 // make the compiler read them again for every group).
@@ -85,26 +81,49 @@ inline int DepthTest4(const DepthConsts& c, const DepthT* zrow, float z0, float 
     }
 }
 
-// Appends the pixels x0 .. x0 + count - 1 of row y that pass the depth test to the batch, which
-// has room for them.
+// Four 0..255 channel vectors (one lane per pixel) as four packed pixels 0xAARRGGBB.
+inline __m128i PackPixels(__m128 b, __m128 g, __m128 r, __m128 a) {
+    const __m128i br = _mm_packs_epi32(_mm_cvtps_epi32(b), _mm_cvtps_epi32(r));
+    const __m128i ga = _mm_packs_epi32(_mm_cvtps_epi32(g), _mm_cvtps_epi32(a));
+    const __m128i bytes = _mm_packus_epi16(br, ga);  // b0..b3 r0..r3 g0..g3 a0..a3
+    const __m128i x = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 8));  // b0 g0 b1 g1 .. r0 a0 r1 a1 ..
+    return _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));
+}
+
+// The kill flags of four pixels from their pass bits, one byte each.
+constexpr uint32_t KillBytes(int bits) {
+    return ((bits & 1) ? 0u : 1u) | ((bits & 2) ? 0u : 1u << 8) | ((bits & 4) ? 0u : 1u << 16) |
+           ((bits & 8) ? 0u : 1u << 24);
+}
+constexpr uint32_t kKillBytes[16] = {KillBytes(0),  KillBytes(1),  KillBytes(2),  KillBytes(3),
+                                     KillBytes(4),  KillBytes(5),  KillBytes(6),  KillBytes(7),
+                                     KillBytes(8),  KillBytes(9),  KillBytes(10), KillBytes(11),
+                                     KillBytes(12), KillBytes(13), KillBytes(14), KillBytes(15)};
+
+// Appends the pixels x0 .. x0 + count - 1 of row y to the batch in groups of four; a group none
+// of whose pixels passes the depth test is left out, the others carry a kill flag for each pixel
+// that failed. The batch has room for the groups.
 template <bool Persp, bool Tex, bool SpecFog, int DepthMode, typename DepthT>
 void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Batch& b) {
     const float fx = static_cast<float>(x0 - p.rx), fy = static_cast<float>(y - p.ry);
     const float q0 = p.q0 + p.qdx * fx + p.qdy * fy;
     const float z0 = p.z0 + p.zdx * fx + p.zdy * fy;
+    // The attributes at the span's first pixel and their steps along it.
+    alignas(16) float base[kAttrCount], step[kAttrCount];
     const __m128 FX = _mm_set1_ps(fx), FY = _mm_set1_ps(fy);
-    auto base = [&](int at) {
-        return _mm_add_ps(_mm_add_ps(_mm_load_ps(p.a0 + at), _mm_mul_ps(_mm_load_ps(p.adx + at), FX)),
-                          _mm_mul_ps(_mm_load_ps(p.ady + at), FY));
-    };
-    const __m128 c0 = base(kB), cdx = _mm_load_ps(p.adx + kB);
-    const __m128 t0 = Tex ? base(kU0) : _mm_setzero_ps(), tdx = _mm_load_ps(p.adx + kU0);
-    const __m128 s0 = SpecFog ? base(kSB) : _mm_setzero_ps(), sdx = _mm_load_ps(p.adx + kSB);
+    for (int at = 0; at < kAttrCount; at += 4) {
+        _mm_store_ps(base + at, _mm_add_ps(_mm_add_ps(_mm_load_ps(p.a0 + at), _mm_mul_ps(_mm_load_ps(p.adx + at), FX)),
+                                           _mm_mul_ps(_mm_load_ps(p.ady + at), FY)));
+        _mm_store_ps(step + at, _mm_load_ps(p.adx + at));
+    }
     DepthT* zrow = nullptr;
     if constexpr (DepthMode != 0)
         zrow = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0;
     const DepthConsts depth(dc);
     const float qdx = p.qdx, zdx = p.zdx;
+    const __m128 lane = _mm_setr_ps(0, 1, 2, 3);
+    const __m128i laneX = _mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i rowY = _mm_set1_epi32(y);
     int n = b.n;
     for (int g = 0; g < count; g += 4) {
         const int lanes = std::min(4, count - g);
@@ -113,38 +132,31 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
         if constexpr (DepthMode != 0) {
             bits = DepthTest4<DepthT>(depth, zrow, z0, zdx, g, lanes, d);
             if (!bits) continue;
-        }
-        alignas(16) float w[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        if constexpr (Persp) {
-            const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), _mm_setr_ps(0, 1, 2, 3));
-            _mm_store_ps(w, _mm_div_ps(_mm_set1_ps(1.0f),
-                                       _mm_add_ps(_mm_set1_ps(q0), _mm_mul_ps(_mm_set1_ps(qdx), I))));
-        }
-        while (bits) {
-            const int k = __builtin_ctz(static_cast<unsigned>(bits));
-            bits &= bits - 1;
-            const int i = g + k;
-            if constexpr (DepthMode == 2) zrow[i] = static_cast<DepthT>(d[k]);
-            if constexpr (DepthMode == 3) b.depth[n] = d[k];
-            const __m128 W = _mm_set1_ps(w[k]), I = _mm_set1_ps(static_cast<float>(i));
-            __m128 c = _mm_add_ps(c0, _mm_mul_ps(cdx, I));
-            if constexpr (Persp) c = _mm_mul_ps(c, W);
-            b.diffuse[n] = PackColor(c);
-            if constexpr (Tex) {
-                __m128 t = _mm_add_ps(t0, _mm_mul_ps(tdx, I));
-                if constexpr (Persp) t = _mm_mul_ps(t, W);
-                _mm_store_ps(b.uv[n], t);
+            if constexpr (DepthMode == 2) {
+                for (int k = 0; k < lanes; ++k)
+                    if ((bits >> k) & 1) zrow[g + k] = static_cast<DepthT>(d[k]);
             }
-            if constexpr (SpecFog) {
-                __m128 s = _mm_add_ps(s0, _mm_mul_ps(sdx, I));
-                if constexpr (Persp) s = _mm_mul_ps(s, W);
-                b.specular[n] = PackColor(s);
-            }
-            b.w[n] = w[k];
-            b.x[n] = x0 + i;
-            b.y[n] = y;
-            ++n;
+            if constexpr (DepthMode == 3) _mm_store_si128(reinterpret_cast<__m128i*>(b.depth + n), _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
         }
+        const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), lane);
+        __m128 W = _mm_set1_ps(1.0f);
+        if constexpr (Persp) W = _mm_div_ps(W, _mm_add_ps(_mm_set1_ps(q0), _mm_mul_ps(_mm_set1_ps(qdx), I)));
+        auto attr = [&](int a) {
+            const __m128 v = _mm_add_ps(_mm_set1_ps(base[a]), _mm_mul_ps(_mm_set1_ps(step[a]), I));
+            if constexpr (Persp) return _mm_mul_ps(v, W);
+            return v;
+        };
+        Store4(b.diffuse + n, PackPixels(attr(kB), attr(kG), attr(kR), attr(kA)));
+        if constexpr (Tex) {
+            for (int k = 0; k < 4; ++k)
+                _mm_store_ps(b.uv[k] + n, attr(kU0 + k));
+        }
+        if constexpr (SpecFog) Store4(b.specular + n, PackPixels(attr(kSB), attr(kSG), attr(kSR), attr(kFog)));
+        _mm_store_ps(b.w + n, W);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b.x + n), _mm_add_epi32(laneX, _mm_set1_epi32(g)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(b.y + n), rowY);
+        std::memcpy(b.kill + n, &kKillBytes[bits], 4);
+        n += 4;
     }
     b.n = n;
 }

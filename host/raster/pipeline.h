@@ -38,17 +38,19 @@ struct alignas(16) Planes {
 };
 
 struct alignas(64) Batch {
-    int n = 0;  // pixels that passed the depth test, packed from index 0
-    int x[kBatch] = {};
-    int y[kBatch] = {};
-    float w[kBatch] = {};  // 1/q, or 1 for affine interpolation
-    alignas(16) float uv[kBatch][4] = {};
+    // Pixels in groups of four from index 0; a group holds at least one pixel that passed the
+    // depth test, and kill marks those that failed or were dropped since.
+    int n = 0;
+    alignas(16) int x[kBatch] = {};
+    alignas(16) int y[kBatch] = {};
+    alignas(16) float w[kBatch] = {};         // 1/q, or 1 for affine interpolation
+    alignas(16) float uv[4][kBatch] = {};     // u0, v0, u1, v1
     alignas(16) uint32_t diffuse[kBatch] = {};
     alignas(16) uint32_t specular[kBatch] = {};  // alpha: the fog factor
     alignas(16) uint32_t tex[kStageCount][kBatch] = {};
     alignas(16) uint32_t work[2][kBatch] = {};  // the cascade's results
     uint32_t* color = nullptr;                  // the colour after the cascade (one of work)
-    uint32_t depth[kBatch] = {};
+    alignas(16) uint32_t depth[kBatch] = {};
     uint8_t kill[kBatch] = {};
 };
 

@@ -19,7 +19,9 @@ namespace {
 constexpr uint32_t kKilled = 1;
 
 inline int FloorToInt(float f) {
-    f = std::min(std::max(f, -1073741824.0f), 1073741824.0f);
+    // Limited to what an int holds; not-a-number (from pixels past a span's end) gives the low end.
+    f = f > -1073741824.0f ? f : -1073741824.0f;
+    f = f < 1073741824.0f ? f : 1073741824.0f;
     int i = static_cast<int>(f);
     return i - (f < static_cast<float>(i));
 }
@@ -61,7 +63,7 @@ void Sample(const Sampler& s, const Planes& p, Batch& b, uint32_t* out) {
     const float gvx = p.adx[kU0 + su + 1], gvy = p.ady[kU0 + su + 1];
     const float gqx = p.qdx, gqy = p.qdy;
     for (int i = 0; i < b.n; ++i) {
-        const float u = b.uv[i][su], v = b.uv[i][sv];
+        const float u = b.uv[su][i], v = b.uv[sv][i];
         int level = 0;
         bool linear = Filter == 1;
         if constexpr (Mip || Filter == 2) {
@@ -146,10 +148,7 @@ void SampleBilinear4(const Sampler& s, const Planes& p, Batch& b, uint32_t* out)
     const __m128i maxLevel = _mm_set1_epi32(levels - 1);
     const uint32_t key = t.ColorKey();
     for (int i = 0; i < b.n; i += 4) {
-        __m128 r0 = _mm_load_ps(b.uv[i]), r1 = _mm_load_ps(b.uv[i + 1]), r2 = _mm_load_ps(b.uv[i + 2]),
-               r3 = _mm_load_ps(b.uv[i + 3]);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        const __m128 u = s.set ? r2 : r0, v = s.set ? r3 : r1;
+        const __m128 u = _mm_load_ps(b.uv[su] + i), v = _mm_load_ps(b.uv[su + 1] + i);
         alignas(16) int lv[4] = {0, 0, 0, 0};
         if constexpr (Mip) {
             const __m128 w = _mm_loadu_ps(b.w + i);
