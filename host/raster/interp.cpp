@@ -21,7 +21,6 @@ inline uint32_t DepthValue(float z, float depthMax) {
     return static_cast<uint32_t>(static_cast<int64_t>(z + 0.5f));
 }
 
-
 // The depth comparison's constants, read once per span (stores into the batch could otherwise
 // make the compiler read them again for every group).
 struct DepthConsts {
@@ -85,7 +84,7 @@ inline int DepthTest4(const DepthConsts& c, const DepthT* zrow, float z0, float 
 inline __m128i PackPixels(__m128 b, __m128 g, __m128 r, __m128 a) {
     const __m128i br = _mm_packs_epi32(_mm_cvtps_epi32(b), _mm_cvtps_epi32(r));
     const __m128i ga = _mm_packs_epi32(_mm_cvtps_epi32(g), _mm_cvtps_epi32(a));
-    const __m128i bytes = _mm_packus_epi16(br, ga);  // b0..b3 r0..r3 g0..g3 a0..a3
+    const __m128i bytes = _mm_packus_epi16(br, ga);                        // b0..b3 r0..r3 g0..g3 a0..a3
     const __m128i x = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 8));  // b0 g0 b1 g1 .. r0 a0 r1 a1 ..
     return _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));
 }
@@ -112,8 +111,9 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
     alignas(16) float base[kAttrCount], step[kAttrCount];
     const __m128 FX = _mm_set1_ps(fx), FY = _mm_set1_ps(fy);
     for (int at = 0; at < kAttrCount; at += 4) {
-        _mm_store_ps(base + at, _mm_add_ps(_mm_add_ps(_mm_load_ps(p.a0 + at), _mm_mul_ps(_mm_load_ps(p.adx + at), FX)),
-                                           _mm_mul_ps(_mm_load_ps(p.ady + at), FY)));
+        _mm_store_ps(base + at,
+                     _mm_add_ps(_mm_add_ps(_mm_load_ps(p.a0 + at), _mm_mul_ps(_mm_load_ps(p.adx + at), FX)),
+                                _mm_mul_ps(_mm_load_ps(p.ady + at), FY)));
         _mm_store_ps(step + at, _mm_load_ps(p.adx + at));
     }
     DepthT* zrow = nullptr;
@@ -136,7 +136,9 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
                 for (int k = 0; k < lanes; ++k)
                     if ((bits >> k) & 1) zrow[g + k] = static_cast<DepthT>(d[k]);
             }
-            if constexpr (DepthMode == 3) _mm_store_si128(reinterpret_cast<__m128i*>(b.depth + n), _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
+            if constexpr (DepthMode == 3)
+                _mm_store_si128(reinterpret_cast<__m128i*>(b.depth + n),
+                                _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
         }
         const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), lane);
         __m128 W = _mm_set1_ps(1.0f);
@@ -151,7 +153,8 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
             for (int k = 0; k < 4; ++k)
                 _mm_store_ps(b.uv[k] + n, attr(kU0 + k));
         }
-        if constexpr (SpecFog) Store4(b.specular + n, PackPixels(attr(kSB), attr(kSG), attr(kSR), attr(kFog)));
+        if constexpr (SpecFog)
+            Store4(b.specular + n, PackPixels(attr(kSB), attr(kSG), attr(kSR), attr(kFog)));
         _mm_store_ps(b.w + n, W);
         _mm_store_si128(reinterpret_cast<__m128i*>(b.x + n), _mm_add_epi32(laneX, _mm_set1_epi32(g)));
         _mm_store_si128(reinterpret_cast<__m128i*>(b.y + n), rowY);

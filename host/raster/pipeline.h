@@ -43,8 +43,8 @@ struct alignas(64) Batch {
     int n = 0;
     alignas(16) int x[kBatch] = {};
     alignas(16) int y[kBatch] = {};
-    alignas(16) float w[kBatch] = {};         // 1/q, or 1 for affine interpolation
-    alignas(16) float uv[4][kBatch] = {};     // u0, v0, u1, v1
+    alignas(16) float w[kBatch] = {};      // 1/q, or 1 for affine interpolation
+    alignas(16) float uv[4][kBatch] = {};  // u0, v0, u1, v1
     alignas(16) uint32_t diffuse[kBatch] = {};
     alignas(16) uint32_t specular[kBatch] = {};  // alpha: the fog factor
     alignas(16) uint32_t tex[kStageCount][kBatch] = {};

@@ -433,3 +433,36 @@ TEST(RasterDepth, ThirtyTwoBitDepth) {
     EXPECT_NEAR(depth[4] / 4294967295.0, 0.625, 1e-6);
     EXPECT_EQ(color[0], 0xFFFFFFu);
 }
+
+TEST(RasterTexture, TexelFormatsWidenByBitReplication) {
+    struct Case {
+        PixelFormat format;
+        DWORD raw;
+        uint32_t argb;
+    };
+    const PixelFormat f888in24 = {24, 0xFF0000, 0x00FF00, 0x0000FF, 0};
+    const Case cases[] = {
+        {kFormat565, 0x8000, 0xFF840000u},      // 5-bit 10000: 10000100
+        {kFormat565, 0x0400, 0xFF008200u},      // 6-bit 100000: 10000010
+        {kFormat555, 0x7FFF, 0xFFFFFFFFu},      //
+        {kFormat1555, 0x801F, 0xFF0000FFu},     // one alpha bit
+        {kFormat1555, 0x001F, 0x000000FFu},     //
+        {kFormat4444, 0x5A3C, 0x55AA33CCu},     // 4-bit x gives x x 17
+        {kFormat332, 0xE0, 0xFFFF0000u},        //
+        {kFormat332, 0x02, 0xFF0000AAu},        // 2-bit 10: 10101010
+        {kFormat332, 0x04, 0xFF002400u},        // 3-bit 001: 00100100
+        {kFormat888, 0xAB123456, 0xFF123456u},  // the unused top byte is ignored
+        {kFormat8888, 0xAB123456, 0xAB123456u}, {f888in24, 0x123456, 0xFF123456u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToArgb(c.format, c.raw), c.argb) << std::hex << c.raw;
+
+    // 24-bit levels are read three bytes a texel.
+    std::vector<uint8_t> bytes = {0x56, 0x34, 0x12, 0xFF, 0x00, 0x80};
+    PixelView view{bytes.data(), 6, 2, 1, f888in24};
+    Texture t;
+    t.SetLevels(&view, 1);
+    t.Prepare();
+    EXPECT_EQ(t.Level(0).texels[0], 0xFF123456u);
+    EXPECT_EQ(t.Level(0).texels[1], 0xFF8000FFu);
+}
