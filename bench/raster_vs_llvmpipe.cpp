@@ -408,39 +408,33 @@ public:
                     static_cast<unsigned long long>(st.draws), static_cast<unsigned long long>(st.triangles),
                     static_cast<unsigned long long>(st.pixels));
     }
-    auto s = r_.GetStats();
-    std::printf("draws %lu tris %lu pixels %lu\n", (unsigned long)s.draws, (unsigned long)s.triangles,
-                (unsigned long)s.pixels);
-    r_.ResetStats();
-} const std::vector<uint16_t>& Pixels() const {
-    return color_;
-}
+    const std::vector<uint16_t>& Pixels() const { return color_; }
 
 private:
-void Stage(DWORD s, DWORD op, DWORD a1, DWORD a2, DWORD aop, DWORD aa1, DWORD aa2) {
-    RenderStateBlock& rs = r_.States();
-    rs.SetStage(s, D3DTSS_COLOROP, op);
-    rs.SetStage(s, D3DTSS_COLORARG1, a1);
-    rs.SetStage(s, D3DTSS_COLORARG2, a2);
-    rs.SetStage(s, D3DTSS_ALPHAOP, aop);
-    rs.SetStage(s, D3DTSS_ALPHAARG1, aa1);
-    rs.SetStage(s, D3DTSS_ALPHAARG2, aa2);
-}
+    void Stage(DWORD s, DWORD op, DWORD a1, DWORD a2, DWORD aop, DWORD aa1, DWORD aa2) {
+        RenderStateBlock& rs = r_.States();
+        rs.SetStage(s, D3DTSS_COLOROP, op);
+        rs.SetStage(s, D3DTSS_COLORARG1, a1);
+        rs.SetStage(s, D3DTSS_COLORARG2, a2);
+        rs.SetStage(s, D3DTSS_ALPHAOP, aop);
+        rs.SetStage(s, D3DTSS_ALPHAARG1, aa1);
+        rs.SetStage(s, D3DTSS_ALPHAARG2, aa2);
+    }
 
-void Draw(const Mesh& m, const VertexStreams& streams, DWORD count, D3DPRIMITIVETYPE type) {
-    const D3DMATRIX worldView = Multiply(m.world, scene_.view);
-    const D3DMATRIX wvp = Multiply(worldView, scene_.projection);
-    clip_.resize(count);
-    ProcessVertices(wvp, worldView, VertexFogOf(r_.States()), streams, count, clip_.data());
-    r_.Draw(type, clip_.data(), count, m.indices.data(), static_cast<DWORD>(m.indices.size()));
-}
+    void Draw(const Mesh& m, const VertexStreams& streams, DWORD count, D3DPRIMITIVETYPE type) {
+        const D3DMATRIX worldView = Multiply(m.world, scene_.view);
+        const D3DMATRIX wvp = Multiply(worldView, scene_.projection);
+        clip_.resize(count);
+        ProcessVertices(wvp, worldView, VertexFogOf(r_.States()), streams, count, clip_.data());
+        r_.Draw(type, clip_.data(), count, m.indices.data(), static_cast<DWORD>(m.indices.size()));
+    }
 
-Scene& scene_;
-Rasterizer r_;
-std::vector<uint16_t> color_, depth_;
-std::vector<Texture> textures_;
-std::vector<std::vector<PixelView>> views_;
-std::vector<ClipVertex> clip_;
+    Scene& scene_;
+    Rasterizer r_;
+    std::vector<uint16_t> color_, depth_;
+    std::vector<Texture> textures_;
+    std::vector<std::vector<PixelView>> views_;
+    std::vector<ClipVertex> clip_;
 };
 
 // ---------------------------------------------------------------------------------------------
