@@ -100,8 +100,9 @@ void Write(const DrawContext& dc, Batch& b) {
     };
     if constexpr (Blend) {
         alignas(16) uint32_t dst[kBatch];
+        // Dropped pixels may lie past the end of their span: they are not read.
         for (int i = 0; i < b.n; ++i)
-            dst[i] = F::Unpack(*at(i));
+            dst[i] = b.kill[i] ? 0 : F::Unpack(*at(i));
         for (int i = b.n; i < ((b.n + 3) & ~3); ++i)
             dst[i] = 0;
         BlendColors(dc, dst, b);
@@ -119,7 +120,7 @@ void WriteOther(const DrawContext& dc, Batch& b) {
     if constexpr (Blend) {
         alignas(16) uint32_t dst[kBatch] = {};
         for (int i = 0; i < b.n; ++i)
-            dst[i] = f.Read(row(i), b.x[i]);
+            dst[i] = b.kill[i] ? 0 : f.Read(row(i), b.x[i]);
         BlendColors(dc, dst, b);
     }
     for (int i = 0; i < b.n; ++i)
