@@ -252,8 +252,8 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         CompareFlags(rs.Render(D3DRENDERSTATE_ZFUNC), dc.depthLess, dc.depthEqual, dc.depthGreater);
         depthMode = rs.Render(D3DRENDERSTATE_ZWRITEENABLE) ? (dc.mayKill ? 3 : 2) : 1;
         if (depthMode == 3) dc.depthWrite = SelectDepthWrite(depthBytes);
-        // The depth of vertices outside a depth buffer's range is clamped; the buffer's depth
-        // clip volume of a render target without a depth buffer is the same.
+        // Depths outside the buffer's range (screen-space vertices are not clipped in depth)
+        // are clamped to it.
     }
     perspective_ = rs.Render(D3DRENDERSTATE_TEXTUREPERSPECTIVE) != 0;
     dc.interp = SelectInterp(perspective_, dc.samplerCount > 0, dc.specular || dc.fog, depthMode, depthBytes);
