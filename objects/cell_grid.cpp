@@ -5,6 +5,7 @@
 
 #include "objects/game_obj.h"
 #include "objects/proc_man.h"
+#include "objects/vec_math.h"
 #include "shell/frame.h"
 #include "units/player.h"
 #include "units/retaliate.h"
@@ -60,8 +61,8 @@ bool IsObstacle(const QGameObj* obj) {
 }
 
 float Distance(const D3DVECTOR& a, const D3DVECTOR& b) {
-    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    D3DVECTOR d;
+    return std::sqrt(VecLengthSq(VecSub(&d, &a, &b)));
 }
 
 // Gives the object the query's stamp; false when it had it already.
@@ -173,14 +174,15 @@ QGameObj* QProcMan::FindObstacle(QGameObj* obj, QGameObj* exclude) {
     WalkSquare(cellGrid, square, [&](QGameObj* o) {
         if (o == obj || o == exclude || o == best || !IsObstacle(o)) return true;
         float otherReach = g_frameTime * o->speed + o->defRadius;
-        D3DVECTOR d = {o->vCentre.x - obj->vCentre.x, o->vCentre.y - obj->vCentre.y,
-                       o->vCentre.z - obj->vCentre.z};
-        float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        D3DVECTOR u = len != 0.0f ? D3DVECTOR{d.x / len, d.y / len, d.z / len} : d;
-        if (lookAhead) {
-            float ahead = u.x * obj->vF.x + u.y * obj->vF.y + u.z * obj->vF.z;
-            if (ahead < (o->Kind() == KIND_UNIT ? 0.4f : 0.0f)) return true;
-        }
+        D3DVECTOR d, u;
+        VecSub(&d, &o->vCentre, &obj->vCentre);
+        float len = std::sqrt(VecLengthSq(&d));
+        if (len != 0.0f)
+            VecDivScalar(&u, &d, len);
+        else
+            u = d;
+        // A unit runs only into what lies ahead: another unit within about 66 degrees.
+        if (lookAhead && VecDot(&u, &obj->vF) < (o->Kind() == KIND_UNIT ? 0.4f : 0.0f)) return true;
         float gap = len - std::min(reach, otherReach);
         if (gap <= std::max(reach, otherReach) && gap < bestGap) {
             best = o;
