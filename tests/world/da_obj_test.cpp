@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/testkit/testkit.h"
+#include "levels/save_file.h"
 #include "objects/le_fields.h"
 #include "objects/proc_man.h"
 #include "shell/frame.h"
@@ -228,4 +229,50 @@ TEST(DADefinition, TheTextureStageComesOnlyFromTsAndADigit) {
         EXPECT_EQ(stage, c.stage) << c.name << " " << c.multiTex;
         EXPECT_EQ(levels, c.mipLevels) << c.name << " " << c.multiTex;
     }
+}
+
+TEST(DAObject, ItsNamedFieldsComeBackWithTheOwnerFromItsKindsPool) {
+    Harness h;
+    host::profile::WriteString("General", "appPath", h.Dir().c_str());
+    h.WriteFile("qsv/.keep", "");
+    ASSERT_EQ(g_procMan.Init(), 1);
+    ThreeFrames f;
+    QUnitType unitType;
+    unitType.kind = KIND_UNIT;
+    QUnit& owner = g_procMan.units.objects[6];
+    owner.definition = &unitType;
+    owner.poolIndex = 6;
+    QDAObj* o = PlaceDA(&f.da, 1);
+    o->daFlags = 9;
+    o->frame = 1;
+    o->PlaceAt({4, 5, 6});
+    o->deltaTime = 0.25f;
+    o->owner = &owner;
+    QDAObj* lone = PlaceDA(&f.da, 2);
+    {
+        QSaveFile s;
+        ASSERT_EQ(s.Open("fields", 1), 0);
+        ASSERT_EQ(o->SaveFields(&s), 0);
+        ASSERT_EQ(lone->SaveFields(&s), 0);
+        ASSERT_EQ(s.Close(), 0);
+    }
+    QSaveFile s;
+    ASSERT_EQ(s.Open("fields", 0), 0);
+    QDAObj& back = g_procMan.daObjs.objects[5];
+    QDAObj& back2 = g_procMan.daObjs.objects[6];
+    back.InitFromType(&f.da);
+    back2.InitFromType(&f.da);
+    back2.owner = &owner;
+    ASSERT_EQ(back.LoadFields(&s), 0);
+    ASSERT_EQ(back2.LoadFields(&s), 0);
+    EXPECT_EQ(back.daFlags, 9u);
+    EXPECT_EQ(back.frame, 1);
+    EXPECT_EQ(back.curFrame, &f.da.frames[1]);
+    EXPECT_EQ(back.vPos.y, 5.0f);
+    EXPECT_EQ(back.mtxXForm._43, 6.0f);
+    EXPECT_EQ(back.deltaTime, 0.25f);
+    EXPECT_EQ(back.owner, &owner);
+    EXPECT_EQ(back2.owner, nullptr);  // "pidOwner" 65535, "rotOwner" 0
+    s.Close();
+    g_procMan.Release();
 }
