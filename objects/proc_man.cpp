@@ -92,6 +92,24 @@ T* BindNew(QPool<T, N>& pool, WORD* hint, DWORD defId, DWORD kind, Bind bind, in
     return obj;
 }
 
+// The binding of most kinds: the object's InitFromType.
+struct FromType {
+    template <typename T, typename Def>
+    int operator()(T* obj, Def* def) const {
+        return obj->InitFromType(def);
+    }
+};
+
+// The pools whose objects belong to a player: bound, given the spawn's player, listed.
+template <typename Def, typename T, int N, typename Bind = FromType>
+T* CreateForPlayer(QPool<T, N>& pool, WORD* hint, const SpawnInfo& spawn, DWORD kind, Bind bind = {}) {
+    int slot;
+    T* obj = BindNew<Def>(pool, hint, spawn.defId, kind, bind, &slot);
+    if (!obj) return nullptr;
+    obj->SetPlayer(spawn.player);
+    return Commit(pool, slot);
+}
+
 // Takes a slot out of use and out of the active list; the object, or null when the index names
 // no slot in use (indexes at or above the capacity are ignored).
 template <typename T, int N>
@@ -197,32 +215,18 @@ DWORD QProcMan::SetPaused(DWORD flag) {
 // Creating
 
 QStatic* QProcMan::CreateStatic(const SpawnInfo& spawn) {
-    int slot;
-    auto bind = [](QStatic* o, QMenu* d) { return o->InitFromType(d); };
-    QStatic* obj = BindNew<QMenu>(statics, nullptr, spawn.defId, KIND_STATIC, bind, &slot);
-    if (!obj) return nullptr;
-    obj->SetPlayer(spawn.player);
-    return Commit(statics, slot);
+    return CreateForPlayer<QMenu>(statics, nullptr, spawn, KIND_STATIC);
 }
 
 QUnit* QProcMan::CreateUnit(const SpawnInfo& spawn) {
-    int slot;
     auto bind = [&spawn](QUnit* o, QUnitType* d) { return o->Init(d, spawn.param); };
-    QUnit* obj = BindNew<QUnitType>(units, &freeUnit, spawn.defId, KIND_UNIT, bind, &slot);
-    if (!obj) return nullptr;
-    obj->SetPlayer(spawn.player);
-    StandAside(obj);
-    return Commit(units, slot);
+    QUnit* obj = CreateForPlayer<QUnitType>(units, &freeUnit, spawn, KIND_UNIT, bind);
+    if (obj) StandAside(obj);
+    return obj;
 }
 
 QProjectile* QProcMan::CreateProjectile(const SpawnInfo& spawn) {
-    int slot;
-    auto bind = [](QProjectile* o, QProjectileType* d) { return o->InitFromType(d); };
-    QProjectile* obj =
-        BindNew<QProjectileType>(projectiles, &freeProjectile, spawn.defId, KIND_PROJECTILE, bind, &slot);
-    if (!obj) return nullptr;
-    obj->SetPlayer(spawn.player);
-    return Commit(projectiles, slot);
+    return CreateForPlayer<QProjectileType>(projectiles, &freeProjectile, spawn, KIND_PROJECTILE);
 }
 
 QDAObj* QProcMan::CreateDA(const DASpawn& spawn) {
@@ -236,40 +240,22 @@ QDAObj* QProcMan::CreateDA(const DASpawn& spawn) {
 }
 
 QBuilding* QProcMan::CreateBuilding(const SpawnInfo& spawn) {
-    int slot;
     auto bind = [](QBuilding* o, QBuildingType* d) { return o->Init(d, 0); };
-    QBuilding* obj = BindNew<QBuildingType>(buildings, nullptr, spawn.defId, KIND_BUILDING, bind, &slot);
-    if (!obj) return nullptr;
-    obj->SetPlayer(spawn.player);
-    StandAside(obj);
-    return Commit(buildings, slot);
+    QBuilding* obj = CreateForPlayer<QBuildingType>(buildings, nullptr, spawn, KIND_BUILDING, bind);
+    if (obj) StandAside(obj);
+    return obj;
 }
 
 QSpell* QProcMan::CreateSpell(const SpawnInfo& spawn) {
-    int slot;
-    auto bind = [](QSpell* o, QSpellType* d) { return o->InitFromType(d); };
-    QSpell* obj = BindNew<QSpellType>(spells, nullptr, spawn.defId, KIND_SPELL, bind, &slot);
-    if (!obj) return nullptr;
-    obj->SetPlayer(spawn.player);
-    return Commit(spells, slot);
+    return CreateForPlayer<QSpellType>(spells, nullptr, spawn, KIND_SPELL);
 }
 
 QWeapon* QProcMan::CreateWeapon(const SpawnInfo& spawn) {
-    int slot;
-    auto bind = [](QWeapon* o, QWeaponType* d) { return o->InitFromType(d); };
-    QWeapon* obj = BindNew<QWeaponType>(weapons, nullptr, spawn.defId, KIND_WEAPON, bind, &slot);
-    if (!obj) return nullptr;
-    obj->SetPlayer(spawn.player);
-    return Commit(weapons, slot);
+    return CreateForPlayer<QWeaponType>(weapons, nullptr, spawn, KIND_WEAPON);
 }
 
 QTI* QProcMan::CreateTI(const SpawnInfo& spawn) {
-    int slot;
-    auto bind = [](QTI* o, QTIType* d) { return o->InitFromType(d); };
-    QTI* obj = BindNew<QTIType>(tis, nullptr, spawn.defId, KIND_TI, bind, &slot);
-    if (!obj) return nullptr;
-    obj->SetPlayer(spawn.player);
-    return Commit(tis, slot);
+    return CreateForPlayer<QTIType>(tis, nullptr, spawn, KIND_TI);
 }
 
 QExplosion* QProcMan::CreateExplosion(const SpawnInfo& spawn) {
@@ -309,23 +295,22 @@ QDebris* QProcMan::CreateDebris(DebrisSpawn* spawn) {
 // ---------------------------------------------------------------------------------------------
 // Freeing
 
-void QProcMan::FreeStatic(DWORD index) {
-    QStatic* obj = ReleaseSlot(statics, index, nullptr);
-    if (!obj) return;
+void QProcMan::LeaveGrid(QGameObj* obj, bool unmark) {
     obj->oFlags &= ~OF_TARGETABLE;
-    // A static placed flat marked no square.
-    if ((obj->instFlags & OBJ_OCCUPANCY_MARKED) && !(obj->instFlags & OBJ_FLAT_STATIC))
-        UnmarkOccupancy(obj->vPos.x, obj->vPos.y, obj->vPos.z, obj->defOccupancyRadius);
+    if (unmark) UnmarkOccupancy(obj->vPos.x, obj->vPos.y, obj->vPos.z, obj->defOccupancyRadius);
     RemoveFromGrid(obj);
     obj->instFlags &= ~OBJ_OCCUPANCY_MARKED;
 }
 
+void QProcMan::FreeStatic(DWORD index) {
+    QStatic* obj = ReleaseSlot(statics, index, nullptr);
+    // A static placed flat marked no square.
+    if (obj) LeaveGrid(obj, (obj->instFlags & OBJ_OCCUPANCY_MARKED) && !(obj->instFlags & OBJ_FLAT_STATIC));
+}
+
 void QProcMan::FreeUnit(DWORD index) {
     QUnit* obj = ReleaseSlot(units, index, &freeUnit);
-    if (!obj) return;
-    obj->oFlags &= ~OF_TARGETABLE;
-    RemoveFromGrid(obj);
-    obj->instFlags &= ~OBJ_OCCUPANCY_MARKED;
+    if (obj) LeaveGrid(obj, false);  // a unit's standing marks no square
 }
 
 void QProcMan::FreeProjectile(DWORD index) {
@@ -338,12 +323,7 @@ void QProcMan::FreeDA(DWORD index) {
 
 void QProcMan::FreeBuilding(DWORD index) {
     QBuilding* obj = ReleaseSlot(buildings, index, nullptr);
-    if (!obj) return;
-    obj->oFlags &= ~OF_TARGETABLE;
-    if (obj->instFlags & OBJ_OCCUPANCY_MARKED)
-        UnmarkOccupancy(obj->vPos.x, obj->vPos.y, obj->vPos.z, obj->defOccupancyRadius);
-    RemoveFromGrid(obj);
-    obj->instFlags &= ~OBJ_OCCUPANCY_MARKED;
+    if (obj) LeaveGrid(obj, obj->instFlags & OBJ_OCCUPANCY_MARKED);
 }
 
 void QProcMan::FreeSpell(DWORD index) {

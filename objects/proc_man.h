@@ -195,6 +195,9 @@ public:
 
 private:
     void ResetHints();
+    // A freed unit, building or static: no longer targetable, its occupancy square unmarked when
+    // asked, its footprint out of the grid.
+    void LeaveGrid(QGameObj* obj, bool unmark);
 };
 
 // The shared definition of the emitters: it has no archive record; Init gives it kind 30 so
