@@ -102,7 +102,8 @@ HRESULT IDirect3DDevice3::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
 }
 
 HRESULT IDirect3DDevice3::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value) {
-    if (!value || stage >= raster::kStageCount || state >= raster::kStageStateCount) return DDERR_INVALIDPARAMS;
+    if (!value || stage >= raster::kStageCount || state >= raster::kStageStateCount)
+        return DDERR_INVALIDPARAMS;
     *value = States().Stage(stage, state);
     return D3D_OK;
 }
@@ -205,7 +206,8 @@ HRESULT IDirect3DDevice3::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, void* 
 HRESULT IDirect3DDevice3::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, void* vertices,
                                                DWORD vertexCount, WORD* indices, DWORD indexCount,
                                                DWORD flags) {
-    return Draw("DrawIndexedPrimitive", type, fvf, vertices, nullptr, vertexCount, indices, indexCount, flags);
+    return Draw("DrawIndexedPrimitive", type, fvf, vertices, nullptr, vertexCount, indices, indexCount,
+                flags);
 }
 
 HRESULT IDirect3DDevice3::DrawPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf,
@@ -234,8 +236,8 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
         hr = D3DERR_INVALIDPRIMITIVETYPE;
     else if ((position != D3DFVF_XYZ && !screen) || (strided && screen))
         hr = D3DERR_INVALIDVERTEXFORMAT;
-    else if ((vertexCount && !vertices && !strided) || (strided && vertexCount && !strided->position.lpvData) ||
-             (indexCount && !indices))
+    else if ((vertexCount && !vertices && !strided) ||
+             (strided && vertexCount && !strided->position.lpvData) || (indexCount && !indices))
         hr = DDERR_INVALIDPARAMS;
     else if (!screen && !BindTargets(current_))
         hr = D3DERR_NOCURRENTVIEWPORT;
@@ -253,7 +255,8 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
             raster_->DrawScreen(type, screenVertices_.data(), vertexCount, idx, indexCount,
                                 !(flags & D3DDP_DONOTCLIP));
         } else {
-            const raster::VertexStreams in = strided ? StreamsOf(fvf, *strided) : raster::StreamsOfFvf(fvf, vertices);
+            const raster::VertexStreams in =
+                strided ? StreamsOf(fvf, *strided) : raster::StreamsOfFvf(fvf, vertices);
             const D3DMATRIX worldView = raster::Multiply(world_, view_);
             clipVertices_.resize(vertexCount);
             raster::ProcessVertices(raster::Multiply(worldView, projection_), worldView,
@@ -274,7 +277,8 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
             rec.texture[s] = textures_[s];
         FillDrawRecord(rec, States());
         const raster::Viewport& vp = raster_->GetViewport();
-        rec.viewportX = vp.x, rec.viewportY = vp.y, rec.viewportWidth = vp.width, rec.viewportHeight = vp.height;
+        rec.viewportX = vp.x, rec.viewportY = vp.y, rec.viewportWidth = vp.width,
+        rec.viewportHeight = vp.height;
         const raster::Rasterizer::Stats& after = raster_->GetStats();
         rec.triangles = after.triangles - before.triangles;
         rec.pixels = after.pixels - before.pixels;

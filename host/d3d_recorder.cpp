@@ -75,10 +75,10 @@ const Named kStageStates[] = {
 };
 
 const Named kLightStates[] = {
-    {D3DLIGHTSTATE_MATERIAL, "MATERIAL"},       {D3DLIGHTSTATE_AMBIENT, "AMBIENT"},
-    {D3DLIGHTSTATE_COLORMODEL, "COLORMODEL"},   {D3DLIGHTSTATE_FOGMODE, "FOGMODE"},
-    {D3DLIGHTSTATE_FOGSTART, "FOGSTART"},       {D3DLIGHTSTATE_FOGEND, "FOGEND"},
-    {D3DLIGHTSTATE_FOGDENSITY, "FOGDENSITY"},   {D3DLIGHTSTATE_COLORVERTEX, "COLORVERTEX"},
+    {D3DLIGHTSTATE_MATERIAL, "MATERIAL"},     {D3DLIGHTSTATE_AMBIENT, "AMBIENT"},
+    {D3DLIGHTSTATE_COLORMODEL, "COLORMODEL"}, {D3DLIGHTSTATE_FOGMODE, "FOGMODE"},
+    {D3DLIGHTSTATE_FOGSTART, "FOGSTART"},     {D3DLIGHTSTATE_FOGEND, "FOGEND"},
+    {D3DLIGHTSTATE_FOGDENSITY, "FOGDENSITY"}, {D3DLIGHTSTATE_COLORVERTEX, "COLORVERTEX"},
 };
 
 const Named kTransforms[] = {
@@ -142,8 +142,8 @@ std::string D3DDrawRecord::Text() const {
                 static_cast<unsigned>(alphaBlend), static_cast<unsigned>(srcBlend),
                 static_cast<unsigned>(destBlend), static_cast<unsigned>(alphaTest),
                 static_cast<unsigned>(alphaFunc), static_cast<unsigned>(alphaRef),
-                static_cast<unsigned>(colorKey), static_cast<unsigned>(zEnable), static_cast<unsigned>(zWrite),
-                static_cast<unsigned>(zFunc), static_cast<unsigned>(zBias));
+                static_cast<unsigned>(colorKey), static_cast<unsigned>(zEnable),
+                static_cast<unsigned>(zWrite), static_cast<unsigned>(zFunc), static_cast<unsigned>(zBias));
     t += Format(", fog %u mode %u, specular %u, perspective %u, cull %u, material %u, viewport %u,%u %ux%u",
                 static_cast<unsigned>(fog), static_cast<unsigned>(fogMode), static_cast<unsigned>(specular),
                 static_cast<unsigned>(perspective), static_cast<unsigned>(cull),
@@ -254,7 +254,7 @@ std::vector<std::string> D3DRecorder::Lines() const {
     std::vector<std::string> lines;
     for (const D3DCallRecord& c : calls_)
         lines.push_back(c.call == D3DCall::Draw && c.draw >= 0 ? draws_[static_cast<size_t>(c.draw)].Text()
-                                                                 : c.Text());
+                                                               : c.Text());
     return lines;
 }
 

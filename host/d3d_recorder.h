@@ -29,7 +29,7 @@ enum class D3DCall {
     SetCurrentViewport,    // viewport
     BeginScene,
     EndScene,
-    Draw,  // draw: the index of its record in Draws()
+    Draw,                     // draw: the index of its record in Draws()
     Clear,                    // value: the clear flags, state: the rectangle count
     TransformVertices,        // value: the vertex count, state: the flags
     ComputeSphereVisibility,  // value: the sphere count
