@@ -128,30 +128,23 @@ std::string PrimitiveName(DWORD type) {
 }
 
 std::string D3DDrawRecord::Text() const {
-    std::string t = Format("%s(%s, fvf 0x%X, %u vertices", method, PrimitiveName(type).c_str(),
-                           static_cast<unsigned>(fvf), static_cast<unsigned>(vertexCount));
-    if (indexCount) t += Format(", %u indices", static_cast<unsigned>(indexCount));
-    t += Format(", flags 0x%X) = %s", static_cast<unsigned>(flags), Result(result).c_str());
-    if (result != D3D_OK) return t;
-    t += Format(": tex %s %s %s, colorop %u %u %u, alphaop %u %u %u", Pointer(texture[0]).c_str(),
-                Pointer(texture[1]).c_str(), Pointer(texture[2]).c_str(), static_cast<unsigned>(colorOp[0]),
-                static_cast<unsigned>(colorOp[1]), static_cast<unsigned>(colorOp[2]),
-                static_cast<unsigned>(alphaOp[0]), static_cast<unsigned>(alphaOp[1]),
-                static_cast<unsigned>(alphaOp[2]));
-    t += Format(", blend %u %u/%u, alphatest %u %u/%u, colorkey %u, z %u write %u func %u bias %u",
-                static_cast<unsigned>(alphaBlend), static_cast<unsigned>(srcBlend),
-                static_cast<unsigned>(destBlend), static_cast<unsigned>(alphaTest),
-                static_cast<unsigned>(alphaFunc), static_cast<unsigned>(alphaRef),
-                static_cast<unsigned>(colorKey), static_cast<unsigned>(zEnable),
-                static_cast<unsigned>(zWrite), static_cast<unsigned>(zFunc), static_cast<unsigned>(zBias));
-    t += Format(", fog %u mode %u, specular %u, perspective %u, cull %u, material %u, viewport %u,%u %ux%u",
-                static_cast<unsigned>(fog), static_cast<unsigned>(fogMode), static_cast<unsigned>(specular),
-                static_cast<unsigned>(perspective), static_cast<unsigned>(cull),
-                static_cast<unsigned>(material), static_cast<unsigned>(viewportX),
-                static_cast<unsigned>(viewportY), static_cast<unsigned>(viewportWidth),
-                static_cast<unsigned>(viewportHeight));
-    t += Format(", %llu triangles, %llu pixels", static_cast<unsigned long long>(triangles),
+    auto u = [](DWORD v) { return static_cast<unsigned>(v); };
+    std::string t =
+        Format("%s(%s, fvf 0x%X, %u vertices", method, PrimitiveName(type).c_str(), u(fvf), u(vertexCount));
+    if (indexCount) t += Format(", %u indices", u(indexCount));
+    t += Format(", flags 0x%X)", u(flags));
+    if (result != D3D_OK) return t + " = " + Result(result);
+    t += Format(": %llu triangles, %llu pixels", static_cast<unsigned long long>(triangles),
                 static_cast<unsigned long long>(pixels));
+    t += Format("; tex %s %s %s; colorop %u %u %u; alphaop %u %u %u", Pointer(texture[0]).c_str(),
+                Pointer(texture[1]).c_str(), Pointer(texture[2]).c_str(), u(colorOp[0]), u(colorOp[1]),
+                u(colorOp[2]), u(alphaOp[0]), u(alphaOp[1]), u(alphaOp[2]));
+    t += Format("; blend %u src %u dest %u; alphatest %u func %u ref %u; colorkey %u", u(alphaBlend),
+                u(srcBlend), u(destBlend), u(alphaTest), u(alphaFunc), u(alphaRef), u(colorKey));
+    t += Format("; z %u write %u func %u bias %u; fog %u mode %u; specular %u; perspective %u", u(zEnable),
+                u(zWrite), u(zFunc), u(zBias), u(fog), u(fogMode), u(specular), u(perspective));
+    t += Format("; cull %u fill %u shade %u; material %u; viewport %u,%u %ux%u", u(cull), u(fill), u(shade),
+                u(material), u(viewportX), u(viewportY), u(viewportWidth), u(viewportHeight));
     return t;
 }
 

@@ -65,7 +65,8 @@ struct D3DDrawRecord {
     uint64_t triangles = 0;  // filled after culling and clipping
     uint64_t pixels = 0;     // written to the target
 
-    // "DrawPrimitive(TRIANGLEFAN, fvf 0x1C4, 4 vertices, flags 0x1C) = D3D_OK: blend 2/5 ..."
+    // "DrawPrimitive(TRIANGLEFAN, fvf 0x1C4, 4 vertices, flags 0x1C): 2 triangles, 4 pixels; tex
+    // ...; blend 1 src 2 dest 5; ..." (a refused draw: "... = D3DERR_SCENE_NOT_IN_SCENE").
     std::string Text() const;
 };
 

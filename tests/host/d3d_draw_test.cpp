@@ -501,6 +501,19 @@ TEST(D3DDraw, DrawsNeedAScene) {
     EXPECT_EQ(ok.pixels, 4u);
     EXPECT_EQ(rec.Count(D3DCall::BeginScene), 3);
     EXPECT_EQ(rec.Count(D3DCall::Draw), 6);
+    const std::vector<std::string> lines = rec.Lines();
+    EXPECT_EQ(lines[0],
+              "DrawPrimitive(TRIANGLEFAN, fvf 0x1C4, 4 vertices, flags 0x1C) = D3DERR_SCENE_NOT_IN_SCENE");
+    EXPECT_EQ(lines[1], "EndScene() = D3DERR_SCENE_NOT_IN_SCENE");
+    EXPECT_EQ(lines[3], "BeginScene() = D3DERR_SCENE_IN_SCENE");
+    EXPECT_EQ(lines[4].rfind(
+                  "DrawPrimitive(TRIANGLEFAN, fvf 0x1C4, 4 vertices, flags 0x1C): 2 triangles, 4 pixels; "
+                  "tex null null null; colorop 4 1 1",
+                  0),
+              0u)
+        << lines[4];
+    EXPECT_EQ(lines[8],
+              "DrawPrimitive(TRIANGLELIST, fvf 0x40, 3 vertices, flags 0x0) = D3DERR_INVALIDVERTEXFORMAT");
 }
 
 TEST(D3DDraw, ClearsKeepToTheViewportAndTakeTheBackground) {
