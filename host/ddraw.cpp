@@ -498,6 +498,7 @@ IDirectDrawSurface4::~IDirectDrawSurface4() {
     // Attachments are given back untraced: the trace shows the caller's releases.
     for (IDirectDrawSurface4* s : attached_)
         s->IUnknown::Release();
+    IDirect3DTexture2::Destroy(texture_);
     if (vidMem_) VidMemOf(driver_) -= std::min(vidMem_, VidMemOf(driver_));
     Display& d = TheDisplay();
     if (d.primary == this) d.primary = nullptr;
@@ -526,6 +527,7 @@ HRESULT IDirectDrawSurface4::QueryInterface(REFIID iid, void** out) {
         *out = new IDirectDrawGammaControl(this);
         return S_OK;
     }
+    if (iid == IID_IDirect3DTexture2) return IDirect3DTexture2::Query(this, out);
     return E_NOINTERFACE;
 }
 
@@ -586,6 +588,12 @@ HRESULT IDirectDrawSurface4::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurfa
             return DD_OK;
         }
     return DDERR_NOTFOUND;
+}
+
+IDirectDrawSurface4* IDirectDrawSurface4::NextMipLevel() const {
+    for (IDirectDrawSurface4* s : attached_)
+        if (s->caps_.dwCaps & DDSCAPS_MIPMAP) return s;
+    return nullptr;
 }
 
 IDirectDrawSurface4* IDirectDrawSurface4::AttachedDepth() const {
@@ -783,6 +791,7 @@ HRESULT IDirectDrawSurface4::ReleaseDC(HDC) {
 }
 
 void IDirectDrawSurface4::PresentIfPrimary() {
+    ++changes_;
     Display& d = TheDisplay();
     if (d.primary != this || !HasDriver()) return;
     // The exclusive owner's window covers the display in its mode; it takes that size when the

@@ -26,7 +26,8 @@
 // "IDirectDrawSurface4::GetSurfaceDesc:ZBuffer" (a depth buffer only),
 // "IDirectDrawSurface4::QueryInterface" (asked for the gamma control),
 // "IDirectDrawSurface4::Lock", "IDirectDrawSurface4::Lock:WasStillDrawing" (answers
-// DDERR_WASSTILLDRAWING), "IDirectDrawGammaControl::SetGammaRamp".
+// DDERR_WASSTILLDRAWING), "IDirectDrawGammaControl::SetGammaRamp",
+// "IDirectDrawSurface4::QueryInterface:Texture" (asked for IDirect3DTexture2, host/d3d.h).
 #pragma once
 
 #include <vector>
@@ -360,6 +361,7 @@ using LPDIRECTDRAW = IDirectDraw*;
 using LPDIRECTDRAW4 = IDirectDraw4*;
 
 class IDirectDrawGammaControl;
+class IDirect3DTexture2;
 
 class IDirectDrawSurface4 : public IUnknown {
 public:
@@ -401,8 +403,13 @@ public:
     IDirectDrawSurface4* AttachedDepth() const;
     bool HasColorKey() const { return hasKey_; }
     DDCOLORKEY ColorKey() const { return key_; }
-    // Presents this surface's picture when it is the primary surface.
+    // Presents this surface's picture when it is the primary surface. Every write to the pixels
+    // through the surface's calls (Unlock, Blt, Flip) ends here and is counted.
     void PresentIfPrimary();
+    // How often the pixels were written through the surface's calls.
+    DWORD Changes() const { return changes_; }
+    // The next level of a mip chain, or null (no reference added).
+    IDirectDrawSurface4* NextMipLevel() const;
 
 private:
     friend class IDirectDraw4;
@@ -426,6 +433,11 @@ private:
     bool lost_ = false;
     DWORD vidMem_ = 0;  // bytes counted against the driver's video memory
     std::vector<IDirectDrawSurface4*> attached_;
+    DWORD changes_ = 0;
+    // The Direct3D texture interface of a texture surface: made by the d3d module on the first
+    // query, counted on the surface's references and deleted with the surface.
+    friend class IDirect3DTexture2;
+    IDirect3DTexture2* texture_ = nullptr;
 };
 
 using LPDIRECTDRAWSURFACE4 = IDirectDrawSurface4*;

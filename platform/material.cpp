@@ -1,39 +1,37 @@
 #include "platform/material.h"
 
-IDirect3DTexture2* g_curTexture0;
+#include <cstring>
 
-QMaterial::QMaterial(IDirect3D3* d3d, IDirect3DDevice3* device) {
-    mat.dwSize = sizeof(D3DMATERIAL);
-    mat.dwRampSize = 16;
-    mat.diffuse.a = 1.0f;
-    if (d3d && d3d->CreateMaterial(&pMaterial, nullptr) == D3D_OK) {
-        pMaterial->SetMaterial(&mat);
-        pMaterial->GetHandle(device, &handle);
+#include "platform/texture_stages.h"
+
+QMaterial::QMaterial(LPDIRECT3D3 d3d, LPDIRECT3DDEVICE3 device) {
+    std::memset(&material, 0, sizeof material);
+    material.dwSize = sizeof material;
+    material.dwRampSize = 16;
+    material.diffuse.a = 1.0f;
+    // A creation that fails leaves the object (CreateMaterial gives null) or the handle unset;
+    // Apply works without them.
+    if (SUCCEEDED(d3d->CreateMaterial(&object, nullptr))) {
+        object->SetMaterial(&material);
+        if (FAILED(object->GetHandle(device, &handle))) handle = 0;
     }
-    bDirty = 0;
-    if (pMaterial) pMaterial->SetMaterial(&mat);
+    dirty = 0;
+    if (object) object->SetMaterial(&material);
 }
 
-QMaterial::~QMaterial() {
-    Release();
-}
-
-// The device's light state and texture stages are not part of the game's device yet: until they
-// are, the two calls are traced by name.
-int QMaterial::Apply(IDirect3DDevice3*) {
-    if (bDirty) {
-        bDirty = 0;
-        if (pMaterial) pMaterial->SetMaterial(&mat);
+int QMaterial::Apply(LPDIRECT3DDEVICE3 device) {
+    if (dirty) {
+        dirty = 0;
+        if (object) object->SetMaterial(&material);
     }
-    Trace("SetLightState(%u, %u)", static_cast<unsigned>(D3DLIGHTSTATE_MATERIAL), handle);
-    if (pTexture != g_curTexture0) {
-        Trace("SetTexture(0)");
-        g_curTexture0 = pTexture;
+    device->SetLightState(D3DLIGHTSTATE_MATERIAL, handle);
+    if (texture != g_curTexture0) {
+        device->SetTexture(0, texture);
+        g_curTexture0 = texture;
     }
     return 0;
 }
 
 void QMaterial::Release() {
-    if (pMaterial) pMaterial->Release();
-    pMaterial = nullptr;
+    SafeRelease(object);
 }

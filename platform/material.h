@@ -1,36 +1,31 @@
-// QMaterial: the material of one drawable thing, a Direct3D material object with its record and
-// handle, and the texture that Apply binds to stage 0 through the current-texture cache.
-// Its owners are game initialisation's default material and the frames of the DA effects.
+// The material of one drawable thing: a Direct3D material object with its record and handle,
+// and the texture that goes with it. Apply makes both current on the device, the texture
+// through the stage-0 comparison (g_curTexture0).
+//
+// A material whose object or handle could not be made has no handle (0): Apply then sends
+// nothing to the material and sets the material light state 0, but still binds the texture.
+// Its owners look at HasMaterial and fail as a failed creation.
 #pragma once
 
 #include "host/api.h"
 
-namespace host {
-class IDirect3DTexture2;
-}  // namespace host
-
 class QMaterial {
 public:
-    // Creates the material object for the device: a record of diffuse alpha 1.0 (all colours 0,
-    // ramp size 16), set on the object, and its handle for the device.
-    QMaterial(IDirect3D3* d3d, IDirect3DDevice3* device);
-    ~QMaterial();
-    QMaterial(const QMaterial&) = delete;
-    QMaterial& operator=(const QMaterial&) = delete;
-
-    // Makes the material and its texture current: the record again when it changed, the light
-    // state's material, and the texture on stage 0 unless it is bound already. 0.
-    int Apply(IDirect3DDevice3* device);
-    // Releases the material object.
+    // Makes the material: a record of size 80 with ramp size 16, diffuse alpha 1 and every other
+    // colour 0; its object, and its handle for the device.
+    QMaterial(LPDIRECT3D3 d3d, LPDIRECT3DDEVICE3 device);
+    // Sends the record again when it changed, sets the material light state to the handle and
+    // binds the texture to stage 0 when it is not bound already. Returns 0.
+    int Apply(LPDIRECT3DDEVICE3 device);
+    // Releases the material object and sets it null (safe when there is none).
     void Release();
+    // 1 when the object and its handle were made.
+    int HasMaterial() const { return object != nullptr && handle != 0; }
 
-    D3DMATERIAL mat = {};
+    D3DMATERIAL material;
     D3DMATERIALHANDLE handle = 0;
-    IDirect3DMaterial3* pMaterial = nullptr;  // owned
-    DWORD texRef = 0;                         // kept for the owner
-    IDirect3DTexture2* pTexture = nullptr;    // set by the owner, not owned
-    DWORD bDirty = 0;                         // the record changed and is sent again by Apply
+    LPDIRECT3DMATERIAL3 object = nullptr;  // owned
+    DWORD textureRef = 0;                  // the owner's, not used by the material
+    LPDIRECT3DTEXTURE2 texture = nullptr;  // bound by Apply; set by the owner, not owned
+    DWORD dirty = 0;                       // 1: the record changed and is sent at the next Apply
 };
-
-// The texture last bound to stage 0 through the cache.
-extern IDirect3DTexture2* g_curTexture0;
