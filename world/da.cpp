@@ -103,6 +103,6 @@ void QDAFrame::Free(QDAFrame* frame) {
         delete frame->material;
         frame->material = nullptr;
     }
-    if (frame->surface) frame->surface->Release();
-    frame->surface = nullptr;
+    SafeRelease(frame->texture);
+    SafeRelease(frame->surface);
 }

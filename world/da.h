@@ -12,10 +12,6 @@
 #include "objects/resource.h"
 
 class QMaterial;
-namespace host {
-class IDirect3DTexture2;
-class IDirectDrawSurface4;
-}  // namespace host
 
 // Flags of a DA.
 constexpr DWORD DA_TURN_YAW = 0x4;       // turns about the camera's up axis

@@ -18,15 +18,13 @@ struct Basis {
     D3DVECTOR r, u, f;
 };
 
-// The device's transforms and draw calls are not part of the game's device yet: until they are,
-// the two calls a DA makes are traced by name.
-void SetWorld(const D3DMATRIX& world) {
-    Trace("SetTransform(%u, y %g)", static_cast<unsigned>(D3DTRANSFORMSTATE_WORLD), world._42);
+void SetWorld(D3DMATRIX& world) {
+    g_pD3DDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
 }
 
-void DrawSquare(const D3DLVERTEX* vertices) {
-    Trace("DrawPrimitive(%u, 0x%X, 4, 0x%X) colour 0x%08X", static_cast<unsigned>(D3DPT_TRIANGLEFAN),
-          D3DFVF_LVERTEX, D3DDP_DONOTUPDATEEXTENTS, vertices[0].color);
+// The four pre-lit vertices as one triangle fan.
+void DrawSquare(D3DLVERTEX* vertices) {
+    g_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, vertices, 4, D3DDP_DONOTUPDATEEXTENTS);
 }
 
 D3DVECTOR Combine(const D3DVECTOR& a, float ka, const D3DVECTOR& b, float kb) {
@@ -74,7 +72,7 @@ int QDAObj::BuildDraws(DADraw out[2]) {
 void QDAObj::Draw() {
     DADraw draws[2];
     int n = BuildDraws(draws);
-    if (n == 0) return;
+    if (n == 0 || !g_pD3DDevice) return;
     SetWorld(draws[0].world);
     if (curFrame->material) curFrame->material->Apply(g_pD3DDevice);
     DrawSquare(draws[0].vertices);

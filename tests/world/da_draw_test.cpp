@@ -7,8 +7,11 @@
 
 #include "host/testkit/testkit.h"
 #include "platform/material.h"
+#include "platform/texture_stages.h"
 #include "shell/camera.h"
 #include "shell/frame.h"
+#include "shell/startup.h"
+#include "tests/host/d3d_canvas.h"
 #include "world/da.h"
 #include "world/da_obj.h"
 
@@ -98,18 +101,37 @@ TEST(DADraw, ARollTurnsTheSquareInTheViewPlane) {
 }
 
 TEST(DADraw, TheDeviceGetsTheWorldTheMaterialAndOneFan) {
-    Harness h;
+    d3dtest::Device d(4, 4);
+    g_pD3D = d.d3d;
+    g_pD3DDevice = d.dev;
     OneFrame f(DA_WATER_MIRROR, 0, 0);  // no terrain: no mirror image
-    QMaterial* m = new QMaterial(nullptr, nullptr);
-    m->pTexture = reinterpret_cast<IDirect3DTexture2*>(&f);  // compared, never used
+    IDirect3DTexture2* t = d.Texture(1, 1, 1, kFormat888, [](int, int, int) { return 0xFFFFFFu; });
+    QMaterial* m = new QMaterial(g_pD3D, g_pD3DDevice);
+    m->texture = t;
     f.da.frames[0].material = m;
-    host::ClearTrace();
+    D3DRecorder rec;
+    d.dev->BeginScene();
     f.obj.Draw();
     f.obj.Draw();
-    // The texture is bound once: the second draw finds it current.
-    EXPECT_EQ(host::TraceLines(),
-              (V{"SetTransform(1, y 5)", "SetLightState(1, 0)", "SetTexture(0)",
-                 "DrawPrimitive(6, 0x1E2, 4, 0x8) colour 0xFFFFFFFF", "SetTransform(1, y 5)",
-                 "SetLightState(1, 0)", "DrawPrimitive(6, 0x1E2, 4, 0x8) colour 0xFFFFFFFF"}));
-    EXPECT_EQ(g_curTexture0, m->pTexture);
+    d.dev->EndScene();
+    // World, material, texture (bound once: the second draw finds it current), fan.
+    std::vector<D3DCall> calls;
+    for (const D3DCallRecord& c : rec.Calls())
+        calls.push_back(c.call);
+    EXPECT_EQ(calls, (std::vector<D3DCall>{D3DCall::BeginScene, D3DCall::SetTransform, D3DCall::SetLightState,
+                                           D3DCall::SetTexture, D3DCall::Draw, D3DCall::SetTransform,
+                                           D3DCall::SetLightState, D3DCall::Draw, D3DCall::EndScene}));
+    ASSERT_EQ(rec.Draws().size(), 2u);
+    const D3DDrawRecord& draw = rec.Draws()[0];
+    EXPECT_EQ(draw.type, D3DPT_TRIANGLEFAN);
+    EXPECT_EQ(draw.fvf, D3DFVF_LVERTEX);
+    EXPECT_EQ(draw.vertexCount, 4u);
+    EXPECT_EQ(draw.flags, D3DDP_DONOTUPDATEEXTENTS);
+    EXPECT_EQ(draw.texture[0], t);
+    EXPECT_EQ(draw.material, m->handle);
+    EXPECT_EQ(g_curTexture0, t);
+    g_curTexture0 = nullptr;
+    t->Release();
+    g_pD3DDevice = nullptr;
+    g_pD3D = nullptr;
 }
