@@ -14,6 +14,7 @@
 #include "units/ti.h"
 #include "units/unit.h"
 #include "units/weapon.h"
+#include "world/da_obj.h"
 #include "world/debris.h"
 #include "world/emitter.h"
 #include "world/explosion.h"
@@ -479,4 +480,18 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
     }
     EXPECT_GT(g_procMan.units.count, 0);
     EXPECT_EQ(g_procMan.spells.count <= kSpellPool, true);
+}
+
+TEST(Pools, ADAWithoutFramesIsNotPlaced) {
+    Harness h;
+    PoolWorld w;  // its "DASysChrome" has no frames
+    ASSERT_TRUE(w.ok);
+    DASpawn s;
+    s.defId = kChromeId;
+    s.flags = DASPAWN_PLACE;
+    EXPECT_EQ(g_procMan.CreateDA(s), nullptr);
+    EXPECT_EQ(g_procMan.daObjs.count, 0);
+    EXPECT_EQ(g_procMan.daObjs.objects[0].inUse, 0u);
+    s.defId = kUnitId;  // not a DA
+    EXPECT_EQ(g_procMan.CreateDA(s), nullptr);
 }
