@@ -1,8 +1,21 @@
 #include "objects/kinds.h"
 
-#include "objects/archive.h"
+#include <new>
 
-// Each definition class enters its kind here as it joins the game, in the form
-//     RegisterKdfKind(KIND_BITMAP, [] () -> QResource* { return new (std::nothrow) QBitmap; });
-// Until then records of the kind load as "no resource".
-void RegisterGameKinds() {}
+#include "objects/archive.h"
+#include "units/static_type.h"
+
+namespace {
+
+template <typename T>
+QResource* Make() {
+    return new (std::nothrow) T;
+}
+
+}  // namespace
+
+// Each definition class enters its kind here as it joins the game; until then records of the
+// kind load as "no resource".
+void RegisterGameKinds() {
+    RegisterKdfKind(KIND_STATIC, Make<QStaticType>);
+}
