@@ -10,10 +10,30 @@ murrox_setup
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURROX_TESTS=OFF >/dev/null
 cmake --build build
 
+# The installer's part: the game finds its data through "appPath" in its profile (an INI file,
+# texts in double quotes). Written when it is missing or empty; a path set before is kept.
+murrox_profile="${MURROX_PROFILE:-${XDG_CONFIG_HOME:-$HOME/.config}/KELDO Technologies, Inc./MURROX.ini}"
+if ! grep -qiE '^[[:space:]]*appPath[[:space:]]*=[[:space:]]*"[^"]' "$murrox_profile" 2>/dev/null; then
+    mkdir -p "$(dirname "$murrox_profile")"
+    install_dir="$PWD/build/install"
+    install_dir="${install_dir//\\/\\\\}"
+    install_dir="${install_dir//\"/\\\"}"
+    touch "$murrox_profile"
+    MURROX_APPLINE="appPath=\"$install_dir\"" awk '
+        BEGIN { line = ENVIRON["MURROX_APPLINE"]; done = 0 }
+        { sub(/\r$/, "") }
+        tolower($0) ~ /^[ \t]*apppath[ \t]*=/ { next }
+        { print $0 "\r" }
+        !done && tolower($0) ~ /^[ \t]*\[general\]/ { print line "\r"; done = 1 }
+        END { if (!done) { print "[General]\r"; print line "\r" } }
+    ' "$murrox_profile" > "$murrox_profile.tmp" && mv "$murrox_profile.tmp" "$murrox_profile"
+fi
+
 if [ -z "${MURROX_HOST:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export MURROX_HOST=null
 fi
 if [ "${MURROX_HOST:-}" = "null" ]; then
     export MURROX_FRAMES="${MURROX_FRAMES:-300}"
+    export MURROX_SCREENSHOT="${MURROX_SCREENSHOT:-MRXSHOT.png}"
 fi
 exec ./build/murrox "$@"

@@ -8,6 +8,7 @@ namespace host {
 namespace {
 uint32_t g_randState = 1;
 ExitHook g_exitHook = nullptr;
+void (*g_exitNotice)() = nullptr;
 DebugSink g_debugSink = nullptr;
 }  // namespace
 
@@ -21,6 +22,7 @@ void srand(unsigned seed) {
 }
 
 void _exit(int status) {
+    if (g_exitNotice) g_exitNotice();
     if (g_exitHook) g_exitHook(status);
     std::fflush(nullptr);
     ::_exit(status);
@@ -28,6 +30,10 @@ void _exit(int status) {
 
 void SetExitHook(ExitHook hook) {
     g_exitHook = hook;
+}
+
+void SetExitNotice(void (*notice)()) {
+    g_exitNotice = notice;
 }
 
 char ToUpperAscii(char c) {

@@ -19,6 +19,9 @@ void srand(unsigned seed);
 using ExitHook = void (*)(int status);
 [[noreturn]] void _exit(int status);
 void SetExitHook(ExitHook hook);
+// Called first by _exit, before the hook (the driver's last word: the headless host writes its
+// screenshot there).
+void SetExitNotice(void (*notice)());
 
 // ASCII case folding, independent of the locale.
 int stricmp(const char* a, const char* b);

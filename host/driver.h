@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/core.h"
+#include "host/pixels.h"
 #include "host/window.h"
 
 namespace host {
@@ -35,6 +37,17 @@ struct WindowView {
     bool visible;
     std::string title;
 };
+
+// One presented picture: the primary surface's pixels in their own format, and the gamma ramp
+// to apply on the way to the screen (768 entries, the red, green and blue tables of 256; null for
+// none). Both are valid during the call only.
+struct FrameView {
+    PixelView pixels;
+    const WORD* gamma;
+};
+
+// The picture as 0xFFRRGGBB rows of width x height, the gamma ramp applied.
+std::vector<uint32_t> FrameToArgb(const FrameView& frame);
 
 class Driver {
 public:
@@ -66,6 +79,10 @@ public:
     virtual void SetCursorImage(const CursorImage* image) = 0;
     // Puts the system cursor at a point of the main window's client area.
     virtual void WarpCursor(int clientX, int clientY) = 0;
+    // Shows a picture of the display (the primary surface), scaled into the main window.
+    virtual void PresentFrame(const FrameView& frame) = 0;
+    // The program is about to end (host::_exit).
+    virtual void OnExit() {}
 };
 
 Driver& CurrentDriver();

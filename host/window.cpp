@@ -11,6 +11,7 @@
 
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/ddraw.h"
 #include "host/driver.h"
 
 struct host::HWND__ {
@@ -285,6 +286,7 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     if (HasDriver()) CurrentDriver().PumpEvents();
     CheckSignals();
     if (TakeNext(msg, (removeFlags & PM_REMOVE) != 0)) return TRUE;
+    ddraw::ShowNewDisplay();
     if (HasDriver()) CurrentDriver().OnEmptyTurn();
     return FALSE;
 }

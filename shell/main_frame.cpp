@@ -44,6 +44,7 @@ BOOL CQMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CQMainFrame::RestoreWindow() {
+    Trace("RestoreWindow()");
     SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(g_savedPlacement.style));
     SetWindowPos(nullptr, g_savedPlacement.x, g_savedPlacement.y, 0, 0, SWP_SHOWWINDOW);
 }

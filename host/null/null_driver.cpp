@@ -6,6 +6,9 @@
 #include <cstring>
 #include <sstream>
 
+#include <stb_image_write.h>
+
+#include "host/crt.h"
 #include "host/files.h"
 
 namespace host::null {
@@ -51,6 +54,38 @@ NullDriver::NullDriver() {
         else if (!LoadScript(text, &error))
             std::fprintf(stderr, "murrox: input script \"%s\": bad line \"%s\"\n", path, error.c_str());
     }
+    if (const char* shot = std::getenv("MURROX_SCREENSHOT"); shot && *shot) screenshot_ = shot;
+}
+
+void NullDriver::PresentFrame(const FrameView& frame) {
+    const PixelView& v = frame.pixels;
+    ++presents_;
+    frameBits_.resize(static_cast<size_t>(v.pitch) * static_cast<size_t>(std::max(0, v.height)));
+    if (v.bits && !frameBits_.empty()) std::memcpy(frameBits_.data(), v.bits, frameBits_.size());
+    frameView_ = {frameBits_.data(), v.pitch, v.width, v.height, v.format};
+    shown_ = FrameToArgb(frame);
+}
+
+void NullDriver::OnExit() {
+    if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+}
+
+bool NullDriver::WriteScreenshot(const std::string& path) const {
+    if (!presents_ || frameView_.width <= 0 || frameView_.height <= 0) return false;
+    // Byte order R, G, B for the image writer.
+    std::vector<BYTE> rgb;
+    rgb.reserve(shown_.size() * 3);
+    for (uint32_t p : shown_) {
+        rgb.push_back(static_cast<BYTE>(p >> 16));
+        rgb.push_back(static_cast<BYTE>(p >> 8));
+        rgb.push_back(static_cast<BYTE>(p));
+    }
+    std::string target = ResolvePath(path.c_str());
+    bool png = path.size() >= 4 && stricmp(path.c_str() + path.size() - 4, ".png") == 0;
+    int ok = png ? stbi_write_png(target.c_str(), frameView_.width, frameView_.height, 3, rgb.data(),
+                                  frameView_.width * 3)
+                 : stbi_write_tga(target.c_str(), frameView_.width, frameView_.height, 3, rgb.data());
+    return ok != 0;
 }
 
 void NullDriver::WindowChanged(const WindowView& view) {
@@ -135,7 +170,10 @@ void NullDriver::PumpEvents() {
 void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
     clock::Advance(step_);
-    if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
+    if (budget_ >= 0 && emptyTurns_ == budget_) {
+        if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+        input::RequestQuit();
+    }
 }
 
 void NullDriver::WaitEvents() {

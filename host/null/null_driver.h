@@ -15,6 +15,10 @@
 //   keydown K / keyup K / key K   DirectInput scan code K (decimal or 0x hex); key is down and up
 //   focus 0|1         the window loses or regains the focus
 //   quit              the quit request
+//
+// Presented pictures are kept: the last one as it was in the primary surface (linear) and as
+// it was shown (with the gamma ramp). MURROX_SCREENSHOT names a file (".png", else TGA) that
+// receives the shown picture when the frame budget ends and again when the program ends.
 #pragma once
 
 #include <deque>
@@ -57,6 +61,8 @@ public:
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void SetCursorImage(const CursorImage* image) override { cursorImage_ = image; }
     void WarpCursor(int, int) override {}
+    void PresentFrame(const FrameView& frame) override;
+    void OnExit() override;
 
     // Test controls.
     void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
@@ -88,6 +94,15 @@ public:
     const WindowView* View() const { return hasView_ ? &view_ : nullptr; }
     void SetQuietBoxes(bool quiet) { quietBoxes_ = quiet; }
 
+    // Presentation: how many pictures were shown, the last one as its surface held it (null
+    // before the first), and the last one as shown (0xFFRRGGBB rows, the gamma ramp applied).
+    int PresentCount() const { return presents_; }
+    const PixelView* LastFrame() const { return presents_ ? &frameView_ : nullptr; }
+    const std::vector<uint32_t>& ShownFrame() const { return shown_; }
+    // Writes the shown picture as PNG (a name ending in ".png") or TGA; false without a picture
+    // or when the file cannot be written.
+    bool WriteScreenshot(const std::string& path) const;
+
 private:
     void RunDueEvents();
 
@@ -108,6 +123,11 @@ private:
     WindowView view_{};
     bool hasView_ = false;
     bool quietBoxes_ = false;
+    int presents_ = 0;
+    std::vector<BYTE> frameBits_;
+    PixelView frameView_{};
+    std::vector<uint32_t> shown_;
+    std::string screenshot_;
 };
 
 // The current driver as the null driver, or null when another driver runs.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace host::sdl {
 
@@ -61,6 +62,7 @@ namespace {
 class SdlDriver : public Driver {
 public:
     ~SdlDriver() override {
+        if (texture_) SDL_DestroyTexture(texture_);
         if (cursor_) SDL_FreeCursor(cursor_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -83,9 +85,18 @@ public:
         int w = view.rect.right - view.rect.left, h = view.rect.bottom - view.rect.top;
         bool shown = view.visible && w > 0 && h > 0;
         if (!window_ && !shown) return;
+        // A window larger than the desktop (a display mode above the monitor's) is shown scaled
+        // down; the client coordinates stay those of the game's window.
+        SIZE desk = DesktopSize();
+        if (shown && desk.cx > 0 && desk.cy > 0 && (w > desk.cx || h > desk.cy)) {
+            float f = std::min(static_cast<float>(desk.cx) / static_cast<float>(w),
+                               static_cast<float>(desk.cy) / static_cast<float>(h));
+            w = std::max(1, static_cast<int>(static_cast<float>(w) * f));
+            h = std::max(1, static_cast<int>(static_cast<float>(h) * f));
+        }
         if (!window_) {
-            window_ =
-                SDL_CreateWindow(view.title.c_str(), view.rect.left, view.rect.top, w, h, SDL_WINDOW_HIDDEN);
+            window_ = SDL_CreateWindow(view.title.c_str(), view.rect.left, view.rect.top, std::max(1, w),
+                                       std::max(1, h), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
             if (!window_) return;
             renderer_ = SDL_CreateRenderer(window_, -1, 0);
         }
@@ -102,6 +113,8 @@ public:
 
     void WindowDestroyed(HWND hwnd) override {
         if (hwnd != view_.hwnd || !window_) return;
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         renderer_ = nullptr;
@@ -238,10 +251,28 @@ private:
         sy = static_cast<float>(ch) / static_cast<float>(std::max(1, wh));
     }
 
+    // Converts the picture (gamma applied) into the window's texture and shows it scaled.
+    void PresentFrame(const FrameView& frame) override {
+        if (!renderer_) return;
+        int w = frame.pixels.width, h = frame.pixels.height;
+        if (w <= 0 || h <= 0) return;
+        if (!texture_ || texW_ != w || texH_ != h) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            texW_ = w, texH_ = h;
+            if (!texture_) return;
+        }
+        std::vector<uint32_t> argb = FrameToArgb(frame);
+        SDL_UpdateTexture(texture_, nullptr, argb.data(), w * 4);
+        Paint();
+    }
+
     void Paint() {
         if (!renderer_) return;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
+        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }
 
@@ -290,6 +321,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texW_ = 0, texH_ = 0;
     WindowView view_{};
     SDL_AudioDeviceID audioDevice_ = 0;
     AudioSource* audioSource_ = nullptr;

@@ -10,7 +10,10 @@
 
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/ddraw.h"
+#include "host/dialogs.h"
 #include "host/machine.h"
+#include "host/machine_display.h"
 #include "host/profile.h"
 #include "host/window.h"
 
@@ -45,6 +48,10 @@ Harness::Harness() {
 
     ResetWindowing();
     machine::ResetSound();
+    machine::ResetDisplay();
+    ddraw::ResetDisplay();
+    dialogs::ResetAnswers();
+    ::unsetenv("MURROX_SCREENSHOT");
     DisarmFaults();
     ClearTrace();
     SetTracing(true);
@@ -97,6 +104,16 @@ void Harness::WriteFile(const std::string& relative, const std::string& bytes) c
 bool Harness::FileExists(const std::string& relative) const {
     struct stat st;
     return ::stat(Path(relative).c_str(), &st) == 0;
+}
+
+std::string Harness::Install(const std::string& catalogue) {
+    WriteFile("install/qlc/init.qlc", catalogue);
+    WriteFile("install/qsv/SCENARIO.LST", "");
+    WriteFile("install/qsv/CAMPAIGN.LST", "");
+    std::filesystem::create_directories(Path("install/kdf"));
+    std::filesystem::create_directories(Path("install/wav"));
+    profile::WriteString("General", "appPath", Path("install").c_str());
+    return Path("install");
 }
 
 std::vector<std::string> Harness::DebugOutput() const {

@@ -31,6 +31,11 @@ public:
     void WriteFile(const std::string& relative, const std::string& bytes) const;
     bool FileExists(const std::string& relative) const;
 
+    // Lays out an install folder "install" in the temporary folder: qlc/init.qlc holding
+    // `catalogue`, kdf/, qsv/ with empty SCENARIO.LST and CAMPAIGN.LST, wav/; and writes its
+    // path as "appPath" into the current profile. Returns the path.
+    std::string Install(const std::string& catalogue = "KDF MRXDEMO\n");
+
     // The debug output since the harness began.
     std::vector<std::string> DebugOutput() const;
 

@@ -20,6 +20,8 @@ int RunApp(Harness& h, const std::string& cmdLine, int frames = 2) {
     RegisterGameResources();
     h.Null().SetFrameBudget(frames);
     theApp.m_pszAppName = "MURROX";
+    host::profile::SetLocation("KELDO Technologies, Inc.", "MURROX");
+    h.Install();
     host::AfxSetCommandLine(cmdLine.c_str());
     return ExitStatusOf([] { theApp.InitInstance(); });
 }
@@ -44,11 +46,12 @@ TEST(App, InitInstanceRunsItsStepsInOrderAndEndsInTheStartRoutine) {
     auto t = Filter(host::TraceLines(),
                     {"Enable3d", "SetRegistryKey", "LoadStd", "CD_Read", "CreateWindowExA", "ShowWindow",
                      "UpdateWindow", "RegisterWindowMessageA(MSWHEEL", "GameInit"});
-    EXPECT_EQ(t, (std::vector<std::string>{
-                     "Enable3dControlsStatic()", "SetRegistryKey(KELDO Technologies, Inc.)",
-                     "LoadStdProfileSettings(4)", "CD_ReadTracks()",
-                     "CreateWindowExA(MURROX, 0x90000000, 352, 264, 320, 240)", "ShowWindow(1)",
-                     "UpdateWindow()", "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "GameInit()"}));
+    EXPECT_EQ(
+        t, (std::vector<std::string>{
+               "Enable3dControlsStatic()", "SetRegistryKey(KELDO Technologies, Inc.)",
+               "LoadStdProfileSettings(4)", "CD_ReadTracks()",
+               "CreateWindowExA(MURROX, 0x90000000, 352, 264, 320, 240)", "ShowWindow(1)", "UpdateWindow()",
+               "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "UpdateWindow()", "GameInit()"}));
     EXPECT_EQ(host::profile::Path(), h.Dir() + "/KELDO Technologies, Inc./MURROX.ini");
     EXPECT_EQ(g_wheelMsg, host::RegisterWindowMessageA("mswheel_rollmsg"));
     EXPECT_EQ(theApp.m_pMainWnd->m_hWnd, host::GetMainWindow());
@@ -59,7 +62,8 @@ TEST(App, TheCommandLineKeepsAtMost1023Characters) {
     std::string longLine(2000, 'a');
     RunApp(h, longLine);
     EXPECT_EQ(std::strlen(g_cmdLine), 1023u);
-    EXPECT_EQ(std::string(g_cmdLine), longLine.substr(0, 1023));
+    // The start-up upper-cases it in place.
+    EXPECT_EQ(std::string(g_cmdLine), std::string(1023, 'A'));
     RunApp(h, "");
     EXPECT_STREQ(g_cmdLine, "");
 }

@@ -1,6 +1,7 @@
 // The game as a program: started headless, it writes its log and ends through its quit path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include "host/testkit/testkit.h"
+#include "tests/shell/pass_log.h"
 
 using host::testkit::Harness;
 
 namespace {
 
-pid_t Start(const Harness& h, const char* frames) {
+pid_t Start(Harness& h, const char* frames) {
+    h.Install();
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
@@ -54,8 +57,13 @@ std::vector<std::string> LogTexts(const Harness& h) {
 TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     Harness h;
     EXPECT_EQ(WaitStatus(Start(h, "100")), 0);
-    EXPECT_EQ(LogTexts(h),
-              (std::vector<std::string>{"DoGame", "init fps counter", "game loop...", "quit game"}));
+    auto texts = LogTexts(h);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "get DD info...");
+    auto from = std::find(texts.begin(), texts.end(), "analize system");
+    EXPECT_EQ(std::vector<std::string>(from, texts.end()), kPassLog);
+    // The settings were saved to the profile.
+    EXPECT_NE(h.ReadFile("profile.ini").find("2DDriver=\"Primary\"\r\n"), std::string::npos);
 }
 
 TEST(Program, AnInterruptEndsTheGameThroughItsQuitPath) {

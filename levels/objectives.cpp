@@ -1,0 +1,3 @@
+#include "levels/objectives.h"
+
+DWORD g_bObjectivesOff;

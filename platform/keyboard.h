@@ -1,0 +1,13 @@
+// The keyboard device (DirectInput). The start-up creates and acquires it before the game loop
+// and releases it after.
+#pragma once
+
+#include "host/api.h"
+
+// Creates the keyboard device; 1 on success, 0 when it cannot be had (the game then runs
+// without keys).
+int KEYB_Init();
+// 1: acquires the device, 0: gives it up; the DirectInput result.
+HRESULT KEYB_Acquire(int acquire);
+// Releases the device and the DirectInput object.
+void KEYB_Release();

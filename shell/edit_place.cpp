@@ -1,0 +1,3 @@
+#include "shell/edit_place.h"
+
+DWORD g_bEditPlace;
