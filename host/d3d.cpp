@@ -15,6 +15,7 @@ const GUID IID_IDirect3DViewport3 = {
     0x4D525821, 0x0003, 0x0002, {0x80, 0x21, 0x4D, 0x52, 0x58, 0x56, 0x50, 0x33}};
 const GUID IID_IDirect3DMaterial3 = {
     0x4D525822, 0x0003, 0x0003, {0x80, 0x22, 0x4D, 0x52, 0x58, 0x4D, 0x41, 0x54}};
+const GUID IID_IDirect3DTexture2 = {0x93281502, 0x8CF8, 0x11D0, {0x89, 0xAB, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
 
 namespace {
 
@@ -393,6 +394,28 @@ HRESULT IDirect3DMaterial3::GetHandle(IDirect3DDevice3* device, D3DMATERIALHANDL
 IDirect3DMaterial3* IDirect3DMaterial3::FromHandle(D3DMATERIALHANDLE handle) {
     auto it = Materials().find(handle);
     return it == Materials().end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IDirect3DTexture2
+
+HRESULT IDirect3DTexture2::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IDirect3DTexture2) {
+        AddRef();
+        *out = this;
+        return S_OK;
+    }
+    return surface_->QueryInterface(iid, out);
+}
+
+ULONG IDirect3DTexture2::AddRef() {
+    return surface_->AddRef();
+}
+
+ULONG IDirect3DTexture2::Release() {
+    return surface_->Release();
 }
 
 }  // namespace host

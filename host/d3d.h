@@ -183,6 +183,7 @@ constexpr DWORD D3DENUMRET_OK = 1;
 extern const GUID IID_IDirect3DDevice3;
 extern const GUID IID_IDirect3DViewport3;
 extern const GUID IID_IDirect3DMaterial3;
+extern const GUID IID_IDirect3DTexture2;
 
 // ---------------------------------------------------------------------------------------------
 // Objects
@@ -307,5 +308,25 @@ private:
 };
 
 using LPDIRECT3DMATERIAL3 = IDirect3DMaterial3*;
+
+// The texture face of a texture surface (QueryInterface of the surface for IID_IDirect3DTexture2):
+// one object per surface, on the surface's reference count, so releasing it releases the surface.
+class IDirect3DTexture2 : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    // The top level of the texture's mip chain (no reference added).
+    IDirectDrawSurface4* Surface() const { return surface_; }
+
+private:
+    friend class IDirectDrawSurface4;
+    explicit IDirect3DTexture2(IDirectDrawSurface4* surface) : surface_(surface) {}
+    ~IDirect3DTexture2() override = default;
+    IDirectDrawSurface4* surface_;
+};
+
+using LPDIRECT3DTEXTURE2 = IDirect3DTexture2*;
 
 }  // namespace host

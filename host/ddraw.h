@@ -25,8 +25,9 @@
 // "IDirectDrawSurface4::GetSurfaceDesc:Primary" (a primary surface only),
 // "IDirectDrawSurface4::GetSurfaceDesc:ZBuffer" (a depth buffer only),
 // "IDirectDrawSurface4::QueryInterface" (asked for the gamma control),
+// "IDirectDrawSurface4::QueryInterface:Texture" (asked for IDirect3DTexture2),
 // "IDirectDrawSurface4::Lock", "IDirectDrawSurface4::Lock:WasStillDrawing" (answers
-// DDERR_WASSTILLDRAWING), "IDirectDrawGammaControl::SetGammaRamp".
+// DDERR_WASSTILLDRAWING), "IDirectDrawSurface4::GetDC", "IDirectDrawGammaControl::SetGammaRamp".
 #pragma once
 
 #include <vector>
@@ -68,6 +69,8 @@ constexpr HRESULT DDERR_WASSTILLDRAWING = MakeDDResult(540);
 constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDDResult(582);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDDResult(584);
 constexpr HRESULT DDERR_NODC = MakeDDResult(602);
+constexpr HRESULT DDERR_DCALREADYCREATED = MakeDDResult(620);
+constexpr HRESULT DDERR_CANTCREATEDC = MakeDDResult(621);
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -360,6 +363,7 @@ using LPDIRECTDRAW = IDirectDraw*;
 using LPDIRECTDRAW4 = IDirectDraw4*;
 
 class IDirectDrawGammaControl;
+class IDirect3DTexture2;
 
 class IDirectDrawSurface4 : public IUnknown {
 public:
@@ -387,8 +391,10 @@ public:
     virtual HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key);
     virtual HRESULT IsLost();
     virtual HRESULT Restore();
-    // Device contexts over surfaces belong to the GDI module, which binds these two when it is
-    // built; until then no surface gives a device context.
+    // A device context of the GDI module over the surface's pixels, fresh with the default state
+    // each time. While it is out the surface refuses Lock, Blt and Flip (DDERR_SURFACEBUSY) and a
+    // second GetDC (DDERR_DCALREADYCREATED); ReleaseDC gives it back (and presents the picture of
+    // the primary surface).
     virtual HRESULT GetDC(HDC* dc);
     virtual HRESULT ReleaseDC(HDC dc);
 
@@ -426,6 +432,8 @@ private:
     bool lost_ = false;
     DWORD vidMem_ = 0;  // bytes counted against the driver's video memory
     std::vector<IDirectDrawSurface4*> attached_;
+    HDC dc_ = nullptr;                      // the device context while it is out
+    IDirect3DTexture2* texture_ = nullptr;  // the texture face, made on the first request
 };
 
 using LPDIRECTDRAWSURFACE4 = IDirectDrawSurface4*;
