@@ -72,17 +72,17 @@ Q3DObject::~Q3DObject() {
 }
 
 int Q3DObject::ReadFields(QFile& f) {
-    const bool ok =
-        f.ReadU32(&objFlags) == 0 && f.ReadI32(&armour) == 0 && f.ReadU32(&valueB) == 0 &&
-        f.ReadI32(&hitPoints) == 0 && f.ReadF32(&lifetime) == 0 && f.ReadU32(&valueD) == 0 &&
-        f.ReadF32(&radius) == 0 && f.ReadF32(&centreHeight) == 0 && f.ReadF32(&speedAir) == 0 &&
-        f.ReadF32(&speedLand) == 0 && f.ReadF32(&speedLiquid) == 0 && f.ReadU32(&valueC) == 0 &&
-        f.ReadI32(&vision) == 0 && f.ReadU32(&valueA) == 0 && ReadVector(f, &vLightColor) == 0 &&
-        f.ReadF32(&flyHeight) == 0 && ReadVector(f, &vHalfExtents) == 0 && f.ReadI32(&airAttack) == 0 &&
-        f.ReadI32(&airDefend) == 0 && f.ReadI32(&grndAttack) == 0 && f.ReadI32(&importance) == 0 &&
-        f.ReadU32(&fireKinds[0]) == 0 && f.ReadU32(&fireKinds[1]) == 0 && f.ReadU32(&fireKinds[2]) == 0 &&
-        f.ReadF32(&fireIntervals[0]) == 0 && f.ReadF32(&fireIntervals[1]) == 0 &&
-        f.ReadF32(&fireIntervals[2]) == 0;
+    const bool ok = f.ReadU32(&objFlags) == 0 && f.ReadI32(&armour) == 0 && f.ReadU32(&valueB) == 0 &&
+                    f.ReadI32(&hitPoints) == 0 && f.ReadF32(&lifetime) == 0 && f.ReadU32(&valueD) == 0 &&
+                    f.ReadF32(&radius) == 0 && f.ReadF32(&centreHeight) == 0 && f.ReadF32(&speedAir) == 0 &&
+                    f.ReadF32(&speedLand) == 0 && f.ReadF32(&speedLiquid) == 0 && f.ReadU32(&valueC) == 0 &&
+                    f.ReadI32(&vision) == 0 && f.ReadU32(&valueA) == 0 && ReadVector(f, &vLightColor) == 0 &&
+                    f.ReadF32(&flyHeight) == 0 && ReadVector(f, &vHalfExtents) == 0 &&
+                    f.ReadI32(&airAttack) == 0 && f.ReadI32(&airDefend) == 0 && f.ReadI32(&grndAttack) == 0 &&
+                    f.ReadI32(&importance) == 0 && f.ReadU32(&fireKinds[0]) == 0 &&
+                    f.ReadU32(&fireKinds[1]) == 0 && f.ReadU32(&fireKinds[2]) == 0 &&
+                    f.ReadF32(&fireIntervals[0]) == 0 && f.ReadF32(&fireIntervals[1]) == 0 &&
+                    f.ReadF32(&fireIntervals[2]) == 0;
     return ok ? 1 : 0;
 }
 
@@ -177,7 +177,8 @@ void Q3DObject::AttachEvents() {
             AnimEventRecord matched[kEventsAttached];
             BYTE n = 0;
             for (DWORD r = 0; r < considered; ++r)
-                if (records[r].code != 0 && TruncToInt(records[r].time) == keyNumber) matched[n++] = records[r];
+                if (records[r].code != 0 && TruncToInt(records[r].time) == keyNumber)
+                    matched[n++] = records[r];
             if (n == 0) continue;
             auto* list = new (std::nothrow) AnimEventRecord[n];
             if (!list) continue;

@@ -108,7 +108,8 @@ private:
         if (f_.ReadU16(&w) != 0) return Fail(OX_TEXTURE_WIDTH);
         if (f_.ReadU16(&h) != 0) return Fail(OX_TEXTURE_HEIGHT);
         if (shared) {
-            if (w != 0 && (!Fits(uint64_t{w} * h, 3) || f_.Seek(static_cast<LONG>(uint64_t{w} * h * 3), 1) != 0))
+            if (w != 0 &&
+                (!Fits(uint64_t{w} * h, 3) || f_.Seek(static_cast<LONG>(uint64_t{w} * h * 3), 1) != 0))
                 return Fail(OX_SHARED_PIXELS);
             SetEntry(i, found);
             return 1;
@@ -235,7 +236,8 @@ private:
         if (!verts) return Fail(OX_VERTEX_ALLOC);
         for (DWORD i = 0; i < nv; ++i) {
             OxVertex& v = verts[i];
-            float* fields[] = {&v.pos.x, &v.pos.y, &v.pos.z, &v.normal.x, &v.normal.y, &v.normal.z, &v.u, &v.v};
+            float* fields[] = {&v.pos.x,    &v.pos.y,    &v.pos.z, &v.normal.x,
+                               &v.normal.y, &v.normal.z, &v.u,     &v.v};
             for (float* p : fields)
                 if (f_.ReadF32(p) != 0) return Fail(OX_VERTICES);
         }

@@ -88,7 +88,9 @@ int SampleBox5(int c, const BYTE* data, int x, int y, int width, int height, int
     int cx = x * step + step / 2 - 1, cy = y * step + step / 2 - 1;
     cx = cx < 0 ? 0 : cx >= width ? width - 1 : cx;
     cy = cy < 0 ? 0 : cy >= height ? height - 1 : cy;
-    auto at = [&](int px, int py) { return static_cast<int>(data[(static_cast<size_t>(py) * width + px) * 3 + c]); };
+    auto at = [&](int px, int py) {
+        return static_cast<int>(data[(static_cast<size_t>(py) * width + px) * 3 + c]);
+    };
     const int centre = at(cx, cy);
     if (shift == 0 || centre == g_texKey[c]) return centre;
     const int left = cx > 0 ? cx - 1 : width - 1, right = cx < width - 1 ? cx + 1 : 0;
@@ -96,8 +98,8 @@ int SampleBox5(int c, const BYTE* data, int x, int y, int width, int height, int
     return (centre + at(left, cy) + at(right, cy) + at(cx, up) + at(cx, down)) / 5;
 }
 
-void ConvertMipLevel(const BYTE* data, DDSURFACEDESC2* level, DWORD width, DWORD height, const DDPIXELFORMAT* pf,
-                     int shift) {
+void ConvertMipLevel(const BYTE* data, DDSURFACEDESC2* level, DWORD width, DWORD height,
+                     const DDPIXELFORMAT* pf, int shift) {
     const DWORD bits = pf->dwRGBBitCount;
     if (bits != 8 && bits != 16 && bits != 32) return;
     const Channel r = ChannelOf(pf->dwRBitMask, 256), g = ChannelOf(pf->dwGBitMask, 256),
@@ -123,7 +125,8 @@ void ConvertMipLevel(const BYTE* data, DDSURFACEDESC2* level, DWORD width, DWORD
             const int qg = SampleBox5(1, data, sx, sy, W, H, shift) / g.scale;
             const int qr = SampleBox5(2, data, sx, sy, W, H, shift) / r.scale;
             const DWORD alpha = AlphaOf(qb, qg, qr, qb * b.scale, qg * g.scale, qr * r.scale, a);
-            const DWORD pixel = ((alpha << a.shift) & a.mask) | ((static_cast<DWORD>(qr) << r.shift) & r.mask) |
+            const DWORD pixel = ((alpha << a.shift) & a.mask) |
+                                ((static_cast<DWORD>(qr) << r.shift) & r.mask) |
                                 ((static_cast<DWORD>(qg) << g.shift) & g.mask) |
                                 ((static_cast<DWORD>(qb) << b.shift) & b.mask);
             StorePixel(row + x * (bits / 8), bits, pixel);

@@ -55,7 +55,8 @@ private:
 
     bool Int(const std::string& text, int64_t lo, int64_t hi, int64_t* v) {
         if (ParseInteger(text, lo, hi, v)) return true;
-        return Error("\"" + text + "\" is not a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return Error("\"" + text + "\" is not a number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi));
     }
 
     bool Float(const std::string& text, float* v) {
@@ -130,7 +131,8 @@ private:
                 if (w.size() > 7 && !Int(w[7], 1, 65535, &extra)) return false;
                 p = CheckerPicture(W, H, a, b, w.size() > 7 ? static_cast<int>(extra) : 8);
             } else if (kind == "gradient") {
-                if (w.size() > 7 && w[7] != "vertical") return Error("a gradient ends with \"vertical\" or nothing");
+                if (w.size() > 7 && w[7] != "vertical")
+                    return Error("a gradient ends with \"vertical\" or nothing");
                 p = GradientPicture(W, H, a, b, w.size() > 7);
             } else {
                 if (w.size() > 7 && !Int(w[7], 0, 0xFFFFFFFFll, &extra)) return false;
@@ -150,7 +152,8 @@ private:
     bool Frame(const std::vector<std::string>& w) {
         OxFrame f;
         int64_t id, parent;
-        if (!Need(w, 4) || !Int(w[2], 0, 0xFFFFFFFFll, &id) || !Int(w[3], 0, 0xFFFFFFFFll, &parent)) return false;
+        if (!Need(w, 4) || !Int(w[2], 0, 0xFFFFFFFFll, &id) || !Int(w[3], 0, 0xFFFFFFFFll, &parent))
+            return false;
         std::map<std::string, std::string> opt;
         if (!Options(w, 4, &opt)) return false;
         f.name = w[1];
@@ -193,7 +196,8 @@ private:
             *m = QuadMesh(name, a, b, at);
             *next = 6;
         } else if (shape == "triangle") {
-            if (!Need(w, 7) || !Vector(w[4], &v[0]) || !Vector(w[5], &v[1]) || !Vector(w[6], &v[2])) return false;
+            if (!Need(w, 7) || !Vector(w[4], &v[0]) || !Vector(w[5], &v[1]) || !Vector(w[6], &v[2]))
+                return false;
             *m = TriangleMesh(name, v[0], v[1], v[2]);
             *next = 7;
         } else {
@@ -258,7 +262,8 @@ private:
         if (opt.count("rot") && !Floats(opt["rot"], k.rot, 3)) return false;
         if (opt.count("scale") && !Floats(opt["scale"], k.scale, 3)) return false;
         for (const auto& [key, value] : opt)
-            if (key != "pos" && key != "rot" && key != "scale") return Error("unknown key option \"" + key + "\"");
+            if (key != "pos" && key != "rot" && key != "scale")
+                return Error("unknown key option \"" + key + "\"");
         if (d_.model.sets.empty())
             d_.model.frames[frame].baseKeys.push_back(k);
         else
@@ -290,16 +295,25 @@ private:
             float* v;
             size_t n;
         };
-        const U32Field u32s[] = {{"flags", &t.flags}, {"valueA", &t.valueA}, {"valueB", &t.valueB},
-                                 {"valueC", &t.valueC}, {"valueD", &t.valueD}};
-        const I32Field i32s[] = {{"armour", &t.armour},       {"hitPoints", &t.hitPoints}, {"vision", &t.vision},
-                                 {"airAttack", &t.airAttack}, {"airDefend", &t.airDefend},
-                                 {"grndAttack", &t.grndAttack}, {"importance", &t.importance}};
-        const F32Field f32s[] = {{"lifetime", &t.lifetime, 1},       {"radius", &t.radius, 1},
-                                 {"centreHeight", &t.centreHeight, 1}, {"airSpeed", &t.airSpeed, 1},
-                                 {"landSpeed", &t.landSpeed, 1},     {"liquidSpeed", &t.liquidSpeed, 1},
-                                 {"light", t.light, 3},              {"flyHeight", &t.flyHeight, 1},
-                                 {"halfExtents", t.halfExtents, 3},  {"fireIntervals", t.fireIntervals, 3}};
+        const U32Field u32s[] = {{"flags", &t.flags},
+                                 {"valueA", &t.valueA},
+                                 {"valueB", &t.valueB},
+                                 {"valueC", &t.valueC},
+                                 {"valueD", &t.valueD}};
+        const I32Field i32s[] = {{"armour", &t.armour},        {"hitPoints", &t.hitPoints},
+                                 {"vision", &t.vision},        {"airAttack", &t.airAttack},
+                                 {"airDefend", &t.airDefend},  {"grndAttack", &t.grndAttack},
+                                 {"importance", &t.importance}};
+        const F32Field f32s[] = {{"lifetime", &t.lifetime, 1},
+                                 {"radius", &t.radius, 1},
+                                 {"centreHeight", &t.centreHeight, 1},
+                                 {"airSpeed", &t.airSpeed, 1},
+                                 {"landSpeed", &t.landSpeed, 1},
+                                 {"liquidSpeed", &t.liquidSpeed, 1},
+                                 {"light", t.light, 3},
+                                 {"flyHeight", &t.flyHeight, 1},
+                                 {"halfExtents", t.halfExtents, 3},
+                                 {"fireIntervals", t.fireIntervals, 3}};
         for (const auto& [key, value] : opt) {
             bool known = false;
             int64_t n;
@@ -346,7 +360,8 @@ private:
         if (w.size() > 4 && !Int(w[4], 0, 0xFFFFFFFFll, &param)) return false;
         std::vector<std::vector<ModelEvent>>& events = d_.type.events;
         if (events.size() <= static_cast<size_t>(set)) events.resize(static_cast<size_t>(set) + 1);
-        events[static_cast<size_t>(set)].push_back({time, static_cast<uint32_t>(code), static_cast<uint32_t>(param)});
+        events[static_cast<size_t>(set)].push_back(
+            {time, static_cast<uint32_t>(code), static_cast<uint32_t>(param)});
         return true;
     }
 

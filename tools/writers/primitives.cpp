@@ -71,16 +71,17 @@ OxMesh BoxMesh(const std::string& name, Vec3 size, Vec3 at) {
     const Vec3 h = Scale(size, 0.5f);
     // Each face: its normal and two axes across it.
     const Vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
     };
     for (const auto& f : faces) {
         auto along = [&](Vec3 axis, float s) { return Scale({axis.x * h.x, axis.y * h.y, axis.z * h.z}, s); };
         Vec3 centre = Add(at, along(f[0], 1));
-        Vec3 corners[4] = {
-            Add(Add(centre, along(f[1], -1)), along(f[2], -1)), Add(Add(centre, along(f[1], 1)), along(f[2], -1)),
-            Add(Add(centre, along(f[1], 1)), along(f[2], 1)), Add(Add(centre, along(f[1], -1)), along(f[2], 1))};
+        Vec3 corners[4] = {Add(Add(centre, along(f[1], -1)), along(f[2], -1)),
+                           Add(Add(centre, along(f[1], 1)), along(f[2], -1)),
+                           Add(Add(centre, along(f[1], 1)), along(f[2], 1)),
+                           Add(Add(centre, along(f[1], -1)), along(f[2], 1))};
         AddQuad(m, corners, f[0]);
     }
     return m;
@@ -151,8 +152,10 @@ OxMesh SphereMesh(const std::string& name, float radius, int rings, int segments
 OxMesh QuadMesh(const std::string& name, float width, float depth, Vec3 at) {
     OxMesh m = Named(name);
     float w = width * 0.5f, d = depth * 0.5f;
-    Vec3 corners[4] = {
-        {at.x - w, at.y, at.z - d}, {at.x + w, at.y, at.z - d}, {at.x + w, at.y, at.z + d}, {at.x - w, at.y, at.z + d}};
+    Vec3 corners[4] = {{at.x - w, at.y, at.z - d},
+                       {at.x + w, at.y, at.z - d},
+                       {at.x + w, at.y, at.z + d},
+                       {at.x - w, at.y, at.z + d}};
     AddQuad(m, corners, {0, 1, 0});
     return m;
 }
@@ -168,5 +171,6 @@ OxMesh TriangleMesh(const std::string& name, Vec3 a, Vec3 b, Vec3 c) {
 }
 
 OxMesh DockMarkerMesh(int dock, Vec3 at, Vec3 dir, Vec3 up) {
-    return TriangleMesh("DOCK" + std::to_string(dock), at, Add(at, Unit(dir)), Add(at, Scale(Unit(up), 0.5f)));
+    return TriangleMesh("DOCK" + std::to_string(dock), at, Add(at, Unit(dir)),
+                        Add(at, Scale(Unit(up), 0.5f)));
 }
