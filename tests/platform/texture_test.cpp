@@ -10,27 +10,12 @@
 #include "platform/sysinfo.h"
 #include "platform/texture_man.h"
 #include "shell/startup.h"
+#include "tests/platform/texture_device.h"
 #include "tools/writers/bmp_writer.h"
 
 using host::testkit::Harness;
 
 namespace {
-
-QTexFormatInfo FormatInfo(const PixelFormat& f) {
-    QTexFormatInfo info{};
-    info.pf = MakeRgbPixelFormat(f);
-    auto bits = [](DWORD m) {
-        LONG n = 0;
-        for (; m; m >>= 1)
-            n += m & 1;
-        return n;
-    };
-    info.redBits = bits(f.rMask);
-    info.greenBits = bits(f.gMask);
-    info.blueBits = bits(f.bMask);
-    info.alphaBits = bits(f.aMask);
-    return info;
-}
 
 // width x height pixels: blue, green, red bytes from the function of the pixel's place.
 std::string Pixels(int w, int h, DWORD (*bgr)(int x, int y)) {
@@ -47,34 +32,13 @@ std::string Pixels(int w, int h, DWORD (*bgr)(int x, int y)) {
 
 struct Textures : ::testing::Test {
     Harness h;
-    IDirectDraw* dd = nullptr;
-    QTexFormatInfo format{};
-    QDeviceInfo device{};
+    TextureDevice tex;
+    QTexFormatInfo& format = tex.format;
+    QDeviceInfo& device = tex.device;
     QFile file;
 
-    void SetUp() override {
-        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-        ASSERT_EQ(dd->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&g_pDD4)), DD_OK);
-        UseFormat(kFormat888);
-        device.alphaFormat = FormatInfo(kFormat8888);
-        device.hasAlphaFormat = 1;
-        g_sysInfo.pCurDevice = &device;
-        g_sysInfo.settings.TextureDetail = 100;
-        textureMan.Init();
-    }
-    void TearDown() override {
-        textureMan.Release();
-        file.Close();
-        g_sysInfo.pCurTexFormat = nullptr;
-        g_sysInfo.pCurDevice = nullptr;
-        SafeRelease(g_pDD4);
-        SafeRelease(dd);
-    }
-
-    void UseFormat(const PixelFormat& f) {
-        format = FormatInfo(f);
-        g_sysInfo.pCurTexFormat = &format;
-    }
+    void SetUp() override { ASSERT_NE(g_pDD4, nullptr); }
+    void TearDown() override { file.Close(); }
 
     // Maps a file of `lead` bytes and then the data, positioned at the data.
     void Open(const std::string& data, size_t lead = 5) {
@@ -264,7 +228,7 @@ TEST_F(Textures, AlphaModesRampDarkInvertBrightnessOrGiveAConstantAndBlackIsOpaq
         {-1, kFormat8888, false, 0x000000, 0x000000},  // no alpha format: the texture format's bits
     };
     for (const Case& c : cases) {
-        device.alphaFormat = FormatInfo(c.alphaFormat);
+        device.alphaFormat = TextureDevice::FormatInfo(c.alphaFormat);
         device.hasAlphaFormat = c.deviceAlpha ? 1 : 0;
         Open(std::string{static_cast<char>(c.rgb & 0xFF), static_cast<char>((c.rgb >> 8) & 0xFF),
                          static_cast<char>((c.rgb >> 16) & 0xFF)});
