@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-murrox_setup
+murrox_setup libosmesa6-dev
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURROX_TESTS=OFF -DMURROX_BENCH=ON >/dev/null
 cmake --build build-bench

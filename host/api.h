@@ -9,6 +9,7 @@
 #include "host/core.h"
 #include "host/crt.h"
 #include "host/d3d.h"
+#include "host/d3drm.h"
 #include "host/d3dtypes.h"
 #include "host/ddraw.h"
 #include "host/dialogs.h"
@@ -21,6 +22,8 @@
 #include "host/mm.h"
 #include "host/pixels.h"
 #include "host/profile.h"
+#include "host/raster/rasterizer.h"
+#include "host/raster/transform.h"
 #include "host/window.h"
 
 using namespace host;

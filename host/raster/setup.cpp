@@ -1,0 +1,205 @@
+// Triangle set-up and the edge walk; lines and points.
+//
+// Vertex positions snap to 1/256 pixel. A pixel is covered when its centre (x + 0.5, y + 0.5)
+// lies inside the triangle, or on a left or top edge (the top-left rule): each row whose centre
+// lies at or below the top vertex and above the bottom one gets the pixels from the first whose
+// centre is at or right of the left edge up to, not including, the first whose centre is at or
+// right of the right edge. The edges are walked with exact integer steps.
+#include <algorithm>
+#include <cmath>
+
+#include "host/raster/pipeline.h"
+
+namespace host::raster::detail {
+
+namespace {
+
+constexpr int64_t kOne = 1 << kSubPixelBits;
+constexpr int64_t kHalf = kOne / 2;
+
+inline int64_t Snap(float v) {
+    return static_cast<int64_t>(std::llrint(static_cast<double>(v) * kOne));
+}
+
+int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    int64_t q = n / d;
+    if ((n % d) != 0 && n < 0) --q;
+    return q;
+}
+
+// ceil((x(yc) - 1/2) / 1) in pixels along an edge, row by row.
+struct EdgeWalk {
+    int64_t q = 0, r = 0, m = 1, qs = 0, rs = 0;
+
+    // The edge from (xa, ya) to (xb, yb), ya < yb, starting at row y.
+    void Start(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int y) {
+        const int64_t dy = yb - ya, dx = xb - xa;
+        m = kOne * dy;
+        const int64_t yc = static_cast<int64_t>(y) * kOne + kHalf;
+        // x(yc) - 1/2 = ((xa - half) dy + (yc - ya) dx) / dy; the first pixel is its ceiling.
+        const int64_t n = (xa - kHalf) * dy + (yc - ya) * dx + m - 1;
+        q = FloorDiv(n, m);
+        r = n - q * m;
+        const int64_t step = kOne * dx;
+        qs = FloorDiv(step, m);
+        rs = step - qs * m;
+    }
+    void Step() {
+        q += qs;
+        r += rs;
+        if (r >= m) r -= m, ++q;
+    }
+};
+
+inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
+    return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
+}
+
+// The planes of the attributes over the three vertices, computed in double precision from the
+// snapped positions.
+void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, const int64_t* X,
+                const int64_t* Y, Planes& p) {
+    const double x0 = X[0] / double(kOne), y0 = Y[0] / double(kOne);
+    const double x1 = X[1] / double(kOne) - x0, y1 = Y[1] / double(kOne) - y0;
+    const double x2 = X[2] / double(kOne) - x0, y2 = Y[2] / double(kOne) - y0;
+    const double inv = 1.0 / (x1 * y2 - x2 * y1);
+    p.rx = static_cast<int>(std::floor(x0));
+    p.ry = static_cast<int>(std::floor(y0));
+    const double ox = p.rx + 0.5 - x0, oy = p.ry + 0.5 - y0;
+    auto plane = [&](float a0, float a1, float a2, float& base, float& dx, float& dy) {
+        const double d1 = double(a1) - a0, d2 = double(a2) - a0;
+        const double gx = (d1 * y2 - d2 * y1) * inv, gy = (d2 * x1 - d1 * x2) * inv;
+        base = static_cast<float>(a0 + gx * ox + gy * oy);
+        dx = static_cast<float>(gx);
+        dy = static_cast<float>(gy);
+    };
+    for (int i = 0; i < kAttrCount; ++i)
+        plane(v0.a[i], v1.a[i], v2.a[i], p.a0[i], p.adx[i], p.ady[i]);
+    plane(v0.z, v1.z, v2.z, p.z0, p.zdx, p.zdy);
+    plane(v0.q, v1.q, v2.q, p.q0, p.qdx, p.qdy);
+}
+
+}  // namespace
+
+int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2) {
+    const int64_t x0 = Snap(v0.x), y0 = Snap(v0.y);
+    return (Snap(v1.x) - x0) * (Snap(v2.y) - y0) - (Snap(v2.x) - x0) * (Snap(v1.y) - y0);
+}
+
+void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1,
+                  const SetupVertex& v2) {
+    int64_t X[3] = {Snap(v0.x), Snap(v1.x), Snap(v2.x)};
+    int64_t Y[3] = {Snap(v0.y), Snap(v1.y), Snap(v2.y)};
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+
+    // Rows covered, limited to the scissor rectangle.
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); });
+    const int top = order[0], mid = order[1], bot = order[2];
+    int yTop = FirstRow(Y[top]), yMid = FirstRow(Y[mid]), yBot = FirstRow(Y[bot]);
+    const int yStart = std::max(yTop, dc.scissorTop), yEnd = std::min(yBot, dc.scissorBottom);
+    if (yStart >= yEnd) return;
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    if (FirstRow(maxX) <= dc.scissorLeft || FirstRow(minX) >= dc.scissorRight) return;
+
+    Planes p;
+    MakePlanes(v0, v1, v2, X, Y, p);
+
+    // The long edge runs from top to bottom; the middle vertex is on the right of it when the
+    // top, middle, bottom order turns clockwise on the screen.
+    const int64_t turn = (X[mid] - X[top]) * (Y[bot] - Y[top]) - (X[bot] - X[top]) * (Y[mid] - Y[top]);
+    const bool midOnLeft = turn < 0;
+    EdgeWalk longEdge, shortEdge;
+    longEdge.Start(X[top], Y[top], X[bot], Y[bot], yStart);
+    auto walk = [&](int from, int to, EdgeWalk& shortE) {
+        for (int y = from; y < to; ++y) {
+            const int64_t l = midOnLeft ? shortE.q : longEdge.q;
+            const int64_t r = midOnLeft ? longEdge.q : shortE.q;
+            const int x0 = static_cast<int>(std::max<int64_t>(l, dc.scissorLeft));
+            const int x1 = static_cast<int>(std::min<int64_t>(r, dc.scissorRight));
+            if (x0 < x1) FillSpan(dc, p, y, x0, x1);
+            longEdge.Step();
+            shortE.Step();
+        }
+    };
+    const int upperEnd = std::min(yMid, yEnd);
+    if (yStart < upperEnd) {
+        shortEdge.Start(X[top], Y[top], X[mid], Y[mid], yStart);
+        walk(yStart, upperEnd, shortEdge);
+    }
+    const int lowerStart = std::max(yMid, yStart);
+    if (lowerStart < yEnd) {
+        shortEdge.Start(X[mid], Y[mid], X[bot], Y[bot], lowerStart);
+        walk(lowerStart, yEnd, shortEdge);
+    }
+    FlushBatch(dc, p);
+}
+
+namespace {
+
+// Planes for pixels along a line: the attributes change along the major axis only.
+void LinePlanes(const SetupVertex& v0, const SetupVertex& v1, bool xMajor, Planes& p) {
+    const double d = xMajor ? double(v1.x) - v0.x : double(v1.y) - v0.y;
+    const double from = xMajor ? v0.x : v0.y;
+    p.rx = p.ry = 0;
+    auto plane = [&](float a0, float a1, float& base, float& dx, float& dy) {
+        const double g = (double(a1) - a0) / d;
+        base = static_cast<float>(a0 + g * (0.5 - from));
+        dx = xMajor ? static_cast<float>(g) : 0.0f;
+        dy = xMajor ? 0.0f : static_cast<float>(g);
+    };
+    for (int i = 0; i < kAttrCount; ++i)
+        plane(v0.a[i], v1.a[i], p.a0[i], p.adx[i], p.ady[i]);
+    plane(v0.z, v1.z, p.z0, p.zdx, p.zdy);
+    plane(v0.q, v1.q, p.q0, p.qdx, p.qdy);
+}
+
+inline bool InScissor(const DrawContext& dc, int x, int y) {
+    return x >= dc.scissorLeft && x < dc.scissorRight && y >= dc.scissorTop && y < dc.scissorBottom;
+}
+
+}  // namespace
+
+// Lines step along their major axis one pixel at a time, from the pixel whose centre is first
+// reached after the start up to the one before the end (the last pixel is not drawn).
+void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1) {
+    const double dx = double(v1.x) - v0.x, dy = double(v1.y) - v0.y;
+    if (dx == 0.0 && dy == 0.0) return;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    Planes p;
+    LinePlanes(v0, v1, xMajor, p);
+    const double a0 = xMajor ? v0.x : v0.y, a1 = xMajor ? v1.x : v1.y;
+    const double b0 = xMajor ? v0.y : v0.x, slope = xMajor ? dy / dx : dx / dy;
+    int first, last, step;
+    if (a1 > a0) {
+        first = static_cast<int>(std::ceil(a0 - 0.5)), last = static_cast<int>(std::ceil(a1 - 0.5)) - 1,
+        step = 1;
+    } else {
+        first = static_cast<int>(std::floor(a0 - 0.5)), last = static_cast<int>(std::floor(a1 - 0.5)) + 1,
+        step = -1;
+    }
+    const int limit = static_cast<int>(kGuardBand) * 2;
+    first = std::clamp(first, -limit, limit), last = std::clamp(last, -limit, limit);
+    for (int a = first; step > 0 ? a <= last : a >= last; a += step) {
+        const int b = static_cast<int>(std::floor(b0 + (a + 0.5 - a0) * slope));
+        const int x = xMajor ? a : b, y = xMajor ? b : a;
+        if (InScissor(dc, x, y)) FillSpan(dc, p, y, x, x + 1);
+    }
+    FlushBatch(dc, p);
+}
+
+void DrawPoint(const DrawContext& dc, const SetupVertex& v) {
+    const int x = static_cast<int>(std::floor(v.x)), y = static_cast<int>(std::floor(v.y));
+    if (!InScissor(dc, x, y)) return;
+    Planes p;
+    p.rx = x, p.ry = y;
+    for (int i = 0; i < kAttrCount; ++i)
+        p.a0[i] = v.a[i], p.adx[i] = p.ady[i] = 0.0f;
+    p.z0 = v.z, p.zdx = p.zdy = 0.0f;
+    p.q0 = v.q, p.qdx = p.qdy = 0.0f;
+    FillSpan(dc, p, y, x, x + 1);
+    FlushBatch(dc, p);
+}
+
+}  // namespace host::raster::detail

@@ -1,0 +1,121 @@
+#include "host/raster/texture.h"
+
+namespace host::raster {
+
+namespace {
+
+// One channel's conversion: mask, shift and a table from the channel's value to 8 bits.
+struct Channel {
+    DWORD mask = 0;
+    int shift = 0;
+    BYTE widen[256] = {};
+    bool present = false;
+
+    explicit Channel(DWORD m) : mask(m) {
+        if (!m) return;
+        present = true;
+        while (!((m >> shift) & 1u))
+            ++shift;
+        int bits = 0;
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1u))
+            ++bits;
+        if (bits > 8) {
+            // Wider than a byte: keep the top eight bits.
+            shift += bits - 8;
+            mask = 0xFFu << shift;
+            bits = 8;
+        }
+        for (int v = 0; v < (1 << bits); ++v) {
+            DWORD out = 0;
+            for (int filled = 0; filled < 8; filled += bits)
+                out = (out << bits) | static_cast<DWORD>(v);
+            int total = ((8 + bits - 1) / bits) * bits;
+            widen[v] = static_cast<BYTE>(out >> (total - 8));
+        }
+    }
+    DWORD Get(DWORD pixel, DWORD absent) const { return present ? widen[(pixel & mask) >> shift] : absent; }
+};
+
+struct Converter {
+    Channel r, g, b, a;
+    explicit Converter(const PixelFormat& f) : r(f.rMask), g(f.gMask), b(f.bMask), a(f.aMask) {}
+    uint32_t operator()(DWORD p) const {
+        return (a.Get(p, 255) << 24) | (r.Get(p, 0) << 16) | (g.Get(p, 0) << 8) | b.Get(p, 0);
+    }
+};
+
+DWORD Fetch(const BYTE* p, int bytes) {
+    switch (bytes) {
+        case 1:
+            return p[0];
+        case 2:
+            return static_cast<DWORD>(p[0] | (p[1] << 8));
+        case 3:
+            return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16));
+        default:
+            return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<DWORD>(p[3]) << 24);
+    }
+}
+
+bool IsPow2(int v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+}  // namespace
+
+uint32_t ToArgb(const PixelFormat& format, DWORD pixel) {
+    return Converter(format)(pixel);
+}
+
+void Texture::SetLevels(const PixelView* levels, int count) {
+    levelCount_ = 0;
+    for (int i = 0; i < count && i < kMaxLevels; ++i) {
+        if (!levels[i].bits || levels[i].width <= 0 || levels[i].height <= 0) break;
+        views_[i] = levels[i];
+        ++levelCount_;
+    }
+    dirty_ = true;
+}
+
+void Texture::SetColorKey(bool enabled, DWORD key) {
+    keyEnabled_ = enabled;
+    keyRaw_ = key;
+    dirty_ = true;
+}
+
+void Texture::Prepare() {
+    if (!dirty_) return;
+    dirty_ = false;
+    // All levels in one block, so that one base address and an offset reach any texel.
+    size_t total = 0;
+    for (int i = 0; i < levelCount_; ++i)
+        total += static_cast<size_t>(views_[i].width) * views_[i].height;
+    store_.resize(total);
+    size_t offset = 0;
+    for (int i = 0; i < levelCount_; ++i) {
+        const PixelView& v = views_[i];
+        const Converter convert(v.format);
+        const int bytes = v.BytesPerPixel();
+        for (int y = 0; y < v.height; ++y) {
+            const BYTE* row = v.Row(y);
+            uint32_t* out = store_.data() + offset + static_cast<size_t>(y) * v.width;
+            for (int x = 0; x < v.width; ++x)
+                out[x] = convert(Fetch(row + x * bytes, bytes));
+        }
+        TextureLevel& level = levels_[i];
+        level.texels = store_.data() + offset;
+        level.offset = static_cast<int>(offset);
+        level.width = v.width;
+        level.height = v.height;
+        level.pow2 = IsPow2(v.width) && IsPow2(v.height);
+        level.widthMask = v.width - 1;
+        level.heightMask = v.height - 1;
+        level.widthShift = 0;
+        while ((1 << level.widthShift) < v.width)
+            ++level.widthShift;
+        offset += static_cast<size_t>(v.width) * v.height;
+    }
+    if (levelCount_ > 0) keyArgb_ = Converter(views_[0].format)(keyRaw_);
+}
+
+}  // namespace host::raster

@@ -1,0 +1,61 @@
+// A texture as the rasterizer samples it: a mip chain of pixel views in any of the surface
+// formats (3-3-2, 5-5-5, 5-6-5, 1-5-5-5, 4-4-4-4, 8-8-8 in 24 or 32 bits, 8-8-8-8) and an
+// optional colour key. The rasterizer reads a converted copy of 8-bit channels (channels of fewer
+// bits widened by bit replication), made when a draw first needs it after Invalidate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/pixels.h"
+
+namespace host::raster {
+
+constexpr int kMaxLevels = 16;
+
+struct TextureLevel {
+    const uint32_t* texels = nullptr;  // 0xAARRGGBB, rows without padding
+    int width = 0;
+    int height = 0;
+    int widthMask = 0;  // width - 1 when the size is a power of two
+    int heightMask = 0;
+    int widthShift = 0;  // log2 of the width when a power of two
+    int offset = 0;      // of the level's first texel from level 0's
+    bool pow2 = false;
+};
+
+class Texture {
+public:
+    // Level 0 first; every further level should be half the size of the one before (at least 1).
+    // Levels whose views are empty end the chain. The views must stay valid while bound.
+    void SetLevels(const PixelView* levels, int count);
+    // A raw pixel value in the format of the levels; texels that equal it draw nothing while the
+    // colour-key render state is on.
+    void SetColorKey(bool enabled, DWORD key);
+    // The pixels of a level changed: the next draw converts them again.
+    void Invalidate() { dirty_ = true; }
+
+    // Brings the converted copy up to date.
+    void Prepare();
+    int LevelCount() const { return levelCount_; }
+    const TextureLevel& Level(int i) const { return levels_[i]; }
+    bool HasColorKey() const { return keyEnabled_; }
+    uint32_t ColorKey() const { return keyArgb_; }  // the key converted like the texels
+
+private:
+    PixelView views_[kMaxLevels];
+    TextureLevel levels_[kMaxLevels];
+    std::vector<uint32_t> store_;  // every level, level 0 first
+    int levelCount_ = 0;
+    bool keyEnabled_ = false;
+    DWORD keyRaw_ = 0;
+    uint32_t keyArgb_ = 0;
+    bool dirty_ = true;
+};
+
+// Converts one pixel of a format to 0xAARRGGBB with bit replication (alpha 255 without an
+// alpha mask); for a format with at most 8 bits per channel this is one-to-one, so the colour
+// key can be compared after conversion.
+uint32_t ToArgb(const PixelFormat& format, DWORD pixel);
+
+}  // namespace host::raster

@@ -1,0 +1,468 @@
+// Golden-image tests of the rasterizer's per-pixel rules on small targets.
+#include "raster_canvas.h"
+
+using namespace raster_test;
+
+TEST(RasterFill, TopLeftRuleCoversEachPixelOnce) {
+    Canvas c(8, 8);
+    // Edges through pixel centres: the left and top ones are in, the right and bottom ones out.
+    c.Quad(1.5f, 1.5f, 4.5f, 3.5f, 0.5f, 0xFFFFFFFF);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(c.At(x, y), (x >= 1 && x <= 3 && y >= 1 && y <= 2) ? 0xFFFFFFu : 0u) << x << "," << y;
+
+    // Two triangles sharing a diagonal, added onto the target: no pixel is drawn twice.
+    Canvas d(8, 8);
+    d.r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    d.r.States().SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    d.r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    d.r.States().SetRender(D3DRENDERSTATE_ZENABLE, 0);
+    d.Quad(0.3f, 0.7f, 7.6f, 7.2f, 0.5f, 0x00101010);
+    int covered = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_TRUE(d.At(x, y) == 0 || d.At(x, y) == 0x101010u) << x << "," << y;
+            covered += d.At(x, y) != 0;
+        }
+    EXPECT_EQ(covered, 8 * 6);  // centres 0.5..7.5 across, 1.5..6.5 down
+}
+
+TEST(RasterDepth, TestAndWrite) {
+    Canvas c(6, 4);
+    c.Quad(0, 0, 4, 4, 0.5f, 0xFF0000);
+    EXPECT_EQ(c.DepthAt(1, 1), 32768);  // 0.5 x 65535, rounded
+    EXPECT_EQ(c.DepthAt(5, 1), 0xFFFF);
+    c.Quad(2, 0, 6, 4, 0.7f, 0x00FF00);  // behind: hidden where the first quad is
+    EXPECT_EQ(c.At(3, 1), 0xFF0000u);
+    EXPECT_EQ(c.At(4, 1), 0x00FF00u);
+    c.r.States().SetRender(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    c.Quad(0, 0, 6, 2, 0.25f, 0x0000FF);  // in front, drawn, depth kept
+    EXPECT_EQ(c.At(1, 0), 0x0000FFu);
+    EXPECT_EQ(c.DepthAt(1, 0), 32768);
+    EXPECT_EQ(c.At(1, 2), 0xFF0000u);
+    // The depth test can be switched off together with the writes.
+    c.r.States().SetRender(D3DRENDERSTATE_ZWRITEENABLE, 1);
+    c.r.States().SetRender(D3DRENDERSTATE_ZENABLE, 0);
+    c.Quad(0, 2, 6, 4, 0.9f, 0xFFFFFF);
+    EXPECT_EQ(c.At(1, 3), 0xFFFFFFu);
+    EXPECT_EQ(c.DepthAt(1, 3), 32768);
+}
+
+TEST(RasterDepth, BiasPullsTowardTheViewer) {
+    Canvas c(4, 4);
+    c.r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
+    c.Quad(0, 0, 4, 4, 0.5f, 0xFF0000);
+    c.Quad(0, 0, 4, 4, 0.5f, 0x00FF00);  // equal depth fails LESS
+    EXPECT_EQ(c.At(1, 1), 0xFF0000u);
+    c.r.States().SetRender(D3DRENDERSTATE_ZBIAS, 1);
+    c.Quad(0, 0, 4, 4, 0.5f, 0x00FF00);  // one step nearer passes
+    EXPECT_EQ(c.At(1, 1), 0x00FF00u);
+    EXPECT_EQ(c.DepthAt(1, 1), 32767);
+    c.r.States().SetRender(D3DRENDERSTATE_ZBIAS, 15);
+    c.Quad(0, 0, 4, 4, 0.5f, 0x0000FF);
+    EXPECT_EQ(c.DepthAt(1, 1), 32768 - 15);
+}
+
+TEST(RasterTexture, PerspectiveCorrectAgainstAffine) {
+    // A 16 x 1 texture of distinct texels across a quad whose right side is four times farther.
+    TestTexture t;
+    std::vector<uint32_t> texels;
+    for (uint32_t i = 0; i < 16; ++i)
+        texels.push_back(0xFF000000u | (i * 16));
+    t.Add(16, 1, texels);
+    for (int perspective : {1, 0}) {
+        Canvas c(32, 2);
+        c.r.SetTexture(0, &t.texture);
+        c.r.States().SetRender(D3DRENDERSTATE_TEXTUREPERSPECTIVE, perspective);
+        SetStage(c.r, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1);
+        const float q0 = 1.0f, q1 = 0.25f;
+        ScreenVertex v[4] = {{0, 0, 0.5f, q0, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                             {32, 0, 0.5f, q1, 0xFFFFFFFF, 0, 1, 0, 0, 0},
+                             {32, 2, 0.5f, q1, 0xFFFFFFFF, 0, 1, 1, 0, 0},
+                             {0, 2, 0.5f, q0, 0xFFFFFFFF, 0, 0, 1, 0, 0}};
+        c.r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+        int differing = 0;
+        for (int x = 0; x < 32; ++x) {
+            const double t1 = (x + 0.5) / 32.0;
+            const double u = perspective ? (t1 * q1) / ((1 - t1) * q0 + t1 * q1) : t1;
+            const double texel = u * 16;
+            if (std::fabs(texel - std::round(texel)) < 1e-3) continue;
+            const uint32_t want = static_cast<uint32_t>(std::floor(texel)) * 16;
+            EXPECT_EQ(c.At(x, 0), want) << "perspective " << perspective << " x " << x;
+            const double affine = t1 * 16;
+            differing += std::floor(affine) != std::floor(texel);
+        }
+        if (perspective) {
+            EXPECT_GT(differing, 10);
+        }
+    }
+}
+
+TEST(RasterTexture, PointAgainstBilinear) {
+    // A 2 x 2 texture stretched over 8 x 8 pixels.
+    TestTexture t;
+    const uint32_t tex[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFF0000FFu, 0xFFFF0000u};
+    t.Add(2, 2, {tex[0], tex[1], tex[2], tex[3]});
+    for (DWORD filter : {D3DTFG_POINT, D3DTFG_LINEAR}) {
+        Canvas c(8, 8);
+        c.r.SetTexture(0, &t.texture);
+        SetStage(c.r, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1);
+        c.r.States().SetStage(0, D3DTSS_MAGFILTER, filter);
+        c.r.States().SetStage(0, D3DTSS_MINFILTER, filter);
+        c.Quad(0, 0, 8, 8, 0.5f, 0xFFFFFFFF);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const double u = (x + 0.5) / 8, v = (y + 0.5) / 8;
+                uint32_t want[3];
+                if (filter == D3DTFG_POINT) {  // the texel containing (u W, v H)
+                    const uint32_t texel = tex[static_cast<int>(v * 2) * 2 + static_cast<int>(u * 2)];
+                    for (int k = 0; k < 3; ++k)
+                        want[k] = Ch(texel, 8 * k);
+                } else {
+                    // Texel centres at u W - 0.5, wrapping, 8-bit weights.
+                    const int si = static_cast<int>(std::floor((u * 2 - 0.5) * 256));
+                    const int ti = static_cast<int>(std::floor((v * 2 - 0.5) * 256));
+                    const int x0 = si >> 8, y0 = ti >> 8, fx = si & 255, fy = ti & 255;
+                    auto at = [&](int tx, int ty) { return tex[(ty & 1) * 2 + (tx & 1)]; };
+                    for (int k = 0; k < 3; ++k) {
+                        auto lerp = [](uint32_t a, uint32_t b, int f) {
+                            return (a * (256 - f) + b * f) >> 8;
+                        };
+                        const uint32_t top = lerp(Ch(at(x0, y0), 8 * k), Ch(at(x0 + 1, y0), 8 * k), fx);
+                        const uint32_t bot =
+                            lerp(Ch(at(x0, y0 + 1), 8 * k), Ch(at(x0 + 1, y0 + 1), 8 * k), fx);
+                        want[k] = lerp(top, bot, fy);
+                    }
+                }
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(static_cast<int>(Ch(c.At(x, y), 8 * k)), static_cast<int>(want[k]),
+                                filter == D3DTFG_POINT ? 0 : 1)
+                        << "filter " << filter << " at " << x << "," << y << " channel " << k;
+            }
+    }
+}
+
+TEST(RasterTexture, MipLevelFromTheLargerStep) {
+    // Five levels of one colour each: the colour tells which level was sampled.
+    TestTexture t;
+    const uint32_t colours[5] = {0xFF100000u, 0xFF200000u, 0xFF300000u, 0xFF400000u, 0xFF500000u};
+    for (int l = 0, s = 16; l < 5; ++l, s /= 2)
+        t.Add(s, s, std::vector<uint32_t>(s * s, colours[l]));
+    struct Case {
+        float width;  // pixels across the quad
+        float uSpan;  // texture repeats across it
+        float height;
+        float vSpan;
+        int level;
+    };
+    const Case cases[] = {
+        {16, 1, 16, 1, 0},          // one texel per pixel
+        {16, 1.3f, 16, 1, 0},       // step 1.3: log2 + 0.5 = 0.88
+        {16, 1.5f, 16, 1, 1},       // step 1.5: 1.08
+        {8, 1, 8, 1, 1},            // step 2
+        {16, 2.5f, 16, 1, 1},       // step 2.5: 1.82
+        {16, 3, 16, 1, 2},          // step 3: 2.08
+        {16, 1, 4, 1, 2},           // the larger of the two steps (4 along y)
+        {2, 1, 2, 1, 3},            // step 8
+        {2, 4, 2, 4, 4},            // step 32, clamped to the last level
+        {16, 0.25f, 16, 0.25f, 0},  // magnified
+    };
+    for (const Case& k : cases) {
+        Canvas c(16, 16);
+        c.r.SetTexture(0, &t.texture);
+        SetStage(c.r, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1);
+        c.r.States().SetStage(0, D3DTSS_MIPFILTER, D3DTFP_POINT);
+        c.Quad(0, 0, k.width, k.height, 0.5f, 0xFFFFFFFF, 0, 0, k.uSpan, k.vSpan);
+        EXPECT_EQ(c.At(0, 0), colours[k.level] & 0xFFFFFF) << k.width << " " << k.uSpan << " " << k.height;
+        // Without the mip filter level 0 is always used.
+        c.r.States().SetStage(0, D3DTSS_MIPFILTER, D3DTFP_NONE);
+        c.Quad(0, 0, k.width, k.height, 0.4f, 0xFFFFFFFF, 0, 0, k.uSpan, k.vSpan);
+        EXPECT_EQ(c.At(0, 0), colours[0] & 0xFFFFFF);
+    }
+}
+
+TEST(RasterTexture, ThreeStageCascadeAndTwoStageFallback) {
+    TestTexture t0, t1;
+    const uint32_t a = 0xFFC08040u, b = 0x80FF60A0u, d = 0x6090E0F0u;
+    t0.Add(1, 1, {a});
+    t1.Add(1, 1, {b});
+    // Three stages: texture 0, times texture 1, times the vertex colour; alpha from the vertex.
+    Canvas c(4, 4);
+    c.r.SetTexture(0, &t0.texture);
+    c.r.SetTexture(1, &t1.texture);
+    SetStage(c.r, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE);
+    SetStage(c.r, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE);
+    SetStage(c.r, 2, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+             D3DTA_DIFFUSE);
+    c.r.States().SetStage(1, D3DTSS_TEXCOORDINDEX, 1);
+    c.Quad(0, 0, 4, 4, 0.5f, d);
+    const uint32_t three = ModColor(d, ModColor(b, a));
+    EXPECT_EQ(c.At(1, 1), three & 0xFFFFFF);
+
+    // Two stages: texture 0 times the vertex colour, times texture 1.
+    SetStage(c.r, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE);
+    SetStage(c.r, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+             D3DTA_DIFFUSE);
+    c.r.States().SetStage(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    c.Quad(0, 0, 4, 4, 0.4f, d);
+    const uint32_t two = ModColor(b, ModColor(a, d));
+    EXPECT_EQ(c.At(1, 1), two & 0xFFFFFF);
+    EXPECT_NE(two & 0xFFFFFF, 0u);
+
+    // The alpha the cascade ends with is the vertex alpha: blending shows it.
+    c.Fill(0);
+    c.r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    c.r.States().SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    c.r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO);
+    c.Quad(0, 0, 4, 4, 0.3f, d);
+    EXPECT_EQ(c.At(1, 1), ModColor(two, 0xFF000000u | (0x010101u * Ch(d, 24))) & 0xFFFFFF);
+}
+
+TEST(RasterTexture, ColourKeyOnTheNearestTexel) {
+    // 5-6-5 texels: the key (pure blue) on the left, red on the right.
+    std::vector<uint16_t> texels = {0x001F, 0xF800};
+    PixelView view{texels.data(), 4, 2, 1, kFormat565};
+    Texture t;
+    t.SetLevels(&view, 1);
+    t.SetColorKey(true, 0x001F);
+    for (int keyOn : {1, 0}) {
+        Canvas c(8, 1);
+        c.Fill(0x123456);
+        c.r.SetTexture(0, &t);
+        SetStage(c.r, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1);
+        c.r.States().SetStage(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+        c.r.States().SetStage(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+        c.r.States().SetStage(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+        c.r.States().SetRender(D3DRENDERSTATE_COLORKEYENABLE, keyOn);
+        c.Quad(0, 0, 8, 1, 0.5f, 0xFFFFFFFF);
+        for (int x = 0; x < 8; ++x) {
+            if (keyOn && x < 4) {
+                EXPECT_EQ(c.At(x, 0), 0x123456u) << x;  // nothing drawn, not even filtered
+                EXPECT_EQ(c.DepthAt(x, 0), 0xFFFF);
+            } else {
+                EXPECT_NE(c.At(x, 0), 0x123456u) << x;
+            }
+        }
+        // Filtering mixes the keyed texel's colour into the drawn ones next to it.
+        EXPECT_GT(Ch(c.At(4, 0), 0), 0u);
+    }
+}
+
+TEST(RasterPixel, AlphaTestLessOrEqualFifteen) {
+    // 4-4-4-4 texels with alpha 0 and 1 (17 after widening): only alpha 0 passes.
+    std::vector<uint16_t> texels = {0x0F00, 0x10F0};
+    PixelView view{texels.data(), 4, 2, 1, kFormat4444};
+    Texture t;
+    t.SetLevels(&view, 1);
+    Canvas c(4, 1);
+    c.r.SetTexture(0, &t);
+    SetStage(c.r, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1);
+    c.r.States().SetRender(D3DRENDERSTATE_ALPHATESTENABLE, 1);
+    c.r.States().SetRender(D3DRENDERSTATE_ALPHAREF, 15);
+    c.r.States().SetRender(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_LESSEQUAL);
+    c.Quad(0, 0, 4, 1, 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(c.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(c.At(1, 0), 0xFF0000u);
+    EXPECT_EQ(c.At(2, 0), 0u);
+    EXPECT_EQ(c.DepthAt(2, 0), 0xFFFF);  // a dropped pixel writes no depth
+    EXPECT_EQ(c.DepthAt(0, 0), 32768);
+}
+
+TEST(RasterPixel, BlendOneSourceAlphaMakesHighAlphaSeeThrough) {
+    Canvas c(4, 1);
+    c.Fill(0x604020);
+    c.r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    c.r.States().SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    c.r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_SRCALPHA);
+    SetStage(c.r, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2);
+    c.Quad(0, 0, 1, 1, 0.5f, 0x00102030);  // alpha 0: the source alone
+    c.Quad(1, 0, 2, 1, 0.5f, 0xFF102030);  // alpha 255: source plus the whole target
+    c.Quad(2, 0, 3, 1, 0.5f, 0x80102030);  // half of the target shows through
+    c.Quad(3, 0, 4, 1, 0.5f, 0x80F0D0F0);  // the sum saturates
+    EXPECT_EQ(c.At(0, 0), 0x102030u);
+    EXPECT_EQ(c.At(1, 0), 0x706050u);
+    EXPECT_EQ(c.At(2, 0), Argb(0, 0x10 + Mod(0x60, 0x80), 0x20 + Mod(0x40, 0x80), 0x30 + Mod(0x20, 0x80)));
+    EXPECT_EQ(c.At(3, 0), Argb(0, 0xFF, 0xD0 + Mod(0x40, 0x80), 0xFF));
+}
+
+TEST(RasterPixel, SpecularAddsToTheColour) {
+    Canvas c(2, 1);
+    SetStage(c.r, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2);
+    c.Quad(0, 0, 1, 1, 0.5f, 0xFF102030, 0, 0, 1, 1, 0xFF0101F0);
+    EXPECT_EQ(c.At(0, 0), 0x102030u);
+    c.r.States().SetRender(D3DRENDERSTATE_SPECULARENABLE, 1);
+    c.Quad(1, 0, 2, 1, 0.5f, 0xFF102030, 0, 0, 1, 1, 0xFF0101F0);
+    EXPECT_EQ(c.At(1, 0), 0x1121FFu);
+}
+
+TEST(RasterPixel, FlatShadingTakesTheFirstVertex) {
+    Canvas c(4, 4);
+    c.r.States().SetRender(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFF00FF00, 0, 0, 0, 0, 0},
+                         {4, 0, 0.5f, 1, 0xFFFF0000, 0, 0, 0, 0, 0},
+                         {0, 4, 0.5f, 1, 0xFF0000FF, 0, 0, 0, 0, 0}};
+    c.r.DrawScreen(D3DPT_TRIANGLELIST, v, 3);
+    EXPECT_EQ(c.At(0, 0), 0x00FF00u);
+    EXPECT_EQ(c.At(2, 0), 0x00FF00u);
+    EXPECT_EQ(c.At(0, 2), 0x00FF00u);
+    c.r.States().SetRender(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+    c.r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
+    c.r.DrawScreen(D3DPT_TRIANGLELIST, v, 3);
+    EXPECT_NE(c.At(2, 0), 0x00FF00u);
+}
+
+namespace {
+
+ScreenVertex At(float x, float y, D3DCOLOR c = 0xFFFFFFFF) {
+    return {x, y, 0.5f, 1, c, 0, 0, 0, 0, 0};
+}
+
+}  // namespace
+
+TEST(RasterPixel, CullModes) {
+    struct Case {
+        DWORD cull;
+        bool clockwiseDrawn, counterDrawn;
+    };
+    const Case cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}};
+    for (const Case& k : cases) {
+        Canvas c(8, 4);
+        c.r.States().SetRender(D3DRENDERSTATE_CULLMODE, k.cull);
+        // Clockwise on the screen (y down): top-left, top-right, bottom-left.
+        ScreenVertex cw[3] = {At(0, 0), At(4, 0), At(0, 4)};
+        ScreenVertex ccw[3] = {At(4, 0), At(4, 4), At(8, 0)};
+        c.r.DrawScreen(D3DPT_TRIANGLELIST, cw, 3);
+        c.r.DrawScreen(D3DPT_TRIANGLELIST, ccw, 3);
+        EXPECT_EQ(c.At(0, 0) != 0, k.clockwiseDrawn) << k.cull;
+        EXPECT_EQ(c.At(6, 0) != 0, k.counterDrawn) << k.cull;
+    }
+}
+
+TEST(RasterPixel, PointAndWireFill) {
+    Canvas c(8, 8);
+    c.r.States().SetRender(D3DRENDERSTATE_FILLMODE, D3DFILL_POINT);
+    c.Quad(1, 1, 6, 6, 0.5f, 0xFFFFFFFF);
+    int drawn = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            drawn += c.At(x, y) != 0;
+    EXPECT_EQ(drawn, 4);
+    EXPECT_NE(c.At(1, 1), 0u);
+    EXPECT_NE(c.At(6, 6), 0u);
+
+    Canvas w(8, 8);
+    w.r.States().SetRender(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
+    w.Quad(1, 1, 6, 6, 0.5f, 0xFFFFFFFF);
+    EXPECT_NE(w.At(3, 1), 0u);  // top edge
+    EXPECT_NE(w.At(1, 3), 0u);  // left edge
+    EXPECT_EQ(w.At(4, 2), 0u);  // inside, off the diagonal
+}
+
+TEST(RasterPixel, LinesLeaveOutTheLastPixel) {
+    Canvas c(8, 3);
+    ScreenVertex v[2] = {At(1.5f, 1.5f), At(5.5f, 1.5f)};
+    c.r.DrawScreen(D3DPT_LINELIST, v, 2);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(c.At(x, 1) != 0, x >= 1 && x <= 4) << x;
+}
+
+TEST(RasterTarget, FiveSixFiveAndFiveFiveFive) {
+    for (PixelFormat f : {kFormat565, kFormat555}) {
+        std::vector<uint16_t> px(4 * 2, 0);
+        PixelView view{px.data(), 8, 4, 2, f};
+        Rasterizer r;
+        r.SetColorTarget(view);
+        r.SetDepthTarget(nullptr);
+        Viewport vp;
+        vp.width = 4, vp.height = 2;
+        r.SetViewport(vp);
+        r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        ScreenVertex v[4] = {At(0, 0), At(2, 0), At(2, 2), At(0, 2)};
+        r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+        for (ScreenVertex& x : v)
+            x.sx += 2, x.diffuse = 0xFF84C622;
+        r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+        EXPECT_EQ(px[0], f == kFormat565 ? 0xFFFF : 0x7FFF);
+        EXPECT_EQ(px[3], PackPixel(f, 0x84, 0xC6, 0x22));
+        // Blending reads the target back with bit replication: adding black keeps the pixels.
+        r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+        for (ScreenVertex& x : v)
+            x.diffuse = 0xFF000000;
+        r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+        EXPECT_EQ(px[3], PackPixel(f, 0x84, 0xC6, 0x22));
+    }
+}
+
+#include "host/raster/simd.h"
+
+TEST(RasterPixel, ModulateRoundsEveryPair) {
+    // Four lanes of (a, b) pairs at a time, against (a x b + 127) / 255.
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; b += 4) {
+            alignas(16) uint32_t x[4], y[4], out[4];
+            for (int k = 0; k < 4; ++k)
+                x[k] = a * 0x01010101u, y[k] = (b + k) * 0x01010101u;
+            host::raster::detail::Store4(out, host::raster::detail::Mul255x4(host::raster::detail::Load4(x),
+                                                                             host::raster::detail::Load4(y)));
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(out[k], Mod(a, b + k) * 0x01010101u) << a << " x " << b + k;
+        }
+}
+
+TEST(RasterDepth, ThirtyTwoBitDepth) {
+    std::vector<uint32_t> color(4 * 2, 0), depth(4 * 2, 0);
+    PixelView cv{color.data(), 16, 4, 2, kFormat888};
+    PixelView dv{depth.data(), 16, 4, 2, {32, 0, 0, 0, 0}};
+    Rasterizer r;
+    r.SetColorTarget(cv);
+    r.SetDepthTarget(&dv);
+    Viewport vp;
+    vp.width = 4, vp.height = 2;
+    r.SetViewport(vp);
+    r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    r.ClearDepth(nullptr);
+    EXPECT_EQ(depth[0], 0xFFFFFFFFu);
+    ScreenVertex v[4] = {{0, 0, 0.25f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                         {4, 0, 0.25f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                         {4, 2, 0.75f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                         {0, 2, 0.75f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+    // Row centres at 0.5 and 1.5 of 2: depth 0.375 and 0.625 of the range.
+    EXPECT_NEAR(depth[0] / 4294967295.0, 0.375, 1e-6);
+    EXPECT_NEAR(depth[4] / 4294967295.0, 0.625, 1e-6);
+    EXPECT_EQ(color[0], 0xFFFFFFu);
+}
+
+TEST(RasterTexture, TexelFormatsWidenByBitReplication) {
+    struct Case {
+        PixelFormat format;
+        DWORD raw;
+        uint32_t argb;
+    };
+    const PixelFormat f888in24 = {24, 0xFF0000, 0x00FF00, 0x0000FF, 0};
+    const Case cases[] = {
+        {kFormat565, 0x8000, 0xFF840000u},      // 5-bit 10000: 10000100
+        {kFormat565, 0x0400, 0xFF008200u},      // 6-bit 100000: 10000010
+        {kFormat555, 0x7FFF, 0xFFFFFFFFu},      //
+        {kFormat1555, 0x801F, 0xFF0000FFu},     // one alpha bit
+        {kFormat1555, 0x001F, 0x000000FFu},     //
+        {kFormat4444, 0x5A3C, 0x55AA33CCu},     // 4-bit x gives x x 17
+        {kFormat332, 0xE0, 0xFFFF0000u},        //
+        {kFormat332, 0x02, 0xFF0000AAu},        // 2-bit 10: 10101010
+        {kFormat332, 0x04, 0xFF002400u},        // 3-bit 001: 00100100
+        {kFormat888, 0xAB123456, 0xFF123456u},  // the unused top byte is ignored
+        {kFormat8888, 0xAB123456, 0xAB123456u}, {f888in24, 0x123456, 0xFF123456u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToArgb(c.format, c.raw), c.argb) << std::hex << c.raw;
+
+    // 24-bit levels are read three bytes a texel.
+    std::vector<uint8_t> bytes = {0x56, 0x34, 0x12, 0xFF, 0x00, 0x80};
+    PixelView view{bytes.data(), 6, 2, 1, f888in24};
+    Texture t;
+    t.SetLevels(&view, 1);
+    t.Prepare();
+    EXPECT_EQ(t.Level(0).texels[0], 0xFF123456u);
+    EXPECT_EQ(t.Level(0).texels[1], 0xFF8000FFu);
+}
