@@ -12,7 +12,7 @@
 #include "objects/mapped_file.h"
 #include "objects/mesh.h"
 #include "objects/ox_reader.h"
-#include "tests/platform/texture_device.h"
+#include "tools/mrxdata/texture_device.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
 

@@ -10,7 +10,7 @@
 #include "platform/sysinfo.h"
 #include "platform/texture_man.h"
 #include "shell/startup.h"
-#include "tests/platform/texture_device.h"
+#include "tools/mrxdata/texture_device.h"
 #include "tools/writers/bmp_writer.h"
 
 using host::testkit::Harness;

@@ -7,6 +7,7 @@
 #include <set>
 #include <strings.h>
 
+#include "tools/mrxdata/model_desc.h"
 #include "tools/mrxdata/text_words.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/file_out.h"
@@ -31,11 +32,15 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
         out->Str(value);
         return true;
     }
+    if (type == "model") {
+        ModelDescription d;
+        if (!ReadModelDescription(InFolder(folder, value), &d, error)) return false;
+        WriteModelTypePart(*out, d.type, WriteOx(d.model));
+        return true;
+    }
     if (type == "file") {
-        std::string path =
-            (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
         std::string bytes;
-        if (!ReadWholeFile(path, &bytes, error)) return false;
+        if (!ReadWholeFile(InFolder(folder, value), &bytes, error)) return false;
         out->Raw(bytes);
         return true;
     }

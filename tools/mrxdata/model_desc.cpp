@@ -117,8 +117,7 @@ private:
         const std::string& kind = w[2];
         if (kind == "picture") {
             if (!Need(w, 4)) return false;
-            std::string path = w[3][0] == '/' || folder_.empty() ? w[3] : folder_ + "/" + w[3];
-            if (!ReadPicture(path, &p, &why)) return false;
+            if (!ReadPicture(InFolder(folder_, w[3]), &p, &why)) return false;
         } else if (kind == "checker" || kind == "gradient" || kind == "noise") {
             int64_t width, height;
             Rgb a, b;

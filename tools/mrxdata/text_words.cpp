@@ -61,3 +61,7 @@ bool ParseFloat(const std::string& text, float* v) {
     *v = f;
     return true;
 }
+
+std::string InFolder(const std::string& folder, const std::string& path) {
+    return path.empty() || path[0] == '/' || folder.empty() ? path : folder + "/" + path;
+}

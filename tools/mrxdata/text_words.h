@@ -14,3 +14,5 @@ std::vector<std::string> SplitList(const std::string& text);
 bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t* v);
 // A whole finite float.
 bool ParseFloat(const std::string& text, float* v);
+// A path named in a source file, taken from the source's folder (absolute paths as they are).
+std::string InFolder(const std::string& folder, const std::string& path);

@@ -1,7 +1,7 @@
-// What texture loading needs, for the tests that load textures: a DirectDraw object as g_pDD4,
-// the current texture format (8-8-8 in 32 bits unless a test chooses another), a current device
-// whose alpha format is 8-8-8-8, full-size textures, and an empty texture manager. Everything is
-// undone at the end.
+// What the game's texture loading needs outside the game (for "mrxdata show" and the tests): a
+// DirectDraw object as g_pDD4, the current texture format (8-8-8 in 32 bits unless another is
+// chosen), a current device whose alpha format is 8-8-8-8, full-size textures, and an empty
+// texture manager. Everything is undone at the end.
 #pragma once
 
 #include "host/api.h"
