@@ -140,8 +140,9 @@ int LoadSurface(IDirectDrawSurface4** out, QFile* file, WORD width, WORD height,
     g_texAlphaMode = alphaMode;
     int shift = DetailShift();
     if ((width >> shift) == 0 || (height >> shift) == 0) shift = 0;
-    const DWORD bytes = static_cast<DWORD>(width) * height * 3;
-    if (!file || !file->cursor || bytes > file->Remaining()) {
+    // The whole source must be in the file (and within a seek of the position).
+    const uint64_t bytes = uint64_t{width} * height * 3;
+    if (!file || !file->cursor || bytes > file->Remaining() || bytes > 0x7FFFFFFF) {
         LogF("LoadSurface: %ld bytes of pixels needed, %ld left", static_cast<long>(bytes),
              static_cast<long>(file ? file->Remaining() : 0));
         Log("LoadSurface...FAILED");

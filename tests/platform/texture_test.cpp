@@ -302,6 +302,11 @@ TEST_F(Textures, PixelDataShorterThanTheTextureFailsBeforeASurfaceIsMade) {
     EXPECT_EQ(log[0], "LoadSurface: 48 bytes of pixels needed, 44 left");
     EXPECT_EQ(log[2], "Tex Load Error: 1");
     EXPECT_EQ(file.position, 8u);
+    // A size whose byte count does not fit in 32 bits is measured whole; at a quarter of the
+    // size the surface itself could be made.
+    g_sysInfo.settings.TextureDetail = 25;
+    EXPECT_EQ(Load(t, 65535, 65535, 1), 0);
+    EXPECT_EQ(LogTexts()[3], "LoadSurface: 12884508675 bytes of pixels needed, 44 left");
 }
 
 TEST_F(Textures, TheManagerFindsTheFirstNamedMatchGrowsByTenAndReleasesEverything) {

@@ -8,6 +8,7 @@
 
 #include "host/testkit/testkit.h"
 #include "objects/archive.h"
+#include "tests/tools/run_tool.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/model_desc.h"
 #include "tools/mrxdata/texture_device.h"
@@ -19,16 +20,7 @@ using host::testkit::Harness;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = RunMrxdata(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Result = ToolResult;
 
 const std::string kTower = std::string(MURROX_TEST_MODELS) + "/watchtower.txt";
 
