@@ -9,6 +9,7 @@
 #include "host/core.h"
 #include "host/crt.h"
 #include "host/d3d.h"
+#include "host/d3d_recorder.h"
 #include "host/d3drm.h"
 #include "host/d3dtypes.h"
 #include "host/ddraw.h"

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 
+#include "host/d3d_recorder.h"
 #include "host/machine_display.h"
+#include "host/raster/rasterizer.h"
 
 namespace host {
 
@@ -15,6 +17,7 @@ const GUID IID_IDirect3DViewport3 = {
     0x4D525821, 0x0003, 0x0002, {0x80, 0x21, 0x4D, 0x52, 0x58, 0x56, 0x50, 0x33}};
 const GUID IID_IDirect3DMaterial3 = {
     0x4D525822, 0x0003, 0x0003, {0x80, 0x22, 0x4D, 0x52, 0x58, 0x4D, 0x41, 0x54}};
+// The game queries its textures by this id.
 const GUID IID_IDirect3DTexture2 = {
     0x93281502, 0x8CF8, 0x11D0, {0x89, 0xAB, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
 
@@ -30,6 +33,11 @@ struct ResultNames {
             {D3DERR_VIEWPORTHASNODEVICE, "D3DERR_VIEWPORTHASNODEVICE"},
             {D3DERR_SURFACENOTINVIDMEM, "D3DERR_SURFACENOTINVIDMEM"},
             {D3DERR_ZBUFFER_NOTPRESENT, "D3DERR_ZBUFFER_NOTPRESENT"},
+            {D3DERR_SCENE_IN_SCENE, "D3DERR_SCENE_IN_SCENE"},
+            {D3DERR_SCENE_NOT_IN_SCENE, "D3DERR_SCENE_NOT_IN_SCENE"},
+            {D3DERR_INVALIDPRIMITIVETYPE, "D3DERR_INVALIDPRIMITIVETYPE"},
+            {D3DERR_INVALIDVERTEXFORMAT, "D3DERR_INVALIDVERTEXFORMAT"},
+            {D3DERR_TOOMANYOPERATIONS, "D3DERR_TOOMANYOPERATIONS"},
             {D3DERR_UNSUPPORTEDCOLOROPERATION, "D3DERR_UNSUPPORTEDCOLOROPERATION"},
             {D3DERR_NOCURRENTVIEWPORT, "D3DERR_NOCURRENTVIEWPORT"},
         };
@@ -189,18 +197,26 @@ HRESULT IDirect3D3::CreateMaterial(IDirect3DMaterial3** out, IUnknown*) {
     return D3D_OK;
 }
 
+HRESULT IDirect3D3::EvictManagedTextures() {
+    return D3D_OK;
+}
+
 // ---------------------------------------------------------------------------------------------
 // IDirect3DDevice3
 
 IDirect3DDevice3::IDirect3DDevice3(IDirect3D3* d3d, int device, IDirectDrawSurface4* target,
                                    IDirectDrawSurface4* depth)
-    : d3d_(d3d), device_(device), target_(target), depth_(depth) {
+    : d3d_(d3d), device_(device), target_(target), depth_(depth),
+      raster_(std::make_unique<raster::Rasterizer>()) {
     d3d_->AddRef();
     target_->AddRef();
     if (depth_) depth_->AddRef();
+    world_ = view_ = projection_ = D3DMATRIX{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
 IDirect3DDevice3::~IDirect3DDevice3() {
+    for (IDirect3DTexture2*& t : textures_)
+        if (t) t->Surface()->IUnknown::Release();
     for (IDirect3DViewport3* v : viewports_) {
         v->device_ = nullptr;
         v->IUnknown::Release();
@@ -246,10 +262,30 @@ HRESULT IDirect3DDevice3::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulat
     return D3D_OK;
 }
 
+namespace {
+
+// The stages the cascade runs through: up to the first whose colour operation is DISABLE.
+DWORD StagesInUse(const raster::RenderStateBlock& states) {
+    DWORD n = 0;
+    while (n < raster::kStageCount && states.Stage(n, D3DTSS_COLOROP) != D3DTOP_DISABLE)
+        ++n;
+    return n;
+}
+
+HRESULT Validate(const machine::Device3D& device, const raster::RenderStateBlock& states) {
+    if (Fault("IDirect3DDevice3::ValidateDevice") || !device.validates || !raster::CascadeSupported(states))
+        return D3DERR_UNSUPPORTEDCOLOROPERATION;
+    if (StagesInUse(states) > device.maxTextureBlendStages) return D3DERR_TOOMANYOPERATIONS;
+    return D3D_OK;
+}
+
+}  // namespace
+
 HRESULT IDirect3DDevice3::ValidateDevice(DWORD* passes) {
     if (passes) *passes = 0;
-    if (Fault("IDirect3DDevice3::ValidateDevice") || !Device().validates)
-        return D3DERR_UNSUPPORTEDCOLOROPERATION;
+    const HRESULT hr = Validate(Device(), States());
+    if (D3DRecorder* r = D3DRecorder::Active()) r->Add({D3DCall::ValidateDevice, 0, 0, 0, nullptr, -1, hr});
+    if (FAILED(hr)) return hr;
     if (passes) *passes = 1;
     return D3D_OK;
 }
@@ -275,7 +311,10 @@ HRESULT IDirect3DDevice3::DeleteViewport(IDirect3DViewport3* viewport) {
 }
 
 HRESULT IDirect3DDevice3::SetCurrentViewport(IDirect3DViewport3* viewport) {
-    if (!viewport || viewport->device_ != this) return D3DERR_INVALIDVIEWPORT;
+    const HRESULT hr = !viewport || viewport->device_ != this ? D3DERR_INVALIDVIEWPORT : D3D_OK;
+    if (D3DRecorder* r = D3DRecorder::Active())
+        r->Add({D3DCall::SetCurrentViewport, 0, 0, 0, viewport, -1, hr});
+    if (FAILED(hr)) return hr;
     current_ = viewport;
     return D3D_OK;
 }
@@ -330,35 +369,64 @@ HRESULT IDirect3DViewport3::GetViewport2(D3DVIEWPORT2* desc) {
 HRESULT IDirect3DViewport3::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
                                    DWORD) {
     if (!device_) return D3DERR_VIEWPORTHASNODEVICE;
-    if (!hasDesc_) return D3DERR_INVALIDVIEWPORT;
-    if (count && !rects) return DDERR_INVALIDPARAMS;
-    IDirectDrawSurface4* depth = device_->DepthBuffer();
-    if ((flags & D3DCLEAR_ZBUFFER) && !depth) return D3DERR_ZBUFFER_NOTPRESENT;
-    PixelView target = device_->Target()->Pixels();
-    DWORD pixel = PackPixel(target.format, static_cast<BYTE>(color >> 16), static_cast<BYTE>(color >> 8),
-                            static_cast<BYTE>(color), static_cast<BYTE>(color >> 24));
-    DWORD depthValue = 0;
-    PixelView zv{};
-    if (depth) {
-        zv = depth->Pixels();
-        double maxZ =
-            zv.format.bitCount >= 32 ? 4294967295.0 : static_cast<double>((1ull << zv.format.bitCount) - 1);
-        double zc = std::clamp(static_cast<double>(z), 0.0, 1.0);
-        depthValue = static_cast<DWORD>(zc * maxZ);
+    return device_->ClearRects(this, count, rects, flags, color, z);
+}
+
+HRESULT IDirect3DViewport3::Clear(DWORD count, D3DRECT* rects, DWORD flags) {
+    if (!device_) return D3DERR_VIEWPORTHASNODEVICE;
+    D3DCOLOR color = 0xFF000000u;
+    if (const IDirect3DMaterial3* m = IDirect3DMaterial3::FromHandle(background_)) {
+        auto byte = [](float v) { return static_cast<DWORD>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        const D3DCOLORVALUE& d = m->Material().diffuse;
+        color = RGBA_MAKE(byte(d.r), byte(d.g), byte(d.b), byte(d.a));
     }
-    LONG vx0 = static_cast<LONG>(desc_.dwX), vy0 = static_cast<LONG>(desc_.dwY);
-    LONG vx1 = vx0 + static_cast<LONG>(desc_.dwWidth), vy1 = vy0 + static_cast<LONG>(desc_.dwHeight);
-    for (DWORD i = 0; i < count; ++i) {
-        LONG x0 = std::max(rects[i].x1, vx0), x1 = std::min(rects[i].x2, vx1);
-        LONG y0 = std::max(rects[i].y1, vy0), y1 = std::min(rects[i].y2, vy1);
-        for (LONG y = std::max<LONG>(y0, 0); y < y1; ++y)
-            for (LONG x = std::max<LONG>(x0, 0); x < x1; ++x) {
-                if ((flags & D3DCLEAR_TARGET) && x < target.width && y < target.height)
-                    WritePixel(target, static_cast<int>(x), static_cast<int>(y), pixel);
-                if ((flags & D3DCLEAR_ZBUFFER) && x < zv.width && y < zv.height)
-                    WritePixel(zv, static_cast<int>(x), static_cast<int>(y), depthValue);
-            }
-    }
+    return device_->ClearRects(this, count, rects, flags, color, 1.0f);
+}
+
+HRESULT IDirect3DViewport3::SetBackground(D3DMATERIALHANDLE material) {
+    if (!IDirect3DMaterial3::FromHandle(material)) return DDERR_INVALIDPARAMS;
+    background_ = material;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DViewport3::GetBackground(D3DMATERIALHANDLE* material, BOOL* valid) {
+    if (!material || !valid) return DDERR_INVALIDPARAMS;
+    *material = background_;
+    *valid = background_ != 0;
+    return D3D_OK;
+}
+
+raster::Viewport IDirect3DViewport3::Mapping() const {
+    raster::Viewport vp;
+    vp.x = desc_.dwX, vp.y = desc_.dwY, vp.width = desc_.dwWidth, vp.height = desc_.dwHeight;
+    vp.clipX = desc_.dvClipX, vp.clipY = desc_.dvClipY;
+    vp.clipWidth = desc_.dvClipWidth, vp.clipHeight = desc_.dvClipHeight;
+    vp.minZ = desc_.dvMinZ, vp.maxZ = desc_.dvMaxZ;
+    return vp;
+}
+
+HRESULT IDirect3DViewport3::TransformVertices(DWORD count, D3DTRANSFORMDATA* data, DWORD flags,
+                                              DWORD* offscreen) {
+    HRESULT hr = D3D_OK;
+    if (!device_)
+        hr = D3DERR_VIEWPORTHASNODEVICE;
+    else if (!hasDesc_)
+        hr = D3DERR_INVALIDVIEWPORT;
+    else if (!data || data->dwSize != sizeof(D3DTRANSFORMDATA) || (count && (!data->lpIn || !data->lpOut)) ||
+             (flags != D3DTRANSFORM_CLIPPED && flags != D3DTRANSFORM_UNCLIPPED))
+        hr = DDERR_INVALIDPARAMS;
+    if (D3DRecorder* r = D3DRecorder::Active())
+        r->Add({D3DCall::TransformVertices, 0, flags, count, this, -1, hr});
+    if (FAILED(hr)) return hr;
+    const bool clipped = flags == D3DTRANSFORM_CLIPPED;
+    raster::TransformResult result;
+    raster::TransformVertices(Mapping(), device_->World(), device_->View(), device_->Projection(), data->lpIn,
+                              data->dwInSize, data->lpOut, data->dwOutSize, clipped ? data->lpHOut : nullptr,
+                              count, &result);
+    data->dwClipUnion = clipped ? result.clipUnion : 0;
+    data->dwClipIntersection = clipped ? result.clipIntersection : 0;
+    data->drExtent = result.extent;
+    if (offscreen) *offscreen = data->dwClipIntersection;
     return D3D_OK;
 }
 
@@ -395,28 +463,6 @@ HRESULT IDirect3DMaterial3::GetHandle(IDirect3DDevice3* device, D3DMATERIALHANDL
 IDirect3DMaterial3* IDirect3DMaterial3::FromHandle(D3DMATERIALHANDLE handle) {
     auto it = Materials().find(handle);
     return it == Materials().end() ? nullptr : it->second;
-}
-
-// ---------------------------------------------------------------------------------------------
-// IDirect3DTexture2
-
-HRESULT IDirect3DTexture2::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IDirect3DTexture2) {
-        AddRef();
-        *out = this;
-        return S_OK;
-    }
-    return surface_->QueryInterface(iid, out);
-}
-
-ULONG IDirect3DTexture2::AddRef() {
-    return surface_->AddRef();
-}
-
-ULONG IDirect3DTexture2::Release() {
-    return surface_->Release();
 }
 
 }  // namespace host

@@ -1,25 +1,39 @@
 // Direct3D: the Direct3D object of a DirectDraw object (device enumeration with hardware and
 // emulation descriptions, depth formats, device creation, viewports and materials), the 3D
-// device (texture formats, caps, validation, viewports) and the viewport and material objects.
+// device, and the viewport, material and texture objects.
 //
 // The devices, their descriptions and formats come from the machine's display driver
-// (host/machine_display.h). The drawing side of the device (render states, texture stages,
-// transforms, draw calls) is added to IDirect3DDevice3 by the rasterizer module; the device keeps
-// its render target and depth buffer for it.
+// (host/machine_display.h). The device draws with the software rasterizer (host/raster/) into
+// its render target and the depth buffer attached to it: render, texture-stage and light states
+// in their DirectX 6 numbering go into the rasterizer's state block; the world, view and
+// projection transforms (row vectors, v x M) and the current viewport's mapping take
+// untransformed vertices to the screen; transformed-and-lit vertices are drawn as they are. The
+// device never lights: the light states are stored and read back, nothing more. Draws outside
+// BeginScene/EndScene are refused (D3DERR_SCENE_NOT_IN_SCENE). The viewport's TransformVertices,
+// the device's ComputeSphereVisibility and the draws share one mapping (host/raster/viewport.h).
+//
+// A texture surface gives its IDirect3DTexture2 by QueryInterface; the interface counts on the
+// surface's references. The rasterizer reads a converted copy of the mip chain, made again only
+// when a level's pixels or the surface's colour key changed since the last draw.
+//
+// Every call of the drawing interface can be recorded for tests (host/d3d_recorder.h).
 //
 // Fault points: "IDirect3D3::EnumDevices", "IDirect3D3::EnumZBufferFormats",
 // "IDirect3D3::CreateDevice", "IDirect3D3::CreateViewport", "IDirect3D3::CreateMaterial",
 // "IDirect3DDevice3::EnumTextureFormats", "IDirect3DDevice3::GetCaps",
 // "IDirect3DDevice3::AddViewport", "IDirect3DDevice3::ValidateDevice" (besides the device's own
-// refusal, see machine::Device3D::validates), "IDirect3DViewport3::SetViewport2",
-// "IDirect3DMaterial3::GetHandle".
+// refusals, see ValidateDevice), "IDirect3DDevice3::ComputeSphereVisibility",
+// "IDirect3DViewport3::SetViewport2", "IDirect3DMaterial3::GetHandle",
+// "IDirectDrawSurface4::QueryInterface:Texture".
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "host/core.h"
 #include "host/d3dtypes.h"
 #include "host/ddraw.h"
+#include "host/raster/transform.h"
 
 namespace host {
 
@@ -34,6 +48,11 @@ constexpr HRESULT D3DERR_INVALIDVIEWPORT = MakeDDResult(762);
 constexpr HRESULT D3DERR_VIEWPORTHASNODEVICE = MakeDDResult(781);
 constexpr HRESULT D3DERR_SURFACENOTINVIDMEM = MakeDDResult(786);
 constexpr HRESULT D3DERR_ZBUFFER_NOTPRESENT = MakeDDResult(769);
+constexpr HRESULT D3DERR_SCENE_IN_SCENE = MakeDDResult(790);
+constexpr HRESULT D3DERR_SCENE_NOT_IN_SCENE = MakeDDResult(791);
+constexpr HRESULT D3DERR_INVALIDPRIMITIVETYPE = MakeDDResult(793);
+constexpr HRESULT D3DERR_INVALIDVERTEXFORMAT = MakeDDResult(2048);
+constexpr HRESULT D3DERR_TOOMANYOPERATIONS = MakeDDResult(2077);
 constexpr HRESULT D3DERR_UNSUPPORTEDCOLOROPERATION = MakeDDResult(2073);
 constexpr HRESULT D3DERR_NOCURRENTVIEWPORT = MakeDDResult(2088);
 
@@ -186,11 +205,59 @@ extern const GUID IID_IDirect3DMaterial3;
 extern const GUID IID_IDirect3DTexture2;
 
 // ---------------------------------------------------------------------------------------------
+// Draw and transform records
+
+// One array of strided vertex input.
+struct D3DDP_PTRSTRIDE {
+    void* lpvData;
+    DWORD dwStride;
+};
+
+constexpr int D3DDP_MAXTEXCOORD = 8;
+
+// Strided input: the vertex format's bits decide which arrays are read (position always; the
+// normal never, as the device does not light); arrays outside the format are ignored.
+struct D3DDRAWPRIMITIVESTRIDEDDATA {
+    D3DDP_PTRSTRIDE position;
+    D3DDP_PTRSTRIDE normal;
+    D3DDP_PTRSTRIDE diffuse;
+    D3DDP_PTRSTRIDE specular;
+    D3DDP_PTRSTRIDE textureCoords[D3DDP_MAXTEXCOORD];
+};
+
+constexpr DWORD D3DTRANSFORM_CLIPPED = 0x00000001;
+constexpr DWORD D3DTRANSFORM_UNCLIPPED = 0x00000002;
+
+// The input and output of TransformVertices. lpIn holds positions (three floats at the start of
+// each record, dwInSize bytes apart); lpOut receives sx, sy, sz and rhw in the first 16 bytes of
+// each record (dwOutSize apart; it may be lpIn, and the rest of each record stays as it was);
+// lpHOut, when set and clipped, receives a D3DHVERTEX per vertex (its clip word and the
+// clip-space x, y, z). The clip union and intersection and the screen extent are written back.
+struct D3DTRANSFORMDATA {
+    DWORD dwSize;
+    void* lpIn;
+    DWORD dwInSize;
+    void* lpOut;
+    DWORD dwOutSize;
+    D3DHVERTEX* lpHOut;
+    DWORD dwClip;
+    DWORD dwClipIntersection;
+    DWORD dwClipUnion;
+    D3DRECT drExtent;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Objects
 
 class IDirect3DDevice3;
 class IDirect3DViewport3;
 class IDirect3DMaterial3;
+class IDirect3DTexture2;
+
+namespace raster {
+class Rasterizer;
+class Texture;
+}  // namespace raster
 
 using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, char* description, char* name,
                                              D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulation,
@@ -209,6 +276,8 @@ public:
                                  IUnknown* outer);
     virtual HRESULT CreateViewport(IDirect3DViewport3** out, IUnknown* outer);
     virtual HRESULT CreateMaterial(IDirect3DMaterial3** out, IUnknown* outer);
+    // Textures live in memory here: nothing to evict.
+    virtual HRESULT EvictManagedTextures();
 
     IDirectDraw4* DirectDraw() const { return dd_; }
 
@@ -221,8 +290,7 @@ private:
 
 using LPDIRECT3D3 = IDirect3D3*;
 
-// The 3D device. The rasterizer module adds the drawing interface (states, textures, transforms,
-// draw calls) to this class; its members below are what that module draws with.
+// The 3D device.
 class IDirect3DDevice3 : public IUnknown {
 public:
     ULONG Release() override;
@@ -230,6 +298,10 @@ public:
     virtual HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context);
     virtual HRESULT GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulation);
     // D3D_OK with the number of passes (1) when the device can draw with its current states.
+    // Refused (D3DERR_UNSUPPORTEDCOLOROPERATION) by a device of the machine that does not
+    // validate, and for an operation or argument the rasterizer lacks; refused
+    // (D3DERR_TOOMANYOPERATIONS) when the cascade uses more stages than the device's
+    // maxTextureBlendStages, so a machine with 2 there refuses the three-stage cascade.
     virtual HRESULT ValidateDevice(DWORD* passes);
     virtual HRESULT AddViewport(IDirect3DViewport3* viewport);
     virtual HRESULT DeleteViewport(IDirect3DViewport3* viewport);
@@ -239,6 +311,50 @@ public:
     virtual HRESULT GetRenderTarget(IDirectDrawSurface4** out);
     virtual HRESULT GetDirect3D(IDirect3D3** out);
 
+    // States in their DirectX 6 numbering. Float-valued states (fog start, end and density)
+    // carry the float's bits.
+    virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+    virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value);
+    virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value);
+    virtual HRESULT SetLightState(D3DLIGHTSTATETYPE state, DWORD value);
+    virtual HRESULT GetLightState(D3DLIGHTSTATETYPE state, DWORD* value);
+    // World, view and projection; row vectors, a point is transformed as v x M.
+    virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix);
+    virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix);
+    // Binds a texture (its whole mip chain) to stage 0, 1 or 2; null unbinds. The device keeps
+    // a reference to the bound texture.
+    virtual HRESULT SetTexture(DWORD stage, IDirect3DTexture2* texture);
+    // The bound texture with a reference added (null when none).
+    virtual HRESULT GetTexture(DWORD stage, IDirect3DTexture2** out);
+
+    virtual HRESULT BeginScene();
+    virtual HRESULT EndScene();
+
+    // Vertices of a flexible vertex format: a model-space position (D3DFVF_XYZ, transformed by
+    // world x view x projection and the current viewport) or a screen position (D3DFVF_XYZRHW;
+    // kept inside the current viewport unless D3DDP_DONOTCLIP is given, and always inside the
+    // target), then the parts the bits name in their order: normal, reserved word, diffuse,
+    // specular, texture sets. Untransformed vertices are clipped against the view volume
+    // whatever the flags say. Point, line and triangle lists, line strips, triangle strips and
+    // fans; indices are 16-bit and an index beyond the vertices drops its primitive.
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, void* vertices, DWORD vertexCount,
+                                  DWORD flags);
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, void* vertices, DWORD vertexCount,
+                                         WORD* indices, DWORD indexCount, DWORD flags);
+    // Strided input of untransformed vertices (D3DFVF_XYZ only).
+    virtual HRESULT DrawPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf, D3DDRAWPRIMITIVESTRIDEDDATA* data,
+                                         DWORD vertexCount, DWORD flags);
+    virtual HRESULT DrawIndexedPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf,
+                                                D3DDRAWPRIMITIVESTRIDEDDATA* data, DWORD vertexCount,
+                                                WORD* indices, DWORD indexCount, DWORD flags);
+
+    // One result word of D3DVIS_ bits (host/raster/transform.h) per sphere against the current
+    // viewport's clip volume under world x view x projection; bit 0x2 (D3DVIS_OUTSIDE_FRUSTUM)
+    // means wholly outside. Needs a current viewport.
+    virtual HRESULT ComputeSphereVisibility(D3DVECTOR* centres, D3DVALUE* radii, DWORD count, DWORD flags,
+                                            DWORD* results);
+
     const machine::Device3D& Device() const;
     bool Hardware() const;
     // The surfaces the device draws into (the depth buffer is the one attached to the target
@@ -246,9 +362,17 @@ public:
     IDirectDrawSurface4* Target() const { return target_; }
     IDirectDrawSurface4* DepthBuffer() const { return depth_; }
     IDirect3DViewport3* CurrentViewport() const { return current_; }
+    bool InScene() const { return inScene_; }
+    const raster::RenderStateBlock& States() const;
+    // The rasterizer behind the device (its statistics count what was drawn).
+    raster::Rasterizer& Raster() { return *raster_; }
+    const D3DMATRIX& World() const { return world_; }
+    const D3DMATRIX& View() const { return view_; }
+    const D3DMATRIX& Projection() const { return projection_; }
 
 protected:
     friend class IDirect3D3;
+    friend class IDirect3DViewport3;
     IDirect3DDevice3(IDirect3D3* d3d, int device, IDirectDrawSurface4* target, IDirectDrawSurface4* depth);
     ~IDirect3DDevice3() override;
 
@@ -258,6 +382,25 @@ protected:
     IDirectDrawSurface4* depth_;
     std::vector<IDirect3DViewport3*> viewports_;
     IDirect3DViewport3* current_ = nullptr;
+
+private:
+    HRESULT Draw(const char* method, D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
+                 const D3DDRAWPRIMITIVESTRIDEDDATA* strided, DWORD vertexCount, const WORD* indices,
+                 DWORD indexCount, DWORD flags);
+    // Points the rasterizer at the target's pixels (they move when the chain flips), the depth
+    // buffer and the viewport; false when there is no viewport to draw through.
+    bool BindTargets(const IDirect3DViewport3* viewport);
+    void BindTextures();
+    // Clears rectangles (clipped to the viewport's rectangle) of the target and the depth buffer.
+    HRESULT ClearRects(const IDirect3DViewport3* viewport, DWORD count, const D3DRECT* rects, DWORD flags,
+                       D3DCOLOR color, D3DVALUE z);
+
+    std::unique_ptr<raster::Rasterizer> raster_;
+    D3DMATRIX world_, view_, projection_;
+    bool inScene_ = false;
+    IDirect3DTexture2* textures_[3] = {};
+    std::vector<raster::ClipVertex> clipVertices_;
+    std::vector<raster::ScreenVertex> screenVertices_;
 };
 
 using LPDIRECT3DDEVICE3 = IDirect3DDevice3*;
@@ -272,9 +415,22 @@ public:
     // target to a colour (0xAARRGGBB) and of its depth buffer to a depth (0.0 to 1.0).
     virtual HRESULT Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
                            DWORD stencil);
+    // The same with the background material's diffuse colour (black without one) and the
+    // depth buffer's maximum: D3DCLEAR_ZBUFFER alone over the viewport's rectangle is the
+    // frame's depth-only clear.
+    virtual HRESULT Clear(DWORD count, D3DRECT* rects, DWORD flags);
+    virtual HRESULT SetBackground(D3DMATERIALHANDLE material);
+    virtual HRESULT GetBackground(D3DMATERIALHANDLE* material, BOOL* valid);
+    // Transforms vertices by the device's world x view x projection onto this viewport
+    // (D3DTRANSFORM_CLIPPED also gives the clip words). offscreen, when given, receives the clip
+    // intersection: non-zero when every vertex lies beyond one side of the clip volume.
+    virtual HRESULT TransformVertices(DWORD count, D3DTRANSFORMDATA* data, DWORD flags, DWORD* offscreen);
 
     IDirect3DDevice3* Device() const { return device_; }
     const D3DVIEWPORT2& Desc() const { return desc_; }
+    bool HasDesc() const { return hasDesc_; }
+    // The rasterizer's form of the description.
+    raster::Viewport Mapping() const;
 
 private:
     friend class IDirect3D3;
@@ -284,6 +440,7 @@ private:
     IDirect3DDevice3* device_ = nullptr;  // set by AddViewport, not counted
     D3DVIEWPORT2 desc_{};
     bool hasDesc_ = false;
+    D3DMATERIALHANDLE background_ = 0;
 };
 
 using LPDIRECT3DVIEWPORT3 = IDirect3DViewport3*;
@@ -309,22 +466,33 @@ private:
 
 using LPDIRECT3DMATERIAL3 = IDirect3DMaterial3*;
 
-// The texture face of a texture surface (QueryInterface of the surface for IID_IDirect3DTexture2):
-// one object per surface, on the surface's reference count, so releasing it releases the surface.
+// The texture interface of a texture surface (QueryInterface of the surface with
+// IID_IDirect3DTexture2). It shares the surface's reference count and lives as long as it.
 class IDirect3DTexture2 : public IUnknown {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override;
     ULONG Release() override;
+    virtual HRESULT GetHandle(IDirect3DDevice3* device, D3DTEXTUREHANDLE* handle);
 
-    // The top level of the texture's mip chain (no reference added).
+    // The top level of the mip chain (no reference added).
     IDirectDrawSurface4* Surface() const { return surface_; }
+    // The rasterizer's texture, brought up to date with the levels' pixels and the colour key.
+    raster::Texture& Prepared();
+
+    // The surface's side (host/ddraw.cpp): the query and the end of the surface.
+    static HRESULT Query(IDirectDrawSurface4* surface, void** out);
+    static void Destroy(IDirect3DTexture2* texture);
 
 private:
-    friend class IDirectDrawSurface4;
-    explicit IDirect3DTexture2(IDirectDrawSurface4* surface) : surface_(surface) {}
-    ~IDirect3DTexture2() override = default;
+    explicit IDirect3DTexture2(IDirectDrawSurface4* surface);
+    ~IDirect3DTexture2() override;
     IDirectDrawSurface4* surface_;
+    std::unique_ptr<raster::Texture> texture_;
+    DWORD changes_ = 0;  // the levels' change counts when the copy was made
+    bool synced_ = false;
+    bool keyed_ = false;
+    DWORD key_ = 0;
 };
 
 using LPDIRECT3DTEXTURE2 = IDirect3DTexture2*;

@@ -320,22 +320,4 @@ enum D3DLIGHTSTATETYPE : DWORD {
     D3DLIGHTSTATE_COLORVERTEX = 8,
 };
 
-// ---------------------------------------------------------------------------------------------
-// Strided vertex data: each component of the vertices in an array of its own.
-
-constexpr DWORD D3DDP_MAXTEXCOORD = 8;
-
-struct D3DDP_PTRSTRIDE {
-    void* lpvData;
-    DWORD dwStride;  // bytes from one vertex's component to the next
-};
-
-struct D3DDRAWPRIMITIVESTRIDEDDATA {
-    D3DDP_PTRSTRIDE position;
-    D3DDP_PTRSTRIDE normal;
-    D3DDP_PTRSTRIDE diffuse;
-    D3DDP_PTRSTRIDE specular;
-    D3DDP_PTRSTRIDE textureCoords[D3DDP_MAXTEXCOORD];
-};
-
 }  // namespace host

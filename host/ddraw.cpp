@@ -502,7 +502,7 @@ IDirectDrawSurface4::~IDirectDrawSurface4() {
     for (IDirectDrawSurface4* s : attached_)
         s->IUnknown::Release();
     if (dc_) DeleteViewDC(dc_);
-    delete texture_;
+    IDirect3DTexture2::Destroy(texture_);
     if (vidMem_) VidMemOf(driver_) -= std::min(vidMem_, VidMemOf(driver_));
     Display& d = TheDisplay();
     if (d.primary == this) d.primary = nullptr;
@@ -531,14 +531,7 @@ HRESULT IDirectDrawSurface4::QueryInterface(REFIID iid, void** out) {
         *out = new IDirectDrawGammaControl(this);
         return S_OK;
     }
-    if (iid == IID_IDirect3DTexture2) {
-        if (!(caps_.dwCaps & DDSCAPS_TEXTURE) || Fault("IDirectDrawSurface4::QueryInterface:Texture"))
-            return E_NOINTERFACE;
-        if (!texture_) texture_ = new IDirect3DTexture2(this);
-        AddRef();
-        *out = texture_;
-        return S_OK;
-    }
+    if (iid == IID_IDirect3DTexture2) return IDirect3DTexture2::Query(this, out);
     return E_NOINTERFACE;
 }
 
@@ -599,6 +592,12 @@ HRESULT IDirectDrawSurface4::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurfa
             return DD_OK;
         }
     return DDERR_NOTFOUND;
+}
+
+IDirectDrawSurface4* IDirectDrawSurface4::NextMipLevel() const {
+    for (IDirectDrawSurface4* s : attached_)
+        if (s->caps_.dwCaps & DDSCAPS_MIPMAP) return s;
+    return nullptr;
 }
 
 IDirectDrawSurface4* IDirectDrawSurface4::AttachedDepth() const {
@@ -810,6 +809,7 @@ HRESULT IDirectDrawSurface4::ReleaseDC(HDC dc) {
 }
 
 void IDirectDrawSurface4::PresentIfPrimary() {
+    ++changes_;
     Display& d = TheDisplay();
     if (d.primary != this || !HasDriver()) return;
     // The exclusive owner's window covers the display in its mode; it takes that size when the

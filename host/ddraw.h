@@ -25,9 +25,9 @@
 // "IDirectDrawSurface4::GetSurfaceDesc:Primary" (a primary surface only),
 // "IDirectDrawSurface4::GetSurfaceDesc:ZBuffer" (a depth buffer only),
 // "IDirectDrawSurface4::QueryInterface" (asked for the gamma control),
-// "IDirectDrawSurface4::QueryInterface:Texture" (asked for IDirect3DTexture2),
 // "IDirectDrawSurface4::Lock", "IDirectDrawSurface4::Lock:WasStillDrawing" (answers
-// DDERR_WASSTILLDRAWING), "IDirectDrawSurface4::GetDC", "IDirectDrawGammaControl::SetGammaRamp".
+// DDERR_WASSTILLDRAWING), "IDirectDrawSurface4::GetDC", "IDirectDrawGammaControl::SetGammaRamp",
+// "IDirectDrawSurface4::QueryInterface:Texture" (asked for IDirect3DTexture2, host/d3d.h).
 #pragma once
 
 #include <vector>
@@ -407,8 +407,13 @@ public:
     IDirectDrawSurface4* AttachedDepth() const;
     bool HasColorKey() const { return hasKey_; }
     DDCOLORKEY ColorKey() const { return key_; }
-    // Presents this surface's picture when it is the primary surface.
+    // Presents this surface's picture when it is the primary surface. Every write to the pixels
+    // through the surface's calls (Unlock, Blt, Flip) ends here and is counted.
     void PresentIfPrimary();
+    // How often the pixels were written through the surface's calls.
+    DWORD Changes() const { return changes_; }
+    // The next level of a mip chain, or null (no reference added).
+    IDirectDrawSurface4* NextMipLevel() const;
 
 private:
     friend class IDirectDraw4;
@@ -432,8 +437,12 @@ private:
     bool lost_ = false;
     DWORD vidMem_ = 0;  // bytes counted against the driver's video memory
     std::vector<IDirectDrawSurface4*> attached_;
-    HDC dc_ = nullptr;                      // the device context while it is out
-    IDirect3DTexture2* texture_ = nullptr;  // the texture face, made on the first request
+    DWORD changes_ = 0;
+    // The Direct3D texture interface of a texture surface: made by the d3d module on the first
+    // query, counted on the surface's references and deleted with the surface.
+    friend class IDirect3DTexture2;
+    IDirect3DTexture2* texture_ = nullptr;
+    HDC dc_ = nullptr;  // the device context while it is out
 };
 
 using LPDIRECTDRAWSURFACE4 = IDirectDrawSurface4*;

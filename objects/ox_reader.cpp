@@ -11,7 +11,7 @@
 #include "objects/frame.h"
 #include "objects/mapped_file.h"
 #include "objects/mesh.h"
-#include "platform/surface_pixel.h"
+#include "platform/surface_util.h"
 #include "platform/texture_man.h"
 #include "shell/log.h"
 

@@ -1,6 +1,7 @@
 #include "shell/game_init.h"
 
 #include "host/api.h"
+#include "platform/render_states.h"
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 
@@ -16,4 +17,13 @@ int GameInit() {
 void GameQuit() {
     Trace("GameQuit()");
     g_bInputEnabled = 0;
+}
+
+void ResetRenderStates() {
+    for (D3DRENDERSTATETYPE state :
+         {D3DRENDERSTATE_ALPHABLENDENABLE, D3DRENDERSTATE_ALPHATESTENABLE, D3DRENDERSTATE_COLORKEYENABLE,
+          D3DRENDERSTATE_ZBIAS, D3DRENDERSTATE_ZWRITEENABLE, D3DRENDERSTATE_ZENABLE,
+          D3DRENDERSTATE_DITHERENABLE, D3DRENDERSTATE_SPECULARENABLE, D3DRENDERSTATE_FOGENABLE,
+          D3DRENDERSTATE_TEXTUREPERSPECTIVE})
+        RS_Send(state, 0);
 }

@@ -5,3 +5,7 @@
 int GameInit();
 // Releases what GameInit made, in its fixed order; safe on what was never made.
 void GameQuit();
+// Sends ALPHABLENDENABLE, ALPHATESTENABLE, COLORKEYENABLE, ZBIAS, ZWRITEENABLE, ZENABLE,
+// DITHERENABLE, SPECULARENABLE, FOGENABLE and TEXTUREPERSPECTIVE as 0 to the 3D device, in this
+// order and whatever the render-state cache holds, and caches the 0s.
+void ResetRenderStates();

@@ -481,35 +481,3 @@ TEST_F(DDraw, NeitherBufferOfAFlipChainFlipsWhileItsContextIsOutAndReleasingOneP
     back->Release();
     front->Release();
 }
-
-TEST_F(DDraw, ATextureSurfaceGivesItsTextureFaceOnItsOwnReferenceCount) {
-    DDSURFACEDESC2 d{};
-    d.dwSize = sizeof d;
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 4;
-    d.ddpfPixelFormat = MakeRgbPixelFormat(kFormat565);
-    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    IDirectDrawSurface4* s = nullptr;
-    ASSERT_EQ(dd4->CreateSurface(&d, &s, nullptr), DD_OK);
-    IDirect3DTexture2* tex = nullptr;
-    ASSERT_EQ(s->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&tex)), DD_OK);
-    EXPECT_EQ(tex->Surface(), s);
-    EXPECT_EQ(s->RefCount(), 2u);
-    IDirect3DTexture2* again = nullptr;
-    ASSERT_EQ(s->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&again)), DD_OK);
-    EXPECT_EQ(again, tex);
-    IDirectDrawSurface4* back = nullptr;
-    ASSERT_EQ(tex->QueryInterface(IID_IDirectDrawSurface4, reinterpret_cast<void**>(&back)), DD_OK);
-    EXPECT_EQ(back, s);
-    EXPECT_EQ(back->Release(), 3u);
-    EXPECT_EQ(again->Release(), 2u);
-    host::ArmFault("IDirectDrawSurface4::QueryInterface:Texture", 0, 1);
-    EXPECT_EQ(s->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&again)), E_NOINTERFACE);
-    EXPECT_EQ(s->Release(), 1u);
-    EXPECT_EQ(tex->Release(), 0u);  // the last reference: surface and face go together
-
-    IDirectDrawSurface4* plain = Plain(4, 4, kFormat565);
-    EXPECT_EQ(plain->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&tex)), E_NOINTERFACE);
-    EXPECT_EQ(tex, nullptr);
-    plain->Release();
-}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface_pixel.h"
+#include "platform/surface_util.h"
 #include "tests/objects/ox_fixture.h"
 #include "tools/writers/byte_writer.h"
 
