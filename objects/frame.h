@@ -11,11 +11,6 @@
 class QFile;
 class QMesh;
 
-namespace host {
-class IDirect3DTexture2;
-class IDirectDrawSurface4;
-}  // namespace host
-
 class QFrame : public QResource {
 public:
     // Frees what the frame owns (see Unload).

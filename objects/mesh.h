@@ -8,11 +8,6 @@
 #include "host/api.h"
 #include "objects/resource.h"
 
-namespace host {
-class IDirect3DTexture2;
-class IDirectDrawSurface4;
-}  // namespace host
-
 // Mesh flags. Name tests: "contains" is case-sensitive on the stored name, "equals" compares the
 // whole name without regard to case; the loaders upper-case names before the tests.
 constexpr DWORD MESH_PLAYER = 0x1;  // contains "PLAYER"

@@ -12,10 +12,6 @@
 
 class QFile;
 
-namespace host {
-class IDirect3DTexture2;
-}
-
 // One shared texture. The table owns the name and one reference on the texture and the surface.
 struct QTexEntry {
     IDirect3DTexture2* texture;
