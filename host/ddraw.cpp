@@ -5,6 +5,7 @@
 
 #include "host/d3d.h"
 #include "host/driver.h"
+#include "host/gdi.h"
 #include "host/machine_display.h"
 #include "host/window.h"
 
@@ -40,6 +41,8 @@ struct ResultNames {
             {DDERR_NOTFLIPPABLE, "DDERR_NOTFLIPPABLE"},
             {DDERR_NOTLOCKED, "DDERR_NOTLOCKED"},
             {DDERR_NODC, "DDERR_NODC"},
+            {DDERR_DCALREADYCREATED, "DDERR_DCALREADYCREATED"},
+            {DDERR_CANTCREATEDC, "DDERR_CANTCREATEDC"},
         };
         for (auto& n : names)
             RegisterResultName(n.first, n.second);
@@ -498,6 +501,7 @@ IDirectDrawSurface4::~IDirectDrawSurface4() {
     // Attachments are given back untraced: the trace shows the caller's releases.
     for (IDirectDrawSurface4* s : attached_)
         s->IUnknown::Release();
+    if (dc_) DeleteViewDC(dc_);
     IDirect3DTexture2::Destroy(texture_);
     if (vidMem_) VidMemOf(driver_) -= std::min(vidMem_, VidMemOf(driver_));
     Display& d = TheDisplay();
@@ -628,7 +632,7 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDL
     if (Fault("IDirectDrawSurface4::Lock:WasStillDrawing")) return DDERR_WASSTILLDRAWING;
     if (Fault("IDirectDrawSurface4::Lock")) return DDERR_GENERIC;
     if (lost_) return DDERR_SURFACELOST;
-    if (locked_) return DDERR_SURFACEBUSY;
+    if (locked_ || dc_) return DDERR_SURFACEBUSY;
     BYTE* p = bits_.data();
     if (rect) {
         if (!ValidRect(*rect) || rect->left < 0 || rect->top < 0 || rect->right > width_ ||
@@ -707,6 +711,7 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* src, RECT*
                                  DDBLTFX* fx) {
     RECT d = destRect ? *destRect : RECT{0, 0, width_, height_};
     if (!ValidRect(d)) return DDERR_INVALIDRECT;
+    if (dc_ || (src && src->dc_)) return DDERR_SURFACEBUSY;
     if (flags & DDBLT_COLORFILL) {
         if (!fx) return DDERR_INVALIDPARAMS;
         FillRect(Pixels(), d, fx->dwFillColor);
@@ -752,7 +757,7 @@ HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, DWORD) {
     for (IDirectDrawSurface4* s : attached_)
         if (s->caps_.dwCaps & DDSCAPS_BACKBUFFER) back = s;
     if (!back) return DDERR_NOTFLIPPABLE;
-    if (locked_ || back->locked_) return DDERR_SURFACEBUSY;
+    if (locked_ || back->locked_ || dc_ || back->dc_) return DDERR_SURFACEBUSY;
     bits_.swap(back->bits_);
     PresentIfPrimary();
     return DD_OK;
@@ -782,12 +787,25 @@ HRESULT IDirectDrawSurface4::Restore() {
 }
 
 HRESULT IDirectDrawSurface4::GetDC(HDC* dc) {
-    if (dc) *dc = nullptr;
-    return DDERR_GENERIC;
+    if (!dc) return DDERR_INVALIDPARAMS;
+    *dc = nullptr;
+    if (dc_) return DDERR_DCALREADYCREATED;
+    if (lost_) return DDERR_SURFACELOST;
+    if (locked_) return DDERR_SURFACEBUSY;
+    if (Fault("IDirectDrawSurface4::GetDC")) return DDERR_CANTCREATEDC;
+    dc_ = CreateViewDC(Pixels());
+    if (!dc_) return DDERR_CANTCREATEDC;
+    *dc = dc_;
+    return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::ReleaseDC(HDC) {
-    return DDERR_GENERIC;
+HRESULT IDirectDrawSurface4::ReleaseDC(HDC dc) {
+    if (!dc_) return DDERR_NODC;
+    if (dc != dc_) return DDERR_INVALIDPARAMS;
+    DeleteViewDC(dc_);
+    dc_ = nullptr;
+    PresentIfPrimary();
+    return DD_OK;
 }
 
 void IDirectDrawSurface4::PresentIfPrimary() {

@@ -26,7 +26,7 @@
 // "IDirectDrawSurface4::GetSurfaceDesc:ZBuffer" (a depth buffer only),
 // "IDirectDrawSurface4::QueryInterface" (asked for the gamma control),
 // "IDirectDrawSurface4::Lock", "IDirectDrawSurface4::Lock:WasStillDrawing" (answers
-// DDERR_WASSTILLDRAWING), "IDirectDrawGammaControl::SetGammaRamp",
+// DDERR_WASSTILLDRAWING), "IDirectDrawSurface4::GetDC", "IDirectDrawGammaControl::SetGammaRamp",
 // "IDirectDrawSurface4::QueryInterface:Texture" (asked for IDirect3DTexture2, host/d3d.h).
 #pragma once
 
@@ -69,6 +69,8 @@ constexpr HRESULT DDERR_WASSTILLDRAWING = MakeDDResult(540);
 constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDDResult(582);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDDResult(584);
 constexpr HRESULT DDERR_NODC = MakeDDResult(602);
+constexpr HRESULT DDERR_DCALREADYCREATED = MakeDDResult(620);
+constexpr HRESULT DDERR_CANTCREATEDC = MakeDDResult(621);
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -389,8 +391,10 @@ public:
     virtual HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key);
     virtual HRESULT IsLost();
     virtual HRESULT Restore();
-    // Device contexts over surfaces belong to the GDI module, which binds these two when it is
-    // built; until then no surface gives a device context.
+    // A device context of the GDI module over the surface's pixels, fresh with the default state
+    // each time. While it is out the surface refuses Lock, Blt and Flip (DDERR_SURFACEBUSY) and a
+    // second GetDC (DDERR_DCALREADYCREATED); ReleaseDC gives it back (and presents the picture of
+    // the primary surface).
     virtual HRESULT GetDC(HDC* dc);
     virtual HRESULT ReleaseDC(HDC dc);
 
@@ -438,6 +442,7 @@ private:
     // query, counted on the surface's references and deleted with the surface.
     friend class IDirect3DTexture2;
     IDirect3DTexture2* texture_ = nullptr;
+    HDC dc_ = nullptr;  // the device context while it is out
 };
 
 using LPDIRECTDRAWSURFACE4 = IDirectDrawSurface4*;

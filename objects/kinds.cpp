@@ -6,6 +6,7 @@
 #include "units/building.h"
 #include "units/projectile.h"
 #include "units/spell.h"
+#include "units/static_type.h"
 #include "units/ti.h"
 #include "units/unit.h"
 #include "units/weapon.h"
@@ -21,7 +22,7 @@ QResource* Make() {
 
 }  // namespace
 
-// Each definition class enters its kind here as it joins the game. Until then records of the
+// Each definition class enters its kind here as it joins the game; until then records of the
 // kind load as "no resource".
 void RegisterGameKinds() {
     RegisterKdfKind(KIND_DA, Make<QDA>);
@@ -32,4 +33,5 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_TI, Make<QTIType>);
     RegisterKdfKind(KIND_UNIT, Make<QUnitType>);
     RegisterKdfKind(KIND_BUILDING, Make<QBuildingType>);
+    RegisterKdfKind(KIND_STATIC, Make<QStaticType>);
 }

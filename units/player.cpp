@@ -1,3 +1,5 @@
 #include "units/player.h"
 
 QPlayer g_players[kPlayerCount];
+
+WORD* pObjInfo = nullptr;

@@ -14,3 +14,10 @@ public:
 };
 
 extern QPlayer g_players[kPlayerCount];
+
+// The per-definition counter table: one record of 42 u16 counters per definition id (counters 0
+// to 4 are the live objects of players 0 to 4). Game initialisation allocates and clears it; null
+// until then.
+constexpr int kObjInfoRecords = 2800;
+constexpr int kObjInfoCounters = 42;
+extern WORD* pObjInfo;

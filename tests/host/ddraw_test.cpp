@@ -416,3 +416,68 @@ TEST_F(DDraw, EveryCreatingCallHasItsFaultPoint) {
               DDERR_GENERIC);
     EXPECT_STREQ(ResultName(DDERR_NOTFLIPPABLE), "DDERR_NOTFLIPPABLE");
 }
+
+TEST_F(DDraw, ADeviceContextDrawsOnTheSurfaceAndHoldsItWhileItIsOut) {
+    IDirectDrawSurface4* s = Plain(8, 4, kFormat565);
+    IDirectDrawSurface4* other = Plain(8, 4, kFormat565);
+    EXPECT_EQ(s->ReleaseDC(nullptr), DDERR_NODC);
+    HDC dc = nullptr;
+    ASSERT_EQ(s->GetDC(&dc), DD_OK);
+    ASSERT_TRUE(IsViewDC(dc));
+    HDC second = nullptr;
+    EXPECT_EQ(s->GetDC(&second), DDERR_DCALREADYCREATED);
+    EXPECT_EQ(second, nullptr);
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    EXPECT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_SURFACEBUSY);
+    EXPECT_EQ(other->Blt(nullptr, s, nullptr, 0, nullptr), DDERR_SURFACEBUSY);
+
+    // The context draws straight on the surface's pixels; they stay there after ReleaseDC.
+    SetPixel(dc, 2, 1, RGB(255, 255, 255));
+    SetTextColor(dc, RGB(255, 0, 0));
+    EXPECT_EQ(ReadPixel(s->Pixels(), 2, 1), 0xFFFFu);
+    EXPECT_EQ(s->ReleaseDC(nullptr), DDERR_INVALIDPARAMS);  // not the context that is out
+    ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+    EXPECT_FALSE(IsViewDC(dc));
+    EXPECT_EQ(s->ReleaseDC(dc), DDERR_NODC);
+    EXPECT_EQ(ReadPixel(s->Pixels(), 2, 1), 0xFFFFu);
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(s->GetDC(&dc), DDERR_SURFACEBUSY);  // nor a context while locked
+    s->Unlock(nullptr);
+
+    // Every context starts with the default state.
+    ASSERT_EQ(s->GetDC(&dc), DD_OK);
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+    host::ArmFault("IDirectDrawSurface4::GetDC", 0, 1);
+    HDC failed = nullptr;
+    EXPECT_EQ(other->GetDC(&failed), DDERR_CANTCREATEDC);
+    // A surface released with its context out takes the context with it.
+    EXPECT_EQ(s->Release(), 0u);
+    EXPECT_FALSE(IsViewDC(dc));
+    EXPECT_EQ(other->Release(), 0u);
+}
+
+TEST_F(DDraw, NeitherBufferOfAFlipChainFlipsWhileItsContextIsOutAndReleasingOnePresents) {
+    Exclusive();
+    IDirectDrawSurface4* front = Primary(true);
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    IDirectDrawSurface4* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+    HDC dc = nullptr;
+    ASSERT_EQ(back->GetDC(&dc), DD_OK);
+    EXPECT_EQ(front->Flip(nullptr, 0), DDERR_SURFACEBUSY);
+    ASSERT_EQ(back->ReleaseDC(dc), DD_OK);
+    EXPECT_EQ(front->Flip(nullptr, 0), DD_OK);
+    ASSERT_EQ(front->GetDC(&dc), DD_OK);
+    EXPECT_EQ(front->Flip(nullptr, 0), DDERR_SURFACEBUSY);
+    SetPixel(dc, 5, 6, RGB(0, 255, 0));
+    int before = h.Null().PresentCount();
+    ASSERT_EQ(front->ReleaseDC(dc), DD_OK);
+    EXPECT_EQ(h.Null().PresentCount(), before + 1);
+    EXPECT_EQ(ReadPixel(*h.Null().LastFrame(), 5, 6), 0x07E0u);
+    back->Release();
+    front->Release();
+}

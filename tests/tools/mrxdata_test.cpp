@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/testkit/testkit.h"
+#include "tests/tools/run_tool.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/manifest.h"
 #include "tools/writers/kdf_writer.h"
@@ -13,16 +14,7 @@ using host::testkit::Harness;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = RunMrxdata(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Result = ToolResult;
 
 const char* kManifest = "# the demo archive\n"
                         "index-header \"DEMO INDEX\"\n"

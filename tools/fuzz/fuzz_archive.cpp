@@ -1,5 +1,6 @@
 // The fuzzing target of the archive: every input is an index file and a data file, opened and
-// read through every query and request the game makes of an archive.
+// read through every query and request the game makes of an archive, with the model types of
+// static records and their object files.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!::mkdtemp(dir)) std::abort();
     g_base = std::string(dir) + "/f";
     std::atexit(RemoveFiles);
+    StartTextureDevice();
     return 0;
 }
 
@@ -65,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     static auto* archive = new QKdfArchive;
     if (archive->Open(g_base.c_str())) Exercise(*archive);
     archive->Reset();
+    ResetTextures();
     return 0;
 }

@@ -5,21 +5,40 @@
 #include "objects/archive.h"
 #include "objects/kinds.h"
 #include "objects/menu_def.h"
+#include "platform/sysinfo.h"
 #include "shell/log.h"
+#include "shell/startup.h"
 #include "tests/objects/test_kind.h"
+#include "tools/mrxdata/texture_device.h"
 #include "ui/button_def.h"
+#include "units/static_type.h"
 
 // The game's log and error box: the readers' messages are not wanted while fuzzing.
 void Log(const char*) {}
 void ErrorBox(const char*) {}
 
-// The tests' own kind with its references and lists, the QMenu part and buttons, and a second
-// kind for references of the wrong kind.
+// The start-up's device and the settings, which the game's start-up would fill.
+LPDIRECTDRAW4 g_pDD4 = nullptr;
+QSystemInfo g_sysInfo;
+
+void StartTextureDevice() {
+    static auto* device = new TextureDevice;
+    (void)device;
+}
+
+void ResetTextures() {
+    textureMan.Release();
+    textureMan.Init();
+}
+
+// The tests' own kind with its references and lists, the QMenu part and buttons, a second kind
+// for references of the wrong kind, and static types with their models.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) TestDef; });
     RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QMenu; });
     RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
+    RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
 }
 
 std::string PackInput(const std::string& index, const std::string& data) {

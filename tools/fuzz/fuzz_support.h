@@ -1,10 +1,16 @@
-// What the fuzzing target shares with its seed maker: the input's layout and the kinds.
+// What the fuzzing targets share with their seed maker: the archive input's layout, the kinds,
+// and the device that textures are made on.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// An input is u16 length of the index file, the index file, then the data file.
+// An archive input is u16 length of the index file, the index file, then the data file.
 std::string PackInput(const std::string& index, const std::string& data);
 // Splits an input; false when it is too short to hold the length.
 bool UnpackInput(const uint8_t* bytes, size_t size, std::string* index, std::string* data);
+// Makes the DirectDraw object, the texture formats and the texture manager that texture loading
+// needs, once for the whole run.
+void StartTextureDevice();
+// Releases every texture the texture manager holds and empties it.
+void ResetTextures();

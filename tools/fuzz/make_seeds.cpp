@@ -9,6 +9,8 @@
 #include "tools/writers/definition_writer.h"
 #include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
+#include "tools/writers/ox_writer.h"
+#include "tools/writers/primitives.h"
 
 namespace {
 
@@ -22,6 +24,60 @@ ByteWriter Menu(uint32_t buttonId) {
     ByteWriter w;
     WriteMenuPart(w, m);
     return w;
+}
+
+OxKey Key(uint32_t number, float turn) {
+    OxKey k;
+    k.number = number;
+    k.rot[1] = turn;
+    return k;
+}
+
+// Small models: two frames with a texture, a dock and a set; then the same without paths, with
+// an alpha texture, and with a frame outside the tree.
+std::vector<std::string> Models() {
+    OxModel m;
+    m.textures = {{"skin", 4, 4, std::string(48, '\x40')}, {"none", 0, 0, ""}};
+    OxFrame body;
+    body.name = "Body";
+    body.baseKeys = {Key(0, 0), Key(10, 90)};
+    OxMesh box = BoxMesh("hull", {1, 1, 1});
+    box.texture = 0;
+    box.alpha = 0.5f;
+    body.meshes = {box, DockMarkerMesh(1, {0, 1, 0}, {0, 0, 1}, {0, 1, 0})};
+    OxFrame arm;
+    arm.name = "Arm";
+    arm.id = 2;
+    arm.parent = 1;
+    arm.meshes = {QuadMesh("water", 1, 1)};
+    m.frames = {body, arm};
+    m.sets = {{"AS_WAVE", {{Key(0, 0)}, {Key(0, 0), Key(5, 45)}}}};
+    m.trailer = "end";
+    m.trailerStrings = {"a"};
+    std::vector<std::string> out = {WriteOx(m)};
+    OxModel noPaths = m;
+    noPaths.paths = false;
+    out.push_back(WriteOx(noPaths));
+    OxModel alpha = m;
+    alpha.textures[0].path = "ALPHA_skin";
+    out.push_back(WriteOx(alpha));
+    OxModel loose = m;
+    loose.frames.push_back(arm);
+    loose.frames.back().id = 3;
+    loose.frames.back().parent = 7;
+    loose.sets[0].tracks.push_back({Key(0, 0)});
+    out.push_back(WriteOx(loose));
+    return out;
+}
+
+ByteWriter Static(const std::string& model) {
+    ByteWriter w = Menu(0);
+    ModelTypeFields t;
+    t.hitPoints = 10;
+    t.halfExtents[0] = 2;
+    t.events = {{{0, 1, 5}, {10, 2, 6}}, {{5, 1, 7}}};
+    WriteModelTypePart(w, t, model);
+    return w.U32(0).Str("as_wave").Str("").Str("");
 }
 
 std::vector<KdfWriter> Archives() {
@@ -51,14 +107,27 @@ std::vector<KdfWriter> Archives() {
     for (int32_t id = 1; id <= 20; ++id)
         chain.Add(id, KIND_DA, "Link" + std::to_string(id), "", TestFields(id, id % 20 + 1, {id}));
     out.push_back(chain);
+
+    KdfWriter statics;
+    statics.Add(1, KIND_STATIC, "Rock", "", Static(""));
+    statics.Add(2, KIND_STATIC, "Tower", "", Static(Models()[0]));
+    statics.Add(3, KIND_STATIC, "Tower again", "", Static(Models()[0]));
+    out.push_back(statics);
     return out;
+}
+
+bool Write(const std::string& folder, int n, const std::string& bytes) {
+    std::string error;
+    if (WriteFileReplacing(folder + "/seed" + std::to_string(n), bytes, &error)) return true;
+    std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.c_str());
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds ARCHIVE_FOLDER OBJECT_FILE_FOLDER\n");
         return 2;
     }
     int n = 0;
@@ -67,14 +136,13 @@ int main(int argc, char** argv) {
         // Each archive whole, and cut short in its index and in its data.
         for (const std::string& input :
              {PackInput(index, data), PackInput(index.substr(0, index.size() - 5), data),
-              PackInput(index, data.substr(0, data.size() - 3))}) {
-            std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-            std::string error;
-            if (!WriteFileReplacing(path, input, &error)) {
-                std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.c_str());
-                return 1;
-            }
-        }
+              PackInput(index, data.substr(0, data.size() - 3))})
+            if (!Write(argv[1], n++, input)) return 1;
     }
+    n = 0;
+    for (const std::string& model : Models())
+        for (const std::string& input :
+             {model, model.substr(0, model.size() / 2), model.substr(0, model.size() - 1)})
+            if (!Write(argv[2], n++, input)) return 1;
     return 0;
 }

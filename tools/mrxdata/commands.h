@@ -12,5 +12,12 @@ int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::
 // resource in index order: kind, id, name and size (the bytes to the next higher record offset
 // or to the end of the data file). Non-zero, with the reader's error, on a bad archive.
 int RunListCommand(const std::string& base, std::ostream& out, std::ostream& err);
+// "mrxdata model DESCRIPTION OUT": builds the object file OUT from a model description.
+int RunModelCommand(const std::string& description, const std::string& out, std::ostream& os,
+                    std::ostream& err);
+// "mrxdata show OBJECTFILE": loads the object file with the game's reader and prints its
+// textures, frame tree, tracks and meshes. Non-zero, with the step the reader failed at, on a
+// bad file.
+int RunShowCommand(const std::string& path, std::ostream& out, std::ostream& err);
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -7,6 +7,8 @@
 #include <set>
 #include <strings.h>
 
+#include "tools/mrxdata/model_desc.h"
+#include "tools/mrxdata/text_words.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
@@ -17,56 +19,6 @@ const char* const kKindNames[] = {nullptr,      "bitmap",  "sound", "",         
                                   "projectile", "weapon",  "spell", "ti",       "",       "unit", "building",
                                   "static",     "terrain", "level", "gameinfo", "button"};
 constexpr uint32_t kLastKind = 18;
-
-// Splits a line into words; double quotes group blanks into a word anywhere in it.
-bool SplitWords(const std::string& line, std::vector<std::string>* words, std::string* error) {
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-            ++i;
-        if (i >= line.size()) break;
-        std::string word;
-        bool quoted = false;
-        for (; i < line.size(); ++i) {
-            char c = line[i];
-            if (!quoted && (c == ' ' || c == '\t' || c == '\r')) break;
-            if (c == '"') {
-                quoted = !quoted;
-                continue;
-            }
-            if (quoted && c == '\\' && i + 1 < line.size()) c = line[++i];
-            word += c;
-        }
-        if (quoted) {
-            *error = "a quote is not closed";
-            return false;
-        }
-        words->push_back(word);
-    }
-    return true;
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (true) {
-        size_t comma = text.find(',', start);
-        items.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return items;
-}
-
-bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t* v) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long n = std::strtoll(text.c_str(), &end, 0);
-    if (errno || *end != '\0' || n < lo || n > hi) return false;
-    *v = n;
-    return true;
-}
 
 // One field word: TYPE=VALUES.
 bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out, std::string* error) {
@@ -80,11 +32,15 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
         out->Str(value);
         return true;
     }
+    if (type == "model") {
+        ModelDescription d;
+        if (!ReadModelDescription(InFolder(folder, value), &d, error)) return false;
+        WriteModelTypePart(*out, d.type, WriteOx(d.model));
+        return true;
+    }
     if (type == "file") {
-        std::string path =
-            (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
         std::string bytes;
-        if (!ReadWholeFile(path, &bytes, error)) return false;
+        if (!ReadWholeFile(InFolder(folder, value), &bytes, error)) return false;
         out->Raw(bytes);
         return true;
     }
@@ -100,9 +56,8 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
         else if (type == "i32" && (ok = ParseInteger(item, INT32_MIN, INT32_MAX, &n)))
             out->I32(static_cast<int32_t>(n));
         else if (type == "f32") {
-            char* end = nullptr;
-            float f = std::strtof(item.c_str(), &end);
-            ok = !item.empty() && *end == '\0' && std::isfinite(f);
+            float f;
+            ok = ParseFloat(item, &f);
             if (ok) out->F32(f);
         } else if (type != "u8" && type != "u16" && type != "u32" && type != "i32") {
             *error = "unknown field type \"" + type + "\"";

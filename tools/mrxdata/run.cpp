@@ -4,7 +4,9 @@ namespace {
 
 void Usage(std::ostream& err) {
     err << "usage: mrxdata kdf MANIFEST OUTBASE   build OUTBASE.DIX and OUTBASE.KDF from a manifest\n"
-           "       mrxdata list BASE              list the resources of BASE.DIX and BASE.KDF\n";
+           "       mrxdata list BASE              list the resources of BASE.DIX and BASE.KDF\n"
+           "       mrxdata model DESCRIPTION OUT  build the object file OUT from a model description\n"
+           "       mrxdata show OBJECTFILE        show what an object file holds\n";
 }
 
 }  // namespace
@@ -12,6 +14,8 @@ void Usage(std::ostream& err) {
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 3 && args[0] == "kdf") return RunKdfCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "list") return RunListCommand(args[1], out, err);
+    if (args.size() == 3 && args[0] == "model") return RunModelCommand(args[1], args[2], out, err);
+    if (args.size() == 2 && args[0] == "show") return RunShowCommand(args[1], out, err);
     Usage(err);
     return 2;
 }

@@ -8,3 +8,26 @@ void WriteMenuPart(ByteWriter& out, const MenuFields& m) {
         out.I32(y);
     out.U32(m.value3).U32(m.value4).U32(m.value5);
 }
+
+void WriteModelTypePart(ByteWriter& out, const ModelTypeFields& t, const std::string& objectFile) {
+    out.U32(t.flags).I32(t.armour).U32(t.valueB).I32(t.hitPoints).F32(t.lifetime).U32(t.valueD);
+    out.F32(t.radius).F32(t.centreHeight).F32(t.airSpeed).F32(t.landSpeed).F32(t.liquidSpeed);
+    out.U32(t.valueC).I32(t.vision).U32(t.valueA);
+    out.F32(t.light[0]).F32(t.light[1]).F32(t.light[2]).F32(t.flyHeight);
+    out.F32(t.halfExtents[0]).F32(t.halfExtents[1]).F32(t.halfExtents[2]);
+    out.I32(t.airAttack).I32(t.airDefend).I32(t.grndAttack).I32(t.importance);
+    for (uint32_t k : t.fireKinds)
+        out.U32(k);
+    for (float f : t.fireIntervals)
+        out.F32(f);
+    out.U32(static_cast<uint32_t>(t.events.size()));
+    for (const std::vector<ModelEvent>& list : t.events) {
+        out.U32(static_cast<uint32_t>(list.size()));
+        for (const ModelEvent& e : list)
+            out.F32(e.time).U32(e.code).U32(e.param);
+    }
+    if (objectFile.empty())
+        out.Raw("NULLOX").U8(0);
+    else
+        out.Raw(objectFile);
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/writers/byte_writer.h"
 
@@ -24,3 +25,43 @@ struct MenuFields {
 };
 
 void WriteMenuPart(ByteWriter& out, const MenuFields& m);
+
+// One animation event: the number of the key that carries it, its code and parameter.
+struct ModelEvent {
+    float time = 0;
+    uint32_t code = 0;
+    uint32_t param = 0;
+};
+
+// The part of every model type (explosions, projectiles, weapons, spells, TIs, units, buildings,
+// statics) that follows the QMenu part, in record order.
+struct ModelTypeFields {
+    uint32_t flags = 0;
+    int32_t armour = 0;
+    uint32_t valueB = 0;
+    int32_t hitPoints = 0;
+    float lifetime = 0;
+    uint32_t valueD = 0;
+    float radius = 0;
+    float centreHeight = 0;
+    float airSpeed = 0;
+    float landSpeed = 0;
+    float liquidSpeed = 0;
+    uint32_t valueC = 0;
+    int32_t vision = 0;
+    uint32_t valueA = 0;
+    float light[3] = {0, 0, 0};
+    float flyHeight = 0;
+    float halfExtents[3] = {0, 0, 0};
+    int32_t airAttack = 0;
+    int32_t airDefend = 0;
+    int32_t grndAttack = 0;
+    int32_t importance = 0;
+    uint32_t fireKinds[3] = {0, 0, 0};
+    float fireIntervals[3] = {0, 0, 0};
+    std::vector<std::vector<ModelEvent>> events;  // the event arrays of animation sets 0, 1, ...
+};
+
+// The numbers, the event arrays and the model: the object file's bytes, or "NULLOX" and a zero
+// byte when there is none.
+void WriteModelTypePart(ByteWriter& out, const ModelTypeFields& t, const std::string& objectFile);

@@ -1,0 +1,68 @@
+// The shapes and pictures of the data builder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/writers/images.h"
+#include "tools/writers/primitives.h"
+
+namespace {
+
+Vec3 P(const OxMesh& m, uint16_t i) {
+    return {m.verts[i].pos[0], m.verts[i].pos[1], m.verts[i].pos[2]};
+}
+
+}  // namespace
+
+TEST(Primitives, EveryTriangleFacesOutwardAsTheGameComputesItsNormal) {
+    const Vec3 at = {1, 2, 3};
+    for (const OxMesh& m :
+         {BoxMesh("b", {2, 4, 6}, at), CylinderMesh("c", 1.5f, 3, 7, at), SphereMesh("s", 2, 5, 6, at)}) {
+        ASSERT_FALSE(m.faces.empty()) << m.name;
+        ASSERT_EQ(m.faces.size() % 3, 0u);
+        for (size_t f = 0; f < m.faces.size(); f += 3) {
+            Vec3 p0 = P(m, m.faces[f]), p1 = P(m, m.faces[f + 1]), p2 = P(m, m.faces[f + 2]);
+            Vec3 e2 = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z}, e1 = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+            Vec3 n = {e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
+            Vec3 out = {(p0.x + p1.x + p2.x) / 3 - at.x, (p0.y + p1.y + p2.y) / 3 - at.y,
+                        (p0.z + p1.z + p2.z) / 3 - at.z};
+            EXPECT_GT(n.x * out.x + n.y * out.y + n.z * out.z, 0) << m.name << " face " << f / 3;
+        }
+        for (const OxVertexRec& v : m.verts) {
+            float len =
+                std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2]);
+            EXPECT_NEAR(len, 1, 1e-5) << m.name;
+            EXPECT_GE(v.u, 0);
+            EXPECT_LE(v.v, 1);
+        }
+    }
+    const OxMesh box = BoxMesh("b", {2, 4, 6}, at);
+    EXPECT_EQ(box.verts.size(), 24u);
+    EXPECT_EQ(box.faces.size(), 36u);
+    const OxMesh quad = QuadMesh("q", 2, 4, at);
+    EXPECT_EQ(quad.verts[2].pos[2], 5.0f);
+    EXPECT_EQ(quad.verts[0].normal[1], 1.0f);
+}
+
+TEST(Primitives, ADockMarkerIsTheRightAngledTriangleTheModelTypeReads) {
+    const OxMesh d = DockMarkerMesh(3, {1, 2, 3}, {0, 0, 4}, {0, 2, 0});
+    EXPECT_EQ(d.name, "DOCK3");
+    ASSERT_EQ(d.verts.size(), 3u);
+    EXPECT_EQ(d.verts[1].pos[2], 4.0f);  // one along the direction
+    EXPECT_EQ(d.verts[2].pos[1], 2.5f);  // a half along up
+    EXPECT_EQ(d.faces, (std::vector<uint16_t>{0, 1, 2}));
+}
+
+TEST(Pictures, ProceduralPicturesAreBlueGreenRedRowsFromTheTop) {
+    const Picture c = CheckerPicture(4, 2, {255, 0, 0}, {0, 0, 255}, 2);
+    EXPECT_EQ(c.bgr.size(), 24u);
+    EXPECT_EQ(c.bgr.substr(0, 3), std::string("\x00\x00\xFF", 3));  // red at the top left
+    EXPECT_EQ(c.bgr.substr(6, 3), std::string("\xFF\x00\x00", 3));  // blue from x = 2
+    const Picture g = GradientPicture(1, 3, {0, 0, 0}, {200, 100, 50}, true);
+    EXPECT_EQ(g.bgr.substr(0, 3), std::string("\x00\x00\x00", 3));
+    EXPECT_EQ(g.bgr.substr(3, 3), std::string("\x19\x32\x64", 3));
+    EXPECT_EQ(g.bgr.substr(6, 3), std::string("\x32\x64\xC8", 3));
+    const Picture a = NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 5);
+    EXPECT_EQ(a.bgr, NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 5).bgr);
+    EXPECT_NE(a.bgr, NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 6).bgr);
+}

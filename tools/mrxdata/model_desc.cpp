@@ -1,0 +1,410 @@
+#include "tools/mrxdata/model_desc.h"
+
+#include <map>
+#include <strings.h>
+
+#include "tools/mrxdata/text_words.h"
+#include "tools/writers/file_out.h"
+#include "tools/writers/images.h"
+#include "tools/writers/primitives.h"
+
+namespace {
+
+class DescriptionParser {
+public:
+    DescriptionParser(const std::string& folder, ModelDescription* out) : folder_(folder), d_(*out) {}
+
+    bool Statement(const std::vector<std::string>& w) {
+        const std::string& s = w[0];
+        if (s == "paths") return Paths(w);
+        if (s == "second") return Need(w, 2) && (d_.model.second = w[1], true);
+        if (s == "texture") return Texture(w);
+        if (s == "frame") return Frame(w);
+        if (s == "mesh") return Mesh(w);
+        if (s == "dock") return Dock(w);
+        if (s == "key") return Key(w);
+        if (s == "set") return Set(w);
+        if (s == "type") return Type(w);
+        if (s == "event") return Event(w);
+        return Error("unknown statement \"" + s + "\"");
+    }
+
+    // The set tracks of frames that got no key in a set: their first base key (or the identity).
+    void Finish() {
+        for (OxSet& set : d_.model.sets)
+            for (size_t i = 0; i < set.tracks.size(); ++i)
+                if (set.tracks[i].empty()) {
+                    OxKey k = d_.model.frames[i].baseKeys.empty() ? OxKey{} : d_.model.frames[i].baseKeys[0];
+                    k.number = 0;
+                    set.tracks[i].push_back(k);
+                }
+    }
+
+    std::string why;
+
+private:
+    bool Error(const std::string& text) {
+        why = text;
+        return false;
+    }
+
+    bool Need(const std::vector<std::string>& w, size_t n) {
+        if (w.size() >= n) return true;
+        return Error("\"" + w[0] + "\" needs " + std::to_string(n - 1) + " words");
+    }
+
+    bool Int(const std::string& text, int64_t lo, int64_t hi, int64_t* v) {
+        if (ParseInteger(text, lo, hi, v)) return true;
+        return Error("\"" + text + "\" is not a number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi));
+    }
+
+    bool Float(const std::string& text, float* v) {
+        if (ParseFloat(text, v)) return true;
+        return Error("\"" + text + "\" is not a number");
+    }
+
+    bool Floats(const std::string& text, float* v, size_t n) {
+        std::vector<std::string> items = SplitList(text);
+        if (items.size() != n) return Error("\"" + text + "\" needs " + std::to_string(n) + " numbers");
+        for (size_t i = 0; i < n; ++i)
+            if (!Float(items[i], &v[i])) return false;
+        return true;
+    }
+
+    bool Vector(const std::string& text, Vec3* v) {
+        float f[3];
+        if (!Floats(text, f, 3)) return false;
+        *v = {f[0], f[1], f[2]};
+        return true;
+    }
+
+    bool Colour(const std::string& text, Rgb* c) {
+        int64_t v;
+        if (text.size() != 6 || !ParseInteger("0x" + text, 0, 0xFFFFFF, &v))
+            return Error("\"" + text + "\" is not a colour RRGGBB");
+        *c = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+        return true;
+    }
+
+    // The options NAME=VALUE from word `from` on.
+    bool Options(const std::vector<std::string>& w, size_t from, std::map<std::string, std::string>* out) {
+        for (size_t i = from; i < w.size(); ++i) {
+            size_t eq = w[i].find('=');
+            if (eq == std::string::npos) return Error("\"" + w[i] + "\" is not an option NAME=VALUE");
+            (*out)[w[i].substr(0, eq)] = w[i].substr(eq + 1);
+        }
+        return true;
+    }
+
+    int FrameIndex(const std::string& name) {
+        for (size_t i = 0; i < d_.model.frames.size(); ++i)
+            if (d_.model.frames[i].name == name) return static_cast<int>(i);
+        Error("no frame \"" + name + "\"");
+        return -1;
+    }
+
+    bool Paths(const std::vector<std::string>& w) {
+        if (!Need(w, 2)) return false;
+        if (w[1] != "on" && w[1] != "off") return Error("paths is on or off");
+        d_.model.paths = w[1] == "on";
+        return true;
+    }
+
+    bool Texture(const std::vector<std::string>& w) {
+        if (!Need(w, 3)) return false;
+        Picture p;
+        const std::string& kind = w[2];
+        if (kind == "picture") {
+            if (!Need(w, 4)) return false;
+            if (!ReadPicture(InFolder(folder_, w[3]), &p, &why)) return false;
+        } else if (kind == "checker" || kind == "gradient" || kind == "noise") {
+            int64_t width, height;
+            Rgb a, b;
+            if (!Need(w, 7) || !Int(w[3], 1, 65535, &width) || !Int(w[4], 1, 65535, &height) ||
+                !Colour(w[5], &a) || !Colour(w[6], &b))
+                return false;
+            int W = static_cast<int>(width), H = static_cast<int>(height);
+            int64_t extra = 0;
+            if (kind == "checker") {
+                if (w.size() > 7 && !Int(w[7], 1, 65535, &extra)) return false;
+                p = CheckerPicture(W, H, a, b, w.size() > 7 ? static_cast<int>(extra) : 8);
+            } else if (kind == "gradient") {
+                if (w.size() > 7 && w[7] != "vertical")
+                    return Error("a gradient ends with \"vertical\" or nothing");
+                p = GradientPicture(W, H, a, b, w.size() > 7);
+            } else {
+                if (w.size() > 7 && !Int(w[7], 0, 0xFFFFFFFFll, &extra)) return false;
+                p = NoisePicture(W, H, a, b, static_cast<uint32_t>(extra));
+            }
+        } else if (kind != "none") {
+            return Error("unknown texture kind \"" + kind + "\"");
+        }
+        for (const std::string& name : textureNames_)
+            if (name == w[1]) return Error("the texture \"" + w[1] + "\" is given twice");
+        textureNames_.push_back(w[1]);
+        d_.model.textures.push_back(
+            {w[1], static_cast<uint16_t>(p.width), static_cast<uint16_t>(p.height), p.bgr});
+        return true;
+    }
+
+    bool Frame(const std::vector<std::string>& w) {
+        OxFrame f;
+        int64_t id, parent;
+        if (!Need(w, 4) || !Int(w[2], 0, 0xFFFFFFFFll, &id) || !Int(w[3], 0, 0xFFFFFFFFll, &parent))
+            return false;
+        std::map<std::string, std::string> opt;
+        if (!Options(w, 4, &opt)) return false;
+        f.name = w[1];
+        f.id = static_cast<uint32_t>(id);
+        f.parent = static_cast<uint32_t>(parent);
+        if (opt.count("pivot") && !Floats(opt["pivot"], f.pivot, 3)) return false;
+        if (FrameIndexQuiet(w[1]) >= 0) return Error("the frame \"" + w[1] + "\" is given twice");
+        if (!d_.model.sets.empty()) return Error("frames come before the first set");
+        d_.model.frames.push_back(f);
+        return true;
+    }
+
+    int FrameIndexQuiet(const std::string& name) const {
+        for (size_t i = 0; i < d_.model.frames.size(); ++i)
+            if (d_.model.frames[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+
+    bool Shape(const std::vector<std::string>& w, size_t* next, Vec3 at, OxMesh* m) {
+        const std::string& name = w[2];
+        const std::string& shape = w[3];
+        float a, b;
+        int64_t n1, n2;
+        Vec3 v[3];
+        if (shape == "box") {
+            if (!Need(w, 5) || !Vector(w[4], &v[0])) return false;
+            *m = BoxMesh(name, v[0], at);
+            *next = 5;
+        } else if (shape == "cylinder") {
+            if (!Need(w, 7) || !Float(w[4], &a) || !Float(w[5], &b) || !Int(w[6], 3, 1000, &n1)) return false;
+            *m = CylinderMesh(name, a, b, static_cast<int>(n1), at);
+            *next = 7;
+        } else if (shape == "sphere") {
+            if (!Need(w, 7) || !Float(w[4], &a) || !Int(w[5], 2, 1000, &n1) || !Int(w[6], 3, 1000, &n2))
+                return false;
+            *m = SphereMesh(name, a, static_cast<int>(n1), static_cast<int>(n2), at);
+            *next = 7;
+        } else if (shape == "quad") {
+            if (!Need(w, 6) || !Float(w[4], &a) || !Float(w[5], &b)) return false;
+            *m = QuadMesh(name, a, b, at);
+            *next = 6;
+        } else if (shape == "triangle") {
+            if (!Need(w, 7) || !Vector(w[4], &v[0]) || !Vector(w[5], &v[1]) || !Vector(w[6], &v[2]))
+                return false;
+            *m = TriangleMesh(name, v[0], v[1], v[2]);
+            *next = 7;
+        } else {
+            return Error("unknown shape \"" + shape + "\"");
+        }
+        if (m->verts.size() > 65535) return Error("the mesh \"" + name + "\" has more than 65535 vertices");
+        return true;
+    }
+
+    bool Mesh(const std::vector<std::string>& w) {
+        if (!Need(w, 4)) return false;
+        int frame = FrameIndex(w[1]);
+        if (frame < 0) return false;
+        // The options may stand anywhere after the shape's sizes; "at" is needed first.
+        std::vector<std::string> plain, options;
+        for (const std::string& word : w)
+            (word.find('=') == std::string::npos ? plain : options).push_back(word);
+        std::map<std::string, std::string> opt;
+        if (!Options(options, 0, &opt)) return false;
+        Vec3 at = {0, 0, 0};
+        if (opt.count("at") && !Vector(opt["at"], &at)) return false;
+        OxMesh m;
+        size_t next = 0;
+        if (!Shape(plain, &next, at, &m)) return false;
+        if (next != plain.size()) return Error("\"" + plain[next] + "\" is one word too many");
+        if (opt.count("color") && !Floats(opt["color"], m.color, 3)) return false;
+        if (opt.count("alpha") && !Float(opt["alpha"], &m.alpha)) return false;
+        if (opt.count("texture")) {
+            size_t i = 0;
+            while (i < textureNames_.size() && textureNames_[i] != opt["texture"])
+                ++i;
+            if (i == textureNames_.size()) return Error("no texture \"" + opt["texture"] + "\"");
+            m.texture = static_cast<uint16_t>(i);
+        }
+        for (const auto& [key, value] : opt)
+            if (key != "at" && key != "color" && key != "alpha" && key != "texture")
+                return Error("unknown mesh option \"" + key + "\"");
+        d_.model.frames[frame].meshes.push_back(std::move(m));
+        return true;
+    }
+
+    bool Dock(const std::vector<std::string>& w) {
+        int64_t n;
+        Vec3 at, dir, up;
+        if (!Need(w, 6) || !Int(w[1], 1, 4, &n)) return false;
+        int frame = FrameIndex(w[2]);
+        if (frame < 0 || !Vector(w[3], &at) || !Vector(w[4], &dir) || !Vector(w[5], &up)) return false;
+        d_.model.frames[frame].meshes.push_back(DockMarkerMesh(static_cast<int>(n), at, dir, up));
+        return true;
+    }
+
+    bool Key(const std::vector<std::string>& w) {
+        int64_t number;
+        if (!Need(w, 3)) return false;
+        int frame = FrameIndex(w[1]);
+        if (frame < 0 || !Int(w[2], 0, 0xFFFFFFFFll, &number)) return false;
+        std::map<std::string, std::string> opt;
+        if (!Options(w, 3, &opt)) return false;
+        OxKey k;
+        k.number = static_cast<uint32_t>(number);
+        if (opt.count("pos") && !Floats(opt["pos"], k.pos, 3)) return false;
+        if (opt.count("rot") && !Floats(opt["rot"], k.rot, 3)) return false;
+        if (opt.count("scale") && !Floats(opt["scale"], k.scale, 3)) return false;
+        for (const auto& [key, value] : opt)
+            if (key != "pos" && key != "rot" && key != "scale")
+                return Error("unknown key option \"" + key + "\"");
+        if (d_.model.sets.empty())
+            d_.model.frames[frame].baseKeys.push_back(k);
+        else
+            d_.model.sets.back().tracks[frame].push_back(k);
+        return true;
+    }
+
+    bool Set(const std::vector<std::string>& w) {
+        if (!Need(w, 2)) return false;
+        if (w[1].size() > 31) return Error("a set's name has at most 31 characters");
+        d_.model.sets.push_back({w[1], std::vector<std::vector<OxKey>>(d_.model.frames.size())});
+        return true;
+    }
+
+    bool Type(const std::vector<std::string>& w) {
+        std::map<std::string, std::string> opt;
+        if (!Options(w, 1, &opt)) return false;
+        ModelTypeFields& t = d_.type;
+        struct U32Field {
+            const char* name;
+            uint32_t* v;
+        };
+        struct I32Field {
+            const char* name;
+            int32_t* v;
+        };
+        struct F32Field {
+            const char* name;
+            float* v;
+            size_t n;
+        };
+        const U32Field u32s[] = {{"flags", &t.flags},
+                                 {"valueA", &t.valueA},
+                                 {"valueB", &t.valueB},
+                                 {"valueC", &t.valueC},
+                                 {"valueD", &t.valueD}};
+        const I32Field i32s[] = {{"armour", &t.armour},        {"hitPoints", &t.hitPoints},
+                                 {"vision", &t.vision},        {"airAttack", &t.airAttack},
+                                 {"airDefend", &t.airDefend},  {"grndAttack", &t.grndAttack},
+                                 {"importance", &t.importance}};
+        const F32Field f32s[] = {{"lifetime", &t.lifetime, 1},
+                                 {"radius", &t.radius, 1},
+                                 {"centreHeight", &t.centreHeight, 1},
+                                 {"airSpeed", &t.airSpeed, 1},
+                                 {"landSpeed", &t.landSpeed, 1},
+                                 {"liquidSpeed", &t.liquidSpeed, 1},
+                                 {"light", t.light, 3},
+                                 {"flyHeight", &t.flyHeight, 1},
+                                 {"halfExtents", t.halfExtents, 3},
+                                 {"fireIntervals", t.fireIntervals, 3}};
+        for (const auto& [key, value] : opt) {
+            bool known = false;
+            int64_t n;
+            for (const U32Field& f : u32s)
+                if (strcasecmp(key.c_str(), f.name) == 0) {
+                    if (!Int(value, 0, 0xFFFFFFFFll, &n)) return false;
+                    *f.v = static_cast<uint32_t>(n);
+                    known = true;
+                }
+            for (const I32Field& f : i32s)
+                if (strcasecmp(key.c_str(), f.name) == 0) {
+                    if (!Int(value, INT32_MIN, INT32_MAX, &n)) return false;
+                    *f.v = static_cast<int32_t>(n);
+                    known = true;
+                }
+            for (const F32Field& f : f32s)
+                if (strcasecmp(key.c_str(), f.name) == 0) {
+                    if (!Floats(value, f.v, f.n)) return false;
+                    known = true;
+                }
+            if (strcasecmp(key.c_str(), "fireKinds") == 0) {
+                std::vector<std::string> items = SplitList(value);
+                if (items.size() != 3) return Error("fireKinds needs 3 numbers");
+                for (int i = 0; i < 3; ++i) {
+                    if (!Int(items[i], 0, 0xFFFFFFFFll, &n)) return false;
+                    t.fireKinds[i] = static_cast<uint32_t>(n);
+                }
+                known = true;
+            }
+            if (!known) return Error("unknown type field \"" + key + "\"");
+        }
+        return true;
+    }
+
+    bool Event(const std::vector<std::string>& w) {
+        if (!Need(w, 4)) return false;
+        int64_t set = -1, code, param = 0;
+        if (w[1] == "AS_BASE") set = 0;
+        for (size_t i = 0; set < 0 && i < d_.model.sets.size(); ++i)
+            if (d_.model.sets[i].name == w[1]) set = static_cast<int64_t>(i) + 1;
+        if (set < 0 && !Int(w[1], 0, 1000, &set)) return Error("no set \"" + w[1] + "\"");
+        float time;
+        if (!Float(w[2], &time) || !Int(w[3], 0, 0xFFFFFFFFll, &code)) return false;
+        if (w.size() > 4 && !Int(w[4], 0, 0xFFFFFFFFll, &param)) return false;
+        std::vector<std::vector<ModelEvent>>& events = d_.type.events;
+        if (events.size() <= static_cast<size_t>(set)) events.resize(static_cast<size_t>(set) + 1);
+        events[static_cast<size_t>(set)].push_back(
+            {time, static_cast<uint32_t>(code), static_cast<uint32_t>(param)});
+        return true;
+    }
+
+    std::string folder_;
+    ModelDescription& d_;
+    std::vector<std::string> textureNames_;
+};
+
+}  // namespace
+
+bool ParseModelDescription(const std::string& text, const std::string& folder, ModelDescription* out,
+                           std::string* error) {
+    *out = ModelDescription{};
+    DescriptionParser p(folder, out);
+    size_t start = 0;
+    for (int line = 1; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> words;
+        std::string why;
+        bool ok = SplitWords(text.substr(start, end - start), &words, &why);
+        start = end + 1;
+        if (ok && (words.empty() || words[0][0] == '#' || words[0][0] == ';')) continue;
+        if (ok && !p.Statement(words)) {
+            ok = false;
+            why = p.why;
+        }
+        if (!ok) {
+            *error = "line " + std::to_string(line) + ": " + why;
+            return false;
+        }
+    }
+    p.Finish();
+    return true;
+}
+
+bool ReadModelDescription(const std::string& path, ModelDescription* out, std::string* error) {
+    std::string text;
+    if (!ReadWholeFile(path, &text, error)) return false;
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    if (!ParseModelDescription(text, folder, out, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,67 @@
+#include "tools/mrxdata/text_words.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+bool SplitWords(const std::string& line, std::vector<std::string>* words, std::string* error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        bool quoted = false;
+        for (; i < line.size(); ++i) {
+            char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t' || c == '\r')) break;
+            if (c == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (quoted && c == '\\' && i + 1 < line.size()) c = line[++i];
+            word += c;
+        }
+        if (quoted) {
+            *error = "a quote is not closed";
+            return false;
+        }
+        words->push_back(word);
+    }
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t* v) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long n = std::strtoll(text.c_str(), &end, 0);
+    if (errno || *end != '\0' || n < lo || n > hi) return false;
+    *v = n;
+    return true;
+}
+
+bool ParseFloat(const std::string& text, float* v) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    float f = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(f)) return false;
+    *v = f;
+    return true;
+}
+
+std::string InFolder(const std::string& folder, const std::string& path) {
+    return path.empty() || path[0] == '/' || folder.empty() ? path : folder + "/" + path;
+}

@@ -1,0 +1,58 @@
+// What the game's texture loading needs outside the game (for "mrxdata show" and the tests): a
+// DirectDraw object as g_pDD4, the current texture format (8-8-8 in 32 bits unless another is
+// chosen), a current device whose alpha format is 8-8-8-8, full-size textures, and an empty
+// texture manager. Everything is undone at the end.
+#pragma once
+
+#include "host/api.h"
+#include "platform/sysinfo.h"
+#include "platform/texture_man.h"
+#include "shell/startup.h"
+
+struct TextureDevice {
+    IDirectDraw* dd = nullptr;
+    QTexFormatInfo format{};
+    QDeviceInfo device{};
+
+    TextureDevice() {
+        if (DirectDrawCreate(nullptr, &dd, nullptr) == DD_OK)
+            dd->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&g_pDD4));
+        UseFormat(kFormat888);
+        device.alphaFormat = FormatInfo(kFormat8888);
+        device.hasAlphaFormat = 1;
+        g_sysInfo.pCurDevice = &device;
+        g_sysInfo.settings.TextureDetail = 100;
+        g_bFullDetailTextures = 0;
+        textureMan.Init();
+    }
+    ~TextureDevice() {
+        textureMan.Release();
+        g_sysInfo.pCurTexFormat = nullptr;
+        g_sysInfo.pCurDevice = nullptr;
+        SafeRelease(g_pDD4);
+        SafeRelease(dd);
+    }
+    TextureDevice(const TextureDevice&) = delete;
+    TextureDevice& operator=(const TextureDevice&) = delete;
+
+    void UseFormat(const PixelFormat& f) {
+        format = FormatInfo(f);
+        g_sysInfo.pCurTexFormat = &format;
+    }
+
+    static QTexFormatInfo FormatInfo(const PixelFormat& f) {
+        QTexFormatInfo info{};
+        info.pf = MakeRgbPixelFormat(f);
+        auto bits = [](DWORD m) {
+            LONG n = 0;
+            for (; m; m >>= 1)
+                n += m & 1;
+            return n;
+        };
+        info.redBits = bits(f.rMask);
+        info.greenBits = bits(f.gMask);
+        info.blueBits = bits(f.bMask);
+        info.alphaBits = bits(f.aMask);
+        return info;
+    }
+};

@@ -1,0 +1,26 @@
+// Pictures for the textures of object files, as the game stores them: width x height pixels of
+// three bytes blue, green, red, rows from the top, no padding. Procedural ones (checker,
+// gradient, noise) and pictures read from image files (PNG, BMP, TGA, JPEG, through stb).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::string bgr;
+};
+
+// Squares of `cell` pixels in the two colours, the first at the top left.
+Picture CheckerPicture(int width, int height, Rgb a, Rgb b, int cell);
+// From colour a to colour b, left to right, or top to bottom when vertical.
+Picture GradientPicture(int width, int height, Rgb a, Rgb b, bool vertical);
+// Smooth value noise between the two colours, the same for the same seed.
+Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed);
+// A picture file; false with the reason when it cannot be read or is larger than 65535 pixels a side.
+bool ReadPicture(const std::string& path, Picture* out, std::string* error);

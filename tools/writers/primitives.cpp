@@ -1,0 +1,176 @@
+#include "tools/writers/primitives.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Vec3 Sub(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec3 Add(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+Vec3 Scale(Vec3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+
+Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vec3 Unit(Vec3 a) {
+    float l = std::sqrt(Dot(a, a));
+    return l > 0 ? Scale(a, 1.0f / l) : a;
+}
+
+uint16_t AddVertex(OxMesh& m, Vec3 p, Vec3 n, float u, float v) {
+    m.verts.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, u, v});
+    return static_cast<uint16_t>(m.verts.size() - 1);
+}
+
+Vec3 Pos(const OxMesh& m, uint16_t i) {
+    const float* p = m.verts[i].pos;
+    return {p[0], p[1], p[2]};
+}
+
+// Adds the triangle wound so that the game's face normal points along `outward`.
+void AddTriangle(OxMesh& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward) {
+    Vec3 n = Cross(Sub(Pos(m, c), Pos(m, a)), Sub(Pos(m, b), Pos(m, a)));
+    if (Dot(n, outward) < 0) std::swap(b, c);
+    m.faces.insert(m.faces.end(), {a, b, c});
+}
+
+// A flat rectangle of four corners (in order around it) facing `normal`.
+void AddQuad(OxMesh& m, const Vec3 corners[4], Vec3 normal) {
+    static const float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    uint16_t i[4];
+    for (int k = 0; k < 4; ++k)
+        i[k] = AddVertex(m, corners[k], normal, kUv[k][0], kUv[k][1]);
+    AddTriangle(m, i[0], i[1], i[2], normal);
+    AddTriangle(m, i[0], i[2], i[3], normal);
+}
+
+OxMesh Named(const std::string& name) {
+    OxMesh m;
+    m.name = name;
+    return m;
+}
+
+}  // namespace
+
+OxMesh BoxMesh(const std::string& name, Vec3 size, Vec3 at) {
+    OxMesh m = Named(name);
+    const Vec3 h = Scale(size, 0.5f);
+    // Each face: its normal and two axes across it.
+    const Vec3 faces[6][3] = {
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& f : faces) {
+        auto along = [&](Vec3 axis, float s) { return Scale({axis.x * h.x, axis.y * h.y, axis.z * h.z}, s); };
+        Vec3 centre = Add(at, along(f[0], 1));
+        Vec3 corners[4] = {Add(Add(centre, along(f[1], -1)), along(f[2], -1)),
+                           Add(Add(centre, along(f[1], 1)), along(f[2], -1)),
+                           Add(Add(centre, along(f[1], 1)), along(f[2], 1)),
+                           Add(Add(centre, along(f[1], -1)), along(f[2], 1))};
+        AddQuad(m, corners, f[0]);
+    }
+    return m;
+}
+
+OxMesh CylinderMesh(const std::string& name, float radius, float height, int segments, Vec3 at) {
+    OxMesh m = Named(name);
+    if (segments < 3) segments = 3;
+    const float y0 = at.y - height * 0.5f, y1 = at.y + height * 0.5f;
+    for (int s = 0; s <= segments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        Vec3 n = {std::cos(a), 0, std::sin(a)};
+        float u = static_cast<float>(s) / static_cast<float>(segments);
+        AddVertex(m, {at.x + radius * n.x, y0, at.z + radius * n.z}, n, u, 1);
+        AddVertex(m, {at.x + radius * n.x, y1, at.z + radius * n.z}, n, u, 0);
+    }
+    for (int s = 0; s < segments; ++s) {
+        uint16_t b0 = static_cast<uint16_t>(s * 2), t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+        float a = 2 * kPi * (static_cast<float>(s) + 0.5f) / static_cast<float>(segments);
+        Vec3 out = {std::cos(a), 0, std::sin(a)};
+        AddTriangle(m, b0, b1, t1, out);
+        AddTriangle(m, b0, t1, t0, out);
+    }
+    for (int cap = 0; cap < 2; ++cap) {
+        Vec3 n = {0, cap ? 1.0f : -1.0f, 0};
+        float y = cap ? y1 : y0;
+        uint16_t centre = AddVertex(m, {at.x, y, at.z}, n, 0.5f, 0.5f);
+        uint16_t first = static_cast<uint16_t>(m.verts.size());
+        for (int s = 0; s < segments; ++s) {
+            float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            AddVertex(m, {at.x + radius * std::cos(a), y, at.z + radius * std::sin(a)}, n,
+                      0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+        }
+        for (int s = 0; s < segments; ++s)
+            AddTriangle(m, centre, static_cast<uint16_t>(first + s),
+                        static_cast<uint16_t>(first + (s + 1) % segments), n);
+    }
+    return m;
+}
+
+OxMesh SphereMesh(const std::string& name, float radius, int rings, int segments, Vec3 at) {
+    OxMesh m = Named(name);
+    if (rings < 2) rings = 2;
+    if (segments < 3) segments = 3;
+    for (int r = 0; r <= rings; ++r) {
+        float polar = kPi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            Vec3 n = {std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a)};
+            AddVertex(m, Add(at, Scale(n, radius)), n, static_cast<float>(s) / static_cast<float>(segments),
+                      static_cast<float>(r) / static_cast<float>(rings));
+        }
+    }
+    const int row = segments + 1;
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            uint16_t a = static_cast<uint16_t>(r * row + s), b = a + 1;
+            uint16_t c = static_cast<uint16_t>(a + row), d = c + 1;
+            float polar = kPi * (static_cast<float>(r) + 0.5f) / static_cast<float>(rings);
+            float az = 2 * kPi * (static_cast<float>(s) + 0.5f) / static_cast<float>(segments);
+            Vec3 out = {std::sin(polar) * std::cos(az), std::cos(polar), std::sin(polar) * std::sin(az)};
+            if (r > 0) AddTriangle(m, a, b, d, out);  // the rings at the poles are single triangles
+            if (r < rings - 1) AddTriangle(m, a, d, c, out);
+        }
+    return m;
+}
+
+OxMesh QuadMesh(const std::string& name, float width, float depth, Vec3 at) {
+    OxMesh m = Named(name);
+    float w = width * 0.5f, d = depth * 0.5f;
+    Vec3 corners[4] = {{at.x - w, at.y, at.z - d},
+                       {at.x + w, at.y, at.z - d},
+                       {at.x + w, at.y, at.z + d},
+                       {at.x - w, at.y, at.z + d}};
+    AddQuad(m, corners, {0, 1, 0});
+    return m;
+}
+
+OxMesh TriangleMesh(const std::string& name, Vec3 a, Vec3 b, Vec3 c) {
+    OxMesh m = Named(name);
+    Vec3 n = Unit(Cross(Sub(c, a), Sub(b, a)));
+    AddVertex(m, a, n, 0, 0);
+    AddVertex(m, b, n, 1, 0);
+    AddVertex(m, c, n, 0, 1);
+    m.faces = {0, 1, 2};
+    return m;
+}
+
+OxMesh DockMarkerMesh(int dock, Vec3 at, Vec3 dir, Vec3 up) {
+    return TriangleMesh("DOCK" + std::to_string(dock), at, Add(at, Unit(dir)),
+                        Add(at, Scale(Unit(up), 0.5f)));
+}

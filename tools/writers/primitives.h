@@ -1,0 +1,26 @@
+// Meshes of simple shapes for object files: boxes, cylinders, spheres, quads and single
+// triangles (the dock markers), centred on a point, with outward normals and texture
+// coordinates from 0 to 1. Triangles are wound so that the game's face normal, (P2 - P0) x
+// (P1 - P0), points outward.
+#pragma once
+
+#include "tools/writers/ox_writer.h"
+
+struct Vec3 {
+    float x, y, z;
+};
+
+// Sizes are full sizes along x, y and z.
+OxMesh BoxMesh(const std::string& name, Vec3 size, Vec3 at = {0, 0, 0});
+// Upright along y: radius, height and the number of segments around (at least 3).
+OxMesh CylinderMesh(const std::string& name, float radius, float height, int segments, Vec3 at = {0, 0, 0});
+// Rings from pole to pole (at least 2) and segments around (at least 3).
+OxMesh SphereMesh(const std::string& name, float radius, int rings, int segments, Vec3 at = {0, 0, 0});
+// Flat in the x-z plane, facing up.
+OxMesh QuadMesh(const std::string& name, float width, float depth, Vec3 at = {0, 0, 0});
+// One triangle with its corners in the given order.
+OxMesh TriangleMesh(const std::string& name, Vec3 a, Vec3 b, Vec3 c);
+// The dock marker the model type finds: a right-angled triangle whose right angle lies at the
+// dock point, its longer leg (1 long) along the dock's direction and its shorter (0.5 long)
+// along its up direction. Both directions are normalised here.
+OxMesh DockMarkerMesh(int dock, Vec3 at, Vec3 dir, Vec3 up);
