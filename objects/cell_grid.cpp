@@ -41,7 +41,7 @@ bool IsGridKind(DWORD kind) {
 
 // The own footprint's square of an object: half its definition's radius + 1 in cells, 1 at least.
 int FootprintHalf(const QGameObj* obj) {
-    return std::max(1, TruncToInt(obj->defRadius + 1.0f) >> 1);
+    return std::max(1, TruncToInt(obj->def->radius + 1.0f) >> 1);
 }
 
 // Calls visit(object) for every node of the square, row by row in ascending z, column by column
@@ -167,13 +167,13 @@ void QProcMan::CollectInArea(const D3DVECTOR& pos, LONG size, LONG maximum, QGam
 QGameObj* QProcMan::FindObstacle(QGameObj* obj, QGameObj* exclude) {
     int h = FootprintHalf(obj);
     CellSpan square = SquareAround(CellOf(obj->vPos.x), CellOf(obj->vPos.z), h, h);
-    float reach = g_frameTime * obj->speed + obj->defRadius;
+    float reach = g_frameTime * obj->speed + obj->def->radius;
     bool lookAhead = obj->Kind() == KIND_UNIT;
     QGameObj* best = nullptr;
     float bestGap = 10000.0f;
     WalkSquare(cellGrid, square, [&](QGameObj* o) {
         if (o == obj || o == exclude || o == best || !IsObstacle(o)) return true;
-        float otherReach = g_frameTime * o->speed + o->defRadius;
+        float otherReach = g_frameTime * o->speed + o->def->radius;
         D3DVECTOR d, u;
         VecSub(&d, &o->vCentre, &obj->vCentre);
         float len = std::sqrt(VecLengthSq(&d));
@@ -199,7 +199,7 @@ QGameObj* QProcMan::FindNearestInArea(const D3DVECTOR& pos, LONG size) {
     float bestGap = 10000.0f;
     WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
         if (o == best || !IsObstacle(o)) return true;
-        float r = o->defRadius;
+        float r = o->def->radius;
         float gap = Distance(o->vCentre, pos) - std::min(s, r);
         if (gap <= std::max(s, r) && gap < bestGap) {
             best = o;
@@ -221,7 +221,7 @@ void QProcMan::DamageInRadius(const D3DVECTOR& pos, LONG damage, LONG radius, LO
     WalkSquare(cellGrid, QuerySquare(pos, radius), [&](QGameObj* o) {
         if (!o->inUse || o == source || !Stamp(o, stamp)) return true;
         float dist = Distance(pos, o->vCentre);
-        float r = o->defRadius;
+        float r = o->def->radius;
         if (dist <= R + r + 0.5f) {
             float f = R - (dist - r);
             o->TakeDamage(TruncToInt(f * a), TruncToInt(f * b), kill, armourMode, pierce, damageFlags);

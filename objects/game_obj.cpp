@@ -29,7 +29,7 @@ QGameObj::~QGameObj() {
     delete[] footprint;
 }
 
-int QGameObj::Init(QMenu* d) {
+int QGameObj::Init(Q3DObject* d) {
     if (Bind(d) != 1) return 0;
     def = d;
     iPlayer = 0;
@@ -42,7 +42,7 @@ int QGameObj::Init(QMenu* d) {
     }
     if (HasFootprint(Kind())) {
         delete[] footprint;
-        halfCellsX = halfCellsZ = FootprintHalf(defRadius);
+        halfCellsX = halfCellsZ = FootprintHalf(d->radius);
         footprint = new (std::nothrow) FootprintNode[4 * halfCellsX * halfCellsZ]();
         bInGrid = 0;
         if (!footprint) return 0;
@@ -54,10 +54,10 @@ int QGameObj::Init(QMenu* d) {
     vU = {0, 1, 0};
     vR = {1, 0, 0};  // up x forward
     vPos = {0, 0, 0};
-    oFlags = 0;
-    hitpoints = 0;
+    oFlags = d->objFlags | ((d->objFlags & OF_FLYING_TYPE) ? OF_FLYING : 0);
+    hitpoints = d->hitPoints;
     speed = 0;
-    vCentre = {0, defCentreHeight, 0};
+    vCentre = {0, d->centreHeight, 0};
     return 1;
 }
 

@@ -9,12 +9,15 @@
 
 #include "host/api.h"
 #include "objects/cell_grid.h"
+#include "objects/model_type.h"
 #include "objects/object.h"
 
 class QDA;
 
 // oFlags bits used so far.
-constexpr DWORD OF_NOT_OBSTACLE = 0x1;     // the area queries pass over the object
+constexpr DWORD OF_NOT_OBSTACLE = 0x1;  // the area queries pass over the object
+constexpr DWORD OF_FLYING_TYPE = 0x2;   // a type that flies: its objects start flying
+constexpr DWORD OF_FLYING = 0x20000;
 constexpr DWORD OF_TARGETABLE = 0x200000;  // may be targeted this frame
 constexpr DWORD OF_IN_VIEW = 0x10000000;   // in view this frame
 
@@ -24,10 +27,10 @@ public:
     ~QGameObj() override;
 
     // Binds the object to its definition and sets it up: axes, matrix, position (0, 0, 0), no
-    // owner, and for units, buildings and statics a new footprint sized by the definition's
-    // radius. Loads "DASysChrome" on the first call. 1, or 0 when the binding fails, the chrome
-    // effect is missing or the footprint cannot be allocated.
-    virtual int Init(QMenu* def);
+    // owner, the definition's flags and hit points, and for units, buildings and statics a new
+    // footprint sized by the definition's radius. Loads "DASysChrome" on the first call. 1, or 0 when the
+    // binding fails, the chrome effect is missing or the footprint cannot be allocated.
+    virtual int Init(Q3DObject* def);
 
     // The owning player, which the player tint follows.
     void SetPlayer(int player);
@@ -42,7 +45,7 @@ public:
     // The kind code of the definition (0 without one).
     DWORD Kind() const { return definition ? definition->kind : 0; }
 
-    QMenu* def = nullptr;
+    Q3DObject* def = nullptr;
     QGameObj* owner = nullptr;  // the carrier; non-null means carried
     D3DVECTOR vR = {1, 0, 0};
     D3DVECTOR vF = {0, 0, 1};
@@ -61,13 +64,6 @@ public:
     DWORD halfCellsX = 0;
     DWORD halfCellsZ = 0;
     DWORD queryStamp = 0;
-
-    // The numbers of the model-type definition that the pools and the cell grid read. Until the
-    // model type is part of the game the definition does not carry them: they keep the values
-    // they were given (0 for a new object), and Init sizes the footprint from defRadius.
-    float defRadius = 0;
-    float defCentreHeight = 0;
-    LONG defOccupancyRadius = 0;
 };
 
 // The shared chrome effect of every game object, loaded by the first Init.

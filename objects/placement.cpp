@@ -11,7 +11,7 @@ void QGameObj::SetPosition(const D3DVECTOR& pos, int updateGrid) {
     mWorld._41 = vPos.x;
     mWorld._42 = vPos.y;
     mWorld._43 = vPos.z;
-    vCentre = {vPos.x + mWorld._21 * defCentreHeight, vPos.y + mWorld._22 * defCentreHeight,
-               vPos.z + mWorld._23 * defCentreHeight};
+    const float h = def->centreHeight;
+    vCentre = {vPos.x + mWorld._21 * h, vPos.y + mWorld._22 * h, vPos.z + mWorld._23 * h};
     if (updateGrid == 1) g_procMan.AddToGrid(this);
 }

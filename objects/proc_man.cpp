@@ -10,6 +10,7 @@
 #include "units/projectile.h"
 #include "units/spell.h"
 #include "units/static_obj.h"
+#include "units/static_type.h"
 #include "units/ti.h"
 #include "units/unit.h"
 #include "units/weapon.h"
@@ -215,7 +216,7 @@ DWORD QProcMan::SetPaused(DWORD flag) {
 // Creating
 
 QStatic* QProcMan::CreateStatic(const SpawnInfo& spawn) {
-    return CreateForPlayer<QMenu>(statics, nullptr, spawn, KIND_STATIC);
+    return CreateForPlayer<QStaticType>(statics, nullptr, spawn, KIND_STATIC);
 }
 
 QUnit* QProcMan::CreateUnit(const SpawnInfo& spawn) {
@@ -297,7 +298,7 @@ QDebris* QProcMan::CreateDebris(DebrisSpawn* spawn) {
 
 void QProcMan::LeaveGrid(QGameObj* obj, bool unmark) {
     obj->oFlags &= ~OF_TARGETABLE;
-    if (unmark) UnmarkOccupancy(obj->vPos.x, obj->vPos.y, obj->vPos.z, obj->defOccupancyRadius);
+    if (unmark) UnmarkOccupancy(obj->vPos.x, obj->vPos.y, obj->vPos.z, obj->def->occupancyRadius);
     RemoveFromGrid(obj);
     obj->instFlags &= ~OBJ_OCCUPANCY_MARKED;
 }

@@ -2,10 +2,10 @@
 // g_procMan.
 #pragma once
 
-#include "objects/menu_def.h"
+#include "objects/model_type.h"
 #include "units/player_game_obj.h"
 
-class QBuildingType : public QMenu {
+class QBuildingType : public Q3DObject {
 public:
     static constexpr DWORD kKind = KIND_BUILDING;
 };

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "objects/game_obj.h"
-#include "objects/menu_def.h"
+#include "objects/model_type.h"
 
-class QSpellType : public QMenu {
+class QSpellType : public Q3DObject {
 public:
     static constexpr DWORD kKind = KIND_SPELL;
 };

@@ -2,7 +2,7 @@
 
 #include "objects/proc_man.h"
 
-int QStatic::InitFromType(QMenu* def) {
+int QStatic::InitFromType(QStaticType* def) {
     return QGameObj::Init(def);
 }
 

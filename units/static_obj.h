@@ -3,12 +3,12 @@
 #pragma once
 
 #include "objects/game_obj.h"
-#include "objects/menu_def.h"
+#include "units/static_type.h"
 
 class QStatic : public QGameObj {
 public:
-    // Sets the object up from its static type (archive kind 14); 1, or 0 on failure.
-    int InitFromType(QMenu* def);
+    // Sets the object up from its static type; 1, or 0 on failure.
+    int InitFromType(QStaticType* def);
     // Returns the slot to the pool.
     void Release(int killed) override;
 };

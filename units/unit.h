@@ -1,10 +1,10 @@
 // Units: the unit type (archive kind 12) and the unit, made in the unit pool of g_procMan.
 #pragma once
 
-#include "objects/menu_def.h"
+#include "objects/model_type.h"
 #include "units/player_game_obj.h"
 
-class QUnitType : public QMenu {
+class QUnitType : public Q3DObject {
 public:
     static constexpr DWORD kKind = KIND_UNIT;
 };

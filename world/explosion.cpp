@@ -5,7 +5,7 @@
 int QExplosion::InitFromType(QExplosionType* def) {
     if (QGameObj::Init(def) != 1) return 0;
     type = def;
-    lightRadius = defRadius * 0.5f;
+    lightRadius = def->radius * 0.5f;
     return 1;
 }
 

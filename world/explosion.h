@@ -3,9 +3,9 @@
 #pragma once
 
 #include "objects/game_obj.h"
-#include "objects/menu_def.h"
+#include "objects/model_type.h"
 
-class QExplosionType : public QMenu {
+class QExplosionType : public Q3DObject {
 public:
     static constexpr DWORD kKind = KIND_EXPLOSION;
 };

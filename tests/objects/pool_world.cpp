@@ -22,39 +22,56 @@
 
 namespace {
 
-ByteWriter MenuRecord() {
+// A model type without a model: its radius, half extents (2, 1, 2) for an occupancy radius of 3,
+// and for a static type its own fields after the model.
+ByteWriter ModelRecord(DWORD kind, float radius) {
     ByteWriter w;
     WriteMenuPart(w, MenuFields());
+    ModelTypeFields t;
+    t.radius = radius;
+    t.halfExtents[0] = t.halfExtents[2] = 2.0f;
+    t.halfExtents[1] = 1.0f;
+    WriteModelTypePart(w, t, "");
+    if (kind == KIND_STATIC) w.U32(0).Str("").Str("").Str("");
     return w;
 }
 
-// Until the static type joins the game, statics are made from plain menu definitions.
-void RegisterStaticKind() {
-    RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QMenu; });
-}
-
-QGameObj* Place(QGameObj* obj, float x, float z, float radius) {
-    if (!obj) return nullptr;
-    obj->defRadius = radius;
-    BYTE player = obj->iPlayer;
-    obj->QGameObj::Init(obj->def);  // sizes the footprint by the radius
-    obj->SetPlayer(player);
-    obj->SetPosition({x, 0, z}, 1);
+QGameObj* Place(QGameObj* obj, float x, float z) {
+    if (obj) obj->SetPosition({x, 0, z}, 1);
     return obj;
 }
 
+SpawnInfo SpawnOf(DWORD kind, float radius, int player) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(DefinitionOf(kind, radius));
+    s.player = static_cast<BYTE>(player);
+    return s;
+}
+
 }  // namespace
+
+LONG DefinitionOf(DWORD kind, float radius) {
+    LONG base = kind == KIND_UNIT       ? kUnitRadiusIds
+                : kind == KIND_BUILDING ? kBuildingRadiusIds
+                                        : kStaticRadiusIds;
+    for (size_t i = 0; i < std::size(kRadii); ++i)
+        if (kRadii[i] == radius) return base + static_cast<LONG>(i);
+    return 0;
+}
 
 KdfWriter PoolWorld::Archive() {
     KdfWriter w;
     w.Add(kChromeId, KIND_DA, "DASysChrome", "", DARecord(DASource()));
     for (LONG id : {kExplosionId, kProjectileId, kWeaponId, kSpellId, kTIId, kUnitId, kBuildingId, kStaticId})
-        w.Add(id, static_cast<uint32_t>(id), "Def" + std::to_string(id), "", MenuRecord());
+        w.Add(id, static_cast<uint32_t>(id), "Def" + std::to_string(id), "", ModelRecord(id, 0.5f));
+    for (DWORD kind : {KIND_UNIT, KIND_BUILDING, KIND_STATIC})
+        for (float r : kRadii)
+            w.Add(DefinitionOf(kind, r), kind, "Def" + std::to_string(DefinitionOf(kind, r)), "",
+                  ModelRecord(kind, r));
     return w;
 }
 
 PoolWorld::PoolWorld(const KdfWriter& archive) {
-    RegisterStaticKind();
     ok = archive.Write("pools") && g_kdf.Open("pools") == 1 && g_procMan.Init() == 1;
 }
 
@@ -64,23 +81,15 @@ PoolWorld::~PoolWorld() {
 }
 
 QGameObj* PoolWorld::Unit(float x, float z, float radius, int player) {
-    SpawnInfo s;
-    s.defId = kUnitId;
-    s.player = static_cast<BYTE>(player);
-    return Place(g_procMan.CreateUnit(s), x, z, radius);
+    return Place(g_procMan.CreateUnit(SpawnOf(KIND_UNIT, radius, player)), x, z);
 }
 
 QGameObj* PoolWorld::Building(float x, float z, float radius, int player) {
-    SpawnInfo s;
-    s.defId = kBuildingId;
-    s.player = static_cast<BYTE>(player);
-    return Place(g_procMan.CreateBuilding(s), x, z, radius);
+    return Place(g_procMan.CreateBuilding(SpawnOf(KIND_BUILDING, radius, player)), x, z);
 }
 
 QGameObj* PoolWorld::Static(float x, float z, float radius) {
-    SpawnInfo s;
-    s.defId = kStaticId;
-    return Place(g_procMan.CreateStatic(s), x, z, radius);
+    return Place(g_procMan.CreateStatic(SpawnOf(KIND_STATIC, radius, 0)), x, z);
 }
 
 namespace {

@@ -19,6 +19,14 @@ constexpr LONG kTIId = 10;
 constexpr LONG kUnitId = 12;
 constexpr LONG kBuildingId = 13;
 constexpr LONG kStaticId = 14;
+// Units, buildings and statics of other radii: the id of the kind's base plus the radius's place
+// in this list (the ids above have radius 0.5).
+inline constexpr float kRadii[] = {0.5f, 1.0f, 2.0f, 3.0f, 5.0f};
+constexpr LONG kUnitRadiusIds = 100;
+constexpr LONG kBuildingRadiusIds = 200;
+constexpr LONG kStaticRadiusIds = 300;
+// The definition of that kind and radius (one of kRadii).
+LONG DefinitionOf(DWORD kind, float radius);
 
 class PoolWorld {
 public:
@@ -29,8 +37,8 @@ public:
     // The definition records of the world, to which a test may add its own.
     static KdfWriter Archive();
 
-    // A new object of the pool, placed in the cell grid at (x, 0, z) with the radius given to its
-    // definition's numbers.
+    // A new object of the pool, of a definition of that radius, placed in the cell grid at
+    // (x, 0, z).
     QGameObj* Unit(float x, float z, float radius = 0.5f, int player = 0);
     QGameObj* Building(float x, float z, float radius = 0.5f, int player = 0);
     QGameObj* Static(float x, float z, float radius = 0.5f);

@@ -161,8 +161,9 @@ TEST(Pools, FreeingTakesObjectsOffTheGridAndUnmarksOnlyMarkedSquares) {
                       : c.kind == KIND_BUILDING ? w.Building(40, 50)
                                                 : w.Static(40, 50);
         ASSERT_NE(o, nullptr);
-        o->defOccupancyRadius = 3;
+        ASSERT_EQ(o->def->occupancyRadius, 3);
         o->oFlags |= OF_TARGETABLE | 0x4;
+        DWORD before = o->instFlags;
         o->instFlags |= c.instFlags | 0x10;
         ASSERT_EQ(o->bInGrid, 1u);
         host::ClearTrace();
@@ -171,7 +172,7 @@ TEST(Pools, FreeingTakesObjectsOffTheGridAndUnmarksOnlyMarkedSquares) {
         if (c.kind == KIND_STATIC) g_procMan.FreeStatic(o->poolIndex);
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " flags " << c.instFlags);
         EXPECT_EQ(o->oFlags, 0x4u);
-        EXPECT_EQ(o->instFlags, (c.instFlags | 0x10) & ~OBJ_OCCUPANCY_MARKED);
+        EXPECT_EQ(o->instFlags, (before | c.instFlags | 0x10) & ~OBJ_OCCUPANCY_MARKED);
         EXPECT_EQ(o->bInGrid, 0u);
         // At the position (a building stands 0.25 higher) with the definition's occupancy radius.
         V unmark = {c.kind == KIND_BUILDING ? "UnmarkOccupancy(40, 0.25, 50, 3)"
@@ -382,11 +383,11 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
             SpawnInfo s = Spawn(0, pick(5));
             switch (pool) {
                 case 0:
-                    s.defId = kStaticId;
+                    s.defId = DefinitionOf(KIND_STATIC, kRadii[pick(5)]);
                     placed = g_procMan.CreateStatic(s);
                     break;
                 case 1:
-                    s.defId = kUnitId;
+                    s.defId = DefinitionOf(KIND_UNIT, kRadii[pick(5)]);
                     placed = g_procMan.CreateUnit(s);
                     break;
                 case 2:
@@ -394,7 +395,7 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                     g_procMan.CreateProjectile(s);
                     break;
                 case 3:
-                    s.defId = kBuildingId;
+                    s.defId = DefinitionOf(KIND_BUILDING, kRadii[pick(5)]);
                     placed = g_procMan.CreateBuilding(s);
                     break;
                 case 4:
@@ -433,11 +434,7 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                     EXPECT_EQ(g_procMan.CreateStatic(bad), nullptr);
                 }
             }
-            if (placed && pick(4)) {
-                placed->defRadius = static_cast<float>(pick(12)) * 0.5f;
-                placed->QGameObj::Init(placed->def);
-                placed->SetPosition(randomPos(), 1);
-            }
+            if (placed && pick(4)) placed->SetPosition(randomPos(), 1);
         } else {
             auto any = [&](auto& p) -> int { return p.count ? p.active[pick(p.count)] : pick(600); };
             bool move = action < 8;
