@@ -485,6 +485,7 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
         }
         top->mipCount_ = levels > 1 ? static_cast<DWORD>(levels) : 0;
     }
+    if (desc->dwFlags & DDSD_TEXTURESTAGE) top->textureStage_ = desc->dwTextureStage;
     if (primary) {
         disp.primary = top;
         disp.shown = false;
@@ -551,6 +552,10 @@ void IDirectDrawSurface4::Describe(DDSURFACEDESC2* desc) const {
     if (mipCount_) {
         desc->dwFlags |= DDSD_MIPMAPCOUNT;
         desc->dwMipMapCount = mipCount_;
+    }
+    if (caps_.dwCaps & DDSCAPS_TEXTURE) {
+        desc->dwFlags |= DDSD_TEXTURESTAGE;
+        desc->dwTextureStage = textureStage_;
     }
     if (hasKey_) {
         desc->dwFlags |= DDSD_CKSRCBLT;

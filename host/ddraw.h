@@ -430,6 +430,7 @@ private:
     PixelFormat format_{};
     DWORD backBuffers_ = 0;
     DWORD mipCount_ = 0;
+    DWORD textureStage_ = 0;  // the stage a texture surface was made for (DDSD_TEXTURESTAGE)
     std::vector<BYTE> bits_;
     bool hasKey_ = false;
     DDCOLORKEY key_{};

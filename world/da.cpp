@@ -5,8 +5,11 @@
 
 #include "objects/archive.h"
 #include "platform/material.h"
+#include "platform/surface_util.h"
 #include "platform/sysinfo.h"
+#include "platform/texture_man.h"
 #include "shell/log.h"
+#include "shell/startup.h"
 
 void BuildDASquare(QDAFrame* frame, float size) {
     static const float kCorner[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
@@ -86,7 +89,7 @@ int QDA::Load(KdfRecord& rec) {
     return 1;
 }
 
-int QDA::LoadFrame(KdfRecord& rec, QDAFrame* frame, DWORD, DWORD) {
+int QDA::LoadFrame(KdfRecord& rec, QDAFrame* frame, DWORD stage, DWORD mipLevels) {
     QFile& f = *rec.file;
     if (f.ReadF32(&frame->duration) || f.ReadF32(&frame->size) || f.ReadF32(&frame->extra0) ||
         f.ReadF32(&frame->extra1))
@@ -94,7 +97,32 @@ int QDA::LoadFrame(KdfRecord& rec, QDAFrame* frame, DWORD, DWORD) {
     BuildDASquare(frame, frame->size);
     WORD width, height;
     if (f.ReadU16(&width) || f.ReadU16(&height)) return 0;
-    return 0;
+    // The stage goes into the texture's surface; a texture without pixels cannot be made.
+    g_texStage = static_cast<LONG>(stage);
+    DWORD word = 0;
+    int made = width && height &&
+               LoadTexture(&frame->texture, &frame->surface, &word, &f, width, height,
+                           static_cast<int>(mipLevels), stage, 8, static_cast<LONG>(texFormat));
+    g_texStage = 0;
+    if (!made) {
+        Log("QDA: Load Tex FAILED.");
+        return 0;
+    }
+    // The top-left pixel as it is stored keys the texture.
+    DDCOLORKEY key;
+    key.dwColorSpaceLowValue = key.dwColorSpaceHighValue = SurfGetPixel(frame->surface, 0, 0);
+    frame->surface->SetColorKey(DDCKEY_SRCBLT, &key);
+    if (f.Seek(kDAFrameSkip, 1) != 0 || !g_pD3D) return 0;
+    frame->material = new (std::nothrow) QMaterial(g_pD3D, g_pD3DDevice);
+    if (!frame->material || !frame->material->HasMaterial()) return 0;
+    D3DMATERIAL& m = frame->material->material;
+    m.diffuse = {1.0f, 1.0f, 1.0f, 0.5f};
+    m.ambient = {1.0f, 1.0f, 1.0f, 0.0f};
+    m.hTexture = 0;
+    frame->material->textureRef = frame->textureHandle;
+    frame->material->texture = frame->texture;
+    if (frame->material->object) frame->material->object->SetMaterial(&m);
+    return 1;
 }
 
 void QDAFrame::Free(QDAFrame* frame) {
