@@ -1,0 +1,147 @@
+// The terrain's height under a point, and the mirror images of DA effects on water.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/testkit/testkit.h"
+#include "objects/mesh.h"
+#include "shell/camera.h"
+#include "shell/frame.h"
+#include "tests/world/da_world.h"
+#include "world/da.h"
+#include "world/da_obj.h"
+#include "world/terrain.h"
+
+using host::testkit::Harness;
+
+namespace {
+
+// A flat square of two triangles from (x0, z0) to (x1, z1) at height y, entered in every cell
+// it covers.
+void AddSquare(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y) {
+    auto* mesh = new QMesh;
+    mesh->Init();
+    const OxVertex v[4] = {{{x0, y, z0}, {0, 1, 0}, 0, 0},
+                           {{x1, y, z0}, {0, 1, 0}, 1, 0},
+                           {{x1, y, z1}, {0, 1, 0}, 1, 1},
+                           {{x0, y, z1}, {0, 1, 0}, 0, 1}};
+    const WORD faces[6] = {0, 1, 2, 2, 3, 0};
+    ASSERT_EQ(mesh->SetGeometry(v, 4, faces, 2), 1);
+    ASSERT_EQ(mesh->ComputeFaceCentres(), 1);
+    ASSERT_EQ(mesh->ComputeFaceNormals(), 1);
+    mesh->meshFlags = flags;
+    BYTE index = static_cast<BYTE>(t.meshCount++);
+    t.meshes[index] = mesh;
+    for (int z = static_cast<int>(z0); z < static_cast<int>(z1); ++z)
+        for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x)
+            for (WORD tri = 0; tri < 2; ++tri)
+                ASSERT_EQ(t.AddMapDefEntry(x, z, index, tri), 1);
+}
+
+// Ground at 0 from (0, 0) to (40, 40), water at 2 over (10, 10) to (14, 14), a bridge at 5 over
+// (20, 20) to (24, 24), sky at 50 over (30, 30) to (34, 34).
+struct Ground {
+    Ground() {
+        AddSquare(t, 0, 0, 0, 40, 40, 0.0f);
+        AddSquare(t, MESH_WATER, 10, 10, 14, 14, 2.0f);
+        AddSquare(t, 0, 20, 20, 24, 24, 5.0f);
+        AddSquare(t, MESH_SKY, 30, 30, 34, 34, 50.0f);
+        g_pTerrain = &t;
+    }
+    ~Ground() { g_pTerrain = nullptr; }
+    QTerrain t;
+};
+
+}  // namespace
+
+TEST(TerrainHeight, TheTopmostSurfaceBelowTheSkyAnswers) {
+    Harness h;
+    Ground g;
+    struct Case {
+        float x, z;
+        int mode;
+        int found;
+        float height;
+        int mesh;
+        int skippedMesh;  // -1: nothing passed over
+    } cases[] = {
+        {5.5f, 5.5f, 0, 1, 0.0f, 0, -1},   {12.5f, 11.5f, 0, 1, 2.0f, 1, -1},  // water counts in mode 0
+        {12.5f, 11.5f, 1, 1, 0.0f, 0, 1},   // mode 1: the ground under the water
+        {21.0f, 23.0f, 0, 1, 5.0f, 2, -1},  // the bridge over the ground
+        {31.0f, 31.0f, 0, 1, 0.0f, 0, 3},   // the sky is passed over
+        {512.0f, 5.0f, 0, 0, 0, 0, -1},    {-2.5f, 5.0f, 0, 0, 0, 0, -1},
+        {45.0f, 45.0f, 0, 0, 0, 0, -1},  // an empty cell
+    };
+    for (const Case& c : cases) {
+        float height = -99;
+        MapDefEntry hit{99, 99}, skipped{99, 99};
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.z << " mode " << c.mode);
+        EXPECT_EQ(g.t.GetHeight({c.x, 0, c.z}, &height, &hit, c.mode, &skipped), c.found);
+        if (!c.found) {
+            EXPECT_EQ(height, -99.0f);
+            continue;
+        }
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(hit.mesh, c.mesh);
+        EXPECT_EQ(skipped.mesh, c.skippedMesh < 0 ? 99 : c.skippedMesh);
+    }
+    // The segment test: meeting at the end of the first segment is no crossing.
+    EXPECT_EQ(SegmentsCross2D({0, 0, 0}, {1, 0, 0}, {1, 0, -1}, {1, 0, 1}), 0);
+    EXPECT_EQ(SegmentsCross2D({0, 0, 0}, {2, 0, 0}, {1, 0, -1}, {1, 0, 1}), 1);
+    EXPECT_EQ(g.t.AddMapDefEntry(512, 0, 0, 0), 0);
+}
+
+TEST(DAMirror, OverWaterTheSquareIsDrawnAgainMirroredInGrey) {
+    DAWorld w;
+    Ground g;
+    g_billboardMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    g_frameTime = 0;
+    QDA da;
+    da.flags = DA_WATER_MIRROR;
+    da.frameCount = 1;
+    da.frames = new QDAFrame[1];
+    BuildDASquare(&da.frames[0], 1.0f);
+    QDAObj o;
+    o.InitFromType(&da);
+    struct Case {
+        D3DVECTOR at;
+        int draws;
+        float mirroredY;
+    } cases[] = {
+        {{12, 5, 12}, 2, -1.0f},  // 2 - |5 - 2|
+        {{12, 1, 12}, 2, 1.0f},   // below the surface: 2 - |1 - 2|
+        {{5, 5, 5}, 1, 0},        // over ground
+        {{21, 5, 21}, 1, 0},      // over the bridge
+        {{100, 5, 100}, 1, 0},    // no ground at all
+    };
+    for (const Case& c : cases) {
+        o.PlaceAt(c.at);
+        DADraw d[2];
+        ASSERT_EQ(o.BuildDraws(d), c.draws) << c.at.x;
+        EXPECT_EQ(d[0].world._42, c.at.y);
+        if (c.draws < 2) continue;
+        EXPECT_EQ(d[1].world._42, c.mirroredY);
+        EXPECT_EQ(d[1].world._41, c.at.x);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(d[1].vertices[i].color, kDAMirrorColour);
+            EXPECT_EQ(d[1].vertices[i].x, d[0].vertices[i].x);
+            EXPECT_EQ(d[0].vertices[i].color, 0xFFFFFFFFu);
+        }
+    }
+    da.flags = 0;  // not mirrored on water: one draw
+    o.PlaceAt({12, 5, 12});
+    DADraw d[2];
+    EXPECT_EQ(o.BuildDraws(d), 1);
+
+    // What reaches the device: two fans, the second under the water.
+    da.flags = DA_WATER_MIRROR;
+    D3DRecorder rec;
+    w.device.dev->BeginScene();
+    o.Draw();
+    w.device.dev->EndScene();
+    EXPECT_EQ(rec.Count(D3DCall::SetTransform), 2);
+    ASSERT_EQ(rec.Draws().size(), 2u);
+    EXPECT_EQ(rec.Draws()[1].type, D3DPT_TRIANGLEFAN);
+    EXPECT_EQ(rec.Draws()[1].vertexCount, 4u);
+}
