@@ -23,12 +23,12 @@ DASource TwoFrames() {
     da.rate0 = 1.0f;
     da.yawRate = 90.0f;
     da.rollRate = -45.0f;
-    DAFrameSource a = SolidFrame(0.1f, 2.0f, 4, 2, 0x808080);
-    a.bgr.replace(0, 3, "\x33\x22\x11");
+    DAFrameSource a = SolidFrame(0.1f, 2.0f, 4, 2, {128, 128, 128});
+    a.picture.bgr.replace(0, 3, "\x33\x22\x11");
     a.extra0 = 7.0f;
     a.extra1 = 8.0f;
     da.frames.push_back(a);
-    da.frames.push_back(SolidFrame(0.25f, 3.0f, 2, 2, 0xFF0000));
+    da.frames.push_back(SolidFrame(0.25f, 3.0f, 2, 2, {255, 0, 0}));
     return da;
 }
 
@@ -108,7 +108,7 @@ TEST(DALoad, TheNameChoosesTheTextureStageAndTheMipLevels) {
         DAWorld w;
         g_sysInfo.MultiTex = c.multiTex;
         DASource s;
-        s.frames.push_back(SolidFrame(0.1f, 1.0f, 4, 4, 0x404040));
+        s.frames.push_back(SolidFrame(0.1f, 1.0f, 4, 4, {64, 64, 64}));
         KdfWriter k;
         k.Add(2, KIND_DA, c.name, "", DARecord(s));
         ASSERT_TRUE(w.Open(k));
@@ -145,7 +145,7 @@ TEST(DALoad, ABadRecordLoadsNothingAndLeaksNothing) {
     }
     // A frame without pixels, and a count the record cannot hold.
     DASource flat;
-    flat.frames.push_back(SolidFrame(0.1f, 1.0f, 0, 4, 0));
+    flat.frames.push_back(SolidFrame(0.1f, 1.0f, 0, 4, {0, 0, 0}));
     ByteWriter many;
     many.U32(0).F32(0).F32(0).F32(0).U32(0).U32(0x10000000);
     KdfWriter bad;

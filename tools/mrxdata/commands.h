@@ -19,5 +19,9 @@ int RunModelCommand(const std::string& description, const std::string& out, std:
 // textures, frame tree, tracks and meshes. Non-zero, with the step the reader failed at, on a
 // bad file.
 int RunShowCommand(const std::string& path, std::ostream& out, std::ostream& err);
+// "mrxdata da BASE NAME": loads the DA effect of that name from the archive with the game's
+// reader and prints its numbers and its frames (time, size, texture, levels, stage, colour key).
+// Non-zero when the archive, the name or the load fails.
+int RunDACommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

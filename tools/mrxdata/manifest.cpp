@@ -7,6 +7,7 @@
 #include <set>
 #include <strings.h>
 
+#include "tools/mrxdata/da_desc.h"
 #include "tools/mrxdata/model_desc.h"
 #include "tools/mrxdata/text_words.h"
 #include "tools/writers/byte_writer.h"
@@ -30,6 +31,12 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
     std::string type = word.substr(0, eq), value = word.substr(eq + 1);
     if (type == "str") {
         out->Str(value);
+        return true;
+    }
+    if (type == "da") {
+        DASource da;
+        if (!ReadDADescription(InFolder(folder, value), &da, error)) return false;
+        out->Raw(DARecord(da));
         return true;
     }
     if (type == "model") {
@@ -117,35 +124,22 @@ const char* KindName(uint32_t kind) {
 bool ParseManifest(const std::string& text, const std::string& folder, Manifest* out, std::string* error) {
     *out = Manifest{kKdfIndexHeader, kKdfDataHeader, {}};
     std::set<int32_t> ids;
-    size_t start = 0;
-    for (int line = 1; start < text.size(); ++line) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string s = text.substr(start, end - start);
-        start = end + 1;
-
-        std::vector<std::string> words;
-        std::string why;
-        bool ok = SplitWords(s, &words, &why);
-        if (ok && (words.empty() || words[0][0] == '#' || words[0][0] == ';')) continue;
-        if (ok && (words[0] == "index-header" || words[0] == "data-header")) {
-            ok = words.size() == 2;
-            if (!ok) why = words[0] + " takes one text";
+    auto statement = [&](const std::vector<std::string>& words, int line, std::string* why) {
+        if (words[0] == "index-header" || words[0] == "data-header") {
+            bool ok = words.size() == 2;
+            if (!ok) *why = words[0] + " takes one text";
             (words[0] == "index-header" ? out->indexHeader : out->dataHeader) = ok ? words[1] : "";
-        } else if (ok) {
-            ManifestResource r;
-            ok = ParseResource(words, folder, &r, &why);
-            if (ok && !ids.insert(r.id).second) {
-                ok = false;
-                why = "the id " + std::to_string(r.id) + " is used twice";
-            }
-            r.line = line;
-            if (ok) out->resources.push_back(std::move(r));
+            return ok;
         }
-        if (!ok) {
-            *error = "line " + std::to_string(line) + ": " + why;
+        ManifestResource r;
+        if (!ParseResource(words, folder, &r, why)) return false;
+        if (!ids.insert(r.id).second) {
+            *why = "the id " + std::to_string(r.id) + " is used twice";
             return false;
         }
-    }
-    return true;
+        r.line = line;
+        out->resources.push_back(std::move(r));
+        return true;
+    };
+    return ForEachStatement(text, statement, error);
 }

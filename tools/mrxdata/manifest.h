@@ -12,6 +12,8 @@
 //     u8=1,2  u16=...  u32=7,0x10  i32=-3  f32=1.5   numbers, little-endian
 //     str="text"                                        a zero-terminated string
 //     file=PATH                                         a file's bytes (PATH from the manifest's folder)
+//     da=PATH                                           a DA effect's record from a DA description
+//                                                       (tools/mrxdata/da_desc.h)
 //     model=PATH                                        a model type's numbers, events and object
 //                                                       file from a model description
 //                                                       (tools/mrxdata/model_desc.h)

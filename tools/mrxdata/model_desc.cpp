@@ -3,6 +3,7 @@
 #include <map>
 #include <strings.h>
 
+#include "tools/mrxdata/picture_words.h"
 #include "tools/mrxdata/text_words.h"
 #include "tools/writers/file_out.h"
 #include "tools/writers/images.h"
@@ -79,14 +80,6 @@ private:
         return true;
     }
 
-    bool Colour(const std::string& text, Rgb* c) {
-        int64_t v;
-        if (text.size() != 6 || !ParseInteger("0x" + text, 0, 0xFFFFFF, &v))
-            return Error("\"" + text + "\" is not a colour RRGGBB");
-        *c = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-        return true;
-    }
-
     // The options NAME=VALUE from word `from` on.
     bool Options(const std::vector<std::string>& w, size_t from, std::map<std::string, std::string>* out) {
         for (size_t i = from; i < w.size(); ++i) {
@@ -114,32 +107,7 @@ private:
     bool Texture(const std::vector<std::string>& w) {
         if (!Need(w, 3)) return false;
         Picture p;
-        const std::string& kind = w[2];
-        if (kind == "picture") {
-            if (!Need(w, 4)) return false;
-            if (!ReadPicture(InFolder(folder_, w[3]), &p, &why)) return false;
-        } else if (kind == "checker" || kind == "gradient" || kind == "noise") {
-            int64_t width, height;
-            Rgb a, b;
-            if (!Need(w, 7) || !Int(w[3], 1, 65535, &width) || !Int(w[4], 1, 65535, &height) ||
-                !Colour(w[5], &a) || !Colour(w[6], &b))
-                return false;
-            int W = static_cast<int>(width), H = static_cast<int>(height);
-            int64_t extra = 0;
-            if (kind == "checker") {
-                if (w.size() > 7 && !Int(w[7], 1, 65535, &extra)) return false;
-                p = CheckerPicture(W, H, a, b, w.size() > 7 ? static_cast<int>(extra) : 8);
-            } else if (kind == "gradient") {
-                if (w.size() > 7 && w[7] != "vertical")
-                    return Error("a gradient ends with \"vertical\" or nothing");
-                p = GradientPicture(W, H, a, b, w.size() > 7);
-            } else {
-                if (w.size() > 7 && !Int(w[7], 0, 0xFFFFFFFFll, &extra)) return false;
-                p = NoisePicture(W, H, a, b, static_cast<uint32_t>(extra));
-            }
-        } else if (kind != "none") {
-            return Error("unknown texture kind \"" + kind + "\"");
-        }
+        if (!ParsePictureWords(w, 2, folder_, &p, &why)) return false;
         for (const std::string& name : textureNames_)
             if (name == w[1]) return Error("the texture \"" + w[1] + "\" is given twice");
         textureNames_.push_back(w[1]);
@@ -375,36 +343,19 @@ bool ParseModelDescription(const std::string& text, const std::string& folder, M
                            std::string* error) {
     *out = ModelDescription{};
     DescriptionParser p(folder, out);
-    size_t start = 0;
-    for (int line = 1; start < text.size(); ++line) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::vector<std::string> words;
-        std::string why;
-        bool ok = SplitWords(text.substr(start, end - start), &words, &why);
-        start = end + 1;
-        if (ok && (words.empty() || words[0][0] == '#' || words[0][0] == ';')) continue;
-        if (ok && !p.Statement(words)) {
-            ok = false;
-            why = p.why;
-        }
-        if (!ok) {
-            *error = "line " + std::to_string(line) + ": " + why;
-            return false;
-        }
-    }
+    auto statement = [&p](const std::vector<std::string>& w, int, std::string* why) {
+        if (p.Statement(w)) return true;
+        *why = p.why;
+        return false;
+    };
+    if (!ForEachStatement(text, statement, error)) return false;
     p.Finish();
     return true;
 }
 
 bool ReadModelDescription(const std::string& path, ModelDescription* out, std::string* error) {
-    std::string text;
-    if (!ReadWholeFile(path, &text, error)) return false;
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
-    if (!ParseModelDescription(text, folder, out, error)) {
-        *error = path + ": " + *error;
-        return false;
-    }
-    return true;
+    auto parse = [out](const std::string& text, const std::string& folder, std::string* e) {
+        return ParseModelDescription(text, folder, out, e);
+    };
+    return ReadSourceFile(path, parse, error);
 }

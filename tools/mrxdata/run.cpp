@@ -6,7 +6,8 @@ void Usage(std::ostream& err) {
     err << "usage: mrxdata kdf MANIFEST OUTBASE   build OUTBASE.DIX and OUTBASE.KDF from a manifest\n"
            "       mrxdata list BASE              list the resources of BASE.DIX and BASE.KDF\n"
            "       mrxdata model DESCRIPTION OUT  build the object file OUT from a model description\n"
-           "       mrxdata show OBJECTFILE        show what an object file holds\n";
+           "       mrxdata show OBJECTFILE        show what an object file holds\n"
+           "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n";
 }
 
 }  // namespace
@@ -16,6 +17,7 @@ int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (args.size() == 2 && args[0] == "list") return RunListCommand(args[1], out, err);
     if (args.size() == 3 && args[0] == "model") return RunModelCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "show") return RunShowCommand(args[1], out, err);
+    if (args.size() == 3 && args[0] == "da") return RunDACommand(args[1], args[2], out, err);
     Usage(err);
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "tools/mrxdata/text_words.h"
 
+#include "tools/writers/file_out.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -64,4 +66,35 @@ bool ParseFloat(const std::string& text, float* v) {
 
 std::string InFolder(const std::string& folder, const std::string& path) {
     return path.empty() || path[0] == '/' || folder.empty() ? path : folder + "/" + path;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+bool ForEachStatement(const std::string& text, const StatementFn& statement, std::string* error) {
+    size_t start = 0;
+    for (int line = 1; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> words;
+        std::string why;
+        bool ok = SplitWords(text.substr(start, end - start), &words, &why);
+        start = end + 1;
+        if (ok && (words.empty() || words[0][0] == '#' || words[0][0] == ';')) continue;
+        if (!ok || !statement(words, line, &why)) {
+            *error = "line " + std::to_string(line) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadSourceFile(const std::string& path, const SourceParseFn& parse, std::string* error) {
+    std::string text;
+    if (!ReadWholeFile(path, &text, error)) return false;
+    if (parse(text, FolderOf(path), error)) return true;
+    *error = path + ": " + *error;
+    return false;
 }

@@ -1,7 +1,8 @@
-// Reading the words of the data builder's text sources (manifests, model descriptions).
+// Reading the words of the data builder's text sources (manifests, model and DA descriptions).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,16 @@ bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t* v);
 bool ParseFloat(const std::string& text, float* v);
 // A path named in a source file, taken from the source's folder (absolute paths as they are).
 std::string InFolder(const std::string& folder, const std::string& path);
+// The folder of a path ("" for a bare name).
+std::string FolderOf(const std::string& path);
+
+// One statement of a source: its words and its line number; false with the reason in `why`.
+using StatementFn = std::function<bool(const std::vector<std::string>& words, int line, std::string* why)>;
+// Runs the statement for every line of the text that has words and is not a comment (# or ; as
+// its first word's first character). False at the first line that fails, with "line N: reason".
+bool ForEachStatement(const std::string& text, const StatementFn& statement, std::string* error);
+// Reads a source file and hands its text and folder to `parse`; a failure of the parse names the
+// file before its reason.
+using SourceParseFn =
+    std::function<bool(const std::string& text, const std::string& folder, std::string* error)>;
+bool ReadSourceFile(const std::string& path, const SourceParseFn& parse, std::string* error);

@@ -1,5 +1,6 @@
 #include "tools/writers/images.h"
 
+#include <algorithm>
 #include <cmath>
 
 #define STB_IMAGE_STATIC
@@ -90,6 +91,18 @@ Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
             Put(p, x, y, Mix(a, b, Noise(x, y, p.width, p.height, seed)));
+    return p;
+}
+
+Picture GlowPicture(int width, int height, Rgb centre) {
+    Picture p = Blank(width, height);
+    const float cx = (p.width - 1) * 0.5f, cy = (p.height - 1) * 0.5f;
+    const float r = std::max(std::min(p.width, p.height) * 0.5f, 0.5f);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            float d = std::hypot(x - cx, y - cy) / r;
+            Put(p, x, y, Mix({0, 0, 0}, centre, d < 1.0f ? 1.0f - d : 0.0f));
+        }
     return p;
 }
 

@@ -1,6 +1,7 @@
-// Pictures for the textures of object files, as the game stores them: width x height pixels of
-// three bytes blue, green, red, rows from the top, no padding. Procedural ones (checker,
-// gradient, noise) and pictures read from image files (PNG, BMP, TGA, JPEG, through stb).
+// Pictures for the textures of object files and DA effects, as the game stores them: width x
+// height pixels of three bytes blue, green, red, rows from the top, no padding. Procedural ones
+// (checker, gradient, noise, glow) and pictures read from image files (PNG, BMP, TGA, JPEG,
+// through stb).
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,8 @@ Picture CheckerPicture(int width, int height, Rgb a, Rgb b, int cell);
 Picture GradientPicture(int width, int height, Rgb a, Rgb b, bool vertical);
 // Smooth value noise between the two colours, the same for the same seed.
 Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed);
+// A round glow: the colour at the centre, fading to black at the edge of the largest circle
+// inside the picture and black beyond it (so that the corners key out).
+Picture GlowPicture(int width, int height, Rgb centre);
 // A picture file; false with the reason when it cannot be read or is larger than 65535 pixels a side.
 bool ReadPicture(const std::string& path, Picture* out, std::string* error);

@@ -1,0 +1,68 @@
+#include "tools/mrxdata/picture_words.h"
+
+#include "tools/mrxdata/text_words.h"
+
+namespace {
+
+bool Need(const std::vector<std::string>& w, size_t n, std::string* why) {
+    if (w.size() >= n) return true;
+    *why = "\"" + w[0] + "\" needs " + std::to_string(n - 1) + " words";
+    return false;
+}
+
+bool Int(const std::string& text, int64_t lo, int64_t hi, int64_t* v, std::string* why) {
+    if (ParseInteger(text, lo, hi, v)) return true;
+    *why = "\"" + text + "\" is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return false;
+}
+
+}  // namespace
+
+bool ParseColour(const std::string& text, Rgb* c, std::string* why) {
+    int64_t v;
+    if (text.size() != 6 || !ParseInteger("0x" + text, 0, 0xFFFFFF, &v)) {
+        *why = "\"" + text + "\" is not a colour RRGGBB";
+        return false;
+    }
+    *c = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    return true;
+}
+
+bool ParsePictureWords(const std::vector<std::string>& w, size_t at, const std::string& folder, Picture* out,
+                       std::string* why) {
+    *out = Picture{};
+    if (!Need(w, at + 1, why)) return false;
+    const std::string& kind = w[at];
+    if (kind == "none") return true;
+    if (kind == "picture") return Need(w, at + 2, why) && ReadPicture(InFolder(folder, w[at + 1]), out, why);
+    if (kind != "checker" && kind != "gradient" && kind != "noise" && kind != "glow") {
+        *why = "unknown texture kind \"" + kind + "\"";
+        return false;
+    }
+    bool glow = kind == "glow";
+    int64_t width, height;
+    Rgb a{}, b{};
+    if (!Need(w, at + (glow ? 4 : 5), why) || !Int(w[at + 1], 1, 65535, &width, why) ||
+        !Int(w[at + 2], 1, 65535, &height, why) || !ParseColour(w[at + 3], &a, why) ||
+        (!glow && !ParseColour(w[at + 4], &b, why)))
+        return false;
+    const int W = static_cast<int>(width), H = static_cast<int>(height);
+    const bool more = w.size() > at + 5;
+    int64_t extra = 0;
+    if (glow) {
+        *out = GlowPicture(W, H, a);
+    } else if (kind == "checker") {
+        if (more && !Int(w[at + 5], 1, 65535, &extra, why)) return false;
+        *out = CheckerPicture(W, H, a, b, more ? static_cast<int>(extra) : 8);
+    } else if (kind == "gradient") {
+        if (more && w[at + 5] != "vertical") {
+            *why = "a gradient ends with \"vertical\" or nothing";
+            return false;
+        }
+        *out = GradientPicture(W, H, a, b, more);
+    } else {
+        if (more && !Int(w[at + 5], 0, 0xFFFFFFFFll, &extra, why)) return false;
+        *out = NoisePicture(W, H, a, b, static_cast<uint32_t>(extra));
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+// Pictures named in the data builder's text sources, the same way in model and DA descriptions:
+//
+//     checker W H RRGGBB RRGGBB [CELL]     squares of CELL pixels (8 when not given)
+//     gradient W H RRGGBB RRGGBB [vertical]
+//     noise W H RRGGBB RRGGBB [SEED]
+//     glow W H RRGGBB                      a round glow fading to black
+//     picture FILE                         an image file (PNG, BMP, TGA, JPEG), from the source's folder
+//     none                                 no pixels
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/writers/images.h"
+
+// A colour RRGGBB; false with the reason.
+bool ParseColour(const std::string& text, Rgb* c, std::string* why);
+// The picture whose kind is the word at `at` of a statement; false with the reason (a missing
+// word names the statement's first word and the words it needs in all).
+bool ParsePictureWords(const std::vector<std::string>& w, size_t at, const std::string& folder, Picture* out,
+                       std::string* why);
