@@ -12,18 +12,23 @@
 #include "tools/mrxdata/texture_device.h"
 #include "ui/button_def.h"
 #include "units/static_type.h"
+#include "world/da.h"
 
 // The game's log and error box: the readers' messages are not wanted while fuzzing.
 void Log(const char*) {}
 void ErrorBox(const char*) {}
 
-// The start-up's device and the settings, which the game's start-up would fill.
+// The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
+LPDIRECT3D3 g_pD3D = nullptr;
+LPDIRECT3DDEVICE3 g_pD3DDevice = nullptr;
 QSystemInfo g_sysInfo;
 
 void StartTextureDevice() {
     static auto* device = new TextureDevice;
+    static auto* render = new RenderDevice;  // the DA frames' materials
     (void)device;
+    (void)render;
 }
 
 void ResetTextures() {
@@ -32,13 +37,15 @@ void ResetTextures() {
 }
 
 // The tests' own kind with its references and lists, the QMenu part and buttons, a second kind
-// for references of the wrong kind, and static types with their models.
+// for references of the wrong kind, static types with their models, and DA effects (under the
+// cursor's kind, since the tests' kind has the DA's).
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) TestDef; });
     RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QMenu; });
     RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
+    RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QDA; });
 }
 
 std::string PackInput(const std::string& index, const std::string& data) {

@@ -6,6 +6,7 @@
 #include "objects/resource.h"
 #include "tests/objects/test_kind.h"
 #include "tools/fuzz/fuzz_support.h"
+#include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
 #include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
@@ -113,6 +114,16 @@ std::vector<KdfWriter> Archives() {
     statics.Add(2, KIND_STATIC, "Tower", "", Static(Models()[0]));
     statics.Add(3, KIND_STATIC, "Tower again", "", Static(Models()[0]));
     out.push_back(statics);
+
+    // DA effects, under the cursor's kind in the fuzzing targets.
+    DASource flash;
+    flash.flags = 0x1C;
+    flash.frames = {SolidFrame(0.1f, 2, 4, 4, {255, 128, 0}), SolidFrame(0.2f, 1, 2, 8, {0, 0, 0})};
+    KdfWriter effects;
+    effects.Add(1, KIND_CURSOR, "DAFlash", "", DARecord(flash));
+    effects.Add(2, KIND_CURSOR, "ts2Glow", "", DARecord(flash));
+    effects.Add(3, KIND_CURSOR, "DANone", "", DARecord(DASource()));
+    out.push_back(effects);
     return out;
 }
 

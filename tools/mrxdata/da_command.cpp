@@ -2,37 +2,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "host/machine_display.h"
 #include "objects/archive.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/texture_device.h"
 #include "world/da.h"
 
 namespace {
-
-// The software 3D device that the frames' materials are made for, as the game's device.
-struct ToolDevice {
-    IDirectDrawSurface4* target = nullptr;
-
-    ToolDevice() {
-        if (!g_pDD4 || FAILED(g_pDD4->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&g_pD3D))))
-            return;
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.dwWidth = d.dwHeight = 1;
-        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY;
-        if (SUCCEEDED(g_pDD4->CreateSurface(&d, &target, nullptr)))
-            g_pD3D->CreateDevice(machine::StandardEmulationDevice().guid, target, &g_pD3DDevice, nullptr);
-    }
-    ~ToolDevice() {
-        SafeRelease(g_pD3DDevice);
-        SafeRelease(target);
-        SafeRelease(g_pD3D);
-    }
-    ToolDevice(const ToolDevice&) = delete;
-    ToolDevice& operator=(const ToolDevice&) = delete;
-};
 
 void ShowFrame(const QDAFrame& f, DWORD index, std::ostream& out) {
     DDSURFACEDESC2 d{};
@@ -53,7 +28,7 @@ void ShowFrame(const QDAFrame& f, DWORD index, std::ostream& out) {
 
 int RunDACommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err) {
     TextureDevice textures;
-    ToolDevice device;
+    RenderDevice device;
     auto archive = std::make_unique<QKdfArchive>();
     if (!archive->Open(base.c_str())) {
         err << "mrxdata da: " << archive->LastError() << "\n";

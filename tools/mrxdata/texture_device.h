@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/api.h"
+#include "host/machine_display.h"
 #include "platform/sysinfo.h"
 #include "platform/texture_man.h"
 #include "shell/startup.h"
@@ -55,4 +56,29 @@ struct TextureDevice {
         info.alphaBits = bits(f.aMask);
         return info;
     }
+};
+
+// With a TextureDevice: the software 3D device over a 1 x 1 surface as the game's Direct3D object
+// and device, for what makes materials (the DA effects' frames). Undone at the end.
+struct RenderDevice {
+    IDirectDrawSurface4* target = nullptr;
+
+    RenderDevice() {
+        if (!g_pDD4 || FAILED(g_pDD4->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&g_pD3D))))
+            return;
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        d.dwWidth = d.dwHeight = 1;
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY;
+        if (SUCCEEDED(g_pDD4->CreateSurface(&d, &target, nullptr)))
+            g_pD3D->CreateDevice(machine::StandardEmulationDevice().guid, target, &g_pD3DDevice, nullptr);
+    }
+    ~RenderDevice() {
+        SafeRelease(g_pD3DDevice);
+        SafeRelease(target);
+        SafeRelease(g_pD3D);
+    }
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
 };
