@@ -145,7 +145,12 @@ void StandAside(QGameObj* obj) {
 }  // namespace
 
 QProcMan::~QProcMan() {
+    FreePools();
+}
+
+void QProcMan::FreePools() {
     delete[] cellGrid;
+    cellGrid = nullptr;
     DestroyPool(statics);
     DestroyPool(units);
     DestroyPool(projectiles);
@@ -188,20 +193,7 @@ int QProcMan::Init() {
 }
 
 void QProcMan::Release() {
-    delete[] cellGrid;
-    cellGrid = nullptr;
-    DestroyPool(statics);
-    DestroyPool(units);
-    DestroyPool(projectiles);
-    DestroyPool(daObjs);
-    DestroyPool(buildings);
-    DestroyPool(spells);
-    DestroyPool(weapons);
-    DestroyPool(tis);
-    DestroyPool(explosions);
-    DestroyPool(particleSystems);
-    DestroyPool(emitters);
-    DestroyPool(debris);
+    FreePools();  // in the order of the fields; the objects' destructors run, no Release slot
     ResetHints();
     QResource::Release();
 }

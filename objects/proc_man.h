@@ -194,6 +194,7 @@ public:
     DWORD bPaused = 0;  // while set, no object updates
 
 private:
+    void FreePools();
     void ResetHints();
     // A freed unit, building or static: no longer targetable, its occupancy square unmarked when
     // asked, its footprint out of the grid.

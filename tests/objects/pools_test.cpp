@@ -375,11 +375,14 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
     auto randomPos = [&]() {
         return D3DVECTOR{static_cast<float>(pick(540)) - 14.0f, 0, static_cast<float>(pick(540)) - 14.0f};
     };
+    LONG mostSpells = 0;
     for (int step = 0; step < 4000; ++step) {
+        // First mostly creates, so that the small pools fill up; then as many frees and moves.
+        bool filling = step < 2500;
         int pool = pick(12);
-        int action = pick(10);  // 0..5 create, 6..7 move, 8..9 free
+        int action = pick(10);  // create below 6 (9 while filling), else move below 8, else free
         QGameObj* placed = nullptr;
-        if (action < 6) {
+        if (action < (filling ? 9 : 6)) {
             SpawnInfo s = Spawn(0, pick(5));
             switch (pool) {
                 case 0:
@@ -437,46 +440,35 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
             if (placed && pick(4)) placed->SetPosition(randomPos(), 1);
         } else {
             auto any = [&](auto& p) -> int { return p.count ? p.active[pick(p.count)] : pick(600); };
-            bool move = action < 8;
-            switch (pool % 3) {
-                case 0: {
-                    int i = any(g_procMan.units);
-                    if (move && i < kUnitPool && g_procMan.units.objects[i].inUse)
-                        g_procMan.units.objects[i].SetPosition(randomPos(), 1);
-                    else
-                        g_procMan.FreeUnit(i);
-                    break;
-                }
-                case 1: {
-                    int i = any(g_procMan.buildings);
-                    if (move && i < kBuildingPool && g_procMan.buildings.objects[i].inUse)
-                        g_procMan.buildings.objects[i].SetPosition(randomPos(), 1);
-                    else
-                        g_procMan.FreeBuilding(i);
-                    break;
-                }
-                default: {
-                    int i = any(g_procMan.statics);
-                    if (move && i < kStaticPool && g_procMan.statics.objects[i].inUse)
-                        g_procMan.statics.objects[i].SetPosition(randomPos(), 1);
-                    else
-                        g_procMan.FreeStatic(i);
-                }
+            // A placed kind: one of its objects moves, or an index (perhaps free, perhaps past
+            // the pool) is freed.
+            auto moveOrFree = [&](auto& p, auto free) {
+                int i = any(p);
+                if (action < 8 && i < p.kCapacity && p.objects[i].inUse)
+                    p.objects[i].SetPosition(randomPos(), 1);
+                else
+                    (g_procMan.*free)(static_cast<DWORD>(i));
+            };
+            if (pool % 3 == 0) moveOrFree(g_procMan.units, &QProcMan::FreeUnit);
+            if (pool % 3 == 1) moveOrFree(g_procMan.buildings, &QProcMan::FreeBuilding);
+            if (pool % 3 == 2) moveOrFree(g_procMan.statics, &QProcMan::FreeStatic);
+            if (!filling) {
+                g_procMan.FreeProjectile(any(g_procMan.projectiles));
+                g_procMan.FreeSpell(any(g_procMan.spells));
+                g_procMan.FreeWeapon(any(g_procMan.weapons));
+                g_procMan.FreeTI(any(g_procMan.tis));
+                g_procMan.FreeExplosion(any(g_procMan.explosions));
+                g_procMan.FreeParticleSystem(any(g_procMan.particleSystems));
+                g_procMan.FreeEmitter(any(g_procMan.emitters));
+                g_procMan.FreeDebris(any(g_procMan.debris));
             }
-            g_procMan.FreeProjectile(any(g_procMan.projectiles));
-            g_procMan.FreeSpell(any(g_procMan.spells));
-            g_procMan.FreeWeapon(any(g_procMan.weapons));
-            g_procMan.FreeTI(any(g_procMan.tis));
-            g_procMan.FreeExplosion(any(g_procMan.explosions));
-            g_procMan.FreeParticleSystem(any(g_procMan.particleSystems));
-            g_procMan.FreeEmitter(any(g_procMan.emitters));
-            g_procMan.FreeDebris(any(g_procMan.debris));
         }
         std::string problems = CheckPools(g_procMan);
         ASSERT_EQ(problems, "") << "after step " << step;
+        mostSpells = std::max(mostSpells, g_procMan.spells.count);
     }
     EXPECT_GT(g_procMan.units.count, 0);
-    EXPECT_EQ(g_procMan.spells.count <= kSpellPool, true);
+    EXPECT_EQ(mostSpells, kSpellPool);  // the small pool was full on the way
 }
 
 TEST(Pools, ADAWithoutFramesIsNotPlaced) {
