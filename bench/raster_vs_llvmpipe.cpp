@@ -13,9 +13,20 @@
 // Bilinear filtering with point mip selection, wrap, depth less-or-equal, perspective correction,
 // no colour key.
 //
-// A frame is timed from the depth clear to finished pixels (ours: clear, then every draw with
-// its vertex processing; OpenGL: glClear, the same draws, glFinish), after 20 warm-up frames, as
-// the median of 120 frames per side in alternating rounds. R = OpenGL median / our median.
+// Our side takes the game's path: the null host's DirectDraw gives a 640 x 480 5-6-5 back
+// surface in system memory with an attached 16-bit depth buffer, the emulation device draws into
+// it through a viewport of the game's clip volume, the textures are texture surfaces with their
+// mip chains written through Lock and queried as IDirect3DTexture2, and every state goes through
+// SetRenderState, SetTextureStageState and SetLightState. The ground is drawn with
+// DrawIndexedPrimitive, the objects with DrawIndexedPrimitiveStrided from per-part arrays as the
+// mesh renderer keeps them, the particles as four-vertex fans of the transformed-and-lit layout
+// with the flags that skip clipping (their corners placed by the viewport's TransformVertices),
+// the lines as a line list.
+//
+// A frame is timed from the depth clear to finished pixels (ours: the viewport's depth clear,
+// BeginScene, the draws with their vertex processing, EndScene; OpenGL: glClear, the same draws,
+// glFinish), after 20 warm-up frames, as the median of 120 frames per side in alternating
+// rounds. R = OpenGL median / our median.
 // The two pictures must agree first: at least 98% of pixels within 2 units of each 5-6-5
 // channel, and written-pixel counts within 1%; otherwise no ratio is printed.
 //
@@ -37,6 +48,10 @@
 #include <vector>
 
 #include "host/crt.h"
+#include "host/d3d.h"
+#include "host/ddraw.h"
+#include "host/driver.h"
+#include "host/machine_display.h"
 #include "host/raster/rasterizer.h"
 #include "host/raster/transform.h"
 
@@ -312,131 +327,297 @@ Scene MakeScene() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Our side
+// Our side: the game's path through the host's DirectDraw and Direct3D device
+
+// The device's calls answer D3D_OK during set-up; anything else ends the benchmark.
+bool Check(HRESULT hr, const char* what) {
+    if (SUCCEEDED(hr)) return true;
+    std::fprintf(stderr, "%s failed: %s\n", what, ResultName(hr));
+    return false;
+}
+
+// An object's mesh as the game's meshes keep it for strided drawing: one array per part.
+struct StridedMesh {
+    std::vector<D3DVECTOR> positions;
+    std::vector<D3DCOLOR> diffuse, specular;
+    std::vector<float> uv;
+    D3DDRAWPRIMITIVESTRIDEDDATA data{};
+};
 
 class OurSide {
 public:
-    explicit OurSide(Scene& s) : scene_(s), color_(kWidth * kHeight), depth_(kWidth * kHeight) {
-        r_.SetColorTarget({color_.data(), kWidth * 2, kWidth, kHeight, kFormat565});
-        const PixelView depth{depth_.data(), kWidth * 2, kWidth, kHeight, {16, 0, 0, 0, 0}};
-        r_.SetDepthTarget(&depth);
-        Viewport vp;
-        vp.width = kWidth, vp.height = kHeight;
-        vp.clipX = -1, vp.clipY = 0.75f, vp.clipWidth = 2, vp.clipHeight = 1.5f;
-        r_.SetViewport(vp);
-        textures_.resize(s.images.size());
-        views_.resize(s.images.size());
-        for (size_t i = 0; i < s.images.size(); ++i) {
-            Image& img = s.images[i];
-            for (size_t l = 0; l < img.levels.size(); ++l) {
-                const int size = img.width >> l;
-                views_[i].push_back({img.levels[l].data(), size * 2, size, size, img.format});
-            }
-            textures_[i].SetLevels(views_[i].data(), static_cast<int>(views_[i].size()));
-        }
-        RenderStateBlock& rs = r_.States();
-        rs.SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
-        rs.SetRender(D3DRENDERSTATE_DITHERENABLE, 0);
-        rs.SetRender(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
-        rs.SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-        rs.SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-        rs.SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_SRCALPHA);
-        rs.SetRender(D3DRENDERSTATE_FOGCOLOR, kFogColor);
-        rs.SetLight(D3DLIGHTSTATE_FOGMODE, D3DFOG_LINEAR);
-        rs.SetLight(D3DLIGHTSTATE_FOGSTART, DwordOf(kFogStart));
-        rs.SetLight(D3DLIGHTSTATE_FOGEND, DwordOf(kFogEnd));
-        for (DWORD st = 0; st < 2; ++st) {
-            rs.SetStage(st, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
-            rs.SetStage(st, D3DTSS_MINFILTER, D3DTFN_LINEAR);
-            rs.SetStage(st, D3DTSS_MIPFILTER, D3DTFP_POINT);
-            rs.SetStage(st, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
-            rs.SetStage(st, D3DTSS_TEXCOORDINDEX, st);
-        }
+    explicit OurSide(Scene& s) : scene_(s) {}
+    ~OurSide() {
+        for (IDirect3DTexture2* t : textures_)
+            SafeRelease(t);
+        SafeRelease(vp_);
+        SafeRelease(dev_);
+        SafeRelease(back_);
+        SafeRelease(d3d_);
+        SafeRelease(dd4_);
+        SafeRelease(dd_);
+    }
+    OurSide(const OurSide&) = delete;
+    OurSide& operator=(const OurSide&) = delete;
+
+    bool Init() {
+        if (!Check(DirectDrawCreate(nullptr, &dd_, nullptr), "DirectDrawCreate") ||
+            !Check(dd_->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&dd4_)), "IDirectDraw4") ||
+            !Check(dd4_->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&d3d_)), "IDirect3D3") ||
+            !CreateBackSurface() ||
+            !Check(d3d_->CreateDevice(machine::StandardEmulationDevice().guid, back_, &dev_, nullptr),
+                   "CreateDevice") ||
+            !CreateViewport() || !CreateTextures())
+            return false;
+        MakeStridedObjects();
+        MakeParticleQuads();
+        SetStates();
+        return true;
     }
 
     void Frame() {
-        RenderStateBlock& rs = r_.States();
-        r_.ClearDepth(nullptr, 1.0f);
+        D3DRECT all{0, 0, kWidth, kHeight};
+        vp_->Clear(1, &all, D3DCLEAR_ZBUFFER);
+        dev_->BeginScene();
+        dev_->SetTransform(D3DTRANSFORMSTATE_VIEW, &scene_.view);
         // The ground: texture 0, times texture 1, times the vertex colour.
-        rs.SetRender(D3DRENDERSTATE_FOGENABLE, 1);
-        rs.SetRender(D3DRENDERSTATE_ZWRITEENABLE, 1);
-        rs.SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        dev_->SetRenderState(D3DRENDERSTATE_FOGENABLE, TRUE);
+        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
         Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
         Stage(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         Stage(2, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
-        r_.SetTexture(0, &textures_[0]);
-        r_.SetTexture(1, &textures_[1]);
-        for (const Mesh& m : scene_.ground) {
-            DWORD stride;
-            Draw(m, StreamsOfFvf(kTerrainFvf, m.terrain.data(), &stride),
-                 static_cast<DWORD>(m.terrain.size()), D3DPT_TRIANGLELIST);
+        dev_->SetTexture(0, textures_[0]);
+        dev_->SetTexture(1, textures_[1]);
+        for (Mesh& m : scene_.ground) {
+            dev_->SetTransform(D3DTRANSFORMSTATE_WORLD, &m.world);
+            dev_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kTerrainFvf, m.terrain.data(),
+                                       static_cast<DWORD>(m.terrain.size()), m.indices.data(),
+                                       static_cast<DWORD>(m.indices.size()), kDrawFlags);
         }
-        // Objects: one texture times the vertex colour, alpha from the vertex.
+        // Objects: one texture times the vertex colour, alpha from the vertex; strided, as the
+        // mesh renderer draws them.
         Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
         Stage(1, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         Stage(2, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        r_.SetTexture(1, nullptr);
-        for (const Mesh& m : scene_.objects) {
-            r_.SetTexture(0, &textures_[m.texture]);
-            Draw(m, StreamsOfFvf(D3DFVF_LVERTEX, m.lit.data()), static_cast<DWORD>(m.lit.size()),
-                 D3DPT_TRIANGLELIST);
+        dev_->SetTexture(1, nullptr);
+        for (size_t i = 0; i < scene_.objects.size(); ++i) {
+            Mesh& m = scene_.objects[i];
+            StridedMesh& sm = strided_[i];
+            dev_->SetTexture(0, textures_[static_cast<size_t>(m.texture)]);
+            dev_->SetTransform(D3DTRANSFORMSTATE_WORLD, &m.world);
+            dev_->DrawIndexedPrimitiveStrided(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, &sm.data,
+                                              static_cast<DWORD>(sm.positions.size()), m.indices.data(),
+                                              static_cast<DWORD>(m.indices.size()), kDrawFlags);
         }
-        // Particles: texture times vertex colour, alpha from the texture, blended ONE/SRCALPHA.
-        rs.SetRender(D3DRENDERSTATE_FOGENABLE, 0);
-        rs.SetRender(D3DRENDERSTATE_ZWRITEENABLE, 0);
-        rs.SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        // Particles: screen quads of the transformed-and-lit layout, their corners placed by the
+        // viewport's TransformVertices, each a four-vertex fan that skips clipping; texture times
+        // vertex colour, alpha from the texture, blended ONE/SRCALPHA.
+        dev_->SetRenderState(D3DRENDERSTATE_FOGENABLE, FALSE);
+        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
         Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
-        r_.SetTexture(0, &textures_[10]);
-        Draw(scene_.particles, StreamsOfFvf(D3DFVF_LVERTEX, scene_.particles.lit.data()),
-             static_cast<DWORD>(scene_.particles.lit.size()), D3DPT_TRIANGLELIST);
+        dev_->SetTexture(0, textures_[10]);
+        dev_->SetTransform(D3DTRANSFORMSTATE_WORLD, &scene_.particles.world);
+        D3DTRANSFORMDATA td{};
+        td.dwSize = sizeof td;
+        td.lpIn = scene_.particles.lit.data();
+        td.dwInSize = sizeof(D3DLVERTEX);
+        td.lpOut = quads_.data();
+        td.dwOutSize = sizeof(D3DTLVERTEX);
+        vp_->TransformVertices(static_cast<DWORD>(quads_.size()), &td, D3DTRANSFORM_UNCLIPPED, nullptr);
+        for (size_t q = 0; q < quads_.size(); q += 4)
+            dev_->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, &quads_[q], 4, kSkipClipping);
         // Lines in their vertex colours.
-        rs.SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-        rs.SetRender(D3DRENDERSTATE_ZWRITEENABLE, 1);
-        r_.SetTexture(0, nullptr);
-        Draw(scene_.lines, StreamsOfFvf(D3DFVF_LVERTEX, scene_.lines.lit.data()),
-             static_cast<DWORD>(scene_.lines.lit.size()), D3DPT_LINELIST);
+        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+        dev_->SetTexture(0, nullptr);
+        dev_->SetTransform(D3DTRANSFORMSTATE_WORLD, &scene_.lines.world);
+        dev_->DrawIndexedPrimitive(D3DPT_LINELIST, D3DFVF_LVERTEX, scene_.lines.lit.data(),
+                                   static_cast<DWORD>(scene_.lines.lit.size()), scene_.lines.indices.data(),
+                                   static_cast<DWORD>(scene_.lines.indices.size()), kDrawFlags);
+        dev_->EndScene();
     }
 
-    void ClearColor() { std::fill(color_.begin(), color_.end(), kSentinel); }
+    void ClearColor() {
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        if (FAILED(back_->Lock(nullptr, &d, DDLOCK_WAIT, nullptr))) return;
+        for (DWORD y = 0; y < d.dwHeight; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch);
+            std::fill(row, row + d.dwWidth, kSentinel);
+        }
+        back_->Unlock(nullptr);
+    }
     void PrintStats() {
-        const Rasterizer::Stats& st = r_.GetStats();
+        const raster::Rasterizer::Stats& st = dev_->Raster().GetStats();
         std::printf("our frame: %llu draws, %llu triangles filled, %llu pixels written\n",
                     static_cast<unsigned long long>(st.draws), static_cast<unsigned long long>(st.triangles),
                     static_cast<unsigned long long>(st.pixels));
     }
-    const std::vector<uint16_t>& Pixels() const { return color_; }
-
-private:
-    void Stage(DWORD s, DWORD op, DWORD a1, DWORD a2, DWORD aop, DWORD aa1, DWORD aa2) {
-        RenderStateBlock& rs = r_.States();
-        rs.SetStage(s, D3DTSS_COLOROP, op);
-        rs.SetStage(s, D3DTSS_COLORARG1, a1);
-        rs.SetStage(s, D3DTSS_COLORARG2, a2);
-        rs.SetStage(s, D3DTSS_ALPHAOP, aop);
-        rs.SetStage(s, D3DTSS_ALPHAARG1, aa1);
-        rs.SetStage(s, D3DTSS_ALPHAARG2, aa2);
+    // The back surface's pixels, read through Lock.
+    std::vector<uint16_t> Pixels() {
+        std::vector<uint16_t> px(static_cast<size_t>(kWidth) * kHeight, kSentinel);
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        if (FAILED(back_->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return px;
+        for (DWORD y = 0; y < d.dwHeight; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint16_t*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch);
+            std::copy(row, row + d.dwWidth, px.begin() + static_cast<ptrdiff_t>(y) * kWidth);
+        }
+        back_->Unlock(nullptr);
+        return px;
     }
 
-    void Draw(const Mesh& m, const VertexStreams& streams, DWORD count, D3DPRIMITIVETYPE type) {
-        const D3DMATRIX worldView = Multiply(m.world, scene_.view);
-        const D3DMATRIX wvp = Multiply(worldView, scene_.projection);
-        clip_.resize(count);
-        ProcessVertices(wvp, worldView, VertexFogOf(r_.States()), streams, count, clip_.data());
-        r_.Draw(type, clip_.data(), count, m.indices.data(), static_cast<DWORD>(m.indices.size()));
+private:
+    static constexpr DWORD kDrawFlags = D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT;
+    static constexpr DWORD kSkipClipping = D3DDP_DONOTCLIP | kDrawFlags;
+
+    // The software device's back surface: 5-6-5 in system memory with a 16-bit depth buffer.
+    bool CreateBackSurface() {
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        d.dwWidth = kWidth;
+        d.dwHeight = kHeight;
+        d.ddpfPixelFormat = MakeRgbPixelFormat(kFormat565);
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY;
+        if (!Check(dd4_->CreateSurface(&d, &back_, nullptr), "CreateSurface (back)")) return false;
+        d.ddpfPixelFormat = MakeDepthPixelFormat(16);
+        d.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY;
+        IDirectDrawSurface4* z = nullptr;
+        if (!Check(dd4_->CreateSurface(&d, &z, nullptr), "CreateSurface (depth)")) return false;
+        const HRESULT hr = back_->AddAttachedSurface(z);
+        z->Release();
+        return Check(hr, "AddAttachedSurface");
+    }
+
+    // The game's clip volume: x from -1, width 2; y from H/W, height 2H/W; z 0 to 1.
+    bool CreateViewport() {
+        if (!Check(d3d_->CreateViewport(&vp_, nullptr), "CreateViewport") ||
+            !Check(dev_->AddViewport(vp_), "AddViewport"))
+            return false;
+        const float aspect = static_cast<float>(kHeight) / kWidth;
+        D3DVIEWPORT2 desc = {sizeof(D3DVIEWPORT2), 0,    0,   kWidth, kHeight, -1.0f, aspect, 2.0f,
+                             2.0f * aspect,        0.0f, 1.0f};
+        return Check(vp_->SetViewport2(&desc), "SetViewport2") &&
+               Check(dev_->SetCurrentViewport(vp_), "SetCurrentViewport");
+    }
+
+    // Texture surfaces with their mip chains, each level written through Lock, then queried as
+    // IDirect3DTexture2.
+    bool CreateTextures() {
+        for (const Image& img : scene_.images) {
+            const DWORD levels = static_cast<DWORD>(img.levels.size());
+            DDSURFACEDESC2 d{};
+            d.dwSize = sizeof d;
+            d.dwFlags =
+                DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | (levels > 1 ? DDSD_MIPMAPCOUNT : 0);
+            d.dwWidth = static_cast<DWORD>(img.width);
+            d.dwHeight = static_cast<DWORD>(img.height);
+            d.dwMipMapCount = levels;
+            d.ddpfPixelFormat = MakeRgbPixelFormat(img.format);
+            d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | (levels > 1 ? DDSCAPS_MIPMAP | DDSCAPS_COMPLEX : 0);
+            d.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+            IDirectDrawSurface4* top = nullptr;
+            if (!Check(dd4_->CreateSurface(&d, &top, nullptr), "CreateSurface (texture)")) return false;
+            size_t level = 0;
+            for (IDirectDrawSurface4* s = top; s && level < img.levels.size();
+                 s = s->NextMipLevel(), ++level) {
+                DDSURFACEDESC2 l{};
+                l.dwSize = sizeof l;
+                if (!Check(s->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), "Lock (texture)")) {
+                    top->Release();
+                    return false;
+                }
+                const uint16_t* src = img.levels[level].data();
+                for (DWORD y = 0; y < l.dwHeight; ++y)
+                    std::memcpy(static_cast<BYTE*>(l.lpSurface) + y * l.lPitch, src + y * l.dwWidth,
+                                l.dwWidth * sizeof(uint16_t));
+                s->Unlock(nullptr);
+            }
+            IDirect3DTexture2* t = nullptr;
+            const HRESULT hr = top->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&t));
+            top->Release();
+            if (!Check(hr, "QueryInterface (IDirect3DTexture2)")) return false;
+            textures_.push_back(t);
+        }
+        return true;
+    }
+
+    // The objects' vertices split into the arrays of the game's meshes.
+    void MakeStridedObjects() {
+        strided_.resize(scene_.objects.size());
+        for (size_t i = 0; i < scene_.objects.size(); ++i) {
+            StridedMesh& sm = strided_[i];
+            for (const D3DLVERTEX& v : scene_.objects[i].lit) {
+                sm.positions.push_back({v.x, v.y, v.z});
+                sm.diffuse.push_back(v.color);
+                sm.specular.push_back(v.specular);
+                sm.uv.push_back(v.tu);
+                sm.uv.push_back(v.tv);
+            }
+            sm.data.position = {sm.positions.data(), sizeof(D3DVECTOR)};
+            sm.data.diffuse = {sm.diffuse.data(), sizeof(D3DCOLOR)};
+            sm.data.specular = {sm.specular.data(), sizeof(D3DCOLOR)};
+            sm.data.textureCoords[0] = {sm.uv.data(), 2 * sizeof(float)};
+        }
+    }
+
+    // The particles' screen quads: colours and texture coordinates now, positions every frame.
+    void MakeParticleQuads() {
+        for (const D3DLVERTEX& v : scene_.particles.lit)
+            quads_.push_back({0, 0, 0, 1, v.color, 0xFF000000u, v.tu, v.tv});
+    }
+
+    void SetStates() {
+        dev_->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &scene_.projection);
+        dev_->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+        dev_->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
+        dev_->SetRenderState(D3DRENDERSTATE_DITHERENABLE, FALSE);
+        dev_->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE, TRUE);
+        dev_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        dev_->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, FALSE);
+        dev_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+        dev_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_SRCALPHA);
+        dev_->SetRenderState(D3DRENDERSTATE_FOGCOLOR, kFogColor);
+        dev_->SetLightState(D3DLIGHTSTATE_FOGMODE, D3DFOG_LINEAR);
+        dev_->SetLightState(D3DLIGHTSTATE_FOGSTART, DwordOf(kFogStart));
+        dev_->SetLightState(D3DLIGHTSTATE_FOGEND, DwordOf(kFogEnd));
+        for (DWORD st = 0; st < 2; ++st) {
+            dev_->SetTextureStageState(st, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+            dev_->SetTextureStageState(st, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+            dev_->SetTextureStageState(st, D3DTSS_MIPFILTER, D3DTFP_POINT);
+            dev_->SetTextureStageState(st, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+            dev_->SetTextureStageState(st, D3DTSS_TEXCOORDINDEX, st);
+        }
+    }
+
+    void Stage(DWORD s, DWORD op, DWORD a1, DWORD a2, DWORD aop, DWORD aa1, DWORD aa2) {
+        dev_->SetTextureStageState(s, D3DTSS_COLOROP, op);
+        dev_->SetTextureStageState(s, D3DTSS_COLORARG1, a1);
+        dev_->SetTextureStageState(s, D3DTSS_COLORARG2, a2);
+        dev_->SetTextureStageState(s, D3DTSS_ALPHAOP, aop);
+        dev_->SetTextureStageState(s, D3DTSS_ALPHAARG1, aa1);
+        dev_->SetTextureStageState(s, D3DTSS_ALPHAARG2, aa2);
     }
 
     Scene& scene_;
-    Rasterizer r_;
-    std::vector<uint16_t> color_, depth_;
-    std::vector<Texture> textures_;
-    std::vector<std::vector<PixelView>> views_;
-    std::vector<ClipVertex> clip_;
+    IDirectDraw* dd_ = nullptr;
+    IDirectDraw4* dd4_ = nullptr;
+    IDirect3D3* d3d_ = nullptr;
+    IDirectDrawSurface4* back_ = nullptr;
+    IDirect3DDevice3* dev_ = nullptr;
+    IDirect3DViewport3* vp_ = nullptr;
+    std::vector<IDirect3DTexture2*> textures_;
+    std::vector<StridedMesh> strided_;
+    std::vector<D3DTLVERTEX> quads_;
 };
-
 // ---------------------------------------------------------------------------------------------
 // The OpenGL side
 
@@ -658,8 +839,11 @@ int main() {
     setenv("LP_NUM_THREADS", "0", 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
 
+    // Our device on the null host: no window, nothing presented.
+    SetDriver(null::CreateDriver());
     Scene scene = MakeScene();
     OurSide ours(scene);
+    if (!ours.Init()) return 1;
     GlSide gl(scene);
     if (!gl.Init()) return 1;
     const std::string renderer = gl.Renderer();
