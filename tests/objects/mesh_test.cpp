@@ -136,6 +136,23 @@ TEST(Meshes, ATriangleGetsItsCentreNormalRadiusAxisAndBounds) {
     EXPECT_EQ(m.boxRadiusSq, m.boxRadius * m.boxRadius);
 }
 
+TEST(Meshes, AFaceNormalIsDividedByItsLength) {
+    // (P2 - P0) x (P1 - P0) = (-5, 5, 0): divided by sqrt(50) each component is -0.707106769,
+    // where a multiplication by the inverse length gives -0.707106829.
+    Mesh m;
+    const OxVertex verts[] = {V(0, 0, 0), V(1, 1, 0), V(0, 0, 5), V(2, 2, 2)};
+    const WORD faces[] = {0, 1, 2, 3, 3, 3};
+    ASSERT_EQ(m.SetGeometry(verts, 4, faces, 2), 1);
+    ASSERT_EQ(m.ComputeFaceNormals(), 1);
+    const float length = std::sqrt(50.0f);
+    EXPECT_EQ(m.pFaceNormals[0].x, -5.0f / length);
+    EXPECT_EQ(m.pFaceNormals[0].y, 5.0f / length);
+    EXPECT_EQ(m.pFaceNormals[0].z, 0.0f);
+    EXPECT_NE(m.pFaceNormals[0].x, -5.0f * (1.0f / length));
+    EXPECT_EQ(m.pFaceNormals[1].x, 0.0f);  // degenerate
+    EXPECT_EQ(m.pFaceNormals[1].y, 0.0f);
+}
+
 TEST(Meshes, AxisTiesGoToYAndZNeedsAStrictlyLargerComponent) {
     Mesh m("ROAD WATER");
     const OxVertex verts[] = {V(0, 0, 0), V(1, 0, 0), V(0, 0, 1)};
