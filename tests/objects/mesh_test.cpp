@@ -117,10 +117,13 @@ TEST(Meshes, ATriangleGetsItsCentreNormalRadiusAxisAndBounds) {
     ASSERT_EQ(m.ComputeFaceCentres(), 1);
     ASSERT_EQ(m.ComputeFaceNormals(), 1);
     m.ComputeBounds();
+    // The midpoint of P0 and P1 moved a third (0.33333334) of the way to P2: x comes out one
+    // bit below a plain third, z at it.
     const D3DVECTOR c = m.pFaceCentres[0];
-    EXPECT_FLOAT_EQ(c.x, 1.0f / 3);
+    EXPECT_EQ(c.x, 0.5f + (0.0f - 0.5f) * 0.33333334f);
+    EXPECT_NE(c.x, 1.0f / 3);
     EXPECT_EQ(c.y, 0.0f);
-    EXPECT_FLOAT_EQ(c.z, 1.0f / 3);
+    EXPECT_EQ(c.z, 0.33333334f);
     EXPECT_EQ(m.pFaceNormals[0].x, 0.0f);
     EXPECT_EQ(m.pFaceNormals[0].y, 1.0f);
     EXPECT_EQ(m.pFaceNormals[0].z, 0.0f);
