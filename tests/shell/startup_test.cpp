@@ -588,3 +588,16 @@ TEST_F(StartupTest, AFailedGameInitQuitsWithAFailureStatus) {
     EXPECT_EQ(Log().back(), "quit game");
     ExpectAllReleased();
 }
+
+TEST_F(StartupTest, AGameThatCannotStartAfterAResetEndsTheProgram) {
+    // The pass after the reset fails to initialise its game: the reset flag is still set then,
+    // and no further pass may run.
+    host::ArmFault("GameInit", 1, 1);
+    host::PostMessageA(nullptr, host::RegisterWindowMessageA("QM_RESETHARDWARE"), 0, 0);
+    EXPECT_EQ(Run("", 3), 1);
+    V log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "parsing command line..."), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "game init...FAILED"), 1);
+    EXPECT_EQ(log.back(), "quit game");
+    ExpectAllReleased();
+}
