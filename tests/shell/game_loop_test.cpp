@@ -197,8 +197,12 @@ TEST_F(LoopTest, ANewLevelRestartsTheGame) {
     Post("QM_NEWLEVEL");
     auto t = Run();
     EXPECT_EQ(V(t.begin(), t.begin() + 2), (V{"GameQuit()", "GameInit()"}));
-    auto log = h.ReadFile("MRXLOG.TXT");
-    EXPECT_EQ(std::count(log.begin(), log.end(), 'D') >= 2, true);
+    // The frame clock starts again with the new game.
+    auto log = host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.substr(17) == " > DoGame\r"; }),
+              2);
+    EXPECT_EQ(g_bInputEnabled, 0u);  // the budget's quit took the game down
 }
 
 // The frame after a message shows the time scale it left: one 1/64 s step times the scale.
