@@ -270,3 +270,11 @@ TEST_F(LoopTest, NextCampaignLevelEndsOnEmptyOrEndInAnyCase) {
     std::strcpy(g_nextLevel, "<End>x");
     EXPECT_EQ(NextCampaignLevel(), 1);
 }
+
+TEST_F(LoopTest, ANextLevelNameThatFillsItsWholeFieldIsReadNoFurther) {
+    std::memset(g_nextLevel, 'N', sizeof g_nextLevel);
+    host::ClearTrace();
+    EXPECT_EQ(NextCampaignLevel(), 1);
+    EXPECT_EQ(Watched(),
+              (V{"LoadLevel(" + std::string(sizeof g_nextLevel, 'N') + ")", "SaveLevel(!REPLAY, 0, 0)"}));
+}
