@@ -90,6 +90,9 @@ TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
     Run(10);
     EXPECT_EQ(g_fpsFrames, 10);
     EXPECT_EQ(g_frameTime, 1.0f / 64.0f);
+    // The network is polled before each of them.
+    const auto& t = host::TraceLines();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "QNetMan::Poll()"), 10);
 }
 
 TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
