@@ -148,6 +148,50 @@ TEST(RasterClip, NothingIsWrittenOutsideTheTarget) {
         }
 }
 
+TEST(RasterClip, PositionsThatAreNoNumbersOrOnTheEyePlaneDrawNothing) {
+    // Each draw holds one good triangle after the bad ones: only the bad primitives are dropped.
+    const float nan = std::nanf(""), inf = INFINITY;
+    Canvas c(16, 16);
+    ClipVertex clip[12] = {
+        Cv(nan, 0, 0.5f, 1), Cv(1, 0, 0.5f, 1),      Cv(0, 1, 0.5f, 1),       // not a number
+        Cv(0, 0, 0.5f, inf), Cv(1, 0, 0.5f, 1),      Cv(0, -1, 0.5f, 1),      // infinite w
+        Cv(0, 0, 0, 0),      Cv(-1, 0, 0.5f, 1),     Cv(0, -1, 0.5f, 1),      // on the eye plane
+        Cv(-1, 1, 0.5f, 1),  Cv(-0.75f, 1, 0.5f, 1), Cv(-1, 0.75f, 0.5f, 1),  // the good one
+    };
+    c.r.Draw(D3DPT_TRIANGLELIST, clip, 12);
+    c.r.Draw(D3DPT_LINELIST, clip, 2);
+    c.r.Draw(D3DPT_POINTLIST, clip, 1);
+    // A vertex behind the eye that only the w plane cuts: the points made there stay finite.
+    ClipVertex behind[3] = {Cv(1, 0, 0.5f, -1), Cv(0.5f, 0.5f, 0.5f, 1), Cv(-0.5f, 0.5f, 0.5f, 1)};
+    c.r.Draw(D3DPT_TRIANGLELIST, behind, 3);
+    c.r.Draw(D3DPT_LINELIST, behind, 2);
+    int clipDrawn = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            clipDrawn += c.At(x, y) != 0;
+    EXPECT_NE(c.At(0, 0), 0u);
+    EXPECT_EQ(c.At(15, 15), 0u);
+
+    Canvas s(8, 8);
+    ScreenVertex screen[9] = {
+        {nan, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}, {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {8, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},   {-inf, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},   {8, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},   {3, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {0, 3, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    s.r.DrawScreen(D3DPT_TRIANGLELIST, screen, 9);
+    s.r.DrawScreen(D3DPT_LINELIST, screen, 2);
+    ScreenVertex far[2] = {{1e20f, 1e20f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                           {nan, 3, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    s.r.DrawScreen(D3DPT_POINTLIST, far, 2);
+    int screenDrawn = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            screenDrawn += s.At(x, y) != 0;
+    EXPECT_EQ(screenDrawn, 3);  // the good triangle: (0, 0), (1, 0), (0, 1)
+    EXPECT_GT(clipDrawn, 0);
+}
+
 TEST(RasterScreen, TransformedAndLitQuadFromItsLayout) {
     // Four 32-byte 0x1C4 vertices (x, y, z, 1/w, diffuse, specular, tu, tv), drawn as a fan.
     struct Raw {
