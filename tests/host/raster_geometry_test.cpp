@@ -275,6 +275,33 @@ TEST(RasterFog, ScreenVerticesTakeTheSpecularAlpha) {
     EXPECT_EQ(c.At(1, 0), 0xFF0000u);
 }
 
+TEST(RasterFog, TheFactorIsInterpolatedLikeTheOtherAttributes) {
+    // No fog on the left edge (rhw 1), all fog on the right (rhw 1/4): with perspective
+    // correction the factor follows the depth, as the texture coordinates do; without it, the
+    // screen position.
+    for (int perspective : {1, 0}) {
+        Canvas c(32, 1);
+        c.r.States().SetRender(D3DRENDERSTATE_TEXTUREPERSPECTIVE, perspective);
+        c.r.States().SetRender(D3DRENDERSTATE_FOGENABLE, 1);
+        c.r.States().SetLight(D3DLIGHTSTATE_FOGMODE, D3DFOG_LINEAR);
+        c.r.States().SetRender(D3DRENDERSTATE_FOGCOLOR, 0);
+        SetStage(c.r, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2);
+        const float q0 = 1.0f, q1 = 0.25f;
+        ScreenVertex v[4] = {{0, 0, 0.5f, q0, 0xFFFFFFFF, 0xFF000000u, 0, 0, 0, 0},
+                             {32, 0, 0.5f, q1, 0xFFFFFFFF, 0x00000000u, 0, 0, 0, 0},
+                             {32, 1, 0.5f, q1, 0xFFFFFFFF, 0x00000000u, 0, 0, 0, 0},
+                             {0, 1, 0.5f, q0, 0xFFFFFFFF, 0xFF000000u, 0, 0, 0, 0}};
+        c.r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+        for (int x = 0; x < 32; ++x) {
+            const double t = (x + 0.5) / 32.0;
+            const double toward = perspective ? t * q1 / ((1 - t) * q0 + t * q1) : t;
+            const int want = static_cast<int>(std::lround(255.0 * (1.0 - toward)));
+            EXPECT_NEAR(static_cast<int>(Ch(c.At(x, 0), 8)), want, 1)
+                << "perspective " << perspective << " x " << x;
+        }
+    }
+}
+
 TEST(RasterTransform, TransformVerticesWithFreeStrides) {
     // Draw-list records: 32 bytes of vertex, then an 8-byte object pointer (stride 40).
     struct Record {
