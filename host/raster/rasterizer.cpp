@@ -53,6 +53,13 @@ void Attrs(D3DCOLOR diffuse, D3DCOLOR specular, float u0, float v0, float u1, fl
     a[kFog] = fog;
 }
 
+// Flat shading: `to` takes the colours (not the fog) of `from`, which leads its primitive.
+constexpr int kColourAttrs[] = {kB, kG, kR, kA, kSB, kSG, kSR};
+void TakeColours(const SetupVertex& from, SetupVertex& to) {
+    for (int i : kColourAttrs)
+        to.a[i] = from.a[i] / from.q * to.q;
+}
+
 bool UsesArg(DWORD op, int which) {
     switch (op) {
         case D3DTOP_DISABLE:
@@ -495,7 +502,9 @@ void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
     const uint32_t c0 = codes_[i0], c1 = codes_[i1];
     if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
     if (!((c0 | c1) & kClipMask)) {
-        DrawLine(*dc_, setup_[i0], setup_[i1]);
+        SetupVertex b = setup_[i1];
+        if (flat_) TakeColours(setup_[i0], b);
+        DrawLine(*dc_, setup_[i0], b);
         return;
     }
     ClipPoint p[2];
@@ -505,6 +514,9 @@ void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
         p[k].x = c.x, p[k].y = c.y, p[k].z = c.z, p[k].w = c.w;
         Attrs(c.diffuse, c.specular, c.u0, c.v0, c.u1, c.v1, c.fog * 255.0f, p[k].a);
     }
+    if (flat_)
+        for (int i : kColourAttrs)
+            p[1].a[i] = p[0].a[i];
     if (!ClipLine(p[0], p[1], planes_->planes, (c0 | c1) & kClipMask)) return;
     const PlaneSet& ps = *planes_;
     SetupVertex s[2];
@@ -577,6 +589,7 @@ void Rasterizer::DrawScreenLine(DWORD i0, DWORD i1) {
     const uint32_t c0 = codes_[i0], c1 = codes_[i1];
     if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
     SetupVertex a = setup_[i0], b = setup_[i1];
+    if (flat_) TakeColours(a, b);
     if (((c0 | c1) & kClipMask) && !ClipLine(a, b, planes_->planes, (c0 | c1) & kClipMask)) return;
     DrawLine(*dc_, a, b);
 }
