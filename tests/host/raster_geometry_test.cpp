@@ -184,6 +184,14 @@ TEST(RasterClip, PositionsThatAreNoNumbersOrOnTheEyePlaneDrawNothing) {
     ScreenVertex far[2] = {{1e20f, 1e20f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
                            {nan, 3, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
     s.r.DrawScreen(D3DPT_POINTLIST, far, 2);
+    // Finite numbers so large that clipping them makes none.
+    const float huge = 3e38f;
+    ScreenVertex wide[3] = {{-huge, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                            {huge, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                            {0, huge, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    s.r.DrawScreen(D3DPT_LINELIST, wide, 2);
+    ClipVertex wideClip[2] = {Cv(-huge, 0, 0.5f, 1), Cv(huge, 0, 0.5f, 1)};
+    s.r.Draw(D3DPT_LINELIST, wideClip, 2);
     int screenDrawn = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
