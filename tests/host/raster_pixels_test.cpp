@@ -456,6 +456,15 @@ TEST(RasterDepth, ThirtyTwoBitDepth) {
     EXPECT_NEAR(depth[0] / 4294967295.0, 0.375, 1e-6);
     EXPECT_NEAR(depth[4] / 4294967295.0, 0.625, 1e-6);
     EXPECT_EQ(color[0], 0xFFFFFFu);
+
+    // Screen depths far beyond the range make the depth plane not a number; such depths count
+    // as 0, as they do in the 16-bit buffer.
+    ScreenVertex wild[3] = {{0, 0, 3e38f, 1, 0xFFFF0000, 0, 0, 0, 0, 0},
+                            {4, 0, -3e38f, 1, 0xFFFF0000, 0, 0, 0, 0, 0},
+                            {0, 2, 0.5f, 1, 0xFFFF0000, 0, 0, 0, 0, 0}};
+    r.DrawScreen(D3DPT_TRIANGLELIST, wild, 3);
+    EXPECT_EQ(depth[0], 0u);
+    EXPECT_EQ(color[0], 0xFF0000u);
 }
 
 TEST(RasterTexture, TexelFormatsWidenByBitReplication) {
