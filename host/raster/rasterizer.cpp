@@ -159,7 +159,7 @@ void Rasterizer::ClearDepth(const RECT* rect, float z) {
     if (!hasDepth_) return;
     const RECT r = Intersect(rect, depth_);
     if (r.left >= r.right || r.top >= r.bottom) return;
-    z = std::clamp(z, 0.0f, 1.0f);
+    z = z > 0.0f ? std::min(z, 1.0f) : 0.0f;  // not-a-number gives 0
     if (depth_.format.bitCount == 16)
         FillRect<uint16_t>(depth_, r, static_cast<uint16_t>(z * 65535.0f + 0.5f));
     else
