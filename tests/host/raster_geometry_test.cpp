@@ -368,6 +368,15 @@ TEST(RasterTransform, TransformVerticesWithFreeStrides) {
     EXPECT_EQ(hs[1].dwFlags, D3DCLIP_TOP);
     EXPECT_GT(out[0][1], 0.0f);
     EXPECT_LT(out[0][1], 240.0f);
+
+    // A point a hair in front of the eye lands far off the screen: the extent holds the largest
+    // edge a LONG takes, and a position that is not a number leaves the extent alone.
+    const float nearEye[3][3] = {{0, 0, 5}, {3, 0, 1e-9f}, {std::nanf(""), 0, 5}};
+    TransformVertices(vp, Identity(), Identity(), GameProjection(), nearEye, 12, out, 16, hs, 3, &result);
+    EXPECT_EQ(result.extent.x1, 320);
+    EXPECT_EQ(result.extent.x2, 0x7FFFFFFF);
+    EXPECT_EQ(result.extent.y1, 240);
+    EXPECT_EQ(result.extent.y2, 240);
 }
 
 TEST(RasterTransform, SphereVisibility) {
