@@ -376,7 +376,9 @@ HRESULT IDirect3DViewport3::Clear(DWORD count, D3DRECT* rects, DWORD flags) {
     if (!device_) return D3DERR_VIEWPORTHASNODEVICE;
     D3DCOLOR color = 0xFF000000u;
     if (const IDirect3DMaterial3* m = IDirect3DMaterial3::FromHandle(background_)) {
-        auto byte = [](float v) { return static_cast<DWORD>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        auto byte = [](float v) {
+            return static_cast<DWORD>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f + 0.5f);
+        };
         const D3DCOLORVALUE& d = m->Material().diffuse;
         color = RGBA_MAKE(byte(d.r), byte(d.g), byte(d.b), byte(d.a));
     }

@@ -14,10 +14,12 @@ struct alignas(16) ClipPoint {
     float x, y, z, w;
 };
 
-// A plane: a.x + b.y + c.z + d.w >= 0 is inside.
+// A plane: a.x + b.y + c.z + d.w + e >= 0 is inside (e lets the plane w >= a small minimum
+// keep clip-space points off w = 0).
 struct ClipPlane {
     float a, b, c, d;
-    float Distance(const ClipPoint& p) const { return a * p.x + b * p.y + c * p.z + d * p.w; }
+    float e = 0.0f;
+    float Distance(const ClipPoint& p) const { return a * p.x + b * p.y + c * p.z + d * p.w + e; }
     float Distance(const SetupVertex& p) const { return a * p.x + b * p.y + c * p.z + d; }
 };
 

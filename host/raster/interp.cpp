@@ -17,7 +17,7 @@ namespace {
 // stages that may drop the pixel.
 template <typename DepthT>
 inline uint32_t DepthValue(float z, float depthMax) {
-    z = std::min(std::max(z, 0.0f), depthMax);
+    z = z > 0.0f ? std::min(z, depthMax) : 0.0f;  // not-a-number (from depths beyond range) gives 0
     return static_cast<uint32_t>(static_cast<int64_t>(z + 0.5f));
 }
 

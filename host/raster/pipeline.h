@@ -17,6 +17,10 @@ namespace host::raster::detail {
 constexpr int kBatch = 64;
 constexpr int kSubPixelBits = 8;       // vertex positions snap to 1/256 pixel
 constexpr float kGuardBand = 8192.0f;  // pixels beyond the target that need no geometric clip
+// The farthest from the origin, in pixels, that set-up takes a position; clipping keeps every
+// position well inside (the guard band), so this only turns away numbers that would overflow the
+// fixed-point edge walk.
+constexpr float kSetupLimit = 1048576.0f;
 
 // Interpolated attributes, in groups of four lanes. Colours are 0..255; the specular group
 // carries the fog factor (0..255) in its alpha lane, as a screen-space vertex does.

@@ -1,6 +1,7 @@
 #include "host/raster/rasterizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/raster/clip.h"
@@ -29,6 +30,14 @@ constexpr uint32_t kClipMask = (1u << kPlaneCount) - 1;
 // rectangle keeps their pixels in), only rejected when all vertices lie beyond one side.
 constexpr uint32_t kOutLeft = 1u << 8, kOutRight = 1u << 9, kOutTop = 1u << 10, kOutBottom = 1u << 11;
 constexpr uint32_t kRejectMask = kClipMask | kOutLeft | kOutRight | kOutTop | kOutBottom;
+// A position that is not a finite number: its primitives are dropped.
+constexpr uint32_t kBad = 1u << 12;
+// Clip-space points keep w at least this, so that every projection is finite.
+constexpr float kMinW = 1.0e-6f;
+
+bool Finite(float a, float b, float c, float d) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
 
 void ColorAttrs(D3DCOLOR c, float* a) {
     a[0] = static_cast<float>(c & 0xFF);
@@ -42,6 +51,13 @@ void Attrs(D3DCOLOR diffuse, D3DCOLOR specular, float u0, float v0, float u1, fl
     a[kU0] = u0, a[kV0] = v0, a[kU1] = u1, a[kV1] = v1;
     ColorAttrs(specular, a + kSB);
     a[kFog] = fog;
+}
+
+// Flat shading: `to` takes the colours (not the fog) of `from`, which leads its primitive.
+constexpr int kColourAttrs[] = {kB, kG, kR, kA, kSB, kSG, kSR};
+void TakeColours(const SetupVertex& from, SetupVertex& to) {
+    for (int i : kColourAttrs)
+        to.a[i] = from.a[i] / from.q * to.q;
 }
 
 bool UsesArg(DWORD op, int which) {
@@ -143,7 +159,7 @@ void Rasterizer::ClearDepth(const RECT* rect, float z) {
     if (!hasDepth_) return;
     const RECT r = Intersect(rect, depth_);
     if (r.left >= r.right || r.top >= r.bottom) return;
-    z = std::clamp(z, 0.0f, 1.0f);
+    z = z > 0.0f ? std::min(z, 1.0f) : 0.0f;  // not-a-number gives 0
     if (depth_.format.bitCount == 16)
         FillRect<uint16_t>(depth_, r, static_cast<uint16_t>(z * 65535.0f + 0.5f));
     else
@@ -285,7 +301,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     } else {
         const ScreenMapping m = MappingOf(viewport_);
         ps.map = m;
-        ps.planes[kPlaneW] = {0, 0, 0, 1};
+        ps.planes[kPlaneW] = {0, 0, 0, 1, -kMinW};
         ps.planes[kPlaneNear] = {0, 0, 1, -viewport_.minZ};
         ps.planes[kPlaneFar] = {0, 0, -1, viewport_.maxZ};
         ps.planes[kGuardLeft] = {m.scaleX, 0, 0, m.offsetX - ps.guardLeft};
@@ -390,14 +406,15 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
         uint32_t code = 0;
         for (uint32_t p = 0; p < kPlaneCount; ++p) {
             const ClipPlane& pl = ps.planes[p];
-            if (pl.a * c.x + pl.b * c.y + pl.c * c.z + pl.d * c.w < 0.0f) code |= 1u << p;
+            if (pl.a * c.x + pl.b * c.y + pl.c * c.z + pl.d * c.w + pl.e < 0.0f) code |= 1u << p;
         }
+        if (!Finite(c.x, c.y, c.z, c.w)) code = kBad;
         if (c.x < viewport_.clipX * c.w) code |= kOutLeft;
         if (c.x > (viewport_.clipX + viewport_.clipWidth) * c.w) code |= kOutRight;
         if (c.y > viewport_.clipY * c.w) code |= kOutTop;
         if (c.y < (viewport_.clipY - viewport_.clipHeight) * c.w) code |= kOutBottom;
         codes_[i] = code;
-        if (code & kClipMask) continue;
+        if (code & (kClipMask | kBad)) continue;
         SetupVertex& s = setup_[i];
         const float q = 1.0f / c.w;
         s.x = c.x * q * ps.map.scaleX + ps.map.offsetX;
@@ -415,7 +432,7 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
     Assemble(
         type, indices, indexCount, vertexCount,
         [&](DWORD i) {
-            if (!(codes_[i] & kRejectMask)) DrawPoint(*dc_, setup_[i]);
+            if (!(codes_[i] & (kRejectMask | kBad))) DrawPoint(*dc_, setup_[i]);
         },
         [&](DWORD a, DWORD b) { DrawClipLine(v, a, b); },
         [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawClipTriangle(v, i0, i1, i2, flat); });
@@ -423,7 +440,7 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
 
 void Rasterizer::DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
     const uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
-    if (c0 & c1 & c2 & kRejectMask) return;
+    if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) return;
     auto flatten = [&](SetupVertex& s, float q) {
         // Flat shading: every vertex takes the colours of the flat vertex.
         float a[kAttrCount];
@@ -483,9 +500,11 @@ void Rasterizer::DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD
 
 void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
     const uint32_t c0 = codes_[i0], c1 = codes_[i1];
-    if (c0 & c1 & kRejectMask) return;
+    if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
     if (!((c0 | c1) & kClipMask)) {
-        DrawLine(*dc_, setup_[i0], setup_[i1]);
+        SetupVertex b = setup_[i1];
+        if (flat_) TakeColours(setup_[i0], b);
+        DrawLine(*dc_, setup_[i0], b);
         return;
     }
     ClipPoint p[2];
@@ -495,6 +514,9 @@ void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
         p[k].x = c.x, p[k].y = c.y, p[k].z = c.z, p[k].w = c.w;
         Attrs(c.diffuse, c.specular, c.u0, c.v0, c.u1, c.v1, c.fog * 255.0f, p[k].a);
     }
+    if (flat_)
+        for (int i : kColourAttrs)
+            p[1].a[i] = p[0].a[i];
     if (!ClipLine(p[0], p[1], planes_->planes, (c0 | c1) & kClipMask)) return;
     const PlaneSet& ps = *planes_;
     SetupVertex s[2];
@@ -535,17 +557,21 @@ void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD 
         if (s.x > dc.scissorRight) code |= kOutRight;
         if (s.y < dc.scissorTop) code |= kOutTop;
         if (s.y > dc.scissorBottom) code |= kOutBottom;
+        if (!Finite(c.sx, c.sy, c.sz, 0.0f)) code = kBad;
         codes_[i] = code;
     }
     Assemble(
-        type, indices, indexCount, vertexCount, [&](DWORD i) { DrawPoint(*dc_, setup_[i]); },
+        type, indices, indexCount, vertexCount,
+        [&](DWORD i) {
+            if (!(codes_[i] & (kClipMask | kBad))) DrawPoint(*dc_, setup_[i]);
+        },
         [&](DWORD a, DWORD b) { DrawScreenLine(a, b); },
         [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawScreenTriangle(i0, i1, i2, flat); });
 }
 
 void Rasterizer::DrawScreenTriangle(DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
     const uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
-    if (c0 & c1 & c2 & kRejectMask) return;
+    if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) return;
     SetupVertex poly[kMaxPolygon] = {setup_[i0], setup_[i1], setup_[i2]};
     if (flat_) {
         const SetupVertex& f = setup_[flat];
@@ -561,8 +587,9 @@ void Rasterizer::DrawScreenTriangle(DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
 
 void Rasterizer::DrawScreenLine(DWORD i0, DWORD i1) {
     const uint32_t c0 = codes_[i0], c1 = codes_[i1];
-    if (c0 & c1 & kRejectMask) return;
+    if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
     SetupVertex a = setup_[i0], b = setup_[i1];
+    if (flat_) TakeColours(a, b);
     if (((c0 | c1) & kClipMask) && !ClipLine(a, b, planes_->planes, (c0 | c1) & kClipMask)) return;
     DrawLine(*dc_, a, b);
 }

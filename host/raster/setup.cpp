@@ -17,6 +17,11 @@ namespace {
 constexpr int64_t kOne = 1 << kSubPixelBits;
 constexpr int64_t kHalf = kOne / 2;
 
+// False for positions that are not numbers or lie beyond the set-up's range.
+inline bool InRange(const SetupVertex& v) {
+    return std::fabs(v.x) <= kSetupLimit && std::fabs(v.y) <= kSetupLimit;
+}
+
 inline int64_t Snap(float v) {
     return static_cast<int64_t>(std::llrint(static_cast<double>(v) * kOne));
 }
@@ -82,12 +87,14 @@ void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex&
 }  // namespace
 
 int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2) {
+    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return 0;
     const int64_t x0 = Snap(v0.x), y0 = Snap(v0.y);
     return (Snap(v1.x) - x0) * (Snap(v2.y) - y0) - (Snap(v2.x) - x0) * (Snap(v1.y) - y0);
 }
 
 void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1,
                   const SetupVertex& v2) {
+    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return;
     int64_t X[3] = {Snap(v0.x), Snap(v1.x), Snap(v2.x)};
     int64_t Y[3] = {Snap(v0.y), Snap(v1.y), Snap(v2.y)};
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
@@ -164,6 +171,7 @@ inline bool InScissor(const DrawContext& dc, int x, int y) {
 // Lines step along their major axis one pixel at a time, from the pixel whose centre is first
 // reached after the start up to the one before the end (the last pixel is not drawn).
 void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1) {
+    if (!InRange(v0) || !InRange(v1)) return;
     const double dx = double(v1.x) - v0.x, dy = double(v1.y) - v0.y;
     if (dx == 0.0 && dy == 0.0) return;
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -190,6 +198,7 @@ void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v
 }
 
 void DrawPoint(const DrawContext& dc, const SetupVertex& v) {
+    if (!InRange(v)) return;
     const int x = static_cast<int>(std::floor(v.x)), y = static_cast<int>(std::floor(v.y));
     if (!InScissor(dc, x, y)) return;
     Planes p;

@@ -33,6 +33,12 @@ void WriteFloat(BYTE* p, float f) {
     std::memcpy(p, &f, 4);
 }
 
+// A screen coordinate as an edge of the extent, held to what a LONG takes (a point just in front
+// of the eye lands very far out).
+LONG ExtentEdge(float v) {
+    return static_cast<LONG>(std::clamp<double>(v, -2147483648.0, 2147483647.0));
+}
+
 DWORD ClipWord(const Viewport& vp, const Vec4& c) {
     DWORD flags = 0;
     if (c.x < vp.clipX * c.w) flags |= D3DCLIP_LEFT;
@@ -84,7 +90,7 @@ void TransformVertices(const Viewport& vp, const D3DMATRIX& world, const D3DMATR
         WriteFloat(q + 4, sy);
         WriteFloat(q + 8, sz);
         WriteFloat(q + 12, rhw);
-        if (c.w > 0.0f) {
+        if (c.w > 0.0f && std::isfinite(sx) && std::isfinite(sy)) {
             if (!any) minX = maxX = sx, minY = maxY = sy, any = true;
             minX = std::min(minX, sx), maxX = std::max(maxX, sx);
             minY = std::min(minY, sy), maxY = std::max(maxY, sy);
@@ -93,8 +99,8 @@ void TransformVertices(const Viewport& vp, const D3DMATRIX& world, const D3DMATR
     if (result) {
         result->clipUnion = clipUnion;
         result->clipIntersection = count ? clipIntersection : 0;
-        result->extent = {static_cast<LONG>(std::floor(minX)), static_cast<LONG>(std::floor(minY)),
-                          static_cast<LONG>(std::ceil(maxX)), static_cast<LONG>(std::ceil(maxY))};
+        result->extent = {ExtentEdge(std::floor(minX)), ExtentEdge(std::floor(minY)),
+                          ExtentEdge(std::ceil(maxX)), ExtentEdge(std::ceil(maxY))};
     }
 }
 

@@ -544,6 +544,14 @@ TEST(D3DDraw, ClearsKeepToTheViewportAndTakeTheBackground) {
     EXPECT_EQ(d.At(2, 1), 0xFF8000u);
     EXPECT_EQ(d.At(1, 1), 0x101010u);
     EXPECT_EQ(d.Count(0xFF8000u), 8);
+
+    // Values that are not numbers count as 0.
+    rec.diffuse = {std::nanf(""), 1.0f, 0.0f, 1.0f};
+    ASSERT_EQ(m->SetMaterial(&rec), D3D_OK);
+    ASSERT_EQ(d.vp->Clear(1, &all, D3DCLEAR_TARGET), D3D_OK);
+    EXPECT_EQ(d.At(2, 1), 0x00FF00u);
+    ASSERT_EQ(d.vp->Clear2(1, &all, D3DCLEAR_ZBUFFER, 0, std::nanf(""), 0), D3D_OK);
+    EXPECT_EQ(d.DepthAt(2, 1), 0u);
     m->Release();
 }
 

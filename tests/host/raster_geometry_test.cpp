@@ -148,6 +148,58 @@ TEST(RasterClip, NothingIsWrittenOutsideTheTarget) {
         }
 }
 
+TEST(RasterClip, PositionsThatAreNoNumbersOrOnTheEyePlaneDrawNothing) {
+    // Each draw holds one good triangle after the bad ones: only the bad primitives are dropped.
+    const float nan = std::nanf(""), inf = INFINITY;
+    Canvas c(16, 16);
+    ClipVertex clip[12] = {
+        Cv(nan, 0, 0.5f, 1), Cv(1, 0, 0.5f, 1),      Cv(0, 1, 0.5f, 1),       // not a number
+        Cv(0, 0, 0.5f, inf), Cv(1, 0, 0.5f, 1),      Cv(0, -1, 0.5f, 1),      // infinite w
+        Cv(0, 0, 0, 0),      Cv(-1, 0, 0.5f, 1),     Cv(0, -1, 0.5f, 1),      // on the eye plane
+        Cv(-1, 1, 0.5f, 1),  Cv(-0.75f, 1, 0.5f, 1), Cv(-1, 0.75f, 0.5f, 1),  // the good one
+    };
+    c.r.Draw(D3DPT_TRIANGLELIST, clip, 12);
+    c.r.Draw(D3DPT_LINELIST, clip, 2);
+    c.r.Draw(D3DPT_POINTLIST, clip, 1);
+    // A vertex behind the eye that only the w plane cuts: the points made there stay finite.
+    ClipVertex behind[3] = {Cv(1, 0, 0.5f, -1), Cv(0.5f, 0.5f, 0.5f, 1), Cv(-0.5f, 0.5f, 0.5f, 1)};
+    c.r.Draw(D3DPT_TRIANGLELIST, behind, 3);
+    c.r.Draw(D3DPT_LINELIST, behind, 2);
+    int clipDrawn = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            clipDrawn += c.At(x, y) != 0;
+    EXPECT_NE(c.At(0, 0), 0u);
+    EXPECT_EQ(c.At(15, 15), 0u);
+
+    Canvas s(8, 8);
+    ScreenVertex screen[9] = {
+        {nan, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}, {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {8, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},   {-inf, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},   {8, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},   {3, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+        {0, 3, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    s.r.DrawScreen(D3DPT_TRIANGLELIST, screen, 9);
+    s.r.DrawScreen(D3DPT_LINELIST, screen, 2);
+    ScreenVertex far[2] = {{1e20f, 1e20f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                           {nan, 3, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    s.r.DrawScreen(D3DPT_POINTLIST, far, 2);
+    // Finite numbers so large that clipping them makes none.
+    const float huge = 3e38f;
+    ScreenVertex wide[3] = {{-huge, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                            {huge, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                            {0, huge, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    s.r.DrawScreen(D3DPT_LINELIST, wide, 2);
+    ClipVertex wideClip[2] = {Cv(-huge, 0, 0.5f, 1), Cv(huge, 0, 0.5f, 1)};
+    s.r.Draw(D3DPT_LINELIST, wideClip, 2);
+    int screenDrawn = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            screenDrawn += s.At(x, y) != 0;
+    EXPECT_EQ(screenDrawn, 3);  // the good triangle: (0, 0), (1, 0), (0, 1)
+    EXPECT_GT(clipDrawn, 0);
+}
+
 TEST(RasterScreen, TransformedAndLitQuadFromItsLayout) {
     // Four 32-byte 0x1C4 vertices (x, y, z, 1/w, diffuse, specular, tu, tv), drawn as a fan.
     struct Raw {
@@ -231,6 +283,33 @@ TEST(RasterFog, ScreenVerticesTakeTheSpecularAlpha) {
     EXPECT_EQ(c.At(1, 0), 0xFF0000u);
 }
 
+TEST(RasterFog, TheFactorIsInterpolatedLikeTheOtherAttributes) {
+    // No fog on the left edge (rhw 1), all fog on the right (rhw 1/4): with perspective
+    // correction the factor follows the depth, as the texture coordinates do; without it, the
+    // screen position.
+    for (int perspective : {1, 0}) {
+        Canvas c(32, 1);
+        c.r.States().SetRender(D3DRENDERSTATE_TEXTUREPERSPECTIVE, perspective);
+        c.r.States().SetRender(D3DRENDERSTATE_FOGENABLE, 1);
+        c.r.States().SetLight(D3DLIGHTSTATE_FOGMODE, D3DFOG_LINEAR);
+        c.r.States().SetRender(D3DRENDERSTATE_FOGCOLOR, 0);
+        SetStage(c.r, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2);
+        const float q0 = 1.0f, q1 = 0.25f;
+        ScreenVertex v[4] = {{0, 0, 0.5f, q0, 0xFFFFFFFF, 0xFF000000u, 0, 0, 0, 0},
+                             {32, 0, 0.5f, q1, 0xFFFFFFFF, 0x00000000u, 0, 0, 0, 0},
+                             {32, 1, 0.5f, q1, 0xFFFFFFFF, 0x00000000u, 0, 0, 0, 0},
+                             {0, 1, 0.5f, q0, 0xFFFFFFFF, 0xFF000000u, 0, 0, 0, 0}};
+        c.r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+        for (int x = 0; x < 32; ++x) {
+            const double t = (x + 0.5) / 32.0;
+            const double toward = perspective ? t * q1 / ((1 - t) * q0 + t * q1) : t;
+            const int want = static_cast<int>(std::lround(255.0 * (1.0 - toward)));
+            EXPECT_NEAR(static_cast<int>(Ch(c.At(x, 0), 8)), want, 1)
+                << "perspective " << perspective << " x " << x;
+        }
+    }
+}
+
 TEST(RasterTransform, TransformVerticesWithFreeStrides) {
     // Draw-list records: 32 bytes of vertex, then an 8-byte object pointer (stride 40).
     struct Record {
@@ -289,6 +368,15 @@ TEST(RasterTransform, TransformVerticesWithFreeStrides) {
     EXPECT_EQ(hs[1].dwFlags, D3DCLIP_TOP);
     EXPECT_GT(out[0][1], 0.0f);
     EXPECT_LT(out[0][1], 240.0f);
+
+    // A point a hair in front of the eye lands far off the screen: the extent holds the largest
+    // edge a LONG takes, and a position that is not a number leaves the extent alone.
+    const float nearEye[3][3] = {{0, 0, 5}, {3, 0, 1e-9f}, {std::nanf(""), 0, 5}};
+    TransformVertices(vp, Identity(), Identity(), GameProjection(), nearEye, 12, out, 16, hs, 3, &result);
+    EXPECT_EQ(result.extent.x1, 320);
+    EXPECT_EQ(result.extent.x2, 0x7FFFFFFF);
+    EXPECT_EQ(result.extent.y1, 240);
+    EXPECT_EQ(result.extent.y2, 240);
 }
 
 TEST(RasterTransform, SphereVisibility) {

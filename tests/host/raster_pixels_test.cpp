@@ -309,6 +309,30 @@ TEST(RasterPixel, FlatShadingTakesTheFirstVertex) {
     c.r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
     c.r.DrawScreen(D3DPT_TRIANGLELIST, v, 3);
     EXPECT_NE(c.At(2, 0), 0x00FF00u);
+
+    // Lines take their first vertex's colour too: screen lines, and clip-space lines whole or
+    // cut by the view volume (the third one starts left of it).
+    for (DWORD shade : {D3DSHADE_FLAT, D3DSHADE_GOURAUD}) {
+        Canvas l(8, 3);
+        l.r.States().SetRender(D3DRENDERSTATE_SHADEMODE, shade);
+        ScreenVertex line[2] = {{0, 0.5f, 0.5f, 1, 0xFF00FF00, 0, 0, 0, 0, 0},
+                                {8, 0.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0, 0, 0}};
+        l.r.DrawScreen(D3DPT_LINELIST, line, 2);
+        const ClipVertex whole[2] = {{-1, 0, 0.5f, 1, 0xFF00FF00, 0, 0, 0, 0, 0, 1},
+                                     {1, 0, 0.5f, 1, 0xFFFF0000, 0, 0, 0, 0, 0, 1}};
+        l.r.Draw(D3DPT_LINELIST, whole, 2);
+        const ClipVertex cut[2] = {{-3, -0.6f, 0.5f, 1, 0xFF00FF00, 0, 0, 0, 0, 0, 1},
+                                   {1, -0.6f, 0.5f, 1, 0xFFFF0000, 0, 0, 0, 0, 0, 1}};
+        l.r.Draw(D3DPT_LINELIST, cut, 2);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x) {
+                if (shade == D3DSHADE_FLAT) {
+                    EXPECT_EQ(l.At(x, y), 0x00FF00u) << x << "," << y;
+                } else if (x == 6) {
+                    EXPECT_GT(Ch(l.At(x, y), 16), 200u) << y;  // red grows toward the end
+                }
+            }
+    }
 }
 
 namespace {
@@ -432,6 +456,15 @@ TEST(RasterDepth, ThirtyTwoBitDepth) {
     EXPECT_NEAR(depth[0] / 4294967295.0, 0.375, 1e-6);
     EXPECT_NEAR(depth[4] / 4294967295.0, 0.625, 1e-6);
     EXPECT_EQ(color[0], 0xFFFFFFu);
+
+    // Screen depths far beyond the range make the depth plane not a number; such depths count
+    // as 0, as they do in the 16-bit buffer.
+    ScreenVertex wild[3] = {{0, 0, 3e38f, 1, 0xFFFF0000, 0, 0, 0, 0, 0},
+                            {4, 0, -3e38f, 1, 0xFFFF0000, 0, 0, 0, 0, 0},
+                            {0, 2, 0.5f, 1, 0xFFFF0000, 0, 0, 0, 0, 0}};
+    r.DrawScreen(D3DPT_TRIANGLELIST, wild, 3);
+    EXPECT_EQ(depth[0], 0u);
+    EXPECT_EQ(color[0], 0xFF0000u);
 }
 
 TEST(RasterTexture, TexelFormatsWidenByBitReplication) {
