@@ -1,0 +1,216 @@
+// The object-file fixture first: it brings in the test framework before the host's names.
+#include "tests/objects/ox_fixture.h"
+
+#include "tests/objects/game_obj_world.h"
+
+#include "objects/archive.h"
+#include "objects/mesh.h"
+#include "tools/writers/definition_writer.h"
+#include "ui/vision_map.h"
+#include "units/building.h"
+#include "units/player.h"
+#include "units/spell.h"
+#include "units/unit.h"
+#include "units/weapon.h"
+
+namespace {
+
+OxKey KeyAt(uint32_t number, float x, float y, float z) {
+    OxKey k = Key(number);
+    k.pos[0] = x;
+    k.pos[1] = y;
+    k.pos[2] = z;
+    return k;
+}
+
+std::vector<OxKey> Keys(uint32_t n) {
+    std::vector<OxKey> keys;
+    for (uint32_t k = 0; k < n; ++k)
+        keys.push_back(KeyAt(k, static_cast<float>(k), 0, 0));
+    return keys;
+}
+
+OxModel Walker() {
+    OxModel m;
+    OxFrame body;
+    body.name = "Body";
+    body.id = 1;
+    body.pivot[1] = 1.0f;
+    body.baseKeys = Keys(4);
+    body.meshes = {BoxMesh("HULL", {2, 2, 2}), DockMarkerMesh(1, {0, 2, 0}, {0, 0, 1}, {0, 1, 0})};
+    OxFrame arm;
+    arm.name = "Arm";
+    arm.id = 2;
+    arm.parent = 1;
+    arm.pivot[0] = 1.0f;
+    arm.baseKeys = {Key(0)};
+    arm.meshes = {DockMarkerMesh(3, {1, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+    m.frames = {body, arm};
+    m.sets = {{"AS_WALK", {Keys(5), Keys(5)}}, {"AS_DIE", {Keys(3), Keys(3)}}};
+    return m;
+}
+
+OxModel Tree() {
+    OxModel m;
+    auto frame = [](const char* name, uint32_t id, uint32_t parent) {
+        OxFrame f;
+        f.name = name;
+        f.id = id;
+        f.parent = parent;
+        f.baseKeys = {Key(0)};
+        return f;
+    };
+    m.frames = {frame("Top", 1, 0), frame("Left", 2, 1), frame("Beside", 3, 0), frame("Right", 4, 1),
+                frame("Hand", 5, 2)};
+    return m;
+}
+
+ModelTypeFields WalkerFields() {
+    ModelTypeFields t;
+    t.radius = 1.0f;
+    t.centreHeight = 1.0f;
+    t.halfExtents[0] = t.halfExtents[1] = t.halfExtents[2] = 1.0f;
+    t.hitPoints = 500;
+    t.armour = 20;
+    t.airSpeed = 6.0f;
+    t.landSpeed = 4.0f;
+    t.liquidSpeed = 0.0f;  // cannot swim: its animation is not scaled in water
+    t.vision = 12;
+    t.airAttack = 1;
+    t.airDefend = 2;
+    t.grndAttack = 3;
+    t.importance = 4;
+    // Set 0 has no events; set 1: a step sound on key 1, nothing (code 3) and the sound on key
+    // 2, an unknown code on key 3, and the sound on the last key 4, which never runs.
+    const uint32_t sound = static_cast<uint32_t>(kStepSoundId);
+    t.events = {{}, {{1, 1, sound}, {2, 3, 0}, {2, 1, sound}, {3, 7, 0}, {4, 1, sound}}};
+    return t;
+}
+
+}  // namespace
+
+ByteWriter ModelRecord(const ModelTypeFields& t, const std::string& model, DWORD menuFlags) {
+    ByteWriter w;
+    MenuFields menu;
+    menu.flags = menuFlags;
+    WriteMenuPart(w, menu);
+    WriteModelTypePart(w, t, model);
+    return w;
+}
+
+KdfWriter GameObjWorld::Archive() {
+    KdfWriter w = PoolWorld::Archive();
+    const std::string walker = WriteOx(Walker());
+    w.Add(kWalkerId, KIND_UNIT, "Walker", "", ModelRecord(WalkerFields(), walker));
+    w.Add(kTreeId, KIND_UNIT, "Tree", "", ModelRecord(ModelTypeFields{}, WriteOx(Tree())));
+    w.Add(kDockWeaponId, KIND_WEAPON, "Gun", "", ModelRecord(ModelTypeFields{}, walker));
+    w.Add(kRoundId, KIND_PROJECTILE, "Round", "", ModelRecord(ModelTypeFields{}, ""));
+    w.Add(kForbiddenRoundId, KIND_PROJECTILE, "Forbidden", "", ModelRecord(ModelTypeFields{}, "", 0));
+    w.Add(kDockTIId, KIND_TI, "Gadget", "", ModelRecord(ModelTypeFields{}, ""));
+    w.Add(kStepSoundId, KIND_SOUND, "SNDStep", "", ByteWriter().U32(7));
+    w.Add(kUnlimitedId, KIND_UNIT, "Unlimited", "",
+          ModelRecord(WalkerFields(), walker, kEveryPlayer | MENU_UNLIMITED));
+    ModelTypeFields hall = WalkerFields();
+    hall.events.clear();
+    w.Add(kWalkerBuildingId, KIND_BUILDING, "Hall", "", ModelRecord(hall, walker));
+    ModelTypeFields flyer = WalkerFields();
+    flyer.flags = OF_FLYING_TYPE;
+    flyer.flyHeight = 3.0f;
+    w.Add(kFlyerId, KIND_UNIT, "Flyer", "", ModelRecord(flyer, walker));
+    return w;
+}
+
+namespace {
+
+// A flat square of two triangles from (x0, z0) to (x1, z1) at height y, entered in every cell it
+// covers, its four corners coloured.
+void AddGround(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y, D3DCOLOR colour) {
+    auto* mesh = new QMesh;
+    mesh->Init();
+    const OxVertex v[4] = {{{x0, y, z0}, {0, 1, 0}, 0, 0},
+                           {{x1, y, z0}, {0, 1, 0}, 1, 0},
+                           {{x1, y, z1}, {0, 1, 0}, 1, 1},
+                           {{x0, y, z1}, {0, 1, 0}, 0, 1}};
+    const WORD faces[6] = {0, 1, 2, 2, 3, 0};
+    mesh->SetGeometry(v, 4, faces, 2);
+    mesh->ComputeFaceCentres();
+    mesh->ComputeFaceNormals();
+    mesh->meshFlags = flags;
+    const int index = t.meshCount++;
+    t.meshes[index] = mesh;
+    t.baseVerts[index] = new TerrainVertex[4]();
+    t.baseVertCount[index] = 4;
+    for (int i = 0; i < 4; ++i)
+        t.baseVerts[index][i].diffuse = colour;
+    for (int z = static_cast<int>(z0); z < static_cast<int>(z1); z += 2)
+        for (int x = static_cast<int>(x0); x < static_cast<int>(x1); x += 2)
+            for (WORD tri = 0; tri < 2; ++tri)
+                t.AddMapDefEntry(x, z, static_cast<BYTE>(index), tri);
+}
+
+}  // namespace
+
+GameObjWorld::GameObjWorld() : PoolWorld(Archive()) {
+    counters.assign(static_cast<size_t>(kObjInfoRecords) * kObjInfoCounters, 0);
+    pObjInfo = counters.data();
+    vision.assign(static_cast<size_t>(kVisionMapSize) * kVisionMapSize, 0);
+    g_visionCopy = vision.data();
+    AddGround(terrain, 0, 0, 0, 64, 64, 0.0f, 0xFF306090);
+    AddGround(terrain, MESH_WATER, 20, 20, 28, 28, kWaterHeight, 0xFF102030);
+    g_pTerrain = &terrain;
+    // The weapon type's own fields are not in its record yet.
+    if (auto* gun = Def<QWeaponType>(kDockWeaponId)) gun->defaultProjectile = kRoundId;
+}
+
+GameObjWorld::~GameObjWorld() {
+    g_pTerrain = nullptr;
+    g_visionCopy = nullptr;
+    pObjInfo = nullptr;
+}
+
+QUnit* GameObjWorld::Unit(LONG defId, float x, float z, int player) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(defId);
+    s.player = static_cast<BYTE>(player);
+    QUnit* u = g_procMan.CreateUnit(s);
+    if (u) u->SetPosition({x, 0, z}, 1);
+    return u;
+}
+
+QGameObj* GameObjWorld::Building(LONG defId, float x, float z, int player) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(defId);
+    s.player = static_cast<BYTE>(player);
+    QGameObj* b = g_procMan.CreateBuilding(s);
+    if (b) b->SetPosition({x, 0, z}, 1);
+    return b;
+}
+
+QWeapon* GameObjWorld::Weapon(LONG defId, int player) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(defId);
+    s.player = static_cast<BYTE>(player);
+    return g_procMan.CreateWeapon(s);
+}
+
+QSpell* GameObjWorld::Spell(int player) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(kSpellId);
+    s.player = static_cast<BYTE>(player);
+    return g_procMan.CreateSpell(s);
+}
+
+int GameObjWorld::Counter(LONG defId, int index) {
+    return pObjInfo[defId * kObjInfoCounters + index];
+}
+
+std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (const std::string& line : host::TraceLines())
+        for (const std::string& p : prefixes)
+            if (line.rfind(p, 0) == 0) {
+                out.push_back(line);
+                break;
+            }
+    return out;
+}
