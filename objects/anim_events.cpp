@@ -139,6 +139,7 @@ void Scatter(DWORD kind, const D3DVECTOR& at, float radius) {
 
 void QGameObj::HandleAnimEvents(QAnimKey* key) {
     if (!key || !key->pEvents) return;
+    Trace("HandleAnimEvents(%u, %g)", poolIndex, key->keyTime);
     for (BYTE i = 0; i < key->nEvents; ++i) {
         const AnimEventRecord& e = key->pEvents[i];
         switch (e.code) {

@@ -15,18 +15,15 @@
 
 namespace {
 
-OxKey KeyAt(uint32_t number, float x, float y, float z) {
-    OxKey k = Key(number);
-    k.pos[0] = x;
-    k.pos[1] = y;
-    k.pos[2] = z;
-    return k;
-}
-
+// Keys 0 to n - 1: key k at x = k, turned 10k degrees about y, scaled 1 + k / 2.
 std::vector<OxKey> Keys(uint32_t n) {
     std::vector<OxKey> keys;
-    for (uint32_t k = 0; k < n; ++k)
-        keys.push_back(KeyAt(k, static_cast<float>(k), 0, 0));
+    for (uint32_t k = 0; k < n; ++k) {
+        OxKey key = Key(k, static_cast<float>(k));
+        key.rot[1] = 10.0f * static_cast<float>(k);
+        key.scale[0] = key.scale[1] = key.scale[2] = 1.0f + 0.5f * static_cast<float>(k);
+        keys.push_back(key);
+    }
     return keys;
 }
 
@@ -117,6 +114,11 @@ KdfWriter GameObjWorld::Archive() {
     flyer.flags = OF_FLYING_TYPE;
     flyer.flyHeight = 3.0f;
     w.Add(kFlyerId, KIND_UNIT, "Flyer", "", ModelRecord(flyer, walker));
+    ModelTypeFields box;
+    box.radius = 3.0f;
+    box.halfExtents[0] = 2.0f;
+    box.halfExtents[1] = box.halfExtents[2] = 0.5f;
+    w.Add(kLongBoxId, KIND_BUILDING, "LongBox", "", ModelRecord(box, ""));
     return w;
 }
 

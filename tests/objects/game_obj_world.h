@@ -18,7 +18,9 @@ class QWeapon;
 // Model types. The walker: frame 1 "Body" (pivot (0, 1, 0), a DOCK1 marker at (0, 2, 0) facing
 // +z) and frame 2 "Arm" under it (pivot (1, 0, 0), a DOCK3 marker); base keys 0 to 3 on the
 // body; set 1 "AS_WALK" of keys 0 to 4 with events on keys 1 to 4 (see the source); set 2
-// "AS_DIE" of keys 0 to 2. Centre height 1, radius 1, half extents (1, 1, 1).
+// "AS_DIE" of keys 0 to 2. Key k of a set lies at x = k, turned 10k degrees about y and scaled
+// 1 + k / 2. Centre height 1, radius 1, half extents (1, 1, 1), 500 hit points, armour 20,
+// speeds 6 in the air, 4 on land and none in liquid, all players allowed.
 constexpr LONG kWalkerId = 400;
 // A tree of frames: 1 "Top"; 2 and 4 under 1; 5 under 2; 3 beside the top (parent 0).
 constexpr LONG kTreeId = 401;
@@ -30,6 +32,7 @@ constexpr LONG kStepSoundId = 406;       // the sound of the walker's events
 constexpr LONG kUnlimitedId = 407;       // a unit type with menu flag bit 0: not counted
 constexpr LONG kWalkerBuildingId = 408;  // a building type with the walker's model
 constexpr LONG kFlyerId = 409;           // a flying unit type (flying height 3)
+constexpr LONG kLongBoxId = 410;         // a building without a model: a 4 x 1 x 1 box, radius 3
 // The walker's animation sets, and the actions the tests bind to them.
 constexpr BYTE kSetBase = 0;
 constexpr BYTE kSetWalk = 1;
