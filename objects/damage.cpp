@@ -21,8 +21,7 @@ LONG Clamp32(int64_t v) {
 // The voice line of a unit of the local player that is hit.
 void PlayVoiceLine(const QGameObj& o) {
     int line = EVSND_BRING_IT_ON + (host::rand() & 0xFFFF) % 3;
-    QSound* s = g_evSounds[line];
-    SOUND3D_Play(s ? s->buffer : nullptr, &o.vCentre);
+    if (const QSound* s = g_evSounds[line]) SOUND3D_Play(s->buffer, &o.vCentre);
 }
 
 }  // namespace

@@ -119,6 +119,8 @@ KdfWriter GameObjWorld::Archive() {
     box.halfExtents[0] = 2.0f;
     box.halfExtents[1] = box.halfExtents[2] = 0.5f;
     w.Add(kLongBoxId, KIND_BUILDING, "LongBox", "", ModelRecord(box, ""));
+    w.Add(kOtherSpellId, KIND_SPELL, "OtherSpell", "", ModelRecord(ModelTypeFields{}, ""));
+    w.Add(kNobodysUnitId, KIND_UNIT, "Beast", "", ModelRecord(WalkerFields(), walker, kEveryPlayer | 0x10));
     return w;
 }
 
@@ -195,9 +197,9 @@ QWeapon* GameObjWorld::Weapon(LONG defId, int player) {
     return g_procMan.CreateWeapon(s);
 }
 
-QSpell* GameObjWorld::Spell(int player) {
+QSpell* GameObjWorld::Spell(int player, LONG defId) {
     SpawnInfo s;
-    s.defId = static_cast<DWORD>(kSpellId);
+    s.defId = static_cast<DWORD>(defId);
     s.player = static_cast<BYTE>(player);
     return g_procMan.CreateSpell(s);
 }

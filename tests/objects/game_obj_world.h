@@ -33,6 +33,8 @@ constexpr LONG kUnlimitedId = 407;       // a unit type with menu flag bit 0: no
 constexpr LONG kWalkerBuildingId = 408;  // a building type with the walker's model
 constexpr LONG kFlyerId = 409;           // a flying unit type (flying height 3)
 constexpr LONG kLongBoxId = 410;         // a building without a model: a 4 x 1 x 1 box, radius 3
+constexpr LONG kOtherSpellId = 411;      // a second spell type
+constexpr LONG kNobodysUnitId = 412;     // a unit type with menu flag 0x10: placed for player 4
 // The walker's animation sets, and the actions the tests bind to them.
 constexpr BYTE kSetBase = 0;
 constexpr BYTE kSetWalk = 1;
@@ -55,8 +57,8 @@ public:
     QUnit* Unit(LONG defId, float x, float z, int player = 0);
     QGameObj* Building(LONG defId, float x, float z, int player = 0);
     QWeapon* Weapon(LONG defId, int player = 0);
-    // A spell of the pools' spell type (its numbers are the test's to set).
-    QSpell* Spell(int player = 0);
+    // A spell of the pools' spell type or another (the types' numbers are the test's to set).
+    QSpell* Spell(int player = 0, LONG defId = kSpellId);
     // The definition of an id, loaded.
     template <typename T>
     static T* Def(LONG id) {
