@@ -76,9 +76,17 @@ TEST_F(Events, AMeleeHitDamagesTheTargetWhichStrikesBack) {
         {"a target that targets the unit already", [&] { victim->target = caster; }, true, true, false},
         {"a target of the same player", [&] { caster->iPlayer = 0; }, true, true, false},
         {"a local victim held back", [&] { victim->uFlags = 0x100000; }, true, true, false},
-        {"another player's victim held back", [&] { victim->iPlayer = 2; victim->uFlags = 0x40000; }, true, true,
-         false},
-        {"another player's victim with only the local bit", [&] { victim->iPlayer = 2; victim->uFlags = 0x100000; },
+        {"another player's victim held back",
+         [&] {
+             victim->iPlayer = 2;
+             victim->uFlags = 0x40000;
+         },
+         true, true, false},
+        {"another player's victim with only the local bit",
+         [&] {
+             victim->iPlayer = 2;
+             victim->uFlags = 0x100000;
+         },
          true, true, true},
         {"a victim attacking already", [&] { victim->poFlags = PO_ATTACKING; }, true, true, false},
         {"a victim killed by the hit", [&] { victim->hitpoints = 30; }, true, true, false},
@@ -248,7 +256,8 @@ TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
     EXPECT_EQ(caster->oFlags & OF_CONTROLLER, 0u);
     EXPECT_EQ(g_procMan.emitters.count, 2);
     EXPECT_EQ(g_procMan.particleSystems.count, 20);
-    EXPECT_EQ(TraceOf({"Stop", "Apply"}), (V{"Stop(" + Index(victim) + ")", "Apply(" + Index(spell) + ", 0)"}));
+    EXPECT_EQ(TraceOf({"Stop", "Apply"}),
+              (V{"Stop(" + Index(victim) + ")", "Apply(" + Index(spell) + ", 0)"}));
     EXPECT_EQ(spell->inUse, 0u);
 }
 

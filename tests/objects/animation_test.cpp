@@ -39,9 +39,7 @@ struct Animation : ::testing::Test {
     }
     // The index of the body's current key in its track.
     long Key(const QGameObj& o, int node = 0) const { return o.nodes[node].key - o.nodes[node].track->pKeys; }
-    std::string Events(const char* keys) const {
-        return std::string("HandleAnimEvents(7, ") + keys + ")";
-    }
+    std::string Events(const char* keys) const { return std::string("HandleAnimEvents(7, ") + keys + ")"; }
 
     Harness h;
     GameObjWorld w;

@@ -115,7 +115,8 @@ TEST(Damage, AUnitOfTheLocalPlayerSpeaksAtMultiplesOf101) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int i = 0; i < 3; ++i)
-            g_evSounds[EVSND_BRING_IT_ON + i] = i == (c.soundSet < 0 ? chosen : c.soundSet) ? &lines[i] : nullptr;
+            g_evSounds[EVSND_BRING_IT_ON + i] =
+                i == (c.soundSet < 0 ? chosen : c.soundSet) ? &lines[i] : nullptr;
         QUnit* u = w.Unit(kWalkerId, 10, 12, c.player);
         u->hitpoints = c.hitpoints;
         u->oFlags |= c.oFlags;

@@ -119,6 +119,9 @@ KdfWriter GameObjWorld::Archive() {
     box.halfExtents[0] = 2.0f;
     box.halfExtents[1] = box.halfExtents[2] = 0.5f;
     w.Add(kLongBoxId, KIND_BUILDING, "LongBox", "", ModelRecord(box, ""));
+    ModelTypeFields fighter = WalkerFields();
+    fighter.events = {{}, {{1, 2, 0}, {2, 4, 0}, {3, 2, 0}}};  // melee, fire dock 0, melee
+    w.Add(kFighterId, KIND_UNIT, "Fighter", "", ModelRecord(fighter, walker));
     w.Add(kOtherSpellId, KIND_SPELL, "OtherSpell", "", ModelRecord(ModelTypeFields{}, ""));
     w.Add(kNobodysUnitId, KIND_UNIT, "Beast", "", ModelRecord(WalkerFields(), walker, kEveryPlayer | 0x10));
     return w;

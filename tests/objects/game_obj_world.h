@@ -35,6 +35,7 @@ constexpr LONG kFlyerId = 409;           // a flying unit type (flying height 3)
 constexpr LONG kLongBoxId = 410;         // a building without a model: a 4 x 1 x 1 box, radius 3
 constexpr LONG kOtherSpellId = 411;      // a second spell type
 constexpr LONG kNobodysUnitId = 412;     // a unit type with menu flag 0x10: placed for player 4
+constexpr LONG kFighterId = 413;  // the walker whose walk strikes (keys 1 and 3) and fires dock 0 (key 2)
 // The walker's animation sets, and the actions the tests bind to them.
 constexpr BYTE kSetBase = 0;
 constexpr BYTE kSetWalk = 1;

@@ -73,8 +73,14 @@ TEST(Placement, EveryMoveAndTurnKeepsTheMatrixInStep) {
         const char* what;
         std::function<void()> op;
     } cases[] = {
-        {"SetPosition", [&] { u->SetPosition({12, 1, 9}, 1); }},
-        {"SetBasis", [&] { u->SetBasis({0.6f, 0, 0.8f}, {0, 1, 0}); }},
+        {"SetPosition",
+         [&] {
+             u->SetPosition({12, 1, 9}, 1);
+         }},
+        {"SetBasis",
+         [&] {
+             u->SetBasis({0.6f, 0, 0.8f}, {0, 1, 0});
+         }},
         {"Yaw", [&] { u->Yaw(0.7f); }},
         {"Pitch", [&] { u->Pitch(0.3f); }},
         {"Roll", [&] { u->Roll(-0.4f); }},
@@ -82,7 +88,11 @@ TEST(Placement, EveryMoveAndTurnKeepsTheMatrixInStep) {
         {"MoveForward", [&] { u->MoveForward(2.5f, 0); }},
         {"FaceObject", [&] { u->FaceObject(other); }},
         {"LevelForward", [&] { u->LevelForward(); }},
-        {"FaceObject in flight", [&] { u->oFlags |= OF_FLYING; u->FaceObject(other); }},
+        {"FaceObject in flight",
+         [&] {
+             u->oFlags |= OF_FLYING;
+             u->FaceObject(other);
+         }},
         {"MoveForward onto the ground", [&] { u->MoveForward(0, 1); }},
     };
     for (const Case& c : cases) {
