@@ -166,6 +166,8 @@ public:
     DWORD Kind() const { return definition ? definition->kind : 0; }
     // vCentre from the translation row and the up row.
     void RebuildCentre();
+    // The rotation rows from vU and vF, the centre, the dirty mark: the end of every turn.
+    void FinishTurn();
 
     Q3DObject* def = nullptr;
     QGameObj* owner = nullptr;  // the carrier; non-null means carried

@@ -131,12 +131,6 @@ bool IsTargetKind(DWORD kind) {
 
 // The named fields' bytes, filled from the object for writing and read into for loading.
 struct NamedFields {
-    struct Entry {
-        const char* name;
-        BYTE* data;
-        DWORD size;
-    };
-
     explicit NamedFields(const QGameObj& o) {
         PutU32(flags, o.oFlags);
         player[0] = o.iPlayer;
@@ -177,33 +171,33 @@ struct NamedFields {
     }
 
     // The keys in their order; `reading` names maxHitPoints as the reader asks for it.
-    std::vector<Entry> Table(bool reading) {
-        std::vector<Entry> t = {{"oFlags", flags, 4},
-                                {"iPlayer", player, 1},
-                                {"vPos", pos, 12},
-                                {"vR", r, 12},
-                                {"vF", f, 12},
-                                {"vU", u, 12},
-                                {"mWorld", world, 64},
-                                {"hitpoints", numbers[0], 4},
-                                {reading ? "maxHitpoints" : "maxHitPoints", numbers[1], 4},
-                                {"armor", numbers[2], 4},
-                                {"weight", numbers[3], 4},
-                                {"vision", numbers[4], 4},
-                                {"endurance", numbers[5], 4},
-                                {"strength", numbers[6], 4},
-                                {"lifetime", life, 4},
-                                {"speed", spd, 4},
-                                {"shade", shade, 4},
-                                {"iCurrentAnim", anim, 1},
-                                {"rotOwner", rotOwner, 4},
-                                {"pidOwner", pidOwner, 2},
-                                {"dock", dock, 4},
-                                {"rotTarget", rotTarget, 4},
-                                {"pidTarget", pidTarget, 2},
-                                {"dtt", dtt, 4},
-                                {"rotAttacker", rotAttacker, 4},
-                                {"pidAttacker", pidAttacker, 2}};
+    std::vector<QSaveField> Table(bool reading) {
+        std::vector<QSaveField> t = {{"oFlags", flags, 4},
+                                     {"iPlayer", player, 1},
+                                     {"vPos", pos, 12},
+                                     {"vR", r, 12},
+                                     {"vF", f, 12},
+                                     {"vU", u, 12},
+                                     {"mWorld", world, 64},
+                                     {"hitpoints", numbers[0], 4},
+                                     {reading ? "maxHitpoints" : "maxHitPoints", numbers[1], 4},
+                                     {"armor", numbers[2], 4},
+                                     {"weight", numbers[3], 4},
+                                     {"vision", numbers[4], 4},
+                                     {"endurance", numbers[5], 4},
+                                     {"strength", numbers[6], 4},
+                                     {"lifetime", life, 4},
+                                     {"speed", spd, 4},
+                                     {"shade", shade, 4},
+                                     {"iCurrentAnim", anim, 1},
+                                     {"rotOwner", rotOwner, 4},
+                                     {"pidOwner", pidOwner, 2},
+                                     {"dock", dock, 4},
+                                     {"rotTarget", rotTarget, 4},
+                                     {"pidTarget", pidTarget, 2},
+                                     {"dtt", dtt, 4},
+                                     {"rotAttacker", rotAttacker, 4},
+                                     {"pidAttacker", pidAttacker, 2}};
         for (int i = 0; i < kSpellSlots; ++i) {
             std::snprintf(spellNames[i], sizeof spellNames[i], "pidSpell%d", i);
             t.push_back({spellNames[i], pidSpell[i], 2});
@@ -249,9 +243,8 @@ int QGameObj::SaveFields(QSaveFile* save) {
     int rc = QMenuObj::SaveFields(save);
     if (rc == kSaveOk) rc = save->BeginSection(1);
     NamedFields fields(*this);
-    for (const NamedFields::Entry& e : fields.Table(false))
-        if (rc == kSaveOk) rc = save->WriteField(e.name, e.data, e.size);
-    return rc;
+    const std::vector<QSaveField> table = fields.Table(false);
+    return rc == kSaveOk ? save->WriteFields(table.data(), table.size()) : rc;
 }
 
 int QGameObj::LoadFields(QSaveFile* save) {
@@ -259,8 +252,8 @@ int QGameObj::LoadFields(QSaveFile* save) {
     DWORD section = 0;
     if (rc == kSaveOk) rc = save->NextSection(&section);
     NamedFields fields(*this);  // a field that is missing leaves the value as it was
-    for (const NamedFields::Entry& e : fields.Table(true))
-        if (rc == kSaveOk) rc = save->ReadField(section, e.name, e.data, e.size);
+    const std::vector<QSaveField> table = fields.Table(true);
+    if (rc == kSaveOk) rc = save->ReadFields(section, table.data(), table.size());
     if (rc != kSaveOk) return rc;
     oFlags = GetU32(fields.flags);
     iPlayer = fields.player[0];

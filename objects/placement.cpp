@@ -55,13 +55,17 @@ void SetRows(D3DMATRIX* m, const D3DVECTOR& up, const D3DVECTOR& forward) {
 
 }  // namespace
 
-void QGameObj::SetBasis(const D3DVECTOR& forward, const D3DVECTOR& up) {
+void QGameObj::FinishTurn() {
+    SetRows(&mWorld, vU, vF);
+    RebuildCentre();
     bMatrixDirty = 1;
+}
+
+void QGameObj::SetBasis(const D3DVECTOR& forward, const D3DVECTOR& up) {
     vU = up;
     vF = forward;
     VecCross(&vR, &vU, &vF);
-    SetRows(&mWorld, vU, vF);
-    RebuildCentre();
+    FinishTurn();
 }
 
 float QGameObj::DropToTerrain(int updateGrid) {
@@ -104,27 +108,21 @@ void QGameObj::Yaw(float angle) {
     D3DVECTOR axis = vU;
     VecRotateAxis(&vF, &axis, angle);
     VecCross(&vR, &vU, &vF);
-    SetRows(&mWorld, vU, vF);
-    RebuildCentre();
-    bMatrixDirty = 1;
+    FinishTurn();
 }
 
 void QGameObj::Pitch(float angle) {
     D3DVECTOR axis = vR;
     VecRotateAxis(&vF, &axis, angle);
     VecCross(&vU, &vF, &vR);
-    SetRows(&mWorld, vU, vF);
-    RebuildCentre();
-    bMatrixDirty = 1;
+    FinishTurn();
 }
 
 void QGameObj::Roll(float angle) {
     D3DVECTOR axis = vF;
     VecRotateAxis(&vR, &axis, angle);
     VecCross(&vU, &vF, &vR);
-    SetRows(&mWorld, vU, vF);
-    RebuildCentre();
-    bMatrixDirty = 1;
+    FinishTurn();
 }
 
 void QGameObj::FaceObject(QGameObj* other) {

@@ -5,6 +5,7 @@
 
 #include "objects/archive.h"
 #include "objects/mesh.h"
+#include "tests/world/flat_ground.h"
 #include "tools/writers/definition_writer.h"
 #include "ui/vision_map.h"
 #include "units/building.h"
@@ -49,16 +50,8 @@ OxModel Walker() {
 
 OxModel Tree() {
     OxModel m;
-    auto frame = [](const char* name, uint32_t id, uint32_t parent) {
-        OxFrame f;
-        f.name = name;
-        f.id = id;
-        f.parent = parent;
-        f.baseKeys = {Key(0)};
-        return f;
-    };
-    m.frames = {frame("Top", 1, 0), frame("Left", 2, 1), frame("Beside", 3, 0), frame("Right", 4, 1),
-                frame("Hand", 5, 2)};
+    m.frames = {FrameOf("Top", 1, 0), FrameOf("Left", 2, 1), FrameOf("Beside", 3, 0), FrameOf("Right", 4, 1),
+                FrameOf("Hand", 5, 2)};
     return m;
 }
 
@@ -129,30 +122,14 @@ KdfWriter GameObjWorld::Archive() {
 
 namespace {
 
-// A flat square of two triangles from (x0, z0) to (x1, z1) at height y, entered in every cell it
-// covers, its four corners coloured.
+// A flat square of ground whose four corners have the colour.
 void AddGround(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y, D3DCOLOR colour) {
-    auto* mesh = new QMesh;
-    mesh->Init();
-    const OxVertex v[4] = {{{x0, y, z0}, {0, 1, 0}, 0, 0},
-                           {{x1, y, z0}, {0, 1, 0}, 1, 0},
-                           {{x1, y, z1}, {0, 1, 0}, 1, 1},
-                           {{x0, y, z1}, {0, 1, 0}, 0, 1}};
-    const WORD faces[6] = {0, 1, 2, 2, 3, 0};
-    mesh->SetGeometry(v, 4, faces, 2);
-    mesh->ComputeFaceCentres();
-    mesh->ComputeFaceNormals();
-    mesh->meshFlags = flags;
-    const int index = t.meshCount++;
-    t.meshes[index] = mesh;
+    const int index = AddFlatSquare(t, flags, x0, z0, x1, z1, y);
+    if (index < 0) return;
     t.baseVerts[index] = new TerrainVertex[4]();
     t.baseVertCount[index] = 4;
     for (int i = 0; i < 4; ++i)
         t.baseVerts[index][i].diffuse = colour;
-    for (int z = static_cast<int>(z0); z < static_cast<int>(z1); z += 2)
-        for (int x = static_cast<int>(x0); x < static_cast<int>(x1); x += 2)
-            for (WORD tri = 0; tri < 2; ++tri)
-                t.AddMapDefEntry(x, z, static_cast<BYTE>(index), tri);
 }
 
 }  // namespace
@@ -175,36 +152,37 @@ GameObjWorld::~GameObjWorld() {
     pObjInfo = nullptr;
 }
 
-QUnit* GameObjWorld::Unit(LONG defId, float x, float z, int player) {
+namespace {
+
+SpawnInfo SpawnOf(LONG defId, int player) {
     SpawnInfo s;
     s.defId = static_cast<DWORD>(defId);
     s.player = static_cast<BYTE>(player);
-    QUnit* u = g_procMan.CreateUnit(s);
-    if (u) u->SetPosition({x, 0, z}, 1);
-    return u;
+    return s;
+}
+
+template <typename T>
+T* Placed(T* obj, float x, float z) {
+    if (obj) obj->SetPosition({x, 0, z}, 1);
+    return obj;
+}
+
+}  // namespace
+
+QUnit* GameObjWorld::Unit(LONG defId, float x, float z, int player) {
+    return Placed(g_procMan.CreateUnit(SpawnOf(defId, player)), x, z);
 }
 
 QGameObj* GameObjWorld::Building(LONG defId, float x, float z, int player) {
-    SpawnInfo s;
-    s.defId = static_cast<DWORD>(defId);
-    s.player = static_cast<BYTE>(player);
-    QGameObj* b = g_procMan.CreateBuilding(s);
-    if (b) b->SetPosition({x, 0, z}, 1);
-    return b;
+    return Placed(g_procMan.CreateBuilding(SpawnOf(defId, player)), x, z);
 }
 
 QWeapon* GameObjWorld::Weapon(LONG defId, int player) {
-    SpawnInfo s;
-    s.defId = static_cast<DWORD>(defId);
-    s.player = static_cast<BYTE>(player);
-    return g_procMan.CreateWeapon(s);
+    return g_procMan.CreateWeapon(SpawnOf(defId, player));
 }
 
 QSpell* GameObjWorld::Spell(int player, LONG defId) {
-    SpawnInfo s;
-    s.defId = static_cast<DWORD>(defId);
-    s.player = static_cast<BYTE>(player);
-    return g_procMan.CreateSpell(s);
+    return g_procMan.CreateSpell(SpawnOf(defId, player));
 }
 
 int GameObjWorld::Counter(LONG defId, int index) {
