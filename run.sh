@@ -11,9 +11,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURROX_TESTS=OF
 cmake --build build
 
 # The installer's part: the game finds its data through "appPath" in its profile (an INI file,
-# texts in double quotes). Written when it is missing or empty; a path set before is kept.
+# texts in double quotes). Written when it is missing or empty, or when the folder it names holds
+# no level catalogue (a clone that was moved or removed); an install folder set before is kept.
 murrox_profile="${MURROX_PROFILE:-${XDG_CONFIG_HOME:-$HOME/.config}/KELDO Technologies, Inc./MURROX.ini}"
-if ! grep -qiE '^[[:space:]]*appPath[[:space:]]*=[[:space:]]*"[^"]' "$murrox_profile" 2>/dev/null; then
+murrox_apppath="$(sed -n 's/^[[:space:]]*[aA][pP][pP][pP][aA][tT][hH][[:space:]]*=[[:space:]]*"\(.*\)"[[:space:]]*\r\{0,1\}$/\1/p' \
+    "$murrox_profile" 2>/dev/null | head -n 1 || true)"
+if [ -z "$murrox_apppath" ] || [ ! -f "$murrox_apppath/qlc/init.qlc" ]; then
     mkdir -p "$(dirname "$murrox_profile")"
     install_dir="$PWD/build/install"
     install_dir="${install_dir//\\/\\\\}"

@@ -448,7 +448,8 @@ HRESULT SoundBuffer::GetCurrentPosition(DWORD* play, DWORD* write) {
 HRESULT SoundBuffer::SetCurrentPosition(DWORD offset) {
     if (Primary()) return DSERR_INVALIDCALL;
     if (!owner) return DSERR_BUFFERLOST;
-    if (offset >= Size()) return DSERR_INVALIDPARAM;
+    // Only where a whole sample frame starts: the bytes of an unfinished last frame are no sound.
+    if (offset / samples->format.nBlockAlign >= samples->Frames()) return DSERR_INVALIDPARAM;
     MixLock lock;
     position = static_cast<uint64_t>(offset / samples->format.nBlockAlign) << 32;
     return DS_OK;

@@ -1,5 +1,9 @@
 #include "levels/net_session.h"
 
+#include "host/api.h"
+
 QNetMan netMan;
 
-void QNetMan::Poll() {}
+void QNetMan::Poll() {
+    Trace("QNetMan::Poll()");
+}

@@ -215,7 +215,9 @@ KdfRecord QKdfArchive::Create(KdfSlot& slot, DWORD kind, int mode, DWORD saved) 
     QResource* obj = CreateKdfObject(kind);
     if (!obj) {
         Report("KDF: id %d: kind %u makes no object", slot.id, kind);
-        data_.Seek(static_cast<LONG>(saved), 0);
+        // As for a record that is created: only a load goes back, other modes stay behind the
+        // kind code.
+        if (mode == 1) data_.Seek(static_cast<LONG>(saved), 0);
         return rec;
     }
     slot.object = obj;

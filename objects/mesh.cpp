@@ -208,7 +208,13 @@ int QMesh::ComputeFaceNormals() {
         VecSub(&e2, &Corner(f, 2), &Corner(f, 0));
         VecSub(&e1, &Corner(f, 1), &Corner(f, 0));
         VecCross(&n, &e2, &e1);
-        VecNormalize(&n);  // a degenerate triangle keeps (0, 0, 0)
+        // Divided by the length itself (not multiplied by its inverse, which can differ in the
+        // last bit); a degenerate triangle keeps (0, 0, 0).
+        const float lengthSq = VecLengthSq(&n);
+        if (lengthSq != 0.0f) {
+            const float length = std::sqrt(lengthSq);
+            n = {n.x / length, n.y / length, n.z / length};
+        }
         pFaceNormals[f] = n;
     }
     return 1;

@@ -26,4 +26,6 @@ void CQConfigDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 // The general settings of the frame's command map.
-void CQMainFrame::OnGeneralSettings() {}
+void CQMainFrame::OnGeneralSettings() {
+    Trace("OnGeneralSettings()");
+}

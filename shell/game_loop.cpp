@@ -171,9 +171,12 @@ void DoGame() {
 int NextCampaignLevel() {
     if (g_nextLevel[0] == '\0') return 0;
     if (host::stricmp(g_nextLevel, "<End>") == 0) return 0;
+    // The name comes from the level file: it is read no further than its field.
     char name[128];
-    std::strncpy(name, g_nextLevel, sizeof name - 1);
-    name[sizeof name - 1] = '\0';
+    static_assert(sizeof g_nextLevel < sizeof name);
+    size_t n = strnlen(g_nextLevel, sizeof g_nextLevel);
+    std::memcpy(name, g_nextLevel, n);
+    name[n] = '\0';
     int rc = LoadLevel(name);
     if (rc != 0) {
         // The level could not be loaded: keep the last good replay and wait in the menu, as

@@ -428,6 +428,9 @@ void CQMainFrame::OnGo() {
         PassArgs args{this, first, &analysis};
         // An exception is a failure: the quit steps run and the status says so.
         if (!GuardPass(RunPassOf, &args)) Quit(this, 1);
+        // A game that cannot be initialised ends the program, also in the pass after a reset,
+        // whose flag game initialisation clears only once the saved game is back.
+        if (g_bGameInitFailed) break;
         if (g_bResetHardware) {
             g_bQuitGame = 0;
             continue;

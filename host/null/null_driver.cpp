@@ -1,6 +1,8 @@
 #include "host/null/null_driver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +17,15 @@ namespace host::null {
 
 namespace {
 
+constexpr int kMaxCoordinate = 32767;
+
+// A whole number in decimal or 0x hex that fits in an int.
 int ParseNumber(const std::string& s, bool* ok) {
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(s.c_str(), &end, 0);
-    *ok = !s.empty() && end && *end == '\0';
-    return static_cast<int>(v);
+    *ok = !s.empty() && end && *end == '\0' && errno == 0 && v >= INT_MIN && v <= INT_MAX;
+    return *ok ? static_cast<int>(v) : 0;
 }
 
 int ParseButton(const std::string& s, bool* ok) {
@@ -45,7 +51,14 @@ std::string ReadWholeFile(const char* path) {
 }  // namespace
 
 NullDriver::NullDriver() {
-    if (const char* frames = std::getenv("MURROX_FRAMES"); frames && *frames) budget_ = std::atoi(frames);
+    if (const char* frames = std::getenv("MURROX_FRAMES"); frames && *frames) {
+        bool ok = false;
+        int n = ParseNumber(frames, &ok);
+        if (ok && n >= 0)
+            SetFrameBudget(n);
+        else
+            std::fprintf(stderr, "murrox: MURROX_FRAMES \"%s\" is no number of frames, ignored\n", frames);
+    }
     if (const char* path = std::getenv("MURROX_INPUT"); path && *path) {
         std::string error;
         std::string text = ReadWholeFile(path);
@@ -112,12 +125,18 @@ bool NullDriver::LoadScript(const std::string& text, std::string* error) {
         e.at = static_cast<LONGLONG>(ParseNumber(ms, &ok)) * clock::kFakeFrequency / 1000;
         e.verb = verb;
         if (verb == "move") {
+            // Client coordinates travel in 16 bits.
             e.a = ParseNumber(a, &okA);
             e.b = ParseNumber(b, &okB);
+            okA = okA && std::abs(e.a) <= kMaxCoordinate;
+            okB = okB && std::abs(e.b) <= kMaxCoordinate;
         } else if (verb == "down" || verb == "up" || verb == "click") {
             e.a = ParseButton(a, &okA);
-        } else if (verb == "wheel" || verb == "keydown" || verb == "keyup" || verb == "key" ||
-                   verb == "focus") {
+        } else if (verb == "wheel") {
+            // The delta of all the notches travels in 16 bits.
+            e.a = ParseNumber(a, &okA);
+            okA = okA && std::abs(e.a) <= kMaxCoordinate / WHEEL_DELTA;
+        } else if (verb == "keydown" || verb == "keyup" || verb == "key" || verb == "focus") {
             e.a = ParseNumber(a, &okA);
         } else if (verb != "quit") {
             ok = false;
@@ -174,6 +193,12 @@ void NullDriver::OnEmptyTurn() {
         if (!screenshot_.empty()) WriteScreenshot(screenshot_);
         input::RequestQuit();
     }
+}
+
+void NullDriver::SetFrameBudget(int frames) {
+    budget_ = frames;
+    emptyTurns_ = 0;
+    if (budget_ == 0) input::RequestQuit();
 }
 
 void NullDriver::WaitEvents() {

@@ -66,11 +66,9 @@ public:
 
     // Test controls.
     void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
-    // Posts the quit request after this many more empty turns (< 0: never).
-    void SetFrameBudget(int frames) {
-        budget_ = frames;
-        emptyTurns_ = 0;
-    }
+    // Posts the quit request after this many more empty turns (< 0: never; 0: at once, so the
+    // first retrieval gives the quit and no frame runs).
+    void SetFrameBudget(int frames);
     int EmptyTurns() const { return emptyTurns_; }
     // Fake-clock counts added at every empty turn.
     void SetFrameStep(LONGLONG counts) { step_ = counts; }

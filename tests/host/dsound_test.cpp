@@ -410,6 +410,24 @@ TEST_F(Sound, LockGivesOneRegionOrTwoWhenTheRangeWraps) {
     b->Release();
 }
 
+TEST_F(Sound, APositionInsideAnUnfinishedLastFrameIsRefused) {
+    // Six bytes of 16-bit stereo: one whole frame and half of one, as a sample file's data can
+    // end. The half frame is never played, and the cursor cannot be put into it.
+    IDirectSoundBuffer* b = Make(Pcm(2, 22050, 16), Pcm16({300, -300, 7}));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->SetCurrentPosition(4), DSERR_INVALIDPARAM);
+    EXPECT_EQ(b->SetCurrentPosition(5), DSERR_INVALIDPARAM);
+    DWORD play = 99;
+    ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+    EXPECT_EQ(play, 0u);
+    size_t from = FramesHeard();
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    Mix(2);
+    EXPECT_EQ(HeardFrames(from, 2), (std::vector<int>{300, -300, 0, 0}));
+    EXPECT_EQ(Status(b), 0u);
+    b->Release();
+}
+
 TEST_F(Sound, VolumeAndPanAreCheckedAndNeedTheirControls) {
     IDirectSoundBuffer* b = Make(Pcm(1, 22050, 16), Pcm16({0, 0}));
     IDirectSoundBuffer* plain = Make(Pcm(1, 22050, 16), Pcm16({0, 0}), DSBCAPS_LOCSOFTWARE);

@@ -196,6 +196,44 @@ TEST(NullHost, TheFrameBudgetPostsTheQuitAfterThatManyEmptyTurns) {
     EXPECT_EQ(c.QuadPart, 3 * clock::kFakeFrequency / 64);
 }
 
+TEST(NullHost, ABudgetOfNoFramesQuitsAtTheFirstRetrievalAndABadOneIsIgnored) {
+    Harness h;
+    MSG m;
+    h.Null().SetFrameBudget(0);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(h.Null().EmptyTurns(), 0);
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+
+    // From the environment: a number, or no budget at all.
+    struct Case {
+        const char* value;
+        bool quits;
+    };
+    for (const Case& c :
+         {Case{"0", true}, Case{"abc", false}, Case{"-2", false}, Case{"99999999999", false}}) {
+        ::setenv("MURROX_FRAMES", c.value, 1);
+        host::SetDriver(host::null::CreateDriver());
+        ::unsetenv("MURROX_FRAMES");
+        int empty = 0;
+        while (empty < 200 && !PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            ++empty;
+        EXPECT_EQ(empty < 200, c.quits) << c.value;
+        EXPECT_EQ(empty, c.quits ? 0 : 200) << c.value;
+    }
+}
+
+TEST(NullHost, ScriptNumbersOutsideTheirRangeAreBadLines) {
+    Harness h;
+    std::string err;
+    for (const char* line :
+         {"0 move 40000 1", "0 move 1 -40000", "0 wheel 300", "99999999999 quit", "0 key 4294967297"}) {
+        EXPECT_FALSE(h.Null().LoadScript(line, &err)) << line;
+        EXPECT_EQ(err, line);
+    }
+    EXPECT_TRUE(h.Null().LoadScript("0 move 32767 -32767\n0 wheel -273\n", &err));
+}
+
 TEST(NullHost, TheInputScriptPlaysAtItsTimes) {
     Harness h;
     HWND w = MakeWindow(0, 0);

@@ -94,12 +94,26 @@ TEST(ArchiveInput, RecordsThatReachPastTheDataFileFailToLoad) {
     w.Add(1, KIND_DA, "Good", "", TestFields(1));
     ByteWriter longList;
     longList.U32(KIND_DA).Str("Long").Str("").U32(0).U32(0).U32(3).U32(1);  // three ids, one given
+    w.Add(5, KIND_DA, "RefersToTwo", "", TestFields(5, 2, {}, 0x77));
     uint32_t longOffset = w.AddData(longList.Bytes());
     uint32_t end = static_cast<uint32_t>(w.DataBytes().size());
     w.AddEntry("2", end + 10);  // offset outside the file
     w.AddEntry("3", end - 2);   // the kind code runs off the end
     w.AddEntry("4", longOffset);
     ASSERT_TRUE(OpenArchive(w));
+
+    // A kind code that cannot be read puts the data file back where it stood, so that a Load
+    // that asked for the record reads on from its own place.
+    for (LONG id : {2, 3}) {
+        ASSERT_EQ(g_kdf.DataFile().Seek(7, 0), 0);
+        KdfRecord r = g_kdf.LoadRecord(id, 1);
+        EXPECT_EQ(r.object, nullptr) << id;
+        EXPECT_EQ(g_kdf.DataFile().position, 7u) << id;
+    }
+    TestDef* refers = LoadTest(5);
+    ASSERT_NE(refers, nullptr);
+    EXPECT_EQ(refers->ref, nullptr);
+    EXPECT_EQ(refers->tail, 0x77u);
 
     EXPECT_EQ(LoadTest(2), nullptr);
     EXPECT_TRUE(Logged(h, "KDF: id 2: no record at offset"));

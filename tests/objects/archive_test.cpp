@@ -146,12 +146,13 @@ TEST(Archive, RecordsOfKindsWithoutAClassGiveNoObject) {
     Harness h;
     RegisterTestKind();
     KdfWriter w;
-    w.Add(1, 11, "Eleven", "");
-    w.Add(2, 3, "Three", "");
-    w.Add(3, 19, "Nineteen", "");
-    w.Add(4, 0, "Zero", "");
-    w.Add(5, KIND_BITMAP, "NoClassYet", "");
-    w.Add(6, 0xFFFFFFFF, "Negative", "");
+    DWORD offsets[7];
+    offsets[1] = w.Add(1, 11, "Eleven", "");
+    offsets[2] = w.Add(2, 3, "Three", "");
+    offsets[3] = w.Add(3, 19, "Nineteen", "");
+    offsets[4] = w.Add(4, 0, "Zero", "");
+    offsets[5] = w.Add(5, KIND_BITMAP, "NoClassYet", "");
+    offsets[6] = w.Add(6, 0xFFFFFFFF, "Negative", "");
     ASSERT_TRUE(OpenArchive(w));
     for (LONG id = 1; id <= 6; ++id) {
         ASSERT_EQ(g_kdf.DataFile().Seek(2, 0), 0);
@@ -159,6 +160,11 @@ TEST(Archive, RecordsOfKindsWithoutAClassGiveNoObject) {
         EXPECT_EQ(r.object, nullptr) << id;
         EXPECT_EQ(r.ok, 0) << id;
         EXPECT_EQ(g_kdf.DataFile().position, 2u) << id;
+        // Another mode leaves the data file behind the kind code, as for a record it creates.
+        r = g_kdf.LoadRecord(id, 0);
+        EXPECT_EQ(r.object, nullptr) << id;
+        EXPECT_EQ(r.ok, 0) << id;
+        EXPECT_EQ(g_kdf.DataFile().position, offsets[id] + 4) << id;
     }
     EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("KDF: id 1: kind 11 makes no object"), std::string::npos);
     EXPECT_TRUE(h.Null().Boxes().empty());

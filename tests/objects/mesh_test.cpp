@@ -117,10 +117,13 @@ TEST(Meshes, ATriangleGetsItsCentreNormalRadiusAxisAndBounds) {
     ASSERT_EQ(m.ComputeFaceCentres(), 1);
     ASSERT_EQ(m.ComputeFaceNormals(), 1);
     m.ComputeBounds();
+    // The midpoint of P0 and P1 moved a third (0.33333334) of the way to P2: x comes out one
+    // bit below a plain third, z at it.
     const D3DVECTOR c = m.pFaceCentres[0];
-    EXPECT_FLOAT_EQ(c.x, 1.0f / 3);
+    EXPECT_EQ(c.x, 0.5f + (0.0f - 0.5f) * 0.33333334f);
+    EXPECT_NE(c.x, 1.0f / 3);
     EXPECT_EQ(c.y, 0.0f);
-    EXPECT_FLOAT_EQ(c.z, 1.0f / 3);
+    EXPECT_EQ(c.z, 0.33333334f);
     EXPECT_EQ(m.pFaceNormals[0].x, 0.0f);
     EXPECT_EQ(m.pFaceNormals[0].y, 1.0f);
     EXPECT_EQ(m.pFaceNormals[0].z, 0.0f);
@@ -134,6 +137,23 @@ TEST(Meshes, ATriangleGetsItsCentreNormalRadiusAxisAndBounds) {
     EXPECT_EQ(m.vBoxCentre.y, 0.0f);
     EXPECT_FLOAT_EQ(m.boxRadius, 0.5f * std::sqrt(2.0f));
     EXPECT_EQ(m.boxRadiusSq, m.boxRadius * m.boxRadius);
+}
+
+TEST(Meshes, AFaceNormalIsDividedByItsLength) {
+    // (P2 - P0) x (P1 - P0) = (-5, 5, 0): divided by sqrt(50) each component is -0.707106769,
+    // where a multiplication by the inverse length gives -0.707106829.
+    Mesh m;
+    const OxVertex verts[] = {V(0, 0, 0), V(1, 1, 0), V(0, 0, 5), V(2, 2, 2)};
+    const WORD faces[] = {0, 1, 2, 3, 3, 3};
+    ASSERT_EQ(m.SetGeometry(verts, 4, faces, 2), 1);
+    ASSERT_EQ(m.ComputeFaceNormals(), 1);
+    const float length = std::sqrt(50.0f);
+    EXPECT_EQ(m.pFaceNormals[0].x, -5.0f / length);
+    EXPECT_EQ(m.pFaceNormals[0].y, 5.0f / length);
+    EXPECT_EQ(m.pFaceNormals[0].z, 0.0f);
+    EXPECT_NE(m.pFaceNormals[0].x, -5.0f * (1.0f / length));
+    EXPECT_EQ(m.pFaceNormals[1].x, 0.0f);  // degenerate
+    EXPECT_EQ(m.pFaceNormals[1].y, 0.0f);
 }
 
 TEST(Meshes, AxisTiesGoToYAndZNeedsAStrictlyLargerComponent) {

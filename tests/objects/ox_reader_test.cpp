@@ -154,6 +154,23 @@ TEST_F(OxReader, WithoutThePathMarkerTheNextBytesAreTheTexturesSize) {
     EXPECT_EQ(v.height, 2);
     EXPECT_EQ(textureMan.count, 1);
     EXPECT_EQ(textureMan.table[0].name, nullptr);  // no path: never shared
+
+    // The same byte by byte: a 3 x 1 texture right after the count, one frame with neither keys
+    // nor meshes, no sets. The 14 bytes looked at for the marker are read again as the texture.
+    ByteWriter w;
+    w.Str("VOVOVO01.00").Str("").U32(0).U16(1);
+    w.U16(3).U16(1).Raw(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9));
+    w.I32(1).Str("Only").U32(0).U32(0).U32(1).U32(0).F32(0).F32(0).F32(0).I32(0).I32(0);
+    w.I32(0).Str("").U32(0);
+    textureMan.Release();
+    textureMan.Init();
+    ASSERT_EQ(Load(w.Bytes()), 1) << g_oxLoadStep;
+    EXPECT_EQ(file.Remaining(), 0u);
+    v = root.ppSurfaces[0]->Pixels();
+    EXPECT_EQ(v.width, 3);
+    EXPECT_EQ(v.height, 1);
+    EXPECT_EQ(ReadPixel(v, 0, 0), 0x030201u);
+    EXPECT_EQ(textureMan.table[0].name, nullptr);
 }
 
 TEST_F(OxReader, TheMagicIsComparedWithoutRegardToCase) {

@@ -236,3 +236,22 @@ TEST(GuidToText, FixedWidthsKeepDifferentGuidsApart) {
                     "00AB");
     EXPECT_STRNE(a, b);
 }
+
+TEST_F(Analysis, LongNamesAreCutToTheirFields) {
+    auto& drv = host::machine::Display().drivers[0];
+    drv.description = std::string(100, 'd');
+    drv.name = std::string(100, 'n');
+    drv.devices[0].name = std::string(120, 'v');
+    drv.devices[0].description = std::string(90, 'e');
+    host::machine::Sound().drivers[0].description = std::string(100, 's');
+    host::machine::Sound().drivers[0].module = std::string(200, 'm');
+    ASSERT_EQ(g_sysInfo.Analyse(), 0);
+    const QDriverInfo& d = g_sysInfo.drivers[0];
+    EXPECT_EQ(std::string(d.description), std::string(79, 'd'));
+    EXPECT_EQ(std::string(d.name), std::string(79, 'n'));
+    // The emulation device was the first; the hardware device took its place.
+    EXPECT_EQ(std::string(d.devices[1].name), std::string(79, 'v'));
+    EXPECT_EQ(std::string(d.devices[1].description), std::string(79, 'e'));
+    EXPECT_EQ(std::string(g_sysInfo.soundDrivers[0].description), std::string(79, 's'));
+    EXPECT_EQ(std::string(g_sysInfo.soundDrivers[0].module), std::string(175, 'm'));
+}

@@ -90,6 +90,9 @@ TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
     Run(10);
     EXPECT_EQ(g_fpsFrames, 10);
     EXPECT_EQ(g_frameTime, 1.0f / 64.0f);
+    // The network is polled before each of them.
+    const auto& t = host::TraceLines();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "QNetMan::Poll()"), 10);
 }
 
 TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
@@ -197,8 +200,12 @@ TEST_F(LoopTest, ANewLevelRestartsTheGame) {
     Post("QM_NEWLEVEL");
     auto t = Run();
     EXPECT_EQ(V(t.begin(), t.begin() + 2), (V{"GameQuit()", "GameInit()"}));
-    auto log = h.ReadFile("MRXLOG.TXT");
-    EXPECT_EQ(std::count(log.begin(), log.end(), 'D') >= 2, true);
+    // The frame clock starts again with the new game.
+    auto log = host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.substr(17) == " > DoGame\r"; }),
+              2);
+    EXPECT_EQ(g_bInputEnabled, 0u);  // the budget's quit took the game down
 }
 
 // The frame after a message shows the time scale it left: one 1/64 s step times the scale.
@@ -265,4 +272,12 @@ TEST_F(LoopTest, NextCampaignLevelEndsOnEmptyOrEndInAnyCase) {
     }
     std::strcpy(g_nextLevel, "<End>x");
     EXPECT_EQ(NextCampaignLevel(), 1);
+}
+
+TEST_F(LoopTest, ANextLevelNameThatFillsItsWholeFieldIsReadNoFurther) {
+    std::memset(g_nextLevel, 'N', sizeof g_nextLevel);
+    host::ClearTrace();
+    EXPECT_EQ(NextCampaignLevel(), 1);
+    EXPECT_EQ(Watched(),
+              (V{"LoadLevel(" + std::string(sizeof g_nextLevel, 'N') + ")", "SaveLevel(!REPLAY, 0, 0)"}));
 }

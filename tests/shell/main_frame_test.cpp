@@ -145,7 +145,13 @@ TEST_F(FrameTest, WhileTheEditorSheetIsOpenOnlySizeCursorAndFramePaintAreAnswere
     EXPECT_EQ(Send(WM_SYSCOMMAND, SC_CLOSE, 0), 0);
     EXPECT_EQ(Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0), 0);
     EXPECT_TRUE(Trace().empty());
+    // Menu commands reach the frame's command map only then.
+    EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"OnGeneralSettings()"}));
     g_bEditorSheetOpen = 0;
+    host::ClearTrace();
+    EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
+    EXPECT_TRUE(Trace().empty());
 }
 
 TEST_F(FrameTest, TheCdRestartsOnlyOnASuccessfulNotificationOfItsDevice) {

@@ -92,6 +92,14 @@ struct StartupTest : ::testing::Test {
         return std::find(lines.begin(), lines.end(), l) != lines.end();
     }
 
+    // The window gave the desktop back before the first box: a RestoreWindow right before it.
+    static bool RestoredBeforeTheBox() {
+        const auto& t = host::TraceLines();
+        auto box = std::find_if(t.begin(), t.end(),
+                                [](const std::string& l) { return l.rfind("MessageBoxA", 0) == 0; });
+        return box != t.begin() && box != t.end() && *(box - 1) == "RestoreWindow()";
+    }
+
     static void ExpectAllReleased() {
         EXPECT_EQ(g_pDD, nullptr);
         EXPECT_EQ(g_pDD4, nullptr);
@@ -316,6 +324,7 @@ TEST_F(StartupTest, AnUnknownScenarioEndsBeforeAnyDirectXObject) {
               1);
     EXPECT_FALSE(Logged("create DD"));
     EXPECT_FALSE(Logged("parsing command line...OK"));
+    EXPECT_TRUE(RestoredBeforeTheBox());
 }
 
 TEST_F(StartupTest, TheConfigDialogDecidesWhetherTheGameRuns) {
@@ -359,6 +368,7 @@ TEST_F(StartupTest, TheAnalysisErrorComesAfterTheCommandLine) {
     V log = Log();
     EXPECT_EQ(From(log, "parsing command line...OK"),
               (V{"parsing command line...OK", "General init error."}));
+    EXPECT_TRUE(RestoredBeforeTheBox());
 }
 
 TEST(AnalysisErrorText, EveryCode) {
@@ -582,9 +592,33 @@ TEST_F(StartupTest, NoSoundCardInBothFormsRunsSilent) {
     EXPECT_EQ(From(Log(), "create D3D device")[1], "create DS");
 }
 
+TEST_F(StartupTest, WithoutAGammaControlTheGameRunsOn) {
+    host::machine::Display().drivers[0].gamma = false;
+    EXPECT_EQ(Run(""), 0);
+    V log = Log();
+    EXPECT_EQ(From(log, "create DS")[1], "NO GAMMA CONTROL");
+    EXPECT_FALSE(Logged("GAMMA CONTROL FOUND!!!"));
+    EXPECT_TRUE(Logged("game loop..."));
+    EXPECT_FALSE(Has(StartupTrace(), "IDirectDrawGammaControl::Release() = 0"));
+    ExpectAllReleased();
+}
+
 TEST_F(StartupTest, AFailedGameInitQuitsWithAFailureStatus) {
     host::ArmFault("GameInit");
     EXPECT_EQ(Run(""), 1);
     EXPECT_EQ(Log().back(), "quit game");
+    ExpectAllReleased();
+}
+
+TEST_F(StartupTest, AGameThatCannotStartAfterAResetEndsTheProgram) {
+    // The pass after the reset fails to initialise its game: the reset flag is still set then,
+    // and no further pass may run.
+    host::ArmFault("GameInit", 1, 1);
+    host::PostMessageA(nullptr, host::RegisterWindowMessageA("QM_RESETHARDWARE"), 0, 0);
+    EXPECT_EQ(Run("", 3), 1);
+    V log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "parsing command line..."), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "game init...FAILED"), 1);
+    EXPECT_EQ(log.back(), "quit game");
     ExpectAllReleased();
 }

@@ -122,6 +122,10 @@ TEST(ModelTool, DescriptionErrorsNameTheLine) {
         {"event AS_RUN 1 1\n", "line 1: no set \"AS_RUN\""},
         {"paths maybe\n", "line 1: paths is on or off"},
         {"frame A 1 0\ndock 5 A 0,0,0 0,0,1 0,1,0\n", "line 2: \"5\" is not a number from 1 to 4"},
+        {"frame A 1 0\ndock 1 A 0,0,0 0,0,1 0,0.6,0.8\n",
+         "line 2: a dock's direction and up must be at right angles and not zero"},
+        {"frame A 1 0\ndock 1 A 0,0,0 0,0,0 0,1,0\n",
+         "line 2: a dock's direction and up must be at right angles and not zero"},
     };
     for (const Case& c : cases) {
         ModelDescription d;

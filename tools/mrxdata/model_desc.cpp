@@ -1,5 +1,6 @@
 #include "tools/mrxdata/model_desc.h"
 
+#include <cmath>
 #include <map>
 #include <strings.h>
 
@@ -212,6 +213,13 @@ private:
         if (!Need(w, 6) || !Int(w[1], 1, 4, &n)) return false;
         int frame = FrameIndex(w[2]);
         if (frame < 0 || !Vector(w[3], &at) || !Vector(w[4], &dir) || !Vector(w[5], &up)) return false;
+        // The game finds the marker's corner between the triangle's two shorter edges: only a
+        // right angle puts it at the dock point with these two directions.
+        const double dd = double{dir.x} * dir.x + double{dir.y} * dir.y + double{dir.z} * dir.z;
+        const double uu = double{up.x} * up.x + double{up.y} * up.y + double{up.z} * up.z;
+        const double du = double{dir.x} * up.x + double{dir.y} * up.y + double{dir.z} * up.z;
+        if (dd == 0 || uu == 0 || std::fabs(du) > 1e-4 * std::sqrt(dd * uu))
+            return Error("a dock's direction and up must be at right angles and not zero");
         d_.model.frames[frame].meshes.push_back(DockMarkerMesh(static_cast<int>(n), at, dir, up));
         return true;
     }

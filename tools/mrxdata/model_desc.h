@@ -14,6 +14,7 @@
 //         box SX,SY,SZ | cylinder RADIUS HEIGHT SEGMENTS | sphere RADIUS RINGS SEGMENTS |
 //         quad WIDTH DEPTH | triangle X,Y,Z X,Y,Z X,Y,Z      (colour components 0 to 1)
 //     dock N FRAME X,Y,Z DX,DY,DZ UX,UY,UZ                dock N (1 to 4): point, direction, up
+//                                                         (at right angles)
 //     key FRAME NUMBER [pos=X,Y,Z] [rot=X,Y,Z] [scale=X,Y,Z]
 //         a key of the frame's base track, or after a "set" line of that set's track (rot in
 //         degrees; numbers are key numbers, ten a second)
