@@ -168,6 +168,20 @@ int QSaveFile::ReadData(const FieldHead& head, void* data, DWORD size) {
     return ReadAll(file, data, head.dataSize) ? kSaveOk : kSaveCannotRead;
 }
 
+int QSaveFile::WriteFields(const QSaveField* fields, size_t count) {
+    int rc = kSaveOk;
+    for (size_t i = 0; i < count && rc == kSaveOk; ++i)
+        rc = WriteField(fields[i].name, fields[i].data, fields[i].size);
+    return rc;
+}
+
+int QSaveFile::ReadFields(DWORD section, const QSaveField* fields, size_t count) {
+    int rc = kSaveOk;
+    for (size_t i = 0; i < count && rc == kSaveOk; ++i)
+        rc = ReadField(section, fields[i].name, fields[i].data, fields[i].size);
+    return rc;
+}
+
 int QSaveFile::ReadField(DWORD section, const char* name, void* data, DWORD size) {
     if (!file || mode != 0 || !name) return kSaveCannotRead;
     long start = host::ftell(file);

@@ -39,6 +39,13 @@ struct QSaveSection {
     WORD unused2;
 };
 
+// One named field of a record as its bytes, for the tables of fields that objects write and read.
+struct QSaveField {
+    const char* name;
+    BYTE* data;
+    DWORD size;
+};
+
 class QSaveFile {
 public:
     QSaveFile() = default;
@@ -62,6 +69,10 @@ public:
     // not exist is no error: 0, the data and the file position left as they were. Found at once
     // when fields are read in the order written, else by a walk over the section.
     int ReadField(DWORD section, const char* name, void* data, DWORD size);
+    // The fields of a table in order, into the last begun section or from the section; the
+    // first error stops the table and is returned.
+    int WriteFields(const QSaveField* fields, size_t count);
+    int ReadFields(DWORD section, const QSaveField* fields, size_t count);
     // When writing: writes the index and puts its offset and the count into the header. Closes
     // the file in every case; the first failure's code.
     int Close();

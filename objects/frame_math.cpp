@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "objects/vec_math.h"
+
 namespace {
 
 float* Row(D3DMATRIX* m, int i) {
@@ -47,4 +49,27 @@ void MatRotateEuler(D3DMATRIX* m, const D3DVECTOR* angles) {
     Turn(m, 1, 2, angles->x);
     // About z: r0 = c r0 + s r1, r1 = -s r0 + c r1.
     Turn(m, 0, 1, angles->z);
+}
+
+void MatBasis(D3DMATRIX* m, const D3DVECTOR* dir, const D3DVECTOR* up) {
+    D3DVECTOR u, r, along;
+    float d = VecDot(up, dir);
+    VecSet(&along, dir->x * d, dir->y * d, dir->z * d);
+    VecSub(&u, up, &along);
+    VecNormalize(&u);
+    VecCross(&r, &u, dir);
+    *m = {r.x, r.y, r.z, 0, u.x, u.y, u.z, 0, dir->x, dir->y, dir->z, 0, 0, 0, 0, 1};
+}
+
+void MatTranslate(D3DMATRIX* m, const D3DVECTOR* v) {
+    for (int i = 0; i < 4; ++i) {
+        float* row = Row(m, i);
+        row[0] += row[3] * v->x;
+        row[1] += row[3] * v->y;
+        row[2] += row[3] * v->z;
+    }
+}
+
+void MatMulInPlace(D3DMATRIX* a, const D3DMATRIX* b) {
+    MatMultiply(a, a, b);
 }

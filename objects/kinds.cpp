@@ -3,6 +3,7 @@
 #include <new>
 
 #include "objects/archive.h"
+#include "platform/sound.h"
 #include "units/building.h"
 #include "units/projectile.h"
 #include "units/spell.h"
@@ -25,6 +26,7 @@ QResource* Make() {
 // Each definition class enters its kind here as it joins the game; until then records of the
 // kind load as "no resource".
 void RegisterGameKinds() {
+    RegisterKdfKind(KIND_SOUND, Make<QSound>);
     RegisterKdfKind(KIND_DA, Make<QDA>);
     RegisterKdfKind(KIND_EXPLOSION, Make<QExplosionType>);
     RegisterKdfKind(KIND_PROJECTILE, Make<QProjectileType>);

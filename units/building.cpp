@@ -3,7 +3,9 @@
 #include "objects/proc_man.h"
 
 int QBuilding::Init(QBuildingType* def, DWORD) {
-    return QGameObj::Init(def);
+    if (QGameObj::Init(def) != 1) return 0;
+    CopyTemplates(def);
+    return 1;
 }
 
 void QBuilding::Release(int killed) {

@@ -2,10 +2,10 @@
 // g_procMan.
 #pragma once
 
-#include "objects/model_type.h"
 #include "units/player_game_obj.h"
+#include "units/player_obj.h"
 
-class QBuildingType : public Q3DObject {
+class QBuildingType : public QPlayerObj {
 public:
     static constexpr DWORD kKind = KIND_BUILDING;
 };

@@ -1,9 +1,37 @@
 // QPlayerGameObj: the owned and armed game object, base of units and buildings.
+//
+// This form holds what the game object reads and calls: the owned-object flags, the attack
+// values, the spell point, and the orders Attack and Stop. The target search, weapons and line
+// of sight join it later in this file.
 #pragma once
 
 #include "objects/game_obj.h"
 
+class QPlayerObj;
+
+// poFlags bits used by the game object.
+constexpr DWORD PO_ATTACKING = 0x400000;
+constexpr DWORD PO_CASTING = 0x800000;
+constexpr DWORD PO_UNDER_ATTACK = 0x2000000;
+// The bits that spells switch on and off.
+constexpr DWORD PO_SPELL_40 = 0x40;
+constexpr DWORD PO_SPELL_80 = 0x80;
+constexpr DWORD PO_SPELL_100 = 0x100;
+constexpr DWORD PO_SPELL_200 = 0x200;
+
 class QPlayerGameObj : public QGameObj {
 public:
+    // Takes the target; forced 1 when the player ordered it, fromAI 1 from the computer side.
+    virtual void Attack(QGameObj* target, int forced, int fromAI);
+    // Gives up every order.
+    virtual void Stop();
+
+    // The poFlags and the attack values of the type's templates.
+    void CopyTemplates(const QPlayerObj* type);
+
     DWORD poFlags = 0;
+    LONG attackDamage[2] = {};  // index 0 is the melee value
+    LONG attackRange[2] = {};
+    LONG attackVar[2] = {};
+    D3DVECTOR vSpell = {};  // the point the current spell aims at
 };

@@ -1,12 +1,28 @@
 // Units: the unit type (archive kind 12) and the unit, made in the unit pool of g_procMan.
+//
+// These forms hold what the game object reads and calls: the unit flags and the group, the
+// cell test and the standing animation. Movement, orders and combat join them later here.
 #pragma once
 
-#include "objects/model_type.h"
 #include "units/player_game_obj.h"
+#include "units/player_obj.h"
 
-class QUnitType : public Q3DObject {
+// uFlags bits used by the game object.
+constexpr DWORD UF_SUBMERGED = 0x40;  // travels below the surface: stands lower by its flying height
+constexpr DWORD UF_NO_STRIKE_BACK_LOCAL = 0x160000;  // a melee victim of the local player
+constexpr DWORD UF_NO_STRIKE_BACK = 0x60000;         // a melee victim of another player
+constexpr DWORD UF_SLOWED = 0x2000000;               // animates at half speed
+
+// The unit actions the game object starts.
+constexpr int ACTION_IDLE = 0;
+constexpr int ACTION_SWIM = 7;
+
+class QUnitType : public QPlayerObj {
 public:
     static constexpr DWORD kKind = KIND_UNIT;
+
+    DWORD uFlagsTemplate = 0;  // copied into each unit's uFlags
+    DWORD u2FlagsTemplate = 0;
 };
 
 class QUnit : public QPlayerGameObj {
@@ -16,4 +32,15 @@ public:
     int Init(QUnitType* def, DWORD param);
     // Returns the slot to the pool.
     void Release(int killed) override;
+
+    // 1 when the unit may stand in the cell under the point; this form knows no cell flags yet
+    // and answers 1 on the map (0 to 512 in x and z), else 0.
+    int IsCellPassable(const D3DVECTOR& point);
+    // Starts the standing animation unless it plays already (in liquid a swimmer without
+    // uFlags 0x40 swims).
+    void PlayIdleAnimation();
+
+    QUnitType* type = nullptr;
+    DWORD uFlags = 0;
+    DWORD groupID = 0;  // 0 none, 1 to 9
 };

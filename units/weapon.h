@@ -1,12 +1,19 @@
 // Weapons: the weapon type (archive kind 8) and the weapon, made in the weapon pool of g_procMan.
+//
+// These forms hold what the game object calls: the default projectile type, loading a round
+// type, the range and firing. The weapon's own update and rounds join them later in this file.
 #pragma once
 
 #include "objects/game_obj.h"
 #include "objects/model_type.h"
 
+class QProjectileType;
+
 class QWeaponType : public Q3DObject {
 public:
     static constexpr DWORD kKind = KIND_WEAPON;
+
+    DWORD defaultProjectile = 0;  // id of the projectile type a new weapon is loaded with
 };
 
 class QWeapon : public QGameObj {
@@ -15,4 +22,13 @@ public:
     int InitFromType(QWeaponType* def);
     // Returns the slot to the pool.
     void Release(int killed) override;
+
+    // Loads rounds of that projectile type; 1, or 0 when the type cannot be loaded.
+    int SetProjectile(DWORD projTypeId);
+    // The range of the loaded projectile type, -1.0 when the weapon cannot fire.
+    float MaxRange() const;
+    // Fires at the target.
+    void Fire(QGameObj* target);
+
+    QProjectileType* projType = nullptr;
 };

@@ -23,12 +23,6 @@ bool IsOwnerKind(DWORD kind) {
 
 // The named fields of a DA object as their bytes, filled from the object.
 struct NamedFields {
-    struct Entry {
-        const char* name;
-        BYTE* data;
-        DWORD size;
-    };
-
     explicit NamedFields(const QDAObj& o) {
         ObjHandle h = QProcMan::ObjectToHandle(o.owner);
         PutU32(flags, o.daFlags);
@@ -40,7 +34,7 @@ struct NamedFields {
         PutU32(rot, h.kind);
     }
 
-    std::array<Entry, 7> Table() {
+    std::array<QSaveField, 7> Table() {
         return {{{"daFlags", flags, 4},
                  {"frame", frame, 4},
                  {"vPos", pos, 12},
@@ -135,9 +129,8 @@ int QDAObj::SaveFields(QSaveFile* save) {
     int rc = QObject::SaveFields(save);
     if (rc == kSaveOk) rc = save->BeginSection(1);
     NamedFields fields(*this);
-    for (const NamedFields::Entry& field : fields.Table())
-        if (rc == kSaveOk) rc = save->WriteField(field.name, field.data, field.size);
-    return rc;
+    const auto table = fields.Table();
+    return rc == kSaveOk ? save->WriteFields(table.data(), table.size()) : rc;
 }
 
 int QDAObj::LoadFields(QSaveFile* save) {
@@ -145,8 +138,8 @@ int QDAObj::LoadFields(QSaveFile* save) {
     DWORD section = 0;
     if (rc == kSaveOk) rc = save->NextSection(&section);
     NamedFields fields(*this);  // a field that is missing leaves the value as it was
-    for (const NamedFields::Entry& field : fields.Table())
-        if (rc == kSaveOk) rc = save->ReadField(section, field.name, field.data, field.size);
+    const auto table = fields.Table();
+    if (rc == kSaveOk) rc = save->ReadFields(section, table.data(), table.size());
     if (rc != kSaveOk) return rc;
     LONG shown = static_cast<LONG>(GetU32(fields.frame));
     if (def && (shown < 0 || shown >= static_cast<LONG>(def->frameCount))) return kSaveCannotRead;

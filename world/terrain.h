@@ -2,8 +2,9 @@
 // lists which mesh triangles lie over each 2 x 2 unit cell of the world. g_pTerrain is the
 // current terrain.
 //
-// This form holds what the height queries read: the map-def grid and the meshes. The terrain's
-// record, its cell flags and its drawing join it later in these files.
+// This form holds what the height queries and the ground shade read: the map-def grid, the meshes
+// and their lit vertices. The terrain's record, its cell flags and its drawing join it later in
+// these files.
 #pragma once
 
 #include "host/api.h"
@@ -25,11 +26,20 @@ struct MapDefNode {
     MapDefNode* next;
 };
 
+// A vertex as the terrain view draws it (44 bytes).
+struct TerrainVertex {
+    D3DVECTOR pos;
+    D3DVECTOR normal;
+    D3DCOLOR diffuse;  // ARGB
+    float tu, tv;
+    float tu2, tv2;  // x / 512 and z / 512
+};
+
 class QTerrain : public QResource {
 public:
     static constexpr DWORD kKind = KIND_TERRAIN;
 
-    // Frees the map-def lists and the meshes.
+    // Frees the map-def lists, the meshes and their vertices.
     ~QTerrain() override;
 
     // The height of the topmost surface under (x, z) below height 1000: 1 with the height and
@@ -46,6 +56,9 @@ public:
     MapDefNode* mapDef[kMapDefCells * kMapDefCells] = {};
     QMesh* meshes[kTerrainMeshes] = {};  // owned
     LONG meshCount = 0;
+    // Per mesh its vertices with the lit colours (owned, new[]) and their count.
+    TerrainVertex* baseVerts[kTerrainMeshes] = {};
+    DWORD baseVertCount[kTerrainMeshes] = {};
 };
 
 // The current terrain, or null.

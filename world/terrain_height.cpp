@@ -40,6 +40,10 @@ QTerrain::~QTerrain() {
         delete mesh;
         mesh = nullptr;
     }
+    for (TerrainVertex*& v : baseVerts) {
+        delete[] v;
+        v = nullptr;
+    }
 }
 
 void QTerrain::FreeMapDef() {

@@ -263,7 +263,9 @@ TEST(CellGrid, DamageReachesEachObjectOnceTheNearerTheHarder) {
                       std::to_string(fringeSpread) + ", 1, 2, 3, 0x8000)",
                   "Retaliate(" + fringeIndex + ", " + src + ")"};
     EXPECT_EQ(Hits(), expected);
-    EXPECT_EQ(hit->hitpoints, -70);
+    // 70 less half the spread of 14, plus 0 to 13 of it (the unit has no armour).
+    EXPECT_LE(hit->hitpoints, -63);
+    EXPECT_GE(hit->hitpoints, -76);
     EXPECT_EQ(outside->hitpoints, 0);
     // Every hit object carries the query's stamp; a second blast is a new query.
     EXPECT_EQ(hit->queryStamp, g_procMan.queryStamp);

@@ -24,6 +24,16 @@ inline OxKey Key(uint32_t number, float x = 0, float s = 1) {
     return k;
 }
 
+// A frame of one base key (key 0).
+inline OxFrame FrameOf(const char* name, uint32_t id, uint32_t parent) {
+    OxFrame f;
+    f.name = name;
+    f.id = id;
+    f.parent = parent;
+    f.baseKeys = {Key(0)};
+    return f;
+}
+
 inline OxTexture Texture(const std::string& path, uint16_t w, uint16_t h, char fill) {
     return {path, w, h, std::string(static_cast<size_t>(w) * h * 3, fill)};
 }

@@ -271,11 +271,7 @@ TEST_F(OxReader, TheFileAlphaOnlyChoosesFlags) {
 TEST_F(OxReader, OnlyTheFirstTopFrameIsLinkedAndFramesOutsideTheTreeAreFreedToo) {
     OxModel m = Sample();
     auto frame = [](const char* name, uint32_t id, uint32_t parent) {
-        OxFrame f;
-        f.name = name;
-        f.id = id;
-        f.parent = parent;
-        f.baseKeys = {Key(0)};
+        OxFrame f = FrameOf(name, id, parent);
         f.meshes = {QuadMesh("leaf", 1, 1)};
         return f;
     };

@@ -9,6 +9,7 @@
 #include "shell/camera.h"
 #include "shell/frame.h"
 #include "tests/world/da_world.h"
+#include "tests/world/flat_ground.h"
 #include "world/da.h"
 #include "world/da_obj.h"
 #include "world/terrain.h"
@@ -17,26 +18,9 @@ using host::testkit::Harness;
 
 namespace {
 
-// A flat square of two triangles from (x0, z0) to (x1, z1) at height y, entered in every cell
-// it covers.
+// A flat square; the test stops when it cannot be made.
 void AddSquare(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y) {
-    auto* mesh = new QMesh;
-    mesh->Init();
-    const OxVertex v[4] = {{{x0, y, z0}, {0, 1, 0}, 0, 0},
-                           {{x1, y, z0}, {0, 1, 0}, 1, 0},
-                           {{x1, y, z1}, {0, 1, 0}, 1, 1},
-                           {{x0, y, z1}, {0, 1, 0}, 0, 1}};
-    const WORD faces[6] = {0, 1, 2, 2, 3, 0};
-    ASSERT_EQ(mesh->SetGeometry(v, 4, faces, 2), 1);
-    ASSERT_EQ(mesh->ComputeFaceCentres(), 1);
-    ASSERT_EQ(mesh->ComputeFaceNormals(), 1);
-    mesh->meshFlags = flags;
-    BYTE index = static_cast<BYTE>(t.meshCount++);
-    t.meshes[index] = mesh;
-    for (int z = static_cast<int>(z0); z < static_cast<int>(z1); ++z)
-        for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x)
-            for (WORD tri = 0; tri < 2; ++tri)
-                ASSERT_EQ(t.AddMapDefEntry(x, z, index, tri), 1);
+    ASSERT_GE(AddFlatSquare(t, flags, x0, z0, x1, z1, y), 0);
 }
 
 // Ground at 0 from (0, 0) to (40, 40), water at 2 over (10, 10) to (14, 14), a bridge at 5 over

@@ -1,0 +1,11 @@
+#include "levels/batch_man.h"
+
+#include "platform/sysinfo.h"
+#include "units/unit.h"
+
+QBatchMan batchMan;
+
+void QBatchMan::RemoveUnit(QUnit* unit) {
+    Trace("RemoveUnit(%u)", unit->poolIndex);
+    if (unit->iPlayer == g_sysInfo.localPlayer) unit->groupID = 0;
+}

@@ -1,0 +1,25 @@
+// The strategic strength grid of the computer players: 16 x 16 cells of 32 world units.
+//
+// This form holds the cell record that the game objects add their strength into; the grids
+// join it later in this file.
+#pragma once
+
+#include "host/api.h"
+
+// The values of a cell record that AddStrength sums.
+enum GridCellValue {
+    GRID_AIR_ATTACK = 0,
+    GRID_AIR_DEFEND = 1,
+    GRID_GRND_ATTACK = 2,
+    GRID_IMPORTANCE = 3,
+    GRID_HITPOINTS_ARMOR = 4,
+    GRID_DPS = 5,
+    GRID_SPEED = 6,
+    GRID_OBJECTS = 7,
+    GRID_POWER = 8,
+};
+
+// One cell: ten 32-bit values (the last is spare).
+struct GridCellRecord {
+    LONG values[10];
+};

@@ -1,0 +1,273 @@
+// The animation events: melee hits and the answer of the victim, the docked weapons firing, and
+// the cast of a spell held in dock 1 in each of its forms.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/testkit/testkit.h"
+#include "objects/anim_track.h"
+#include "platform/sound.h"
+#include "tests/objects/game_obj_world.h"
+#include "units/projectile.h"
+#include "units/spell.h"
+#include "units/unit.h"
+#include "units/weapon.h"
+#include "world/emitter.h"
+#include "world/particle_system.h"
+
+using host::testkit::Harness;
+using V = std::vector<std::string>;
+
+namespace {
+
+// A key that carries events of the given codes (parameter 0).
+struct EventKey {
+    explicit EventKey(std::initializer_list<DWORD> codes) {
+        key.pEvents = new AnimEventRecord[codes.size()];
+        for (DWORD c : codes)
+            key.pEvents[key.nEvents++] = {1.0f, c, 0};
+    }
+    QAnimKey key;
+};
+
+std::string Index(const QGameObj* o) {
+    return std::to_string(o->poolIndex);
+}
+
+template <typename T, int N>
+std::vector<const T*> InUse(const QPool<T, N>& pool) {
+    std::vector<const T*> out;
+    for (LONG i = 0; i < pool.count; ++i)
+        out.push_back(&pool.objects[pool.active[i]]);
+    return out;
+}
+
+struct Events : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(w.ok);
+        caster = w.Unit(kWalkerId, 10, 10, 1);
+        victim = w.Unit(kWalkerId, 11, 10, 0);
+        ASSERT_TRUE(caster && victim);
+        caster->attackDamage[0] = 40;
+        caster->attackVar[0] = 0;
+        caster->target = victim;
+        victim->armor = 0;
+        victim->SetInView();
+        host::ClearTrace();
+    }
+    Harness h;
+    GameObjWorld w;
+    QUnit* caster = nullptr;
+    QUnit* victim = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Events, AMeleeHitDamagesTheTargetWhichStrikesBack) {
+    EventKey melee({2});
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        bool hit, burst, strikesBack;
+    } cases[] = {
+        {"a victim of the local player in view", [] {}, true, true, true},
+        {"a target of player 3", [&] { victim->iPlayer = 3; }, false, false, false},
+        {"a target out of view", [&] { victim->ClearInView(); }, true, false, false},
+        {"a target that targets the unit already", [&] { victim->target = caster; }, true, true, false},
+        {"a target of the same player", [&] { caster->iPlayer = 0; }, true, true, false},
+        {"a local victim held back", [&] { victim->uFlags = 0x100000; }, true, true, false},
+        {"another player's victim held back",
+         [&] {
+             victim->iPlayer = 2;
+             victim->uFlags = 0x40000;
+         },
+         true, true, false},
+        {"another player's victim with only the local bit",
+         [&] {
+             victim->iPlayer = 2;
+             victim->uFlags = 0x100000;
+         },
+         true, true, true},
+        {"a victim attacking already", [&] { victim->poFlags = PO_ATTACKING; }, true, true, false},
+        {"a victim killed by the hit", [&] { victim->hitpoints = 30; }, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        victim->hitpoints = 500;
+        victim->iPlayer = 0;
+        victim->uFlags = 0;
+        victim->poFlags = 0;
+        victim->target = nullptr;
+        victim->SetInView();
+        caster->iPlayer = 1;
+        c.setUp();
+        const LONG before = victim->hitpoints;
+        const LONG bursts = g_procMan.particleSystems.count;
+        host::ClearTrace();
+        caster->HandleAnimEvents(&melee.key);
+        EXPECT_EQ(victim->hitpoints, c.hit ? before - 40 : before);
+        EXPECT_EQ(g_procMan.particleSystems.count, bursts + (c.burst ? 1 : 0));
+        V attack;
+        if (c.strikesBack) attack.push_back("Attack(" + Index(victim) + ", " + Index(caster) + ", 0, 1)");
+        EXPECT_EQ(TraceOf({"Attack"}), attack);
+    }
+    // The burst: kind 1 within half a unit of the victim's centre, the victim's radius as its size.
+    const QParticleSystem* p = InUse(g_procMan.particleSystems).back();
+    EXPECT_EQ(p->kind, 1u);
+    EXPECT_NEAR(p->origin.x, victim->vCentre.x, 0.5f);
+    EXPECT_NEAR(p->origin.y, victim->vCentre.y, 0.5f);
+    // Only units strike: a building's event does nothing.
+    QGameObj* hall = w.Building(kWalkerBuildingId, 20, 20, 1);
+    hall->target = victim;
+    victim->hitpoints = 500;
+    hall->HandleAnimEvents(&melee.key);
+    EXPECT_EQ(victim->hitpoints, 500);
+}
+
+TEST_F(Events, TheDockedWeaponsFireAtAnActiveTarget) {
+    ASSERT_EQ(caster->CreateDocked(0, kDockWeaponId), 1);  // loaded with its default round
+    QWeapon* loaded = dynamic_cast<QWeapon*>(caster->docks[0].object);
+    QWeapon* empty = w.Weapon(kDockWeaponId);
+    ASSERT_EQ(caster->AttachDocked(1, empty), 1);
+    const std::string fire = "Fire(" + Index(loaded) + ", " + Index(victim) + ")";
+    struct Case {
+        const char* what;
+        std::initializer_list<DWORD> codes;
+        LONG targetHitpoints;
+        V fired;
+    } cases[] = {
+        {"code 4: dock 0", {4}, 500, {fire}},
+        {"code 5: dock 1, whose weapon has no round", {5}, 500, {}},
+        {"code 6: dock 2, empty", {6}, 500, {}},
+        {"a target that is gone", {4}, -1, {}},
+        {"codes 3 and 7 are skipped, the others run", {3, 4, 7, 4}, 500, {fire, fire}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventKey key(c.codes);
+        victim->hitpoints = c.targetHitpoints;
+        host::ClearTrace();
+        caster->HandleAnimEvents(&key.key);
+        EXPECT_EQ(TraceOf({"Fire"}), c.fired);
+    }
+}
+
+namespace {
+
+struct Cast : Events {
+    void SetUp() override {
+        Events::SetUp();
+        type = GameObjWorld::Def<QSpellType>(kSpellId);
+        ASSERT_NE(type, nullptr);
+        type->castSound = &castSound;
+        spell = w.Spell(1);
+        ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+        spell->target = victim;
+        caster->vSpell = {40, 0, 44};
+        caster->UpdateChainMatrices();
+        host::ClearTrace();
+    }
+    // Runs event 5 with the spell's flags.
+    void CastWith(DWORD flags) {
+        spell->splFlags = flags;
+        EventKey key({5});
+        caster->HandleAnimEvents(&key.key);
+    }
+    QSpellType* type = nullptr;
+    QSound castSound;
+    QSpell* spell = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Cast, TheSpellLeavesFromItsDockWithItsSound) {
+    CastWith(0);  // no branch: the spell simply goes
+    EXPECT_EQ(spell->bStart, 1u);
+    EXPECT_EQ(spell->attacker, caster);
+    EXPECT_EQ(spell->owner, nullptr);
+    EXPECT_EQ(spell->inUse, 1u);
+    EXPECT_EQ(caster->docks[1].object, nullptr);
+    EXPECT_EQ(spell->mWorld._11, 1.0f);  // its orientation the identity, at its dock's place
+    EXPECT_EQ(TraceOf({"SOUND3D"}), V{"SOUND3D_StartVoice((nil), 10, 0, 10)"});
+}
+
+TEST_F(Cast, APillarSpellOfAUnitAppliesAtOnce) {
+    CastWith(SPL_PILLAR);
+    ASSERT_EQ(g_procMan.emitters.count, 1);
+    const QEmitter* e = InUse(g_procMan.emitters)[0];
+    EXPECT_EQ(e->kind, 6u);
+    EXPECT_EQ(e->start.x, 40.0f);
+    EXPECT_EQ(e->start.z, 44.0f);
+    EXPECT_EQ(e->source, caster);
+    EXPECT_EQ(TraceOf({"Apply"}), V{"Apply(" + Index(spell) + ", 1)"});
+    EXPECT_EQ(spell->inUse, 0u);  // released from its dock
+}
+
+TEST_F(Cast, APillarSpellOfABuildingJustGoes) {
+    QGameObj* hall = w.Building(kWalkerBuildingId, 30, 30, 1);
+    caster->Undock(1, 0);
+    ASSERT_EQ(hall->AttachDocked(1, spell), 1);
+    spell->splFlags = SPL_PILLAR;
+    EventKey key({5});
+    hall->HandleAnimEvents(&key.key);
+    EXPECT_EQ(g_procMan.emitters.count, 0);
+    EXPECT_EQ(spell->owner, nullptr);
+    EXPECT_EQ(spell->inUse, 1u);
+    EXPECT_TRUE(TraceOf({"Apply"}).empty());
+}
+
+TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
+    type->carrierId = kRoundId;
+    auto* round = GameObjWorld::Def<QProjectileType>(kRoundId);
+    round->speedAir = 9.0f;
+    CastWith(0);
+    ASSERT_EQ(g_procMan.projectiles.count, 1);
+    const QProjectile* p = InUse(g_procMan.projectiles)[0];
+    EXPECT_EQ(p->owner, nullptr);
+    EXPECT_EQ(p->target, victim);
+    EXPECT_EQ(p->attacker, caster);
+    EXPECT_EQ(p->iPlayer, 1);
+    EXPECT_EQ(p->vPos.x, spell->vPos.x);
+    EXPECT_NE(p->prjFlags & PRJ_LAUNCHED, 0u);
+    EXPECT_EQ(p->speed, 9.0f);
+    EXPECT_NE(p->oFlags & OF_IN_VIEW, 0u);
+    EXPECT_GT(p->vF.x, 0.0f);  // toward the victim at x 11
+    EXPECT_EQ(spell->inUse, 1u);
+    EXPECT_EQ(spell->owner, nullptr);
+    // A point spell takes no carrier; one that starts slowly starts at rest.
+    round->acceleration = 1.0f;
+    ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+    CastWith(SPL_POINT);
+    EXPECT_EQ(g_procMan.projectiles.count, 1);
+    ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+    CastWith(0);
+    EXPECT_EQ(InUse(g_procMan.projectiles)[1]->speed, 0.0f);
+}
+
+TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
+    caster->target = victim;
+    caster->oFlags |= OF_CONTROLLER;
+    CastWith(SPL_RELOCATE);
+    EXPECT_EQ(victim->vPos.x, 40.0f);
+    EXPECT_EQ(victim->vPos.y, 0.0f);  // on the ground there
+    EXPECT_EQ(victim->vPos.z, 44.0f);
+    EXPECT_EQ(victim->vF.y, 0.0f);
+    EXPECT_EQ(caster->target, nullptr);
+    EXPECT_EQ(caster->oFlags & OF_CONTROLLER, 0u);
+    EXPECT_EQ(g_procMan.emitters.count, 2);
+    EXPECT_EQ(g_procMan.particleSystems.count, 20);
+    EXPECT_EQ(TraceOf({"Stop", "Apply"}),
+              (V{"Stop(" + Index(victim) + ")", "Apply(" + Index(spell) + ", 0)"}));
+    EXPECT_EQ(spell->inUse, 0u);
+}
+
+TEST_F(Cast, ARelocationToACellThatCannotBeEnteredReleasesTheSpell) {
+    caster->vSpell = {600, 0, 44};  // off the map
+    const D3DVECTOR before = victim->vPos;
+    CastWith(SPL_RELOCATE);
+    EXPECT_EQ(victim->vPos.x, before.x);
+    EXPECT_EQ(g_procMan.emitters.count, 0);
+    EXPECT_EQ(g_procMan.particleSystems.count, 0);
+    EXPECT_TRUE(TraceOf({"Apply"}).empty());
+    EXPECT_EQ(spell->inUse, 0u);
+}

@@ -1,0 +1,201 @@
+// The object-file fixture first: it brings in the test framework before the host's names.
+#include "tests/objects/ox_fixture.h"
+
+#include "tests/objects/game_obj_world.h"
+
+#include "objects/archive.h"
+#include "objects/mesh.h"
+#include "tests/world/flat_ground.h"
+#include "tools/writers/definition_writer.h"
+#include "ui/vision_map.h"
+#include "units/building.h"
+#include "units/player.h"
+#include "units/spell.h"
+#include "units/unit.h"
+#include "units/weapon.h"
+
+namespace {
+
+// Keys 0 to n - 1: key k at x = k, turned 10k degrees about y, scaled 1 + k / 2.
+std::vector<OxKey> Keys(uint32_t n) {
+    std::vector<OxKey> keys;
+    for (uint32_t k = 0; k < n; ++k) {
+        OxKey key = Key(k, static_cast<float>(k));
+        key.rot[1] = 10.0f * static_cast<float>(k);
+        key.scale[0] = key.scale[1] = key.scale[2] = 1.0f + 0.5f * static_cast<float>(k);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+OxModel Walker() {
+    OxModel m;
+    OxFrame body;
+    body.name = "Body";
+    body.id = 1;
+    body.pivot[1] = 1.0f;
+    body.baseKeys = Keys(4);
+    body.meshes = {BoxMesh("HULL", {2, 2, 2}), DockMarkerMesh(1, {0, 2, 0}, {0, 0, 1}, {0, 1, 0})};
+    OxFrame arm;
+    arm.name = "Arm";
+    arm.id = 2;
+    arm.parent = 1;
+    arm.pivot[0] = 1.0f;
+    arm.baseKeys = {Key(0)};
+    arm.meshes = {DockMarkerMesh(3, {1, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+    m.frames = {body, arm};
+    m.sets = {{"AS_WALK", {Keys(5), Keys(5)}}, {"AS_DIE", {Keys(3), Keys(3)}}};
+    return m;
+}
+
+OxModel Tree() {
+    OxModel m;
+    m.frames = {FrameOf("Top", 1, 0), FrameOf("Left", 2, 1), FrameOf("Beside", 3, 0), FrameOf("Right", 4, 1),
+                FrameOf("Hand", 5, 2)};
+    return m;
+}
+
+ModelTypeFields WalkerFields() {
+    ModelTypeFields t;
+    t.radius = 1.0f;
+    t.centreHeight = 1.0f;
+    t.halfExtents[0] = t.halfExtents[1] = t.halfExtents[2] = 1.0f;
+    t.hitPoints = 500;
+    t.armour = 20;
+    t.airSpeed = 6.0f;
+    t.landSpeed = 4.0f;
+    t.liquidSpeed = 0.0f;  // cannot swim: its animation is not scaled in water
+    t.vision = 12;
+    t.airAttack = 1;
+    t.airDefend = 2;
+    t.grndAttack = 3;
+    t.importance = 4;
+    // Set 0 has no events; set 1: a step sound on key 1, nothing (code 3) and the sound on key
+    // 2, an unknown code on key 3, and the sound on the last key 4, which never runs.
+    const uint32_t sound = static_cast<uint32_t>(kStepSoundId);
+    t.events = {{}, {{1, 1, sound}, {2, 3, 0}, {2, 1, sound}, {3, 7, 0}, {4, 1, sound}}};
+    return t;
+}
+
+}  // namespace
+
+ByteWriter ModelRecord(const ModelTypeFields& t, const std::string& model, DWORD menuFlags) {
+    ByteWriter w;
+    MenuFields menu;
+    menu.flags = menuFlags;
+    WriteMenuPart(w, menu);
+    WriteModelTypePart(w, t, model);
+    return w;
+}
+
+KdfWriter GameObjWorld::Archive() {
+    KdfWriter w = PoolWorld::Archive();
+    const std::string walker = WriteOx(Walker());
+    w.Add(kWalkerId, KIND_UNIT, "Walker", "", ModelRecord(WalkerFields(), walker));
+    w.Add(kTreeId, KIND_UNIT, "Tree", "", ModelRecord(ModelTypeFields{}, WriteOx(Tree())));
+    w.Add(kDockWeaponId, KIND_WEAPON, "Gun", "", ModelRecord(ModelTypeFields{}, walker));
+    w.Add(kRoundId, KIND_PROJECTILE, "Round", "", ModelRecord(ModelTypeFields{}, ""));
+    w.Add(kForbiddenRoundId, KIND_PROJECTILE, "Forbidden", "", ModelRecord(ModelTypeFields{}, "", 0));
+    w.Add(kDockTIId, KIND_TI, "Gadget", "", ModelRecord(ModelTypeFields{}, ""));
+    w.Add(kStepSoundId, KIND_SOUND, "SNDStep", "", ByteWriter().U32(7));
+    w.Add(kUnlimitedId, KIND_UNIT, "Unlimited", "",
+          ModelRecord(WalkerFields(), walker, kEveryPlayer | MENU_UNLIMITED));
+    ModelTypeFields hall = WalkerFields();
+    hall.events.clear();
+    w.Add(kWalkerBuildingId, KIND_BUILDING, "Hall", "", ModelRecord(hall, walker));
+    ModelTypeFields flyer = WalkerFields();
+    flyer.flags = OF_FLYING_TYPE;
+    flyer.flyHeight = 3.0f;
+    w.Add(kFlyerId, KIND_UNIT, "Flyer", "", ModelRecord(flyer, walker));
+    ModelTypeFields box;
+    box.radius = 3.0f;
+    box.halfExtents[0] = 2.0f;
+    box.halfExtents[1] = box.halfExtents[2] = 0.5f;
+    w.Add(kLongBoxId, KIND_BUILDING, "LongBox", "", ModelRecord(box, ""));
+    ModelTypeFields fighter = WalkerFields();
+    fighter.events = {{}, {{1, 2, 0}, {2, 4, 0}, {3, 2, 0}}};  // melee, fire dock 0, melee
+    w.Add(kFighterId, KIND_UNIT, "Fighter", "", ModelRecord(fighter, walker));
+    w.Add(kOtherSpellId, KIND_SPELL, "OtherSpell", "", ModelRecord(ModelTypeFields{}, ""));
+    w.Add(kNobodysUnitId, KIND_UNIT, "Beast", "", ModelRecord(WalkerFields(), walker, kEveryPlayer | 0x10));
+    return w;
+}
+
+namespace {
+
+// A flat square of ground whose four corners have the colour.
+void AddGround(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y, D3DCOLOR colour) {
+    const int index = AddFlatSquare(t, flags, x0, z0, x1, z1, y);
+    if (index < 0) return;
+    t.baseVerts[index] = new TerrainVertex[4]();
+    t.baseVertCount[index] = 4;
+    for (int i = 0; i < 4; ++i)
+        t.baseVerts[index][i].diffuse = colour;
+}
+
+}  // namespace
+
+GameObjWorld::GameObjWorld() : PoolWorld(Archive()) {
+    counters.assign(static_cast<size_t>(kObjInfoRecords) * kObjInfoCounters, 0);
+    pObjInfo = counters.data();
+    vision.assign(static_cast<size_t>(kVisionMapSize) * kVisionMapSize, 0);
+    g_visionCopy = vision.data();
+    AddGround(terrain, 0, 0, 0, 64, 64, 0.0f, 0xFF306090);
+    AddGround(terrain, MESH_WATER, 20, 20, 28, 28, kWaterHeight, 0xFF102030);
+    g_pTerrain = &terrain;
+    // The weapon type's own fields are not in its record yet.
+    if (auto* gun = Def<QWeaponType>(kDockWeaponId)) gun->defaultProjectile = kRoundId;
+}
+
+GameObjWorld::~GameObjWorld() {
+    g_pTerrain = nullptr;
+    g_visionCopy = nullptr;
+    pObjInfo = nullptr;
+}
+
+namespace {
+
+SpawnInfo SpawnOf(LONG defId, int player) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(defId);
+    s.player = static_cast<BYTE>(player);
+    return s;
+}
+
+template <typename T>
+T* Placed(T* obj, float x, float z) {
+    if (obj) obj->SetPosition({x, 0, z}, 1);
+    return obj;
+}
+
+}  // namespace
+
+QUnit* GameObjWorld::Unit(LONG defId, float x, float z, int player) {
+    return Placed(g_procMan.CreateUnit(SpawnOf(defId, player)), x, z);
+}
+
+QGameObj* GameObjWorld::Building(LONG defId, float x, float z, int player) {
+    return Placed(g_procMan.CreateBuilding(SpawnOf(defId, player)), x, z);
+}
+
+QWeapon* GameObjWorld::Weapon(LONG defId, int player) {
+    return g_procMan.CreateWeapon(SpawnOf(defId, player));
+}
+
+QSpell* GameObjWorld::Spell(int player, LONG defId) {
+    return g_procMan.CreateSpell(SpawnOf(defId, player));
+}
+
+int GameObjWorld::Counter(LONG defId, int index) {
+    return pObjInfo[defId * kObjInfoCounters + index];
+}
+
+std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (const std::string& line : host::TraceLines())
+        for (const std::string& p : prefixes)
+            if (line.rfind(p, 0) == 0) {
+                out.push_back(line);
+                break;
+            }
+    return out;
+}

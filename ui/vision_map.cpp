@@ -1,0 +1,3 @@
+#include "ui/vision_map.h"
+
+BYTE* g_visionCopy = nullptr;
