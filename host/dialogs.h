@@ -34,6 +34,8 @@ public:
     void EndDialog(int result) { result_ = result; }
 
     UINT TemplateId() const { return templateId_; }
+    // The window that owns the dialog while it runs.
+    CWnd* GetParent() const { return parent_; }
     // The state of a check box control (0 or 1).
     int CheckState(int id) const;
     void SetCheckState(int id, int state) { checks_[id] = state; }

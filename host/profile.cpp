@@ -166,15 +166,14 @@ void SetLocation(const char* company, const char* application) {
         g_path = env;
         return;
     }
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.config";
-    } else {
-        base = ".";
-    }
-    g_path = base + "/" + (company ? company : "") + "/" + (application ? application : "") + ".ini";
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = (xdg && *xdg)     ? std::string(xdg)
+                       : (home && *home) ? std::string(home) + "/.config"
+                                         : std::string(".");
+    base.append("/").append(company ? company : "").append("/");
+    base.append(application ? application : "").append(".ini");
+    g_path = base;
 }
 
 void SetPath(const std::string& path) {
