@@ -54,18 +54,21 @@ void UnpackPixel(const PixelFormat& f, DWORD pixel, BYTE& r, BYTE& g, BYTE& b, B
     a = UnpackChannel(f.aMask, pixel);
 }
 
-DWORD ReadPixel(const PixelView& v, int x, int y) {
-    const BYTE* p = v.Row(y) + x * v.BytesPerPixel();
-    switch (v.format.bitCount) {
-        case 8:
+DWORD LoadPixel(const BYTE* p, int bytes) {
+    switch (bytes) {
+        case 1:
             return p[0];
-        case 16:
+        case 2:
             return static_cast<DWORD>(p[0] | (p[1] << 8));
-        case 24:
+        case 3:
             return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16));
         default:
             return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<DWORD>(p[3]) << 24);
     }
+}
+
+DWORD ReadPixel(const PixelView& v, int x, int y) {
+    return LoadPixel(v.Row(y) + x * v.BytesPerPixel(), v.BytesPerPixel());
 }
 
 void WritePixel(const PixelView& v, int x, int y, DWORD pixel) {

@@ -45,6 +45,8 @@ DWORD PackPixel(const PixelFormat& f, BYTE r, BYTE g, BYTE b, BYTE a = 255);
 // Unpacks a pixel to 8-bit channels (each channel's bits are repeated to fill 8 bits; a format
 // without alpha gives 255).
 void UnpackPixel(const PixelFormat& f, DWORD pixel, BYTE& r, BYTE& g, BYTE& b, BYTE& a);
+// The pixel of 1 to 4 little-endian bytes at p.
+DWORD LoadPixel(const BYTE* p, int bytes);
 DWORD ReadPixel(const PixelView& v, int x, int y);
 void WritePixel(const PixelView& v, int x, int y, DWORD pixel);
 

@@ -44,19 +44,6 @@ struct Converter {
     }
 };
 
-DWORD Fetch(const BYTE* p, int bytes) {
-    switch (bytes) {
-        case 1:
-            return p[0];
-        case 2:
-            return static_cast<DWORD>(p[0] | (p[1] << 8));
-        case 3:
-            return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16));
-        default:
-            return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<DWORD>(p[3]) << 24);
-    }
-}
-
 bool IsPow2(int v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -100,7 +87,7 @@ void Texture::Prepare() {
             const BYTE* row = v.Row(y);
             uint32_t* out = store_.data() + offset + static_cast<size_t>(y) * v.width;
             for (int x = 0; x < v.width; ++x)
-                out[x] = convert(Fetch(row + x * bytes, bytes));
+                out[x] = convert(LoadPixel(row + x * bytes, bytes));
         }
         TextureLevel& level = levels_[i];
         level.texels = store_.data() + offset;
