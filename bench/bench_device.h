@@ -139,28 +139,19 @@ private:
     bool Tampered(Pass p) { return tamper_ && !tamper_(*dev_, p); }
 
     void Draw(Pass p) {
+        const PassStates st = StatesOf(p);
         dev_->SetTransform(D3DTRANSFORMSTATE_VIEW, &scene_.view);
-        switch (p) {
-            case Pass::kGround:
-                DrawGround();
-                break;
-            case Pass::kObjects:
-                DrawObjects();
-                break;
-            case Pass::kParticles:
-                DrawParticles();
-                break;
-            case Pass::kLines:
-                DrawLines();
-                break;
-        }
+        dev_->SetRenderState(D3DRENDERSTATE_FOGENABLE, st.fog);
+        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, st.depthWrite);
+        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, st.blend);
+        DrawPassOf(*this, p);
     }
+
+    template <typename Side>
+    friend void bench::DrawPassOf(Side& side, Pass p);
 
     // The ground: texture 0, times texture 1, times the vertex colour.
     void DrawGround() {
-        dev_->SetRenderState(D3DRENDERSTATE_FOGENABLE, TRUE);
-        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
-        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
         Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
         Stage(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
@@ -180,9 +171,6 @@ private:
     // Objects: one texture times the vertex colour, alpha from the vertex; strided, as the mesh
     // renderer draws them.
     void DrawObjects() {
-        dev_->SetRenderState(D3DRENDERSTATE_FOGENABLE, TRUE);
-        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
-        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
         Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
         Stage(1, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
@@ -204,9 +192,6 @@ private:
     // viewport's TransformVertices, each a four-vertex fan that skips clipping; texture times
     // vertex colour, alpha from the texture, blended ONE/SRCALPHA.
     void DrawParticles() {
-        dev_->SetRenderState(D3DRENDERSTATE_FOGENABLE, FALSE);
-        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
-        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
         Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
         Stage(1, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
@@ -227,9 +212,6 @@ private:
 
     // Lines in their vertex colours.
     void DrawLines() {
-        dev_->SetRenderState(D3DRENDERSTATE_FOGENABLE, FALSE);
-        dev_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
-        dev_->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
         Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
               D3DTA_DIFFUSE);
         Stage(1, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE);

@@ -49,6 +49,41 @@ inline const char* PassName(Pass p) {
     }
 }
 
+// What a pass switches besides its textures and stages: fog, depth writes, blending ONE/SRCALPHA.
+struct PassStates {
+    bool fog, depthWrite, blend;
+};
+inline PassStates StatesOf(Pass p) {
+    switch (p) {
+        case Pass::kGround:
+        case Pass::kObjects:
+            return {true, true, false};
+        case Pass::kParticles:
+            return {false, false, true};
+        default:
+            return {false, true, false};
+    }
+}
+
+// One pass of a side (ours or OpenGL's), each of which draws the passes by these names.
+template <typename Side>
+void DrawPassOf(Side& side, Pass p) {
+    switch (p) {
+        case Pass::kGround:
+            side.DrawGround();
+            break;
+        case Pass::kObjects:
+            side.DrawObjects();
+            break;
+        case Pass::kParticles:
+            side.DrawParticles();
+            break;
+        case Pass::kLines:
+            side.DrawLines();
+            break;
+    }
+}
+
 struct TerrainVertex {  // the terrain's 44-byte layout
     float x, y, z;
     float nx, ny, nz;

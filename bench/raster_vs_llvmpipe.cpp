@@ -118,26 +118,17 @@ public:
 
 private:
     void Draw(Pass p) {
-        switch (p) {
-            case Pass::kGround:
-                DrawGround();
-                break;
-            case Pass::kObjects:
-                DrawObjects();
-                break;
-            case Pass::kParticles:
-                DrawParticles();
-                break;
-            case Pass::kLines:
-                DrawLines();
-                break;
-        }
+        const PassStates st = StatesOf(p);
+        st.fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
+        glDepthMask(st.depthWrite ? GL_TRUE : GL_FALSE);
+        st.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        DrawPassOf(*this, p);
     }
 
+    template <typename Side>
+    friend void bench::DrawPassOf(Side& side, Pass p);
+
     void DrawGround() {
-        glEnable(GL_FOG);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
         Unit(1, textures_[1]);
         Unit(0, textures_[0]);
         for (const Mesh& m : scene_.ground) {
@@ -155,9 +146,6 @@ private:
     }
 
     void DrawObjects() {
-        glEnable(GL_FOG);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
         SecondUnitOff();
         for (const Mesh& m : scene_.objects) {
             Unit(0, textures_[m.texture]);
@@ -167,9 +155,6 @@ private:
     }
 
     void DrawParticles() {
-        glDisable(GL_FOG);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
         SecondUnitOff();
         Unit(0, textures_[10]);
         Lit(scene_.particles);
@@ -177,9 +162,6 @@ private:
     }
 
     void DrawLines() {
-        glDisable(GL_FOG);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
         SecondUnitOff();
         Unit(0, 0);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
