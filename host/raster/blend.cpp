@@ -110,7 +110,7 @@ void Write(const DrawContext& dc, Batch& b) {
     uint64_t written = 0;
     for (int i = 0; i < b.n; ++i)
         if (!b.kill[i]) *at(i) = F::Pack(b.color[i]), ++written;
-    *dc.pixelCount += written;
+    b.written += written;
 }
 
 template <bool Blend>
@@ -124,7 +124,7 @@ void WriteOther(const DrawContext& dc, Batch& b) {
         BlendColors(dc, dst, b);
     }
     for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) f.Write(row(i), b.x[i], b.color[i]), ++*dc.pixelCount;
+        if (!b.kill[i]) f.Write(row(i), b.x[i], b.color[i]), ++b.written;
 }
 
 }  // namespace

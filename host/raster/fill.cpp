@@ -19,11 +19,10 @@ void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b) {
     dc.write(dc, b);
 }
 
-void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1) {
-    Batch& b = *dc.batch;
+void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b) {
     for (int x = x0; x < x1;) {
         const int count = std::min(kBatch - b.n, x1 - x);
-        dc.interp(dc, p, y, x, count, b);
+        dc.interp(dc, p, y, x0, x - x0, count, b);
         x += count;
         if (b.n == kBatch) {
             ProcessBatch(dc, p, b);
@@ -32,8 +31,7 @@ void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1) {
     }
 }
 
-void FlushBatch(const DrawContext& dc, const Planes& p) {
-    Batch& b = *dc.batch;
+void FlushBatch(const DrawContext& dc, const Planes& p, Batch& b) {
     if (b.n) ProcessBatch(dc, p, b);
     b.n = 0;
 }

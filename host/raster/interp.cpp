@@ -38,13 +38,14 @@ struct DepthConsts {
           greaterBit(dc.depthGreater) {}
 };
 
-// The depth test of four pixels at once: the depth values and a bit for each pixel that passes.
+// The depth test of four pixels at once, g from the first pixel given and `at` from the span's
+// start: the depth values and a bit for each pixel that passes.
 template <typename DepthT>
-inline int DepthTest4(const DepthConsts& c, const DepthT* zrow, float z0, float zdx, int g, int lanes,
+inline int DepthTest4(const DepthConsts& c, const DepthT* zrow, float z0, float zdx, int g, int at, int lanes,
                       uint32_t* d) {
     const int valid = (1 << lanes) - 1;
     if constexpr (sizeof(DepthT) == 2) {
-        const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), _mm_setr_ps(0, 1, 2, 3));
+        const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(at)), _mm_setr_ps(0, 1, 2, 3));
         __m128 z = _mm_add_ps(_mm_set1_ps(z0), _mm_mul_ps(_mm_set1_ps(zdx), I));
         z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), c.max);
         __m128i dv = _mm_cvttps_epi32(_mm_add_ps(z, _mm_set1_ps(0.5f)));
@@ -68,7 +69,7 @@ inline int DepthTest4(const DepthConsts& c, const DepthT* zrow, float z0, float 
     } else {
         int bits = 0;
         for (int k = 0; k < lanes; ++k) {
-            uint32_t v = DepthValue<DepthT>(z0 + zdx * static_cast<float>(g + k), c.depthMax);
+            uint32_t v = DepthValue<DepthT>(z0 + zdx * static_cast<float>(at + k), c.depthMax);
             v = v > c.depthBias ? v - c.depthBias : 0;
             const uint32_t stored = zrow[g + k];
             const uint32_t pass =
@@ -103,7 +104,7 @@ constexpr uint32_t kKillBytes[16] = {KillBytes(0),  KillBytes(1),  KillBytes(2),
 // of whose pixels passes the depth test is left out, the others carry a kill flag for each pixel
 // that failed. The batch has room for the groups.
 template <bool Persp, bool Tex, bool SpecFog, int DepthMode, typename DepthT>
-void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Batch& b) {
+void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count, Batch& b) {
     const float fx = static_cast<float>(x0 - p.rx), fy = static_cast<float>(y - p.ry);
     const float q0 = p.q0 + p.qdx * fx + p.qdy * fy;
     const float z0 = p.z0 + p.zdx * fx + p.zdy * fy;
@@ -118,11 +119,11 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
     }
     DepthT* zrow = nullptr;
     if constexpr (DepthMode != 0)
-        zrow = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0;
+        zrow = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0 + offset;
     const DepthConsts depth(dc);
     const float qdx = p.qdx, zdx = p.zdx;
     const __m128 lane = _mm_setr_ps(0, 1, 2, 3);
-    const __m128i laneX = _mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i laneX = _mm_add_epi32(_mm_set1_epi32(x0 + offset), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i rowY = _mm_set1_epi32(y);
     int n = b.n;
     for (int g = 0; g < count; g += 4) {
@@ -130,7 +131,7 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
         alignas(16) uint32_t d[4];
         int bits = (1 << lanes) - 1;
         if constexpr (DepthMode != 0) {
-            bits = DepthTest4<DepthT>(depth, zrow, z0, zdx, g, lanes, d);
+            bits = DepthTest4<DepthT>(depth, zrow, z0, zdx, g, g + offset, lanes, d);
             if (!bits) continue;
             if constexpr (DepthMode == 2) {
                 for (int k = 0; k < lanes; ++k)
@@ -140,7 +141,7 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int count, Ba
                 _mm_store_si128(reinterpret_cast<__m128i*>(b.depth + n),
                                 _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
         }
-        const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g)), lane);
+        const __m128 I = _mm_add_ps(_mm_set1_ps(static_cast<float>(g + offset)), lane);
         __m128 W = _mm_set1_ps(1.0f);
         if constexpr (Persp) W = _mm_div_ps(W, _mm_add_ps(_mm_set1_ps(q0), _mm_mul_ps(_mm_set1_ps(qdx), I)));
         auto attr = [&](int a) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "host/raster/state.h"
 #include "host/raster/texture.h"
@@ -56,17 +57,22 @@ struct alignas(64) Batch {
     uint32_t* color = nullptr;                  // the colour after the cascade (one of work)
     alignas(16) uint32_t depth[kBatch] = {};
     uint8_t kill[kBatch] = {};
+    uint64_t written = 0;  // pixels stored in the target, counted over every batch filled here
 };
 
 struct DrawContext;
 struct Sampler;
 
-using InterpFn = void (*)(const DrawContext& dc, const Planes& p, int y, int x0, int count, Batch& b);
+// Appends `count` pixels of the span of row y that starts at x0, from its pixel x0 + offset on
+// (offset a multiple of four). The values at a pixel depend on the span and the pixel only, not
+// on how the span is cut into batches.
+using InterpFn = void (*)(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count,
+                          Batch& b);
 using SampleFn = void (*)(const Sampler& s, const Planes& p, Batch& b, uint32_t* out);
 using BatchFn = void (*)(const DrawContext& dc, Batch& b);
 
 struct Sampler {
-    const Texture* texture = nullptr;
+    const TextureImage* texture = nullptr;
     SampleFn fn = nullptr;
     int set = 0;  // texture-coordinate set
     bool clampU = false, clampV = false;
@@ -79,6 +85,9 @@ struct CascadeStage {
     bool textured;  // a texture is bound to the stage
 };
 
+// Everything the filling of one draw's primitives reads. Made by the submitting thread before the
+// draw's first primitive and not changed after, so the primitives can be filled later and on
+// other threads; it holds the images of its textures.
 struct DrawContext {
     // Targets and the rectangle pixels may be written in.
     BYTE* color = nullptr;
@@ -115,13 +124,12 @@ struct DrawContext {
     DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
     bool blend = false;
 
-    Batch* batch = nullptr;
-    uint64_t* pixelCount = nullptr;  // counts the pixels written
+    std::shared_ptr<const TextureImage> images[kStageCount];  // kept while the draw is filled
 };
 
 // Stage selection (each in the file of its concern).
 InterpFn SelectInterp(bool perspective, bool textured, bool specularOrFog, int depthMode, int depthBytes);
-SampleFn SelectSampler(const Texture& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
+SampleFn SelectSampler(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
                        bool clampU, bool clampV);
 BatchFn SelectWrite(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
 BatchFn SelectDepthWrite(int depthBytes);
@@ -135,13 +143,57 @@ void AlphaTest(const DrawContext& dc, Batch& b);
 void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b);
 // Fills pixels x0 <= x < x1 of row y. The pixels of several spans of one primitive gather in
 // one batch; FlushBatch runs the stages on what is left at the primitive's end.
-void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1);
-void FlushBatch(const DrawContext& dc, const Planes& p);
+void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b);
+void FlushBatch(const DrawContext& dc, const Planes& p, Batch& b);
 
-// Triangle set-up and edge walk; lines and points.
-void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2);
-void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1);
-void DrawPoint(const DrawContext& dc, const SetupVertex& v);
+// A primitive after set-up: its planes and what the filling needs to find its pixels. Filling
+// may be limited to a range of rows; the pixels of a primitive are the same however its rows
+// are split, so rows can be filled by different threads.
+struct alignas(16) TriangleSetup {
+    Planes p;
+    int64_t x[3], y[3];            // top, middle and bottom vertex, snapped
+    int rowStart, rowMid, rowEnd;  // rows within the scissor; the lower part starts at rowMid
+    bool midOnLeft;
+};
+struct alignas(16) LineSetup {
+    Planes p;
+    double a0, b0, slope;  // along the major axis
+    int first, last, step;
+    int rowTop, rowBottom;  // the rows it may touch, within the scissor
+    bool xMajor;
+};
+struct alignas(16) PointSetup {
+    Planes p;
+    int x, y;
+};
+
+// Set-up: false when the primitive has no pixel to fill.
+bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
+                   TriangleSetup& out);
+bool SetupLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, LineSetup& out);
+bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& out);
+// Filling of the rows rowBegin <= y < rowEnd.
+void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b);
+void Fill(const DrawContext& dc, const LineSetup& l, int rowBegin, int rowEnd, Batch& b);
+void Fill(const DrawContext& dc, const PointSetup& pt, int rowBegin, int rowEnd, Batch& b);
+inline int TopRow(const TriangleSetup& t) {
+    return t.rowStart;
+}
+inline int BottomRow(const TriangleSetup& t) {  // one past the last
+    return t.rowEnd;
+}
+inline int TopRow(const LineSetup& l) {
+    return l.rowTop;
+}
+inline int BottomRow(const LineSetup& l) {
+    return l.rowBottom;
+}
+inline int TopRow(const PointSetup& pt) {
+    return pt.y;
+}
+inline int BottomRow(const PointSetup& pt) {
+    return pt.y + 1;
+}
 // Twice the signed area in 1/256 pixel units squared after snapping: positive when the vertices
 // run clockwise on the screen (y down).
 int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2);

@@ -53,7 +53,7 @@ inline int LevelOf(float r, int levels) {
 // Fast: wrap addressing on both axes with power-of-two sizes, so addresses are masks.
 template <int Filter, bool Mip, bool Key, bool Fast>
 void Sample(const Sampler& s, const Planes& p, Batch& b, uint32_t* out) {
-    const Texture& t = *s.texture;
+    const TextureImage& t = *s.texture;
     const int levels = t.LevelCount();
     const TextureLevel& base = t.Level(0);
     const float w0 = static_cast<float>(base.width), h0 = static_cast<float>(base.height);
@@ -129,7 +129,7 @@ inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
 // bit; the texel fetches stay scalar, the rest runs on four lanes.
 template <bool Mip, bool Key>
 void SampleBilinear4(const Sampler& s, const Planes& p, Batch& b, uint32_t* out) {
-    const Texture& t = *s.texture;
+    const TextureImage& t = *s.texture;
     const int levels = t.LevelCount();
     float widths[kMaxLevels], heights[kMaxLevels];
     for (int l = 0; l < levels; ++l)
@@ -234,7 +234,7 @@ SampleFn ByMip(bool mip, bool key, bool fast) {
 
 }  // namespace
 
-SampleFn SelectSampler(const Texture& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
+SampleFn SelectSampler(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
                        bool clampU, bool clampV) {
     bool pow2 = true;
     for (int i = 0; i < t.LevelCount(); ++i)
