@@ -43,19 +43,20 @@ struct alignas(16) Planes {
 };
 
 struct alignas(64) Batch {
-    // Pixels in groups of four from index 0; a group holds at least one pixel that passed the
-    // depth test, and kill marks those that failed or were dropped since.
+    // Pixels in groups of the lanes of the instruction set (four or eight) from index 0; a group
+    // holds at least one pixel that passed the depth test, and kill marks those that failed or
+    // were dropped since (and those past the end of their span).
     int n = 0;
-    alignas(16) int x[kBatch] = {};
-    alignas(16) int y[kBatch] = {};
-    alignas(16) float w[kBatch] = {};      // 1/q, or 1 for affine interpolation
-    alignas(16) float uv[4][kBatch] = {};  // u0, v0, u1, v1
-    alignas(16) uint32_t diffuse[kBatch] = {};
-    alignas(16) uint32_t specular[kBatch] = {};  // alpha: the fog factor
-    alignas(16) uint32_t tex[kStageCount][kBatch] = {};
-    alignas(16) uint32_t work[2][kBatch] = {};  // the cascade's results
+    alignas(32) int x[kBatch] = {};
+    alignas(32) int y[kBatch] = {};
+    alignas(32) float w[kBatch] = {};      // 1/q, or 1 for affine interpolation
+    alignas(32) float uv[4][kBatch] = {};  // u0, v0, u1, v1
+    alignas(32) uint32_t diffuse[kBatch] = {};
+    alignas(32) uint32_t specular[kBatch] = {};  // alpha: the fog factor
+    alignas(32) uint32_t tex[kStageCount][kBatch] = {};
+    alignas(32) uint32_t work[2][kBatch] = {};  // the cascade's results
     uint32_t* color = nullptr;                  // the colour after the cascade (one of work)
-    alignas(16) uint32_t depth[kBatch] = {};
+    alignas(32) uint32_t depth[kBatch] = {};
     uint8_t kill[kBatch] = {};
     uint64_t written = 0;  // pixels stored in the target, counted over every batch filled here
 };
@@ -70,6 +71,8 @@ using InterpFn = void (*)(const DrawContext& dc, const Planes& p, int y, int x0,
                           Batch& b);
 using SampleFn = void (*)(const Sampler& s, const Planes& p, Batch& b, uint32_t* out);
 using BatchFn = void (*)(const DrawContext& dc, Batch& b);
+// Runs every stage after interpolation on one batch.
+using ProcessFn = void (*)(const DrawContext& dc, const Planes& p, Batch& b);
 
 struct Sampler {
     const TextureImage* texture = nullptr;
@@ -104,6 +107,7 @@ struct DrawContext {
     uint32_t depthLess = 0, depthEqual = 0, depthGreater = 0;
 
     InterpFn interp = nullptr;
+    ProcessFn process = nullptr;
     Sampler samplers[kStageCount];
     int samplerCount = 0;
     int samplerStage[kStageCount] = {};  // the stage each sampler serves
@@ -127,20 +131,34 @@ struct DrawContext {
     std::shared_ptr<const TextureImage> images[kStageCount];  // kept while the draw is filled
 };
 
-// Stage selection (each in the file of its concern).
-InterpFn SelectInterp(bool perspective, bool textured, bool specularOrFog, int depthMode, int depthBytes);
-SampleFn SelectSampler(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
-                       bool clampU, bool clampV);
-BatchFn SelectWrite(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
-BatchFn SelectDepthWrite(int depthBytes);
+// The kernels of one instruction set (kernels_sse2.cpp, kernels_avx2.cpp), each stage chosen
+// for the states of a draw.
+struct Kernels {
+    InterpFn (*interp)(bool perspective, bool textured, bool specularOrFog, int depthMode, int depthBytes);
+    SampleFn (*sampler)(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
+                        bool clampU, bool clampV);
+    BatchFn (*write)(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
+    BatchFn (*depthWrite)(int depthBytes);
+    ProcessFn process;
+};
+namespace sse2 {
+extern const Kernels kKernels;
+}
+namespace avx2 {
+extern const Kernels kKernels;
+}
 
-void RunCascade(const DrawContext& dc, Batch& b);
-void AddSpecular(Batch& b);
-void ApplyFog(const DrawContext& dc, Batch& b);
-void AlphaTest(const DrawContext& dc, Batch& b);
+// The samplers that work one pixel at a time (sample.cpp), which both instruction sets use for
+// all but bilinear filtering with wrap addressing on power-of-two levels.
+struct SamplerChoice {
+    int filter = 0;  // 0 point, 1 bilinear, 2 chosen per pixel (the two filters differ)
+    bool mip = false;
+    bool fast = false;  // wrap on both axes and power-of-two levels
+};
+SamplerChoice ChooseSampler(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter,
+                            bool clampU, bool clampV);
+SampleFn SelectScalarSampler(const SamplerChoice& c, bool key);
 
-// Runs every stage after interpolation on one batch.
-void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b);
 // Fills pixels x0 <= x < x1 of row y. The pixels of several spans of one primitive gather in
 // one batch; FlushBatch runs the stages on what is left at the primitive's end.
 void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b);

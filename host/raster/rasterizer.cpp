@@ -155,6 +155,10 @@ void Rasterizer::SetThreads(int threads) {
     work_->batches.resize(static_cast<size_t>(threads_));
 }
 
+void Rasterizer::SetIsa(Isa isa) {
+    isa_ = IsaSupported(isa) ? isa : Isa::kSse2;
+}
+
 void Rasterizer::SetBandRows(int rows) {
     Finish();
     work_->queue.SetBandRows(rows);
@@ -293,6 +297,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     dc_ = &NewContext();
     DrawContext& dc = *dc_;
     const RenderStateBlock& rs = states_;
+    const Kernels& kernels = isa_ == Isa::kAvx2 ? avx2::kKernels : sse2::kKernels;
     dc.color = static_cast<BYTE*>(color_.bits);
     dc.colorPitch = color_.pitch;
     dc.targetFormat = color_.format;
@@ -338,8 +343,8 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
             sm.minLinear = min != D3DTFN_POINT;
             const bool key = keyOn && t->HasColorKey();
             anyKey = anyKey || key;
-            sm.fn = SelectSampler(*sm.texture, mag, min, rs.Stage(s, D3DTSS_MIPFILTER), key, sm.clampU,
-                                  sm.clampV);
+            sm.fn = kernels.sampler(*sm.texture, mag, min, rs.Stage(s, D3DTSS_MIPFILTER), key, sm.clampU,
+                                    sm.clampV);
             dc.samplerStage[dc.samplerCount++] = static_cast<int>(s);
         }
         dc.cascade[dc.cascadeCount++] = st;
@@ -365,17 +370,19 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         dc.depthBias = rs.Render(D3DRENDERSTATE_ZBIAS);
         CompareFlags(rs.Render(D3DRENDERSTATE_ZFUNC), dc.depthLess, dc.depthEqual, dc.depthGreater);
         depthMode = rs.Render(D3DRENDERSTATE_ZWRITEENABLE) ? (dc.mayKill ? 3 : 2) : 1;
-        if (depthMode == 3) dc.depthWrite = SelectDepthWrite(depthBytes);
+        if (depthMode == 3) dc.depthWrite = kernels.depthWrite(depthBytes);
         // Depths outside the buffer's range (screen-space vertices are not clipped in depth)
         // are clamped to it.
     }
     perspective_ = rs.Render(D3DRENDERSTATE_TEXTUREPERSPECTIVE) != 0;
-    dc.interp = SelectInterp(perspective_, dc.samplerCount > 0, dc.specular || dc.fog, depthMode, depthBytes);
+    dc.interp =
+        kernels.interp(perspective_, dc.samplerCount > 0, dc.specular || dc.fog, depthMode, depthBytes);
 
     dc.blend = rs.Render(D3DRENDERSTATE_ALPHABLENDENABLE) != 0;
     dc.srcBlend = rs.Render(D3DRENDERSTATE_SRCBLEND);
     dc.destBlend = rs.Render(D3DRENDERSTATE_DESTBLEND);
-    dc.write = SelectWrite(color_.format, dc.blend, dc.srcBlend, dc.destBlend);
+    dc.write = kernels.write(color_.format, dc.blend, dc.srcBlend, dc.destBlend);
+    dc.process = kernels.process;
 
     flat_ = rs.Render(D3DRENDERSTATE_SHADEMODE) == D3DSHADE_FLAT;
     cull_ = rs.Render(D3DRENDERSTATE_CULLMODE);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/raster/isa.h"
 #include "host/raster/state.h"
 #include "host/raster/texture.h"
 #include "host/raster/vertex.h"
@@ -64,6 +65,10 @@ public:
     void ClearDepth(const RECT* rect, float z = 1.0f);
     void ClearColor(const RECT* rect, D3DCOLOR color);
 
+    // The instruction set of the inner loops (one the processor lacks gives SSE2); by default
+    // DefaultIsa(). The pictures are the same on each.
+    void SetIsa(Isa isa);
+    Isa GetIsa() const { return isa_; }
     // The threads that fill (1: the drawing thread alone); by default DefaultThreadCount().
     void SetThreads(int threads);
     int Threads() const { return threads_; }
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<Work> work_;
     detail::DrawContext* dc_ = nullptr;  // the current draw's, within work_
     int threads_ = 1;
+    Isa isa_ = DefaultIsa();
     bool deferred_ = false;
     Stats stats_;
 
