@@ -29,10 +29,11 @@ struct DepthConsts {
 };
 
 // The depth test of kLanes pixels at once, g counting from the first pixel given and `at` from
-// the span's start: the depth values and a bit for each pixel that passes.
+// the span's start: the depth values and a bit for each pixel that passes. `wide`: the row has
+// room for all kLanes pixels from g (the lanes past the span are read but not used).
 template <typename DepthT>
 inline int DepthTest(const DepthConsts& c, const DepthT* zrow, float z0, float zdx, int g, int at, int lanes,
-                     uint32_t* d) {
+                     bool wide, uint32_t* d, I* stored16) {
     const int valid = (1 << lanes) - 1;
     if constexpr (sizeof(DepthT) == 2) {
         const F index = Splat(static_cast<float>(at)) + LaneIndex();
@@ -41,10 +42,11 @@ inline int DepthTest(const DepthConsts& c, const DepthT* zrow, float z0, float z
         I dv = Truncate(z + Splat(0.5f));
         dv = dv - c.bias;
         dv = AndNot(ShiftRightArith<31>(dv), dv);  // no lower than 0
-        const I stored = LoadDepth16(zrow + g, lanes);
+        const I stored = LoadDepth16(zrow + g, wide ? kLanes : lanes);
         const I pass =
             ((Less(dv, stored) & c.less) | (Equal(dv, stored) & c.equal)) | (Greater(dv, stored) & c.greater);
         Store(d, dv);
+        *stored16 = stored;
         return MaskBits(pass) & valid;
     } else {
         int bits = 0;
@@ -61,20 +63,49 @@ inline int DepthTest(const DepthConsts& c, const DepthT* zrow, float z0, float z
     }
 }
 
-// The kill flags of four pixels from their pass bits, one byte each.
-constexpr uint32_t KillBytes(int bits) {
-    return ((bits & 1) ? 0u : 1u) | ((bits & 2) ? 0u : 1u << 8) | ((bits & 4) ? 0u : 1u << 16) |
-           ((bits & 8) ? 0u : 1u << 24);
+// The kill flags of kLanes pixels from their pass bits, one byte each.
+constexpr uint64_t KillBytes(int bits) {
+    uint64_t k = 0;
+    for (int lane = 0; lane < kLanes; ++lane)
+        if (!((bits >> lane) & 1)) k |= uint64_t{1} << (8 * lane);
+    return k;
 }
-constexpr uint32_t kKillBytes[16] = {KillBytes(0),  KillBytes(1),  KillBytes(2),  KillBytes(3),
-                                     KillBytes(4),  KillBytes(5),  KillBytes(6),  KillBytes(7),
-                                     KillBytes(8),  KillBytes(9),  KillBytes(10), KillBytes(11),
-                                     KillBytes(12), KillBytes(13), KillBytes(14), KillBytes(15)};
+struct KillTable {
+    uint64_t bytes[1 << kLanes];
+    constexpr KillTable() : bytes() {
+        for (int bits = 0; bits < (1 << kLanes); ++bits)
+            bytes[bits] = KillBytes(bits);
+    }
+};
+constexpr KillTable kKill;
 
-// Appends the pixels x0 + offset .. x0 + offset + count - 1 of row y to the batch in groups of
-// kLanes; a group none of whose pixels passes the depth test is left out, the others carry a
-// kill flag for each pixel that failed. The batch has room for the groups.
-template <bool Persp, bool Tex, bool SpecFog, int DepthMode, typename DepthT>
+inline void StoreKill(uint8_t* kill, int bits) {
+    std::memcpy(kill, &kKill.bytes[bits], kLanes);
+}
+
+// The pass mask of the lanes below `lanes` whose bit is set.
+inline I PassMask(int bits) {
+    return Equal(LaneBits() & SplatI(bits), LaneBits());
+}
+
+// The larger squared screen step of a sampler's coordinates in texels of level 0, from the
+// coordinates and 1/q at the pixels and the planes' steps (the rule of sample.cpp).
+inline F ScreenStep(const Sampler& s, const Planes& p, F u, F v, F w) {
+    const int su = kU0 + 2 * s.set;
+    const F gqx = Splat(p.qdx), gqy = Splat(p.qdy);
+    const F dudx = (Splat(p.adx[su]) - u * gqx) * w, dvdx = (Splat(p.adx[su + 1]) - v * gqx) * w;
+    const F dudy = (Splat(p.ady[su]) - u * gqy) * w, dvdy = (Splat(p.ady[su + 1]) - v * gqy) * w;
+    const F w0sq = Splat(s.w0sq), h0sq = Splat(s.h0sq);
+    const F rx = dudx * dudx * w0sq + dvdx * dvdx * h0sq;
+    const F ry = dudy * dudy * w0sq + dvdy * dvdy * h0sq;
+    return s.laneMax ? Max(rx, ry) : FirstUnlessLess(rx, ry);
+}
+
+// Appends the pixels x0 + offset .. x0 + offset + count - 1 of row y to the batch, kLanes at a
+// time; lanes none of whose pixels passes the depth test are left out, the others carry a kill
+// flag for each pixel that failed. UV: the texture-coordinate sets the samplers read (0, 1 or
+// 2); SpecFog: 0 neither, 1 the fog factor alone, 2 the specular colour and the fog factor.
+template <bool Persp, int UV, int SpecFog, int DepthMode, typename DepthT>
 void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count, Batch& b) {
     const float fx = static_cast<float>(x0 - p.rx), fy = static_cast<float>(y - p.ry);
     const float q0 = p.q0 + p.qdx * fx + p.qdy * fy;
@@ -87,20 +118,28 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, i
     if constexpr (DepthMode != 0)
         zrow = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0 + offset;
     const DepthConsts depth(dc);
+    const int roomTo = dc.depthRowPixels - (x0 + offset) - kLanes;  // g up to this keeps all lanes in the row
     const float qdx = p.qdx, zdx = p.zdx;
     const I laneX = SplatI(x0 + offset) + LaneIndexI();
     const I rowY = SplatI(y);
+    const F zero = Splat(0.0f);
     int n = b.n;
     for (int g = 0; g < count; g += kLanes) {
         const int lanes = std::min(kLanes, count - g);
         alignas(32) uint32_t d[kLanes];
         int bits = (1 << lanes) - 1;
         if constexpr (DepthMode != 0) {
-            bits = DepthTest<DepthT>(depth, zrow, z0, zdx, g, g + offset, lanes, d);
+            const bool wide = g <= roomTo;
+            I stored;
+            bits = DepthTest<DepthT>(depth, zrow, z0, zdx, g, g + offset, lanes, wide, d, &stored);
             if (!bits) continue;
             if constexpr (DepthMode == 2) {
-                for (int k = 0; k < lanes; ++k)
-                    if ((bits >> k) & 1) zrow[g + k] = static_cast<DepthT>(d[k]);
+                if (sizeof(DepthT) == 2 && wide) {
+                    Store16(reinterpret_cast<uint16_t*>(zrow + g), Select(PassMask(bits), Load(d), stored));
+                } else {
+                    for (int k = 0; k < lanes; ++k)
+                        if ((bits >> k) & 1) zrow[g + k] = static_cast<DepthT>(d[k]);
+                }
             }
             if constexpr (DepthMode == 3) Store(b.depth + n, Load(d));
         }
@@ -113,54 +152,71 @@ void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, i
             return v;
         };
         Store(b.diffuse + n, PackPixels(attr(kB), attr(kG), attr(kR), attr(kA)));
-        if constexpr (Tex) {
-            for (int k = 0; k < 4; ++k)
-                Store(b.uv[k] + n, attr(kU0 + k));
+        if constexpr (UV > 0) {
+            F uv[4];
+            for (int k = 0; k < 2 * UV; ++k)
+                Store(b.uv[k] + n, uv[k] = attr(kU0 + k));
+            for (int k = 0; k < dc.samplerCount; ++k) {
+                const Sampler& s = dc.samplers[k];
+                if (s.needsStep) Store(b.step[k] + n, ScreenStep(s, p, uv[2 * s.set], uv[2 * s.set + 1], w));
+            }
         }
-        if constexpr (SpecFog) Store(b.specular + n, PackPixels(attr(kSB), attr(kSG), attr(kSR), attr(kFog)));
+        if constexpr (SpecFog == 2)
+            Store(b.specular + n, PackPixels(attr(kSB), attr(kSG), attr(kSR), attr(kFog)));
+        if constexpr (SpecFog == 1) Store(b.specular + n, PackPixels(zero, zero, zero, attr(kFog)));
         Store(b.w + n, w);
         Store(b.x + n, laneX + SplatI(g));
         Store(b.y + n, rowY);
-        for (int c = 0; c < kLanes; c += 4)
-            std::memcpy(b.kill + n + c, &kKillBytes[(bits >> c) & 15], 4);
-        n += kLanes;
+        StoreKill(b.kill + n, bits);
+        n += lanes;
     }
     b.n = n;
 }
 
-template <bool Persp, bool Tex, bool SpecFog, typename DepthT>
+template <bool Persp, int UV, int SpecFog, typename DepthT>
 InterpFn ByDepthMode(int depthMode) {
     switch (depthMode) {
         case 1:
-            return Interp<Persp, Tex, SpecFog, 1, DepthT>;
+            return Interp<Persp, UV, SpecFog, 1, DepthT>;
         case 2:
-            return Interp<Persp, Tex, SpecFog, 2, DepthT>;
+            return Interp<Persp, UV, SpecFog, 2, DepthT>;
         case 3:
-            return Interp<Persp, Tex, SpecFog, 3, DepthT>;
+            return Interp<Persp, UV, SpecFog, 3, DepthT>;
         default:
-            return Interp<Persp, Tex, SpecFog, 0, DepthT>;
+            return Interp<Persp, UV, SpecFog, 0, DepthT>;
     }
 }
 
-template <bool Persp, bool Tex, bool SpecFog>
-InterpFn ByDepth(int depthMode, int depthBytes) {
-    return depthBytes == 4 ? ByDepthMode<Persp, Tex, SpecFog, uint32_t>(depthMode)
-                           : ByDepthMode<Persp, Tex, SpecFog, uint16_t>(depthMode);
+template <bool Persp, int UV, int SpecFog>
+InterpFn ByDepth(const InterpChoice& c) {
+    return c.depthBytes == 4 ? ByDepthMode<Persp, UV, SpecFog, uint32_t>(c.depthMode)
+                             : ByDepthMode<Persp, UV, SpecFog, uint16_t>(c.depthMode);
 }
 
-template <bool Persp, bool Tex>
-InterpFn BySpecFog(bool specFog, int depthMode, int depthBytes) {
-    return specFog ? ByDepth<Persp, Tex, true>(depthMode, depthBytes)
-                   : ByDepth<Persp, Tex, false>(depthMode, depthBytes);
+template <bool Persp, int UV>
+InterpFn BySpecFog(const InterpChoice& c) {
+    switch (c.specFog) {
+        case 1:
+            return ByDepth<Persp, UV, 1>(c);
+        case 2:
+            return ByDepth<Persp, UV, 2>(c);
+        default:
+            return ByDepth<Persp, UV, 0>(c);
+    }
 }
 
 template <bool Persp>
-InterpFn ByTex(bool tex, bool specFog, int depthMode, int depthBytes) {
-    return tex ? BySpecFog<Persp, true>(specFog, depthMode, depthBytes)
-               : BySpecFog<Persp, false>(specFog, depthMode, depthBytes);
+InterpFn ByUv(const InterpChoice& c) {
+    switch (c.uvSets) {
+        case 1:
+            return BySpecFog<Persp, 1>(c);
+        case 2:
+            return BySpecFog<Persp, 2>(c);
+        default:
+            return BySpecFog<Persp, 0>(c);
+    }
 }
 
-InterpFn SelectInterp(bool perspective, bool textured, bool specularOrFog, int depthMode, int depthBytes) {
-    return perspective ? ByTex<true>(textured, specularOrFog, depthMode, depthBytes)
-                       : ByTex<false>(textured, specularOrFog, depthMode, depthBytes);
+InterpFn SelectInterp(const InterpChoice& c) {
+    return c.perspective ? ByUv<true>(c) : ByUv<false>(c);
 }

@@ -63,10 +63,12 @@ void JobQueue::RunBand(int band, Batch& b) const {
                 Fill(*job.dc, points_[job.index], rowBegin, rowEnd, b);
                 break;
             case kClear:
+                FlushBatch(b);  // the draws before it are written first
                 Fill(clears_[job.index], rowBegin, rowEnd);
                 break;
         }
     }
+    FlushBatch(b);
 }
 
 void JobQueue::Run(int threads, std::vector<Batch>& batches) {

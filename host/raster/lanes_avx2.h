@@ -35,14 +35,15 @@ inline I ZeroI() {
 inline F LaneIndex() {
     return {_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)};
 }
+// 1 << lane.
+inline I LaneBits() {
+    return {_mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)};
+}
 inline I LaneIndexI() {
     return {_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)};
 }
 
 inline F Load(const float* p) {
-    return {_mm256_loadu_ps(p)};
-}
-inline F LoadU(const float* p) {
     return {_mm256_loadu_ps(p)};
 }
 inline void Store(float* p, F a) {
@@ -78,6 +79,10 @@ inline F Min(F a, F b) {
 }
 inline F Max(F a, F b) {
     return {_mm256_max_ps(a.v, b.v)};
+}
+// b where a < b, else a (as std::max(a, b) picks).
+inline F FirstUnlessLess(F a, F b) {
+    return {_mm256_blendv_ps(a.v, b.v, _mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ))};
 }
 inline I Less(F a, F b) {  // all ones where a < b
     return {_mm256_castps_si256(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ))};

@@ -37,18 +37,19 @@ inline I ZeroI() {
 inline F LaneIndex() {
     return {_mm_setr_ps(0, 1, 2, 3)};
 }
+// 1 << lane.
+inline I LaneBits() {
+    return {_mm_setr_epi32(1, 2, 4, 8)};
+}
 inline I LaneIndexI() {
     return {_mm_setr_epi32(0, 1, 2, 3)};
 }
 
 inline F Load(const float* p) {
-    return {_mm_load_ps(p)};
-}
-inline F LoadU(const float* p) {
     return {_mm_loadu_ps(p)};
 }
 inline void Store(float* p, F a) {
-    _mm_store_ps(p, a.v);
+    _mm_storeu_ps(p, a.v);
 }
 inline I Load(const uint32_t* p) {
     return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
@@ -80,6 +81,11 @@ inline F Min(F a, F b) {
 }
 inline F Max(F a, F b) {
     return {_mm_max_ps(a.v, b.v)};
+}
+// b where a < b, else a (as std::max(a, b) picks).
+inline F FirstUnlessLess(F a, F b) {
+    const __m128 less = _mm_cmplt_ps(a.v, b.v);
+    return {_mm_or_ps(_mm_and_ps(less, b.v), _mm_andnot_ps(less, a.v))};
 }
 inline I Less(F a, F b) {  // all ones where a < b
     return {_mm_castps_si128(_mm_cmplt_ps(a.v, b.v))};

@@ -42,44 +42,63 @@ struct alignas(16) Planes {
     int rx, ry;
 };
 
+struct DrawContext;
+
+// Pixels waiting for the stages after interpolation, from index 0 to n - 1, one draw's at a
+// time. The spans are stored one after another; a span's pixels are worked kLanes at a time
+// (four or eight), so up to kLanes - 1 entries past n may be written and computed, never used.
+// kill marks the pixels that failed the depth test or were dropped since.
 struct alignas(64) Batch {
-    // Pixels in groups of the lanes of the instruction set (four or eight) from index 0; a group
-    // holds at least one pixel that passed the depth test, and kill marks those that failed or
-    // were dropped since (and those past the end of their span).
+    static constexpr int kRoom = kBatch + 8;  // kBatch and the slack of the last lanes
+
     int n = 0;
-    alignas(32) int x[kBatch] = {};
-    alignas(32) int y[kBatch] = {};
-    alignas(32) float w[kBatch] = {};      // 1/q, or 1 for affine interpolation
-    alignas(32) float uv[4][kBatch] = {};  // u0, v0, u1, v1
-    alignas(32) uint32_t diffuse[kBatch] = {};
-    alignas(32) uint32_t specular[kBatch] = {};  // alpha: the fog factor
-    alignas(32) uint32_t tex[kStageCount][kBatch] = {};
-    alignas(32) uint32_t work[2][kBatch] = {};  // the cascade's results
-    uint32_t* color = nullptr;                  // the colour after the cascade (one of work)
-    alignas(32) uint32_t depth[kBatch] = {};
-    uint8_t kill[kBatch] = {};
+    const DrawContext* dc = nullptr;  // whose pixels it holds
+    alignas(32) int x[kRoom] = {};
+    alignas(32) int y[kRoom] = {};
+    alignas(32) float w[kRoom] = {};      // 1/q, or 1 for affine interpolation
+    alignas(32) float uv[4][kRoom] = {};  // u0, v0, u1, v1
+    // For each sampler that needs it: the larger squared screen step of its coordinates, in
+    // texels of level 0, from which the mip level and the filter follow.
+    alignas(32) float step[kStageCount][kRoom] = {};
+    alignas(32) uint32_t diffuse[kRoom] = {};
+    alignas(32) uint32_t specular[kRoom] = {};  // alpha: the fog factor
+    alignas(32) uint32_t tex[kStageCount][kRoom] = {};
+    alignas(32) uint32_t work[2][kRoom] = {};  // the cascade's results
+    uint32_t* color = nullptr;                 // the colour after the cascade (one of work)
+    alignas(32) uint32_t depth[kRoom] = {};
+    uint8_t kill[kRoom] = {};
     uint64_t written = 0;  // pixels stored in the target, counted over every batch filled here
 };
 
-struct DrawContext;
 struct Sampler;
 
-// Appends `count` pixels of the span of row y that starts at x0, from its pixel x0 + offset on
-// (offset a multiple of four). The values at a pixel depend on the span and the pixel only, not
-// on how the span is cut into batches.
+// Appends `count` pixels of the span of row y that starts at x0, from its pixel x0 + offset on.
+// The values at a pixel depend on the span and the pixel only, not on how the span is cut into
+// batches. The batch has room for `count` pixels.
 using InterpFn = void (*)(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count,
                           Batch& b);
-using SampleFn = void (*)(const Sampler& s, const Planes& p, Batch& b, uint32_t* out);
+using SampleFn = void (*)(const Sampler& s, Batch& b, uint32_t* out);
 using BatchFn = void (*)(const DrawContext& dc, Batch& b);
 // Runs every stage after interpolation on one batch.
-using ProcessFn = void (*)(const DrawContext& dc, const Planes& p, Batch& b);
+using ProcessFn = void (*)(const DrawContext& dc, Batch& b);
 
 struct Sampler {
     const TextureImage* texture = nullptr;
     SampleFn fn = nullptr;
-    int set = 0;  // texture-coordinate set
+    int index = 0;  // among the draw's samplers: its row of Batch::step
+    int set = 0;    // texture-coordinate set
     bool clampU = false, clampV = false;
     bool magLinear = false, minLinear = false;  // read when the two filters differ
+    // The screen step: needed for the mip level or the choice of filter; taken as the lanes'
+    // maximum (the second step where either is not a number) or as std::max does it (the first).
+    bool needsStep = false, laneMax = false;
+    float w0sq = 0, h0sq = 0;  // level 0's width and height, squared
+    // The levels' numbers as the lanes look them up, sixteen entries each (the last level
+    // repeated): width and height in 1/256 texel, the first texel's offset from level 0's, the
+    // wrap masks and log2 of the width.
+    alignas(32) float width256[kMaxLevels] = {}, height256[kMaxLevels] = {};
+    alignas(32) int32_t offset[kMaxLevels] = {}, widthMask[kMaxLevels] = {},
+                        heightMask[kMaxLevels] = {}, shift[kMaxLevels] = {};
 };
 
 struct CascadeStage {
@@ -98,6 +117,7 @@ struct DrawContext {
     PixelFormat targetFormat{};
     BYTE* depth = nullptr;
     LONG depthPitch = 0;
+    int depthRowPixels = 0;  // values from one row's start to the next's
     int scissorLeft = 0, scissorTop = 0, scissorRight = 0, scissorBottom = 0;
 
     // Depth: the buffer's maximum value, the bias pulled toward the viewer, and the comparison
@@ -107,6 +127,7 @@ struct DrawContext {
     uint32_t depthLess = 0, depthEqual = 0, depthGreater = 0;
 
     InterpFn interp = nullptr;
+    uint32_t attributes = ~0u;  // those set-up computes planes for (the others stay 0)
     ProcessFn process = nullptr;
     Sampler samplers[kStageCount];
     int samplerCount = 0;
@@ -121,7 +142,11 @@ struct DrawContext {
     bool alphaTest = false;
     uint32_t alphaRef = 0;
     uint32_t alphaLess = 0, alphaEqual = 0, alphaGreater = 0;
-    bool mayKill = false;          // colour key or alpha test can drop pixels after the depth test
+    bool mayKill = false;  // colour key or alpha test can drop pixels after the depth test
+    // Pixels of several primitives may wait in one batch: nothing reads the target before the
+    // write (no blending) and the depth is written at the test. Otherwise a primitive's pixels
+    // are written before the next one's are tested.
+    bool mixPrimitives = false;
     BatchFn depthWrite = nullptr;  // deferred depth write, when pixels may be dropped
     BatchFn write = nullptr;       // blend and store
 
@@ -130,23 +155,6 @@ struct DrawContext {
 
     std::shared_ptr<const TextureImage> images[kStageCount];  // kept while the draw is filled
 };
-
-// The kernels of one instruction set (kernels_sse2.cpp, kernels_avx2.cpp), each stage chosen
-// for the states of a draw.
-struct Kernels {
-    InterpFn (*interp)(bool perspective, bool textured, bool specularOrFog, int depthMode, int depthBytes);
-    SampleFn (*sampler)(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
-                        bool clampU, bool clampV);
-    BatchFn (*write)(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
-    BatchFn (*depthWrite)(int depthBytes);
-    ProcessFn process;
-};
-namespace sse2 {
-extern const Kernels kKernels;
-}
-namespace avx2 {
-extern const Kernels kKernels;
-}
 
 // The samplers that work one pixel at a time (sample.cpp), which both instruction sets use for
 // all but bilinear filtering with wrap addressing on power-of-two levels.
@@ -158,11 +166,49 @@ struct SamplerChoice {
 SamplerChoice ChooseSampler(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter,
                             bool clampU, bool clampV);
 SampleFn SelectScalarSampler(const SamplerChoice& c, bool key);
+// The choices the kernels sample on lanes.
+inline bool LanesSample(const SamplerChoice& c) {
+    return c.filter == 1 && c.fast;
+}
+// Fills in what the sampler's kernels read of its texture (its texture and index set).
+void PrepareSampler(Sampler& s, const SamplerChoice& c);
 
-// Fills pixels x0 <= x < x1 of row y. The pixels of several spans of one primitive gather in
-// one batch; FlushBatch runs the stages on what is left at the primitive's end.
+// What the interpolation of a draw computes: perspective-correct or not; the texture-coordinate
+// sets the samplers read (0, 1 or 2); 0 no specular colour or fog factor, 1 the fog factor alone,
+// 2 both; the depth mode (0 none, 1 test, 2 test and write, 3 test now and write after the stages
+// that may drop a pixel) and the depth buffer's bytes per value.
+struct InterpChoice {
+    bool perspective = true;
+    int uvSets = 0;
+    int specFog = 0;
+    int depthMode = 0;
+    int depthBytes = 2;
+};
+// The attributes of a choice whose planes set-up computes (a bit for each Attr).
+uint32_t AttributesOf(const InterpChoice& c);
+
+// The kernels of one instruction set (kernels_sse2.cpp, kernels_avx2.cpp), each stage chosen
+// for the states of a draw.
+struct Kernels {
+    InterpFn (*interp)(const InterpChoice& c);
+    SampleFn (*sampler)(const SamplerChoice& c, bool key);
+    BatchFn (*write)(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
+    BatchFn (*depthWrite)(int depthBytes);
+    ProcessFn process;
+};
+namespace sse2 {
+extern const Kernels kKernels;
+}
+namespace avx2 {
+extern const Kernels kKernels;
+}
+
+// Fills pixels x0 <= x < x1 of row y. The pixels of several spans gather in one batch, which
+// runs through the stages when it is full; EndPrimitive runs it at a primitive's end unless the
+// draw mixes primitives; FlushBatch runs what is left (before anything else touches the target).
 void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b);
-void FlushBatch(const DrawContext& dc, const Planes& p, Batch& b);
+void EndPrimitive(const DrawContext& dc, Batch& b);
+void FlushBatch(Batch& b);
 
 // A primitive after set-up: its planes and what the filling needs to find its pixels. Filling
 // may be limited to a range of rows; the pixels of a primitive are the same however its rows

@@ -204,6 +204,8 @@ void Rasterizer::RunQueue() {
 
 // A draw or clear has been given: without deferring, its pixels are filled before it returns.
 void Rasterizer::CallDone() {
+    // Filled on this thread, the last pixels may still wait in the batch.
+    if (threads_ <= 1) FlushBatch(work_->batches[0]);
     if (!deferred_) Finish();
 }
 
@@ -343,8 +345,11 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
             sm.minLinear = min != D3DTFN_POINT;
             const bool key = keyOn && t->HasColorKey();
             anyKey = anyKey || key;
-            sm.fn = kernels.sampler(*sm.texture, mag, min, rs.Stage(s, D3DTSS_MIPFILTER), key, sm.clampU,
-                                    sm.clampV);
+            const SamplerChoice choice =
+                ChooseSampler(*sm.texture, mag, min, rs.Stage(s, D3DTSS_MIPFILTER), sm.clampU, sm.clampV);
+            sm.fn = kernels.sampler(choice, key);
+            sm.index = dc.samplerCount;
+            PrepareSampler(sm, choice);
             dc.samplerStage[dc.samplerCount++] = static_cast<int>(s);
         }
         dc.cascade[dc.cascadeCount++] = st;
@@ -365,6 +370,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     if (hasDepth_ && rs.Render(D3DRENDERSTATE_ZENABLE) != D3DZB_FALSE) {
         dc.depth = static_cast<BYTE*>(depth_.bits);
         dc.depthPitch = depth_.pitch;
+        dc.depthRowPixels = depth_.pitch / (depth_.format.bitCount / 8);
         depthBytes = depth_.format.bitCount == 32 ? 4 : 2;
         dc.depthMax = depthBytes == 4 ? 4294967040.0f : 65535.0f;
         dc.depthBias = rs.Render(D3DRENDERSTATE_ZBIAS);
@@ -375,13 +381,21 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         // are clamped to it.
     }
     perspective_ = rs.Render(D3DRENDERSTATE_TEXTUREPERSPECTIVE) != 0;
-    dc.interp =
-        kernels.interp(perspective_, dc.samplerCount > 0, dc.specular || dc.fog, depthMode, depthBytes);
+    InterpChoice interp;
+    interp.perspective = perspective_;
+    for (int i = 0; i < dc.samplerCount; ++i)
+        interp.uvSets = std::max(interp.uvSets, dc.samplers[i].set + 1);
+    interp.specFog = dc.specular ? 2 : dc.fog ? 1 : 0;
+    interp.depthMode = depthMode;
+    interp.depthBytes = depthBytes;
+    dc.interp = kernels.interp(interp);
+    dc.attributes = AttributesOf(interp);
 
     dc.blend = rs.Render(D3DRENDERSTATE_ALPHABLENDENABLE) != 0;
     dc.srcBlend = rs.Render(D3DRENDERSTATE_SRCBLEND);
     dc.destBlend = rs.Render(D3DRENDERSTATE_DESTBLEND);
     dc.write = kernels.write(color_.format, dc.blend, dc.srcBlend, dc.destBlend);
+    dc.mixPrimitives = !dc.blend && depthMode != 3;
     dc.process = kernels.process;
 
     flat_ = rs.Render(D3DRENDERSTATE_SHADEMODE) == D3DSHADE_FLAT;

@@ -51,28 +51,20 @@ inline int LevelOf(float r, int levels) {
 
 // Filter: 0 point, 1 bilinear, 2 chosen per pixel (magnification and minification differ).
 // Fast: wrap addressing on both axes with power-of-two sizes, so addresses are masks.
+// The screen step r of each pixel comes from the interpolation (Batch::step): the larger of the
+// squared steps along x and y, rx = (du/dx W)^2 + (dv/dx H)^2 and ry likewise, with
+// du/dx = (du'/dx - u dq/dx) / q for the perspective-divided coordinates.
 template <int Filter, bool Mip, bool Key, bool Fast>
-void Sample(const Sampler& s, const Planes& p, Batch& b, uint32_t* out) {
+void Sample(const Sampler& s, Batch& b, uint32_t* out) {
     const TextureImage& t = *s.texture;
     const int levels = t.LevelCount();
-    const TextureLevel& base = t.Level(0);
-    const float w0 = static_cast<float>(base.width), h0 = static_cast<float>(base.height);
-    const float w0sq = w0 * w0, h0sq = h0 * h0;
     const int su = 2 * s.set, sv = su + 1;
-    const float gux = p.adx[kU0 + su], guy = p.ady[kU0 + su];
-    const float gvx = p.adx[kU0 + su + 1], gvy = p.ady[kU0 + su + 1];
-    const float gqx = p.qdx, gqy = p.qdy;
     for (int i = 0; i < b.n; ++i) {
         const float u = b.uv[su][i], v = b.uv[sv][i];
         int level = 0;
         bool linear = Filter == 1;
         if constexpr (Mip || Filter == 2) {
-            const float w = b.w[i];
-            const float dudx = (gux - u * gqx) * w, dvdx = (gvx - v * gqx) * w;
-            const float dudy = (guy - u * gqy) * w, dvdy = (gvy - v * gqy) * w;
-            const float rx = dudx * dudx * w0sq + dvdx * dvdx * h0sq;
-            const float ry = dudy * dudy * w0sq + dvdy * dvdy * h0sq;
-            const float r = std::max(rx, ry);
+            const float r = b.step[s.index][i];
             if constexpr (Mip) level = LevelOf(r, levels);
             if constexpr (Filter == 2) linear = r <= 1.0f ? s.magLinear : s.minLinear;
         }
@@ -146,6 +138,22 @@ SamplerChoice ChooseSampler(const TextureImage& t, DWORD magFilter, DWORD minFil
     const bool magLinear = magFilter != D3DTFG_POINT, minLinear = minFilter != D3DTFN_POINT;
     c.filter = magLinear == minLinear ? (magLinear ? 1 : 0) : 2;
     return c;
+}
+
+void PrepareSampler(Sampler& s, const SamplerChoice& c) {
+    const TextureImage& t = *s.texture;
+    const TextureLevel& base = t.Level(0);
+    const float w0 = static_cast<float>(base.width), h0 = static_cast<float>(base.height);
+    s.w0sq = w0 * w0, s.h0sq = h0 * h0;
+    s.needsStep = c.mip || c.filter == 2;
+    s.laneMax = LanesSample(c);
+    for (int l = 0; l < kMaxLevels; ++l) {
+        const TextureLevel& L = t.Level(std::min(l, t.LevelCount() - 1));
+        s.width256[l] = static_cast<float>(L.width) * 256.0f;
+        s.height256[l] = static_cast<float>(L.height) * 256.0f;
+        s.offset[l] = L.offset, s.widthMask[l] = L.widthMask, s.heightMask[l] = L.heightMask;
+        s.shift[l] = L.widthShift;
+    }
 }
 
 SampleFn SelectScalarSampler(const SamplerChoice& c, bool key) {

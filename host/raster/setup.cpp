@@ -5,6 +5,8 @@
 // lies at or below the top vertex and above the bottom one gets the pixels from the first whose
 // centre is at or right of the left edge up to, not including, the first whose centre is at or
 // right of the right edge. The edges are walked with exact integer steps.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,8 +24,9 @@ inline bool InRange(const SetupVertex& v) {
     return std::fabs(v.x) <= kSetupLimit && std::fabs(v.y) <= kSetupLimit;
 }
 
+// To the nearest 1/256 pixel, ties to even (as llrint in the default rounding).
 inline int64_t Snap(float v) {
-    return static_cast<int64_t>(std::llrint(static_cast<double>(v) * kOne));
+    return _mm_cvtsd_si64(_mm_set_sd(static_cast<double>(v) * kOne));
 }
 
 int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
@@ -60,10 +63,10 @@ inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
     return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
 }
 
-// The planes of the attributes over the three vertices, computed in double precision from the
-// snapped positions.
+// The planes of the attributes in `attributes` over the three vertices (the others 0), computed
+// in double precision from the snapped positions.
 void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, const int64_t* X,
-                const int64_t* Y, Planes& p) {
+                const int64_t* Y, uint32_t attributes, Planes& p) {
     const double x0 = X[0] / double(kOne), y0 = Y[0] / double(kOne);
     const double x1 = X[1] / double(kOne) - x0, y1 = Y[1] / double(kOne) - y0;
     const double x2 = X[2] / double(kOne) - x0, y2 = Y[2] / double(kOne) - y0;
@@ -78,13 +81,26 @@ void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex&
         dx = static_cast<float>(gx);
         dy = static_cast<float>(gy);
     };
-    for (int i = 0; i < kAttrCount; ++i)
-        plane(v0.a[i], v1.a[i], v2.a[i], p.a0[i], p.adx[i], p.ady[i]);
+    for (int i = 0; i < kAttrCount; ++i) {
+        if ((attributes >> i) & 1)
+            plane(v0.a[i], v1.a[i], v2.a[i], p.a0[i], p.adx[i], p.ady[i]);
+        else
+            p.a0[i] = p.adx[i] = p.ady[i] = 0.0f;
+    }
     plane(v0.z, v1.z, v2.z, p.z0, p.zdx, p.zdy);
     plane(v0.q, v1.q, v2.q, p.q0, p.qdx, p.qdy);
 }
 
 }  // namespace
+
+uint32_t AttributesOf(const InterpChoice& c) {
+    uint32_t a = 1u << kB | 1u << kG | 1u << kR | 1u << kA;
+    if (c.uvSets >= 1) a |= 1u << kU0 | 1u << kV0;
+    if (c.uvSets >= 2) a |= 1u << kU1 | 1u << kV1;
+    if (c.specFog == 2) a |= 1u << kSB | 1u << kSG | 1u << kSR;
+    if (c.specFog >= 1) a |= 1u << kFog;
+    return a;
+}
 
 int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2) {
     if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return 0;
@@ -111,7 +127,7 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
     if (FirstRow(maxX) <= dc.scissorLeft || FirstRow(minX) >= dc.scissorRight) return false;
     t.rowMid = FirstRow(Y[mid]);
 
-    MakePlanes(v0, v1, v2, X, Y, t.p);
+    MakePlanes(v0, v1, v2, X, Y, dc.attributes, t.p);
 
     // The long edge runs from top to bottom; the middle vertex is on the right of it when the
     // top, middle, bottom order turns clockwise on the screen.
@@ -149,7 +165,7 @@ void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEn
         shortEdge.Start(t.x[1], t.y[1], t.x[2], t.y[2], lowerStart);
         walk(lowerStart, yEnd, shortEdge);
     }
-    FlushBatch(dc, t.p, b);
+    EndPrimitive(dc, b);
 }
 
 namespace {
@@ -211,7 +227,7 @@ void Fill(const DrawContext& dc, const LineSetup& l, int rowBegin, int rowEnd, B
         const int x = l.xMajor ? a : m, y = l.xMajor ? m : a;
         if (InScissor(dc, x, y) && y >= rowBegin && y < rowEnd) FillSpan(dc, l.p, y, x, x + 1, b);
     }
-    FlushBatch(dc, l.p, b);
+    EndPrimitive(dc, b);
 }
 
 bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& pt) {
@@ -230,7 +246,7 @@ bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& pt) {
 void Fill(const DrawContext& dc, const PointSetup& pt, int rowBegin, int rowEnd, Batch& b) {
     if (pt.y < rowBegin || pt.y >= rowEnd) return;
     FillSpan(dc, pt.p, pt.y, pt.x, pt.x + 1, b);
-    FlushBatch(dc, pt.p, b);
+    EndPrimitive(dc, b);
 }
 
 }  // namespace host::raster::detail

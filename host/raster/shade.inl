@@ -22,8 +22,8 @@ const uint32_t kWhite[kBatch] = {
     0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
 };
 
-// Pixels are processed kLanes at a time; batches hold whole groups of kLanes, so the few
-// entries past the live count are computed and ignored.
+// Pixels are processed kLanes at a time: the few entries past the live count are computed and
+// ignored.
 inline int Groups(int n) {
     return (n + kLanes - 1) & ~(kLanes - 1);
 }
@@ -168,10 +168,10 @@ void AlphaTest(const DrawContext& dc, Batch& b) {
 }
 
 // Every stage after interpolation, on one batch.
-void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b) {
+void ProcessBatch(const DrawContext& dc, Batch& b) {
     for (int i = 0; i < dc.samplerCount; ++i) {
         const Sampler& s = dc.samplers[i];
-        s.fn(s, p, b, b.tex[dc.samplerStage[i]]);
+        s.fn(s, b, b.tex[dc.samplerStage[i]]);
     }
     RunCascade(dc, b);
     if (dc.specular) AddSpecular(b);
