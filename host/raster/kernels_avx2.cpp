@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "host/raster/edge.h"
 #include "host/raster/pipeline.h"
 #include "host/raster/target.h"
 
@@ -20,6 +22,7 @@ namespace host::raster::detail::avx2 {
 #include "host/raster/shade.inl"
 #include "host/raster/write.inl"
 
-const Kernels kKernels = {SelectInterp, SelectSampler, SelectWrite, SelectDepthWrite, ProcessBatch};
+const Kernels kKernels = {SelectInterp, SelectTriangle,   SelectSampler,
+                          SelectWrite,  SelectDepthWrite, ProcessBatch};
 
 }  // namespace host::raster::detail::avx2

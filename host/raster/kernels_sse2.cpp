@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "host/raster/edge.h"
 #include "host/raster/lanes_sse2.h"
 #include "host/raster/pipeline.h"
 #include "host/raster/target.h"
@@ -14,6 +16,7 @@ namespace host::raster::detail::sse2 {
 #include "host/raster/shade.inl"
 #include "host/raster/write.inl"
 
-const Kernels kKernels = {SelectInterp, SelectSampler, SelectWrite, SelectDepthWrite, ProcessBatch};
+const Kernels kKernels = {SelectInterp, SelectTriangle,   SelectSampler,
+                          SelectWrite,  SelectDepthWrite, ProcessBatch};
 
 }  // namespace host::raster::detail::sse2

@@ -81,6 +81,10 @@ using SampleFn = void (*)(const Sampler& s, Batch& b, uint32_t* out);
 using BatchFn = void (*)(const DrawContext& dc, Batch& b);
 // Runs every stage after interpolation on one batch.
 using ProcessFn = void (*)(const DrawContext& dc, Batch& b);
+struct TriangleSetup;
+// Fills the rows rowBegin <= y < rowEnd of a triangle.
+using TriangleFn = void (*)(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd,
+                            Batch& b);
 
 struct Sampler {
     const TextureImage* texture = nullptr;
@@ -126,7 +130,8 @@ struct DrawContext {
     uint32_t depthBias = 0;
     uint32_t depthLess = 0, depthEqual = 0, depthGreater = 0;
 
-    InterpFn interp = nullptr;
+    InterpFn interp = nullptr;  // spans of lines and points
+    TriangleFn fillTriangle = nullptr;
     uint32_t attributes = ~0u;  // those set-up computes planes for (the others stay 0)
     ProcessFn process = nullptr;
     Sampler samplers[kStageCount];
@@ -191,6 +196,7 @@ uint32_t AttributesOf(const InterpChoice& c);
 // for the states of a draw.
 struct Kernels {
     InterpFn (*interp)(const InterpChoice& c);
+    TriangleFn (*triangle)(const InterpChoice& c);
     SampleFn (*sampler)(const SamplerChoice& c, bool key);
     BatchFn (*write)(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
     BatchFn (*depthWrite)(int depthBytes);

@@ -4,20 +4,19 @@
 // lies inside the triangle, or on a left or top edge (the top-left rule): each row whose centre
 // lies at or below the top vertex and above the bottom one gets the pixels from the first whose
 // centre is at or right of the left edge up to, not including, the first whose centre is at or
-// right of the right edge. The edges are walked with exact integer steps.
+// right of the right edge. The edges are walked with exact integer steps (edge.h), by the
+// kernels of the draw's instruction set.
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "host/raster/edge.h"
 #include "host/raster/pipeline.h"
 
 namespace host::raster::detail {
 
 namespace {
-
-constexpr int64_t kOne = 1 << kSubPixelBits;
-constexpr int64_t kHalf = kOne / 2;
 
 // False for positions that are not numbers or lie beyond the set-up's range.
 inline bool InRange(const SetupVertex& v) {
@@ -29,42 +28,13 @@ inline int64_t Snap(float v) {
     return _mm_cvtsd_si64(_mm_set_sd(static_cast<double>(v) * kOne));
 }
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    int64_t q = n / d;
-    if ((n % d) != 0 && n < 0) --q;
-    return q;
-}
-
-// ceil((x(yc) - 1/2) / 1) in pixels along an edge, row by row.
-struct EdgeWalk {
-    int64_t q = 0, r = 0, m = 1, qs = 0, rs = 0;
-
-    // The edge from (xa, ya) to (xb, yb), ya < yb, starting at row y.
-    void Start(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int y) {
-        const int64_t dy = yb - ya, dx = xb - xa;
-        m = kOne * dy;
-        const int64_t yc = static_cast<int64_t>(y) * kOne + kHalf;
-        // x(yc) - 1/2 = ((xa - half) dy + (yc - ya) dx) / dy; the first pixel is its ceiling.
-        const int64_t n = (xa - kHalf) * dy + (yc - ya) * dx + m - 1;
-        q = FloorDiv(n, m);
-        r = n - q * m;
-        const int64_t step = kOne * dx;
-        qs = FloorDiv(step, m);
-        rs = step - qs * m;
-    }
-    void Step() {
-        q += qs;
-        r += rs;
-        if (r >= m) r -= m, ++q;
-    }
-};
-
 inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
     return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
 }
 
-// The planes of the attributes in `attributes` over the three vertices (the others 0), computed
-// in double precision from the snapped positions.
+// The planes of the attributes in `attributes` over the three vertices, computed in double
+// precision from the snapped positions, two attributes at a time (pairs that hold none of them
+// are left 0).
 void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, const int64_t* X,
                 const int64_t* Y, uint32_t attributes, Planes& p) {
     const double x0 = X[0] / double(kOne), y0 = Y[0] / double(kOne);
@@ -74,21 +44,34 @@ void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex&
     p.rx = static_cast<int>(std::floor(x0));
     p.ry = static_cast<int>(std::floor(y0));
     const double ox = p.rx + 0.5 - x0, oy = p.ry + 0.5 - y0;
-    auto plane = [&](float a0, float a1, float a2, float& base, float& dx, float& dy) {
-        const double d1 = double(a1) - a0, d2 = double(a2) - a0;
-        const double gx = (d1 * y2 - d2 * y1) * inv, gy = (d2 * x1 - d1 * x2) * inv;
-        base = static_cast<float>(a0 + gx * ox + gy * oy);
-        dx = static_cast<float>(gx);
-        dy = static_cast<float>(gy);
+    const __m128d X1 = _mm_set1_pd(x1), Y1 = _mm_set1_pd(y1), X2 = _mm_set1_pd(x2), Y2 = _mm_set1_pd(y2);
+    const __m128d INV = _mm_set1_pd(inv), OX = _mm_set1_pd(ox), OY = _mm_set1_pd(oy);
+    // Attributes a0 at v0, a1 at v1, a2 at v2 (two each): base at the reference pixel's centre,
+    // steps along x and y, rounded to float.
+    auto plane = [&](const float* a0, const float* a1, const float* a2, float* base, float* dx, float* dy) {
+        const __m128d A0 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a0))));
+        const __m128d A1 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a1))));
+        const __m128d A2 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a2))));
+        const __m128d d1 = _mm_sub_pd(A1, A0), d2 = _mm_sub_pd(A2, A0);
+        const __m128d gx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, Y2), _mm_mul_pd(d2, Y1)), INV);
+        const __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, X1), _mm_mul_pd(d1, X2)), INV);
+        const __m128d b = _mm_add_pd(_mm_add_pd(A0, _mm_mul_pd(gx, OX)), _mm_mul_pd(gy, OY));
+        _mm_storel_pi(reinterpret_cast<__m64*>(base), _mm_cvtpd_ps(b));
+        _mm_storel_pi(reinterpret_cast<__m64*>(dx), _mm_cvtpd_ps(gx));
+        _mm_storel_pi(reinterpret_cast<__m64*>(dy), _mm_cvtpd_ps(gy));
     };
-    for (int i = 0; i < kAttrCount; ++i) {
-        if ((attributes >> i) & 1)
-            plane(v0.a[i], v1.a[i], v2.a[i], p.a0[i], p.adx[i], p.ady[i]);
+    static_assert(kAttrCount % 2 == 0);
+    for (int i = 0; i < kAttrCount; i += 2) {
+        if ((attributes >> i) & 3)
+            plane(v0.a + i, v1.a + i, v2.a + i, p.a0 + i, p.adx + i, p.ady + i);
         else
-            p.a0[i] = p.adx[i] = p.ady[i] = 0.0f;
+            p.a0[i] = p.a0[i + 1] = p.adx[i] = p.adx[i + 1] = p.ady[i] = p.ady[i + 1] = 0.0f;
     }
-    plane(v0.z, v1.z, v2.z, p.z0, p.zdx, p.zdy);
-    plane(v0.q, v1.q, v2.q, p.q0, p.qdx, p.qdy);
+    // z and q lie side by side in the vertex and in the planes' pairs below.
+    float zq0[2] = {v0.z, v0.q}, zq1[2] = {v1.z, v1.q}, zq2[2] = {v2.z, v2.q}, base[2], dx[2], dy[2];
+    plane(zq0, zq1, zq2, base, dx, dy);
+    p.z0 = base[0], p.zdx = dx[0], p.zdy = dy[0];
+    p.q0 = base[1], p.qdx = dx[1], p.qdy = dy[1];
 }
 
 }  // namespace
@@ -139,33 +122,7 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
 }
 
 void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b) {
-    const int yStart = std::max(t.rowStart, rowBegin), yEnd = std::min(t.rowEnd, rowEnd);
-    if (yStart >= yEnd) return;
-    // Each edge starts exactly at the first row filled here, wherever that is.
-    EdgeWalk longEdge, shortEdge;
-    longEdge.Start(t.x[0], t.y[0], t.x[2], t.y[2], yStart);
-    auto walk = [&](int from, int to, EdgeWalk& shortE) {
-        for (int y = from; y < to; ++y) {
-            const int64_t l = t.midOnLeft ? shortE.q : longEdge.q;
-            const int64_t r = t.midOnLeft ? longEdge.q : shortE.q;
-            const int x0 = static_cast<int>(std::max<int64_t>(l, dc.scissorLeft));
-            const int x1 = static_cast<int>(std::min<int64_t>(r, dc.scissorRight));
-            if (x0 < x1) FillSpan(dc, t.p, y, x0, x1, b);
-            longEdge.Step();
-            shortE.Step();
-        }
-    };
-    const int upperEnd = std::min(t.rowMid, yEnd);
-    if (yStart < upperEnd) {
-        shortEdge.Start(t.x[0], t.y[0], t.x[1], t.y[1], yStart);
-        walk(yStart, upperEnd, shortEdge);
-    }
-    const int lowerStart = std::max(t.rowMid, yStart);
-    if (lowerStart < yEnd) {
-        shortEdge.Start(t.x[1], t.y[1], t.x[2], t.y[2], lowerStart);
-        walk(lowerStart, yEnd, shortEdge);
-    }
-    EndPrimitive(dc, b);
+    dc.fillTriangle(dc, t, rowBegin, rowEnd, b);
 }
 
 namespace {
