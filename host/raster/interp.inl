@@ -145,7 +145,7 @@ struct SpanState {
     int stepCount = 0;
 
     SpanState(const DrawContext& c, const Planes& planes) : dc(c), p(planes), depth(c) {
-        for (int k = 0; k < L::kPadded; ++k)
+        for (int k = L::kZ + 1; k < L::kPadded; ++k)
             a0[k] = dx[k] = dy[k] = 0.0f;
         for (int k = 0; k < L::kCount; ++k) {
             const int a = L::AttrOf(k);
