@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <type_traits>
 
 #include "host/raster/clip.h"
 #include "host/raster/jobs.h"
@@ -190,11 +191,6 @@ struct Rasterizer::Work {
     bool pending = false;  // known to FinishDrawing
 };
 
-namespace {
-// A queue this long is filled at once, deferred or not: it bounds the memory of a frame.
-constexpr size_t kMaxQueued = 1 << 16;
-}  // namespace
-
 Rasterizer::Rasterizer() : work_(std::make_unique<Work>()), planes_(std::make_unique<PlaneSet>()) {
     SetThreads(DefaultThreadCount());
 }
@@ -224,7 +220,7 @@ void Rasterizer::SetDeferred(bool deferred) {
 }
 
 void Rasterizer::Finish() {
-    if (!work_->queue.Empty()) RunQueue();
+    if (work_->queue.Running()) RunQueue();
     CountPixels();
     if (work_->pending) {
         RemovePending(this);
@@ -250,10 +246,30 @@ void Rasterizer::CountPixels() {
 }
 
 void Rasterizer::RunQueue() {
-    work_->queue.Run(threads_, work_->batches);
+    work_->queue.Finish();
     // Only the current draw's context may still be needed.
     while (work_->contexts.size() > 1)
         work_->contexts.pop_front();
+}
+
+// Queues a job: the first of a run starts the workers (once other rasterizers' work is done, as
+// the pool serves one run at a time).
+template <typename Setup>
+void Rasterizer::Queue(const DrawContext* dc, const Setup& s) {
+    JobQueue& q = work_->queue;
+    if (q.Running() && (q.Full() || !q.Fits(BottomRow(s)))) RunQueue();
+    if (!q.Running()) {
+        FinishDrawing();
+        if (!work_->pending) {
+            AddPending(this);
+            work_->pending = true;
+        }
+        q.Begin(threads_, std::max({color_.height, depth_.height, BottomRow(s)}), work_->batches);
+    }
+    if constexpr (std::is_same_v<Setup, ClearSetup>)
+        q.Add(s);
+    else
+        q.Add(dc, s);
 }
 
 // A draw or clear has been given: without deferring, its pixels are filled before it returns.
@@ -275,12 +291,7 @@ void Rasterizer::Emit(const Setup& s) {
         Fill(*dc_, s, INT_MIN, INT_MAX, work_->batches[0]);
         return;
     }
-    if (!work_->pending) {
-        AddPending(this);
-        work_->pending = true;
-    }
-    work_->queue.Add(dc_, s);
-    if (work_->queue.Size() >= kMaxQueued) RunQueue();
+    Queue(dc_, s);
 }
 
 void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
@@ -305,12 +316,7 @@ void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) 
     if (threads_ <= 1) {
         Fill(c, INT_MIN, INT_MAX);
     } else {
-        if (!work_->pending) {
-            AddPending(this);
-            work_->pending = true;
-        }
-        work_->queue.Add(c);
-        if (work_->queue.Size() >= kMaxQueued) RunQueue();
+        Queue(nullptr, c);
     }
     CallDone();
 }

@@ -94,6 +94,8 @@ private:
     detail::DrawContext& NewContext();
     template <typename Setup>
     void Emit(const Setup& s);
+    template <typename Setup>
+    void Queue(const detail::DrawContext* dc, const Setup& s);
     void EmitTriangle(const detail::SetupVertex& a, const detail::SetupVertex& b,
                       const detail::SetupVertex& c);
     void EmitLine(const detail::SetupVertex& a, const detail::SetupVertex& b);

@@ -16,28 +16,32 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 
-// Helpers wait for a new run; each run hands one task to the helpers 1 .. count - 1 while the
-// caller takes part as 0. One run at a time.
+// Helpers wait for a new run; each run hands one task to the helpers 1 .. count, which the
+// caller joins later. One run at a time: Start holds the run lock until Join.
 class Pool {
 public:
-    void Run(int count, const std::function<void(int)>& task) {
-        std::lock_guard<std::mutex> one(run_);
+    void Start(int helpers, const std::function<void(int)>& task) {
+        run_.lock();
         {
             std::lock_guard<std::mutex> l(m_);
-            while (static_cast<int>(threads_.size()) < count - 1) {
+            while (static_cast<int>(threads_.size()) < helpers) {
                 const int id = static_cast<int>(threads_.size()) + 1;
                 threads_.emplace_back([this, id] { Loop(id); });
             }
             task_ = &task;
-            helpers_ = count - 1;
-            remaining_ = count - 1;
+            helpers_ = helpers;
+            remaining_ = helpers;
             ++generation_;
         }
         wake_.notify_all();
-        task(0);
-        std::unique_lock<std::mutex> l(m_);
-        done_.wait(l, [this] { return remaining_ == 0; });
-        task_ = nullptr;
+    }
+    void Join() {
+        {
+            std::unique_lock<std::mutex> l(m_);
+            done_.wait(l, [this] { return remaining_ == 0; });
+            task_ = nullptr;
+        }
+        run_.unlock();
     }
 
 private:
@@ -109,13 +113,12 @@ void FinishDrawing() {
 
 namespace detail {
 
-void RunOnThreads(int count, const std::function<void(int)>& task) {
-    count = std::clamp(count, 1, kMaxThreads);
-    if (count == 1) {
-        task(0);
-        return;
-    }
-    ThePool().Run(count, task);
+void StartHelpers(int helpers, const std::function<void(int)>& task) {
+    ThePool().Start(std::clamp(helpers, 0, kMaxThreads - 1), task);
+}
+
+void JoinHelpers() {
+    ThePool().Join();
 }
 
 void AddPending(Rasterizer* r) {
