@@ -13,6 +13,7 @@
 #include "units/weapon.h"
 #include "world/da.h"
 #include "world/explosion.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -36,4 +37,5 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_UNIT, Make<QUnitType>);
     RegisterKdfKind(KIND_BUILDING, Make<QBuildingType>);
     RegisterKdfKind(KIND_STATIC, Make<QStaticType>);
+    RegisterKdfKind(KIND_TERRAIN, Make<QTerrain>);
 }

@@ -29,3 +29,5 @@ void ResetRenderStates() {
           D3DRENDERSTATE_TEXTUREPERSPECTIVE})
         RS_Send(state, 0);
 }
+
+void LoadingLog(const char*, float) {}

@@ -12,5 +12,8 @@ void GameQuit();
 // order and whatever the render-state cache holds, and caches the 0s.
 void ResetRenderStates();
 
+// Shows a progress line of the loading log; a start of 0.0 empties the list first.
+void LoadingLog(const char* text, float start);
+
 // The identity matrix that the renderers copy from.
 extern D3DMATRIX g_identityMatrix;
