@@ -106,6 +106,9 @@ void QTerrain::FreeAll() {
     FreeArray(textures);
     FreeArray(textureSurfaces);
     FreeArray(textureExtras);
+    FreeArray(textureSizes);
+    FreeArray(marker);
+    FreeArray(entryText);
     textureCount = 0;
     std::memset(skyMesh, 0, sizeof skyMesh);
     std::memset(skyBump, 0, sizeof skyBump);

@@ -170,6 +170,11 @@ public:
     IDirect3DTexture2** textures = nullptr;
     IDirectDrawSurface4** textureSurfaces = nullptr;
     DWORD* textureExtras = nullptr;
+    DWORD* textureSizes = nullptr;  // width << 16 | height of every record, made or not
+
+    // The marker and the string of the entry, as read (for the tools).
+    char* marker = nullptr;
+    char* entryText = nullptr;
 
     QMesh* skyMesh[2] = {};
     IDirect3DTexture2* skyBump[2] = {};

@@ -70,9 +70,11 @@ int QTerrain::Load(KdfRecord& rec) {
     char text[kResourceStringSize];
     if (f.ReadString(text, sizeof text) != 0) return 0;
     Log(text);
+    marker = CopyString(text);
     if (stricmp(text, kMarker) != 0) return 0;
     if (f.ReadString(text, sizeof text) != 0) return 0;
     Log(text);
+    entryText = CopyString(text);
     Log("loading surface meshes...");
     if (ReadMeshNames(f) != 1) return 0;
     for (LONG i = 0; i < meshCount; ++i)
@@ -331,11 +333,13 @@ int QTerrain::ReadTextures(QFile& f) {
     textures = new (std::nothrow) IDirect3DTexture2*[k]();
     textureSurfaces = new (std::nothrow) IDirectDrawSurface4*[k]();
     textureExtras = new (std::nothrow) DWORD[k]();
-    if (!textures || !textureSurfaces || !textureExtras) return 0;
+    textureSizes = new (std::nothrow) DWORD[k]();
+    if (!textures || !textureSurfaces || !textureExtras || !textureSizes) return 0;
     textureCount = k;
     for (WORD t = 0; t < k; ++t) {
         WORD w, h;
         if (f.ReadU16(&w) || f.ReadU16(&h)) return 0;
+        textureSizes[t] = (DWORD{w} << 16) | h;
         if (w == 0) continue;
         const QMesh* user = nullptr;
         for (LONG i = 0; i < meshCount && !user; ++i)

@@ -13,10 +13,12 @@
 #include "ui/button_def.h"
 #include "units/static_type.h"
 #include "world/da.h"
+#include "world/terrain.h"
 
-// The game's log and error box: the readers' messages are not wanted while fuzzing.
+// The game's log, error box and loading lines: the readers' messages are not wanted while fuzzing.
 void Log(const char*) {}
 void ErrorBox(const char*) {}
+void LoadingLog(const char*, float) {}
 
 // The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
@@ -38,7 +40,7 @@ void ResetTextures() {
 
 // The tests' own kind with its references and lists, the QMenu part and buttons, a second kind
 // for references of the wrong kind, static types with their models, and DA effects (under the
-// cursor's kind, since the tests' kind has the DA's).
+// cursor's kind, since the tests' kind has the DA's), and terrains.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) TestDef; });
@@ -46,6 +48,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
     RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QDA; });
+    RegisterKdfKind(KIND_TERRAIN, []() -> QResource* { return new (std::nothrow) QTerrain; });
 }
 
 std::string PackInput(const std::string& index, const std::string& data) {

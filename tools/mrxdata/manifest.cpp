@@ -97,8 +97,13 @@ bool ParseResource(const std::vector<std::string>& w, const std::string& folder,
     r->second = w[2];
     r->id = static_cast<int32_t>(id);
     ByteWriter fields;
-    for (size_t i = 4; i < w.size(); ++i)
+    for (size_t i = 4; i < w.size(); ++i) {
+        if (w[i].rfind("terrain=", 0) == 0) {
+            r->terrains.emplace_back(fields.Size(), InFolder(folder, w[i].substr(8)));
+            continue;
+        }
         if (!AppendField(w[i], folder, &fields, error)) return false;
+    }
     r->fields = fields.Bytes();
     return true;
 }
@@ -141,5 +146,5 @@ bool ParseManifest(const std::string& text, const std::string& folder, Manifest*
         out->resources.push_back(std::move(r));
         return true;
     };
-    return ForEachStatement(text, statement, error);
+    return ForEachStatement(text, statement, error) && BuildManifestTerrains(out, error);
 }
