@@ -10,13 +10,6 @@
 #include "units/player.h"
 #include "units/retaliate.h"
 
-int TruncToInt(float v) {
-    constexpr float kLimit = 1073741824.0f;  // 2^30
-    if (!(v > -kLimit)) return -(1 << 30);   // also not a number
-    if (!(v < kLimit)) return 1 << 30;
-    return static_cast<int>(v);
-}
-
 CellSpan SquareAround(int cx, int cz, int hx, int hz) {
     auto lo = [](long long c, long long h) {
         return static_cast<int>(std::clamp<long long>(c - h, 0, kGridCells));
@@ -41,7 +34,7 @@ bool IsGridKind(DWORD kind) {
 
 // The own footprint's square of an object: half its definition's radius + 1 in cells, 1 at least.
 int FootprintHalf(const QGameObj* obj) {
-    return std::max(1, TruncToInt(obj->def->radius + 1.0f) >> 1);
+    return std::max(1, TruncToIntClamped(obj->def->radius + 1.0f) >> 1);
 }
 
 // Calls visit(object) for every node of the square, row by row in ascending z, column by column
@@ -224,7 +217,8 @@ void QProcMan::DamageInRadius(const D3DVECTOR& pos, LONG damage, LONG radius, LO
         float r = o->def->radius;
         if (dist <= R + r + 0.5f) {
             float f = R - (dist - r);
-            o->TakeDamage(TruncToInt(f * a), TruncToInt(f * b), kill, armourMode, pierce, damageFlags);
+            o->TakeDamage(TruncToIntClamped(f * a), TruncToIntClamped(f * b), kill, armourMode, pierce,
+                          damageFlags);
             Retaliate(o, source);
         }
         return true;
