@@ -1,11 +1,9 @@
 #include "levels/atmosphere.h"
 
-#include <cstring>
+#include <bit>
 
 DWORD g_atmosphere[kAtmosphereWords];
 
-float AtmosphereFloat(int word) {
-    float v;
-    std::memcpy(&v, &g_atmosphere[word], sizeof v);
-    return v;
+float AtmosphereFloat(int index) {
+    return std::bit_cast<float>(g_atmosphere[index]);
 }

@@ -23,7 +23,7 @@ struct Sky {
 
 // The sky percentages: the block holds red, blue and green.
 Sky SkyPercentages() {
-    return {AtmosphereFloat(1), AtmosphereFloat(3), AtmosphereFloat(2)};
+    return {AtmosphereFloat(ATMOS_SKY_RED), AtmosphereFloat(ATMOS_SKY_GREEN), AtmosphereFloat(ATMOS_SKY_BLUE)};
 }
 
 // A colour channel 0..255 from a value, cut toward zero.
