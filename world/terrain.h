@@ -20,6 +20,7 @@
 
 class QFile;
 class QMesh;
+class QBitmap;
 class QDA;
 
 constexpr int kMapDefCells = 256;  // cells along x and z, 2 x 2 units each
@@ -148,7 +149,7 @@ public:
     DWORD reserved3 = 0;
     QResource* resourceA = nullptr;
     QDA* groundDA = nullptr;
-    QResource* mapBitmap = nullptr;
+    QBitmap* mapBitmap = nullptr;
     LONG resourceAId = 0, groundDAId = 0, mapBitmapId = 0;  // the ids the entry names
 
     MapDefNode* mapDef[kMapDefCells * kMapDefCells] = {};

@@ -16,6 +16,7 @@
 #include "platform/sysinfo.h"
 #include "platform/texture_man.h"
 #include "shell/log.h"
+#include "ui/widgets/bitmap.h"
 #include "world/da.h"
 #include "world/terrain.h"
 
@@ -126,7 +127,7 @@ int QTerrain::ReadHead(KdfRecord& rec) {
     mapBitmapId = static_cast<LONG>(ids[2]);
     resourceA = LoadById(rec, resourceAId);
     groundDA = LoadRefById<QDA>(rec, groundDAId);
-    mapBitmap = LoadById(rec, mapBitmapId, KIND_BITMAP);
+    mapBitmap = LoadRefById<QBitmap>(rec, mapBitmapId);
     DWORD gridFlag;
     if (f.ReadU32(&gridFlag) != 0) return 0;
     if (!gridFlag) return 1;
