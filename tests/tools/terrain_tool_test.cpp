@@ -14,6 +14,7 @@
 #include "tools/mrxdata/terrain_desc.h"
 #include "tools/mrxdata/texture_device.h"
 #include "tools/writers/file_out.h"
+#include "tools/writers/kdf_writer.h"
 #include "world/terrain.h"
 
 using host::testkit::Harness;
@@ -373,10 +374,18 @@ TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Has(refused.err, "line 6: no resource \"DATestGround\" in the manifest")) << refused.err;
     EXPECT_FALSE(h.FileExists("NONE.BIN"));
-    // An entry the reader refuses: its log lines.
+    // An entry the reader refuses: the archive builder reads it back and writes nothing, and show
+    // prints the reader's log lines of an archive that holds it anyway.
     h.WriteFile("bad.txt", "marker TERX09\nsurface land\nplane 0 0 0 8 8 8\n");
     h.WriteFile("bad_manifest.txt", "terrain Bad \"\" 3 terrain=bad.txt\n");
-    ASSERT_EQ(RunTool({"kdf", h.Path("bad_manifest.txt"), h.Path("BAD")}).status, 0);
+    const ToolResult kdf = RunTool({"kdf", h.Path("bad_manifest.txt"), h.Path("BAD")});
+    EXPECT_EQ(kdf.status, 1);
+    EXPECT_TRUE(Has(kdf.err, "line 1: the game's reader refuses the record")) << kdf.err;
+    EXPECT_FALSE(h.FileExists("BAD.KDF"));
+    TerrainSource badSource = Parse("marker TERX09\nsurface land\nplane 0 0 0 8 8 8\n");
+    KdfWriter badArchive;
+    badArchive.Add(3, KIND_TERRAIN, "Bad", "", TerrainRecord(badSource));
+    ASSERT_TRUE(badArchive.Write(h.Path("BAD")));
     const ToolResult bad = RunTool({"show", h.Path("BAD"), "Bad"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(Has(bad.err, "the terrain \"Bad\" does not load")) << bad.err;

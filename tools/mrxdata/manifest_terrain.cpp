@@ -48,8 +48,13 @@ bool BuildManifestTerrains(Manifest* m, std::string* error) {
                 *error = "line " + std::to_string(r.line) + ": " + why;
                 return false;
             }
-            r.fields.insert(it->first, TerrainRecord(t).Bytes());
+            const std::string bytes = TerrainRecord(t).Bytes();
+            r.fields.insert(it->first, bytes);
+            // The parts built after it move along; the terrain is read back as the whole record.
+            for (PartCheck& part : r.parts)
+                if (part.read != ReadWholeRecord && part.offset >= it->first) part.offset += bytes.size();
         }
+        if (!r.terrains.empty()) r.parts.push_back({0, ReadWholeRecord});
         r.terrains.clear();
     }
     return true;

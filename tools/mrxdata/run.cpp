@@ -1,5 +1,7 @@
 #include "tools/mrxdata/commands.h"
 
+#include <new>
+
 namespace {
 
 void Usage(std::ostream& err) {
@@ -34,9 +36,7 @@ int RunTerrainShow(const std::vector<std::string>& args, std::ostream& out, std:
     return RunTerrainShowCommand(args[1], args[2], options, out, err);
 }
 
-}  // namespace
-
-int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 3 && args[0] == "kdf") return RunKdfCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "list") return RunListCommand(args[1], out, err);
     if (args.size() == 3 && args[0] == "model") return RunModelCommand(args[1], args[2], out, err);
@@ -48,4 +48,16 @@ int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (status >= 0) return status;
     Usage(err);
     return 2;
+}
+
+}  // namespace
+
+int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        return Dispatch(args, out, err);
+    } catch (const std::bad_alloc&) {
+        // Nothing was renamed into place: every output is written under a temporary name first.
+        err << "mrxdata: out of memory\n";
+        return 1;
+    }
 }
