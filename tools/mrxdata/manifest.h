@@ -63,6 +63,8 @@ struct ResourceName {
     uint32_t kind = 0;
 };
 using ResourceNames = std::map<std::string, ResourceName>;
+// The key of a name in ResourceNames: names match without regard to case.
+std::string ResourceKey(const std::string& name);
 
 // The names of a manifest's resources with their ids and kinds, without building any field
 // (the first of a name counts); false with the line and the reason.

@@ -5,16 +5,17 @@
 #include "tools/mrxdata/terrain_desc.h"
 #include "tools/mrxdata/text_words.h"
 
-namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s)
+std::string ResourceKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return key;
 }
 
+namespace {
+
 void AddName(ResourceNames* names, const std::string& name, int32_t id, uint32_t kind) {
-    names->emplace(Upper(name), ResourceName{id, kind});  // the first of a name wins, as in the game
+    names->emplace(ResourceKey(name), ResourceName{id, kind});  // the first of a name wins, as in the game
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tools/mrxdata/terrain_desc.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -19,12 +18,6 @@ constexpr size_t kMaxMeshes = 256;
 constexpr size_t kMaxIndexed = 65536;  // 16-bit vertex indices and triangle ids
 constexpr int kMaxGridSide = 8193;
 constexpr float kDegrees = 57.29578f;
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 float Smooth(float t) {
     return t * t * (3.0f - 2.0f * t);
@@ -136,7 +129,7 @@ bool Builder::Resolve(const std::string& word, uint32_t kind, uint32_t* id, std:
             if (r.id == n) found = &r;
         if (n == 0 || !found) return true;
     } else {
-        auto it = names_.find(Upper(word));
+        auto it = names_.find(ResourceKey(word));
         if (it == names_.end()) {
             *why = "no resource \"" + word + "\" in the manifest";
             return false;
