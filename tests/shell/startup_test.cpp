@@ -592,6 +592,20 @@ TEST_F(StartupTest, NoSoundCardInBothFormsRunsSilent) {
     EXPECT_EQ(From(Log(), "create D3D device")[1], "create DS");
 }
 
+TEST_F(StartupTest, ALongHeadlessRunWithSoundOnMixesNoSilence) {
+    // Every empty turn is 1/64 s of fake time: 100000 turns are 26 minutes of output from a
+    // playing primary buffer with no sound in it, more than the capture keeps. Nothing plays, so
+    // the mixer renders nothing, and the capture holds silence up to its room.
+    EXPECT_EQ(Run("", 100000), 0);
+    EXPECT_TRUE(Logged("Set DS prim buff to stereo, 16bit, 22050Hz...OK"));
+    host::null::NullDriver& n = h.Null();
+    EXPECT_GE(n.AudioFramesMixed(), 100000LL * 22050 / 64);
+    EXPECT_EQ(n.AudioFramesRendered(), 0);
+    const std::vector<uint8_t>& heard = n.AudioCapture();
+    EXPECT_EQ(heard.size(), host::null::NullDriver::kMaxAudioCapture);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), static_cast<std::ptrdiff_t>(heard.size()));
+}
+
 TEST_F(StartupTest, WithoutAGammaControlTheGameRunsOn) {
     host::machine::Display().drivers[0].gamma = false;
     EXPECT_EQ(Run(""), 0);
