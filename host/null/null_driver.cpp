@@ -80,7 +80,16 @@ void NullDriver::PresentFrame(const FrameView& frame) {
 }
 
 void NullDriver::OnExit() {
-    if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+    SaveScreenshot();
+}
+
+void NullDriver::SaveScreenshot() {
+    if (screenshot_.empty() || !presents_) return;
+    // The run goes on and ends with its own status; the user learns that no picture came.
+    if (!WriteScreenshot(screenshot_) && !screenshotWarned_) {
+        screenshotWarned_ = true;
+        std::fprintf(stderr, "murrox: warning: the screenshot \"%s\" cannot be written\n", screenshot_.c_str());
+    }
 }
 
 bool NullDriver::WriteScreenshot(const std::string& path) const {
@@ -190,7 +199,7 @@ void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
     clock::Advance(step_);
     if (budget_ >= 0 && emptyTurns_ == budget_) {
-        if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+        SaveScreenshot();
         input::RequestQuit();
     }
 }

@@ -20,7 +20,8 @@
 //
 // Presented pictures are kept: the last one as it was in the primary surface (linear) and as
 // it was shown (with the gamma ramp). MURROX_SCREENSHOT names a file (".png", else TGA) that
-// receives the shown picture when the frame budget ends and again when the program ends.
+// receives the shown picture when the frame budget ends and again when the program ends; a file
+// that cannot be written gives a warning on stderr.
 #pragma once
 
 #include <deque>
@@ -108,6 +109,8 @@ public:
 
 private:
     void RunDueEvents();
+    // Writes the MURROX_SCREENSHOT file, with a warning on stderr when it cannot be written.
+    void SaveScreenshot();
 
     SIZE desktop_{1024, 768};
     int budget_ = -1;
@@ -132,6 +135,7 @@ private:
     PixelView frameView_{};
     std::vector<uint32_t> shown_;
     std::string screenshot_;
+    bool screenshotWarned_ = false;
 };
 
 // The current driver as the null driver, or null when another driver runs.
