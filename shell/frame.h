@@ -13,3 +13,7 @@ extern int g_fps;          // frames counted in the last full second
 extern DWORD g_frameLastMs;
 // The attract mode behind the title screen (1 at program start).
 extern DWORD g_bTitleMode;
+// The electricity animation: its clock (0 to 0.5 s) and the frame of "DASysUnitElectricity"
+// that the object renderer draws.
+extern float g_elecClock;
+extern DWORD g_elecFrame;

@@ -1,5 +1,7 @@
 #include "world/particle_system.h"
 
+QDA* g_daParticles;
+
 int QParticleSystem::Emit(ParticleSpawn* spawn) {
     name[0] = '\0';
     kind = spawn->kind;

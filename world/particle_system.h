@@ -5,6 +5,8 @@
 #include "host/api.h"
 #include "objects/object.h"
 
+class QDA;
+
 struct ParticleSpawn {
     D3DVECTOR position = {};  // the origin of the burst
     DWORD kind = 0;
@@ -25,3 +27,7 @@ public:
     DWORD kind = 0;
     D3DVECTOR origin = {};
 };
+
+// The particles' system DA, "DASysParticles": its frames are the particle sprites (the building
+// beacon draws frame 7). Loaded by PARTICLESYSTEM_Init.
+extern QDA* g_daParticles;
