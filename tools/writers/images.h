@@ -26,5 +26,6 @@ Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed);
 // A round glow: the colour at the centre, fading to black at the edge of the largest circle
 // inside the picture and black beyond it (so that the corners key out).
 Picture GlowPicture(int width, int height, Rgb centre);
-// A picture file; false with the reason when it cannot be read or is larger than 65535 pixels a side.
-bool ReadPicture(const std::string& path, Picture* out, std::string* error);
+// A picture file; false with the reason when it cannot be read or is larger than `maxSide` pixels
+// a side (found before its pixels are decoded).
+bool ReadPicture(const std::string& path, Picture* out, std::string* error, int maxSide = 65535);
