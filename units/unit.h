@@ -43,4 +43,5 @@ public:
     QUnitType* type = nullptr;
     DWORD uFlags = 0;
     DWORD groupID = 0;  // 0 none, 1 to 9
+    D3DVECTOR vStartPos = {};  // where the unit came into play
 };
