@@ -7,6 +7,8 @@ float g_frameTime;
 int g_fps;
 DWORD g_bTitleMode = 1;
 DWORD g_frameLastMs;
+float g_elecClock;
+DWORD g_elecFrame;
 
 namespace {
 

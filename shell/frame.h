@@ -19,7 +19,6 @@ extern DWORD g_bTitleMode;
 extern float g_gameClock;         // game seconds; runs while the world is not paused
 extern float g_loseClock;         // the losing check, every 10 s outside title mode
 extern float g_twoMinuteClock;    // the computer players' two-minute tick
-extern float g_elecTime;          // the electricity frame's clock (every 0.5 s)
 extern float g_halfSecondClock;   // the half-second tick
 extern float g_upkeepClock;       // unit upkeep and regeneration, every 5 s of running world
 extern float g_weaponTickClock;   // the weapons' half-second tick
@@ -54,3 +53,8 @@ void FrameCameraStep();
 void BeginFrameScene();
 // The interface quads with the restoration of the render states, and the end of the scene.
 void EndFrameScene();
+
+// The electricity animation: its clock (0 to 0.5 s) and the frame of "DASysUnitElectricity"
+// that the object renderer draws.
+extern float g_elecClock;
+extern DWORD g_elecFrame;

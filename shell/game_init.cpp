@@ -6,6 +6,8 @@
 #include "shell/startup.h"
 
 D3DMATRIX g_identityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+D3DVECTOR g_lightDir = {-0.70710677f, 0.70710677f, 0.0f};
+QDA* g_daUnitElectricity;
 
 int GameInit() {
     Trace("GameInit()");

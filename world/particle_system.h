@@ -30,7 +30,8 @@ public:
     D3DVECTOR origin = {};
 };
 
-// The sprites of every burst ("DASysParticles").
+// The particles' system DA, "DASysParticles": its frames are the particle sprites (the building
+// beacon draws frame 7). Loaded by PARTICLESYSTEM_Init.
 extern QDA* g_daParticles;
 
 // Loads the particles' system DA into g_daParticles; 1, or 0 when it is missing.
