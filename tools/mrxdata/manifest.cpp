@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "tools/mrxdata/da_desc.h"
+#include "tools/mrxdata/manifest_fields.h"
 #include "tools/mrxdata/model_desc.h"
 #include "tools/mrxdata/text_words.h"
 #include "tools/writers/byte_writer.h"
@@ -22,7 +23,8 @@ const char* const kKindNames[] = {nullptr,      "bitmap",  "sound", "",         
 constexpr uint32_t kLastKind = 18;
 
 // One field word: TYPE=VALUES.
-bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out, std::string* error) {
+bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out, ManifestResource* r,
+                 std::string* error) {
     size_t eq = word.find('=');
     if (eq == std::string::npos) {
         *error = "\"" + word + "\" is not a field (TYPE=VALUE)";
@@ -31,6 +33,11 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
     std::string type = word.substr(0, eq), value = word.substr(eq + 1);
     if (type == "str") {
         out->Str(value);
+        return true;
+    }
+    if (type == "bmp") return AppendBitmapField(value, folder, out, error);
+    if (type == "id") {
+        AppendNameRef(value, out, r);
         return true;
     }
     if (type == "da") {
@@ -98,7 +105,7 @@ bool ParseResource(const std::vector<std::string>& w, const std::string& folder,
     r->id = static_cast<int32_t>(id);
     ByteWriter fields;
     for (size_t i = 4; i < w.size(); ++i)
-        if (!AppendField(w[i], folder, &fields, error)) return false;
+        if (!AppendField(w[i], folder, &fields, r, error)) return false;
     r->fields = fields.Bytes();
     return true;
 }
@@ -141,5 +148,5 @@ bool ParseManifest(const std::string& text, const std::string& folder, Manifest*
         out->resources.push_back(std::move(r));
         return true;
     };
-    return ForEachStatement(text, statement, error);
+    return ForEachStatement(text, statement, error) && ResolveNameRefs(out, error);
 }

@@ -17,11 +17,22 @@
 //     model=PATH                                        a model type's numbers, events and object
 //                                                       file from a model description
 //                                                       (tools/mrxdata/model_desc.h)
+//     bmp="PICTURE"                                     a picture (tools/mrxdata/picture_words.h,
+//                                                       e.g. bmp="glow 32 32 FFCC00") as a 24-bit
+//                                                       Windows bitmap file
+//     id=NAME                                           u32: the id of the manifest's resource of
+//                                                       that name (exactly one must have it)
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A field that names another resource: where its id goes in the fields.
+struct ManifestNameRef {
+    size_t offset = 0;
+    std::string name;
+};
 
 struct ManifestResource {
     uint32_t kind = 0;
@@ -30,6 +41,7 @@ struct ManifestResource {
     int32_t id = 0;
     std::string fields;  // the bytes after the two strings
     int line = 0;
+    std::vector<ManifestNameRef> nameRefs;  // filled in once every resource is read
 };
 
 struct Manifest {
