@@ -13,6 +13,7 @@ class QPlayerObj;
 constexpr DWORD PO_ATTACKING = 0x400000;
 constexpr DWORD PO_CASTING = 0x800000;
 constexpr DWORD PO_UNDER_ATTACK = 0x2000000;
+constexpr DWORD PO_SHADED = 0x4000000;  // tinted with its shade (the building placement ghost)
 // The bits that spells switch on and off.
 constexpr DWORD PO_SPELL_40 = 0x40;
 constexpr DWORD PO_SPELL_80 = 0x80;
