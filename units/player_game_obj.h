@@ -13,9 +13,9 @@ class QPlayerObj;
 constexpr DWORD PO_ATTACKING = 0x400000;
 constexpr DWORD PO_CASTING = 0x800000;
 constexpr DWORD PO_UNDER_ATTACK = 0x2000000;
-constexpr DWORD PO_SHADE_TINT = 0x4000000;  // drawn tinted with the object's shade
-constexpr DWORD PO_SEEN_LOCAL = 0x10000;    // seen by the local player
-constexpr DWORD PO_SEEN_OTHER = 0x20000;    // seen by another player
+constexpr DWORD PO_SHADED = 0x4000000;  // tinted with its shade (the building placement ghost)
+constexpr DWORD PO_SEEN_LOCAL = 0x10000;  // seen by the local player
+constexpr DWORD PO_SEEN_OTHER = 0x20000;  // seen by another player
 // The bits that spells switch on and off.
 constexpr DWORD PO_SPELL_40 = 0x40;
 constexpr DWORD PO_SPELL_80 = 0x80;
