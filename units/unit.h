@@ -32,6 +32,8 @@ public:
     int Init(QUnitType* def, DWORD param);
     // Returns the slot to the pool.
     void Release(int killed) override;
+    // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
+    void Render() override;
 
     // 1 when the unit may stand in the cell under the point; this form knows no cell flags yet
     // and answers 1 on the map (0 to 512 in x and z), else 0.
