@@ -29,18 +29,6 @@ constexpr LONG kCubeBase = 600;  // a 2 x 2 x 2 cube "HULL" for each kind: 600 +
 constexpr LONG kBareUnitId = 700;  // a unit type without a model
 constexpr LONG kTriangleId = 701;  // a static: one triangle facing the camera, "FACE"
 
-// One triangle facing -z (the camera) in the x-y plane, its vertex normals (0, 0, -1): corners
-// (-1, -1), (1, -1), (0, 1).
-OxMesh FacingTriangle(const std::string& name, float alpha = 0) {
-    OxMesh m;
-    m.name = name;
-    m.alpha = alpha;
-    for (Vec3 p : {Vec3{-1, -1, 0}, Vec3{1, -1, 0}, Vec3{0, 1, 0}})
-        m.verts.push_back({{p.x, p.y, p.z}, {0, 0, -1}, 0.25f, 0.75f});
-    m.faces = {0, 1, 2};  // the face normal (P2 - P0) x (P1 - P0) points along +z, away from the camera
-    return m;
-}
-
 KdfWriter Archive() {
     KdfWriter a = RenderWorld::Archive();
     for (DWORD kind = KIND_EXPLOSION; kind <= KIND_STATIC; ++kind)
@@ -51,14 +39,6 @@ KdfWriter Archive() {
     a.Add(kBareUnitId, KIND_UNIT, "Bare", "", bare);
     AddModelType(a, kTriangleId, KIND_STATIC, OneFrameModel({FacingTriangle("FACE")}));
     return a;
-}
-
-// The meshes' draws, without the overlays' lines and quads.
-std::vector<D3DDrawRecord> MeshDraws(const D3DRecorder& rec) {
-    std::vector<D3DDrawRecord> out;
-    for (const D3DDrawRecord& d : rec.Draws())
-        if (std::string(d.method) == "DrawIndexedPrimitiveStrided") out.push_back(d);
-    return out;
 }
 
 }  // namespace
@@ -79,7 +59,7 @@ TEST(ObjRender, EachKindDrawsThroughItsRendererAndOthersNotAtAll) {
         ASSERT_GT(obj->nNodes, 0);
         rec.Clear();
         obj->Render();
-        EXPECT_EQ(MeshDraws(rec).size(), c.draws ? 1u : 0u) << c.kind;
+        EXPECT_EQ(MeshDrawsOf(rec).size(), c.draws ? 1u : 0u) << c.kind;
         EXPECT_EQ(rec.Count(D3DCall::SetTransform, D3DTRANSFORMSTATE_WORLD), c.draws ? 1 : 0) << c.kind;
     }
     // Without a model there are no nodes and nothing is drawn.
@@ -220,7 +200,7 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
         u->oFlags |= flags;
         rec.Clear();
         u->Render();
-        const auto draws = MeshDraws(rec);  // a highlighted unit adds its status bars
+        const auto draws = MeshDrawsOf(rec);  // a highlighted unit adds its status bars
         ASSERT_EQ(draws.size(), 4u);
         for (int i : {1, 3}) {
             EXPECT_EQ(draws[i].texture[0], chromeTexture) << i;

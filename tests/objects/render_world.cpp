@@ -61,6 +61,16 @@ OxModel OneFrameModel(std::vector<OxMesh> meshes, std::vector<OxTexture> texture
     return m;
 }
 
+OxMesh FacingTriangle(const std::string& name, float alpha) {
+    OxMesh m;
+    m.name = name;
+    m.alpha = alpha;
+    for (Vec3 p : {Vec3{-1, -1, 0}, Vec3{1, -1, 0}, Vec3{0, 1, 0}})
+        m.verts.push_back({{p.x, p.y, p.z}, {0, 0, -1}, 0.25f, 0.75f});
+    m.faces = {0, 1, 2};
+    return m;
+}
+
 ModelTypeFields RenderFields() {
     ModelTypeFields t;
     t.radius = 1.0f;
@@ -79,6 +89,13 @@ void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
     WriteModelTypePart(w, fields, WriteOx(model));
     if (kind == KIND_STATIC) w.U32(0).Str("").Str("").Str("");
     archive.Add(id, kind, "Type" + std::to_string(id), "", w);
+}
+
+std::vector<host::D3DDrawRecord> MeshDrawsOf(const host::D3DRecorder& rec) {
+    std::vector<host::D3DDrawRecord> out;
+    for (const host::D3DDrawRecord& d : rec.Draws())
+        if (std::string(d.method) == "DrawIndexedPrimitiveStrided") out.push_back(d);
+    return out;
 }
 
 KdfWriter RenderWorld::Archive() {

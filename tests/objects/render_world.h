@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "host/d3d_recorder.h"
 #include "objects/game_obj.h"
 #include "tests/host/d3d_canvas.h"
 #include "tools/writers/definition_writer.h"
@@ -25,12 +26,19 @@ inline constexpr D3DVECTOR kRenderSpot = {100, 0, 100};
 
 // A model of one frame "Body" (id 1) with the meshes and the textures.
 OxModel OneFrameModel(std::vector<OxMesh> meshes, std::vector<OxTexture> textures = {});
+// One triangle facing -z (the camera) in the x-y plane, its vertex normals (0, 0, -1), corners
+// (-1, -1), (1, -1), (0, 1), texture coordinates (0.25, 0.75); the face normal points along +z,
+// away from the side it is seen from. The file alpha makes alpha (0.5) or colour-keyed (1.0) meshes.
+OxMesh FacingTriangle(const std::string& name, float alpha = 0);
 // The numbers of the tests' model types: radius 1, centre height 1, half extents (1, 1, 1), 100
 // hit points, armour 50.
 ModelTypeFields RenderFields();
 // Adds a model type of the kind (6 to 14) under the id; a static type gets its own fields too.
 void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
                   const ModelTypeFields& fields = RenderFields());
+
+// The meshes' draws among what the recorder saw (indexed strided), without the overlays'.
+std::vector<host::D3DDrawRecord> MeshDrawsOf(const host::D3DRecorder& rec);
 
 class RenderWorld {
 public:
