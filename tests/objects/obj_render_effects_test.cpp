@@ -83,7 +83,13 @@ TEST(ObjRenderSpot, TheFirstFittingSpotLightsTheVerticesThatFaceIt) {
     EXPECT_EQ(face->pSpecular[1], 0xFF220D00u);
     EXPECT_EQ(face->pSpecular[2], 0xFF4A1D00u);
     EXPECT_EQ(Specular(rec), (std::vector<DWORD>{1, 0}));  // on for the object, off at its end
-    EXPECT_EQ(MeshDrawsOf(rec).at(0).specular, 1u);
+    ASSERT_EQ(MeshDrawsOf(rec).size(), 1u);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].specular, 1u);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].indexCount, 3u);  // the face looks at the camera
+    EXPECT_EQ(MeshDrawsOf(rec)[0].fvf, 0x1E2u);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].flags, 0x18u);
+    EXPECT_TRUE(MeshDrawsOf(rec)[0].strided);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].type, D3DPT_TRIANGLELIST);
 
     struct Case {
         const char* what;
