@@ -91,6 +91,13 @@ TEST(ObjRenderSpot, TheFirstFittingSpotLightsTheVerticesThatFaceIt) {
     EXPECT_TRUE(MeshDrawsOf(rec)[0].strided);
     EXPECT_EQ(MeshDrawsOf(rec)[0].type, D3DPT_TRIANGLELIST);
 
+    // A light colour comes from a definition's record: each channel stays within its byte.
+    g_nLightSpots = 0;
+    AddSpot({100, 0, 99}, 2, 0, {1e20f, -5, 1000});
+    s->Render();
+    EXPECT_EQ(face->pSpecular[0], 0xFFFF0085u);  // 1000 x 0.134 = 133.97
+    EXPECT_EQ(face->pSpecular[2], 0xFFFF00FFu);  // 1000 x 0.293 = 293, kept at 255
+
     struct Case {
         const char* what;
         D3DVECTOR at;
