@@ -9,13 +9,13 @@
 #include "platform/sysinfo.h"
 #include "shell/log.h"
 
-namespace {
-
 std::string AppPath() {
     CWinApp* app = AfxGetApp();
     return app ? app->GetProfileString("General", "appPath", "")
                : host::profile::GetString("General", "appPath", "");
 }
+
+namespace {
 
 int Build(char* out, size_t size, const char* folder, const char* name, const char* ext) {
     std::string base = AppPath();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/data_folders.h"
 #include "shell/log.h"
 #include "shell/startup.h"
 
@@ -314,8 +315,7 @@ int QSystemInfo::Analyse() {
     pCurSoundDriver = nullptr;
     settings.AntiAlias = 0;
 
-    std::string path = AfxGetApp() ? AfxGetApp()->GetProfileString("General", "appPath", "")
-                                   : host::profile::GetString("General", "appPath", "");
+    std::string path = AppPath();
     if (path.empty()) return 17;
     CopyField(appPath, path.c_str());
 

@@ -15,7 +15,9 @@ TEST(DataFolders, EachBuilderReadsTheInstallFolderAnew) {
     std::strcpy(out, "untouched");
     EXPECT_EQ(GetKdfPath(out, "MRXDEMO.KDF"), 0);
     EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(AppPath(), "");
     host::profile::WriteString("General", "appPath", "/games/murrox");
+    EXPECT_EQ(AppPath(), "/games/murrox");
     struct Case {
         int (*build)(char*);
         const char* path;
