@@ -162,6 +162,37 @@ TEST(ObjRender, CullFacesKeepsTheTrianglesWhoseNormalPointsAwayFromTheCamera) {
     m.Release();
 }
 
+TEST(ObjRender, AWriterMadeCubeSeenFromTheFrontKeepsItsTwoFrontTriangles) {
+    RenderWorld w(Archive());
+    ASSERT_TRUE(w.ok);
+    QGameObj* s = w.Create(kCubeBase + KIND_STATIC);  // 10 in front of the camera, straight ahead
+    ASSERT_NE(s, nullptr);
+    QMesh* hull = s->nodes[0].meshes;
+    ASSERT_EQ(hull->nFaces, 12u);
+    D3DRecorder rec;
+    s->Render();
+    const auto draws = MeshDrawsOf(rec);
+    ASSERT_EQ(draws.size(), 1u);
+    const D3DDrawRecord& d = draws[0];
+    EXPECT_EQ(d.type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(d.fvf, 0x1E2u);
+    EXPECT_TRUE(d.strided);
+    EXPECT_EQ(d.vertexCount, 24u);
+    EXPECT_EQ(d.indexCount, 6u);
+    EXPECT_EQ(d.flags, 0x18u);
+    ASSERT_EQ(g_nKeptTriangles, 2u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(hull->pVerts[KeptIndices()[i]].z, -1.0f) << i;  // the face toward the camera
+    EXPECT_GT(d.pixels, 0u);
+
+    // Seen from behind, the back face.
+    w.Look({100, 0, 110}, {0, 0, -1});
+    s->Render();
+    ASSERT_EQ(g_nKeptTriangles, 2u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(hull->pVerts[KeptIndices()[i]].z, 1.0f) << i;
+}
+
 TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     KdfWriter a = Archive();
     AddModelType(a, 702, KIND_UNIT, OneFrameModel({BoxMesh("CHROME", {2, 2, 2}), BoxMesh("HULL", {1, 1, 1})}));
