@@ -91,7 +91,7 @@ TEST(ObjOverlays, AUnitsBarsShowItsHitPointsAndArmourOverIt) {
     u->oFlags |= OF_SELECTED;
     const uint32_t health = 0xB39933, armour = d3dtest::Rgb(0, 50, 100);
     D3DRecorder rec;
-    u->Render();
+    u->QGameObj::Render();
     ASSERT_EQ(Count(rec, D3DPT_TRIANGLESTRIP), 2u);
     for (const D3DDrawRecord& d : rec.Draws())
         if (d.type == D3DPT_TRIANGLESTRIP) {
@@ -149,7 +149,7 @@ TEST(ObjOverlays, AUnitsBarsShowItsHitPointsAndArmourOverIt) {
         u->armor = c.armor;
         u->maxArmor = c.maxArmor;
         rec.Clear();
-        u->Render();
+        u->QGameObj::Render();
         EXPECT_EQ(Count(rec, D3DPT_TRIANGLESTRIP), c.bars) << c.what;
         EXPECT_EQ(u->oFlags, c.oFlagsAfter) << c.what;
         EXPECT_EQ(u->instFlags, c.instFlagsAfter) << c.what;
@@ -166,7 +166,7 @@ TEST(ObjOverlays, AUnitsBarsShowItsHitPointsAndArmourOverIt) {
         u->maxArmor = 0;
         u->iPlayer = player;
         ClipSpace(w);
-        u->Render();
+        u->QGameObj::Render();
         EXPECT_EQ(w.device.At(16, 30), PlayerColor(player) & 0xFFFFFF) << int{player};
         EXPECT_EQ(RowCount(w, 30, PlayerColor(player) & 0xFFFFFF), 32) << int{player};
     }
@@ -188,7 +188,7 @@ TEST(ObjOverlays, ABuildingsAntennaCarriesBeaconQuadsTwoApartInItsColour) {
     b->colour = 3;
     g_sysInfo.settings.DitherOn = 1;
     D3DRecorder rec;
-    b->Render();
+    b->QGameObj::Render();
     ASSERT_EQ(Count(rec, D3DPT_TRIANGLEFAN), 3u);  // (5 + 1) / 2
     for (const D3DDrawRecord& d : rec.Draws())
         if (d.type == D3DPT_TRIANGLEFAN) {
@@ -220,12 +220,12 @@ TEST(ObjOverlays, ABuildingsAntennaCarriesBeaconQuadsTwoApartInItsColour) {
     // No ANT mesh, no beacon; nor out of view, carried or inactive.
     plain->oFlags |= OF_IN_VIEW;
     rec.Clear();
-    plain->Render();
+    plain->QGameObj::Render();
     EXPECT_EQ(Count(rec, D3DPT_TRIANGLEFAN), 0u);
     for (DWORD flags : {0u, OF_IN_VIEW | OF_INACTIVE}) {
         b->oFlags = flags;
         rec.Clear();
-        b->Render();
+        b->QGameObj::Render();
         EXPECT_EQ(Count(rec, D3DPT_TRIANGLEFAN), 0u) << flags;
     }
 }
@@ -260,7 +260,7 @@ TEST(ObjOverlays, TheSelectionBoxAndTheEditCircle) {
         c.obj->hitpoints = c.hitpoints;
         g_bEditPlace = c.editPlace;
         D3DRecorder rec;
-        c.obj->Render();
+        c.obj->QGameObj::Render();
         EXPECT_EQ(Count(rec, D3DPT_LINELIST), c.lines) << c.what;
         EXPECT_EQ(c.obj->oFlags, c.oFlagsAfter) << c.what;
         for (const D3DDrawRecord& d : rec.Draws())
@@ -286,9 +286,9 @@ TEST(ObjOverlays, TheSelectionBoxAndTheEditCircle) {
     // Shrunk into the view: half extents (2, 1, 3) become (0.4, 0.2, 0.3) around z 0.5.
     b->mWorld = {0.2f, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0.5f, 1};
     b->oFlags = OF_SELECTED;
-    b->Render();
+    b->QGameObj::Render();
     EXPECT_GT(w.device.Count(0x4D4D99), 0);
     b->oFlags = OF_HIGHLIGHTED | OF_SELECTED;
-    b->Render();
+    b->QGameObj::Render();
     EXPECT_GT(w.device.Count(d3dtest::Rgb(200, 0, 0)), 0);
 }

@@ -76,25 +76,25 @@ TEST(ObjRenderSpot, TheFirstFittingSpotLightsTheVerticesThatFaceIt) {
     AddSpot({100, 0, 99}, 2, SPOT_RING);
     AddSpot({100, 0, 99}, 2, 0, {0, 0, 255});
     D3DRecorder rec;
-    s->Render();
+    s->QGameObj::Render();
     // Corner (0, 1): |d| = 1.414, k = 0.2929: 74, 29, 0. Corners (-1, -1), (1, -1): |d| = 1.732,
     // k = 0.134: 34, 13, 0.
     EXPECT_EQ(face->pSpecular[0], 0xFF220D00u);
     EXPECT_EQ(face->pSpecular[1], 0xFF220D00u);
     EXPECT_EQ(face->pSpecular[2], 0xFF4A1D00u);
     EXPECT_EQ(Specular(rec), (std::vector<DWORD>{1, 0}));  // on for the object, off at its end
-    ASSERT_EQ(MeshDrawsOf(rec).size(), 1u);
-    EXPECT_EQ(MeshDrawsOf(rec)[0].specular, 1u);
-    EXPECT_EQ(MeshDrawsOf(rec)[0].indexCount, 3u);  // the face looks at the camera
-    EXPECT_EQ(MeshDrawsOf(rec)[0].fvf, 0x1E2u);
-    EXPECT_EQ(MeshDrawsOf(rec)[0].flags, 0x18u);
-    EXPECT_TRUE(MeshDrawsOf(rec)[0].strided);
-    EXPECT_EQ(MeshDrawsOf(rec)[0].type, D3DPT_TRIANGLELIST);
+    ASSERT_EQ(MeshDraws(rec).size(), 1u);
+    EXPECT_EQ(MeshDraws(rec)[0].specular, 1u);
+    EXPECT_EQ(MeshDraws(rec)[0].indexCount, 3u);  // the face looks at the camera
+    EXPECT_EQ(MeshDraws(rec)[0].fvf, 0x1E2u);
+    EXPECT_EQ(MeshDraws(rec)[0].flags, 0x18u);
+    EXPECT_TRUE(MeshDraws(rec)[0].strided);
+    EXPECT_EQ(MeshDraws(rec)[0].type, D3DPT_TRIANGLELIST);
 
     // A light colour comes from a definition's record: each channel stays within its byte.
     g_nLightSpots = 0;
     AddSpot({100, 0, 99}, 2, 0, {1e20f, -5, 1000});
-    s->Render();
+    s->QGameObj::Render();
     EXPECT_EQ(face->pSpecular[0], 0xFFFF0085u);  // 1000 x 0.134 = 133.97
     EXPECT_EQ(face->pSpecular[2], 0xFFFF00FFu);  // 1000 x 0.293 = 293, kept at 255
 
@@ -118,7 +118,7 @@ TEST(ObjRenderSpot, TheFirstFittingSpotLightsTheVerticesThatFaceIt) {
         g_sysInfo.settings.LightingOn = c.lighting;
         s->oFlags = c.oFlags;
         rec.Clear();
-        s->Render();
+        s->QGameObj::Render();
         for (DWORD v = 0; v < 3; ++v)
             EXPECT_EQ(face->pSpecular[v], 0u) << c.what;
         const std::vector<DWORD> switched = c.used ? std::vector<DWORD>{1, 0} : std::vector<DWORD>{};
@@ -156,14 +156,14 @@ TEST(ObjRenderSpot, AProjectileInFlightTakesNoSpotOneInAWeaponsDockDoes) {
     flying->oFlags |= OF_SPOT_LIT;
     AddSpot({100, 0, 100}, 1, 0);
     D3DRecorder rec;
-    flying->Render();
+    flying->QGameObj::Render();
     EXPECT_TRUE(Specular(rec).empty());
-    ASSERT_EQ(MeshDrawsOf(rec).size(), 1u);
-    EXPECT_EQ(MeshDrawsOf(rec)[0].specular, 0u);
+    ASSERT_EQ(MeshDraws(rec).size(), 1u);
+    EXPECT_EQ(MeshDraws(rec)[0].specular, 0u);
     rec.Clear();
-    gun->Render();  // the weapon itself is not lit; the round in its dock is
+    gun->QGameObj::Render();  // the weapon itself is not lit; the round in its dock is
     EXPECT_EQ(Specular(rec), (std::vector<DWORD>{1, 0}));
-    const auto draws = MeshDrawsOf(rec);
+    const auto draws = MeshDraws(rec);
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].vertexCount, 4u);
     EXPECT_EQ(draws[0].specular, 0u);
@@ -183,8 +183,8 @@ TEST(ObjRenderDock, ACarriedObjectIsDrawnAfterItsCarriersNodeInTheCarriersShade)
     unit->shade = 0xFF123456;
     gun->shade = 0;
     D3DRecorder rec;
-    unit->Render();
-    const auto draws = MeshDrawsOf(rec);
+    unit->QGameObj::Render();
+    const auto draws = MeshDraws(rec);
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[0].vertexCount, 24u);  // the hull of node 0
     EXPECT_EQ(draws[1].vertexCount, 4u);   // the gun on the hull's dock
@@ -200,11 +200,11 @@ TEST(ObjRenderFire, AFireMeshInVisionStartsItsBurstAtTheIntervalFromItsBoxCorner
     ASSERT_EQ(torch->mWorld._41, 100.0f);
     ASSERT_EQ(torch->mWorld._43, 100.0f);
     g_frameTime = 0.25f;
-    torch->Render();
+    torch->QGameObj::Render();
     EXPECT_EQ(g_procMan.particleSystems.count, 0);
     EXPECT_EQ(torch->fireTime[0], 0.25f);
     EXPECT_EQ(torch->fireTime[1], 0.0f);  // FIRE2 has no particle kind
-    torch->Render();
+    torch->QGameObj::Render();
     ASSERT_EQ(g_procMan.particleSystems.count, 1);
     EXPECT_EQ(torch->fireTime[0], 0.0f);
     const QParticleSystem& p = g_procMan.particleSystems.objects[g_procMan.particleSystems.active[0]];
@@ -218,7 +218,7 @@ TEST(ObjRenderFire, AFireMeshInVisionStartsItsBurstAtTheIntervalFromItsBoxCorner
     BYTE* seen = g_visionCopy;
     g_visionCopy = dark.data();
     for (int i = 0; i < 3; ++i)
-        torch->Render();
+        torch->QGameObj::Render();
     g_visionCopy = seen;
     EXPECT_EQ(torch->fireTime[0], 0.0f);
     EXPECT_EQ(g_procMan.particleSystems.count, 1);
@@ -247,8 +247,8 @@ TEST(ObjRenderElectricity, AGlowingObjectGetsTheScrollingBoltsOfTheFrameAndClock
         g_elecClock = c.clock;
         g_elecFrame = c.frame;
         D3DRecorder rec;
-        unit->Render();
-        const auto draws = MeshDrawsOf(rec);
+        unit->QGameObj::Render();
+        const auto draws = MeshDraws(rec);
         ASSERT_EQ(draws.size(), 4u);  // hull and arm, then the bolts over both
         const D3DDrawRecord& bolts = draws[2];
         EXPECT_EQ(bolts.vertexCount, 24u);

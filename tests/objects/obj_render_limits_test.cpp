@@ -41,8 +41,8 @@ TEST(ObjRenderLimits, MeshesLargerThanTheFirstBuffersAreDrawnWhole) {
     ASSERT_EQ(hull->nVerts, 1100u);
     const std::vector<float> uv(hull->pUV0, hull->pUV0 + 2 * hull->nVerts);
     D3DRecorder rec;
-    u->Render();
-    const auto draws = MeshDrawsOf(rec);
+    u->QGameObj::Render();
+    const auto draws = MeshDraws(rec);
     ASSERT_EQ(draws.size(), 4u);
     for (const auto& d : draws) {
         EXPECT_EQ(d.indexCount, 1800u);
@@ -51,7 +51,7 @@ TEST(ObjRenderLimits, MeshesLargerThanTheFirstBuffersAreDrawnWhole) {
     EXPECT_EQ(std::vector<float>(hull->pUV0, hull->pUV0 + 2 * hull->nVerts), uv);
     // Grown once, the buffers stay: the next frame allocates nothing.
     const WORD* indices = KeptIndices();
-    u->Render();
+    u->QGameObj::Render();
     EXPECT_EQ(KeptIndices(), indices);
     EXPECT_EQ(std::vector<float>(hull->pUV0, hull->pUV0 + 2 * hull->nVerts), uv);
 }
@@ -70,8 +70,8 @@ TEST(ObjRenderLimits, AFrameASystemDADoesNotHaveDrawsUntextured) {
     for (DWORD frame : {0u, 1u, 5u}) {
         g_elecFrame = frame;
         D3DRecorder rec;
-        u->Render();
-        b->Render();
+        u->QGameObj::Render();
+        b->QGameObj::Render();
         ASSERT_FALSE(rec.Draws().empty());
         for (const auto& d : rec.Draws())
             EXPECT_EQ(d.texture[0], nullptr) << frame;

@@ -58,8 +58,10 @@ TEST(ObjRender, EachKindDrawsThroughItsRendererAndOthersNotAtAll) {
         ASSERT_NE(obj, nullptr) << c.kind;
         ASSERT_GT(obj->nNodes, 0);
         rec.Clear();
-        obj->Render();
-        EXPECT_EQ(MeshDrawsOf(rec).size(), c.draws ? 1u : 0u) << c.kind;
+        // The game object's own dispatch; the pooled kinds' Render (a spell draws nothing) comes
+        // on top of it.
+        obj->QGameObj::Render();
+        EXPECT_EQ(MeshDraws(rec).size(), c.draws ? 1u : 0u) << c.kind;
         EXPECT_EQ(rec.Count(D3DCall::SetTransform, D3DTRANSFORMSTATE_WORLD), c.draws ? 1 : 0) << c.kind;
     }
     // Without a model there are no nodes and nothing is drawn.
@@ -67,7 +69,7 @@ TEST(ObjRender, EachKindDrawsThroughItsRendererAndOthersNotAtAll) {
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->nNodes, 0);
     rec.Clear();
-    bare->Render();
+    bare->QGameObj::Render();
     EXPECT_TRUE(rec.Calls().empty());
 }
 
@@ -170,8 +172,8 @@ TEST(ObjRender, AWriterMadeCubeSeenFromTheFrontKeepsItsTwoFrontTriangles) {
     QMesh* hull = s->nodes[0].meshes;
     ASSERT_EQ(hull->nFaces, 12u);
     D3DRecorder rec;
-    s->Render();
-    const auto draws = MeshDrawsOf(rec);
+    s->QGameObj::Render();
+    const auto draws = MeshDraws(rec);
     ASSERT_EQ(draws.size(), 1u);
     const D3DDrawRecord& d = draws[0];
     EXPECT_EQ(d.type, D3DPT_TRIANGLELIST);
@@ -187,7 +189,7 @@ TEST(ObjRender, AWriterMadeCubeSeenFromTheFrontKeepsItsTwoFrontTriangles) {
 
     // Seen from behind, the back face.
     w.Look({100, 0, 110}, {0, 0, -1});
-    s->Render();
+    s->QGameObj::Render();
     ASSERT_EQ(g_nKeptTriangles, 2u);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(hull->pVerts[KeptIndices()[i]].z, 1.0f) << i;
@@ -206,7 +208,7 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     QMesh* hull = chrome->pNext;
     const std::vector<float> hullUv(hull->pUV0, hull->pUV0 + 2 * hull->nVerts);
     D3DRecorder rec;
-    u->Render();
+    u->QGameObj::Render();
     const D3DMATRIX m = w.ChromeMatrix(*u);
     for (DWORD v = 0; v < chrome->nVerts; ++v) {
         const D3DVECTOR& n = chrome->pNormals[v];
@@ -220,7 +222,7 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     EXPECT_EQ(rec.Draws()[0].texture[0], chromeTexture);
     EXPECT_EQ(rec.Draws()[1].texture[0], nullptr);  // the hull has no texture of its own
     // The alpha 200 stays in the shared mesh: the next lighting takes it from the first vertex.
-    u->Render();
+    u->QGameObj::Render();
     for (DWORD v = 0; v < chrome->nVerts; ++v)
         EXPECT_EQ(chrome->pColors[v] >> 24, 200u) << v;
 
@@ -230,8 +232,8 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     for (DWORD flags : {OF_INVULNERABLE, OF_INVULNERABLE | OF_HIGHLIGHTED}) {
         u->oFlags |= flags;
         rec.Clear();
-        u->Render();
-        const auto draws = MeshDrawsOf(rec);  // a highlighted unit adds its status bars
+        u->QGameObj::Render();
+        const auto draws = MeshDraws(rec);  // a highlighted unit adds its status bars
         ASSERT_EQ(draws.size(), 4u);
         for (int i : {1, 3}) {
             EXPECT_EQ(draws[i].texture[0], chromeTexture) << i;
@@ -268,7 +270,7 @@ TEST(ObjRender, TheMeshFlagsChooseTheStatesOfTheirDraw) {
     for (LONG key : {1, 0}) {
         g_sysInfo.settings.ColorKeyDecals = key;
         D3DRecorder rec;
-        s->Render();
+        s->QGameObj::Render();
         // Decal, leaf and hull in the opaque steps, then the glass.
         ASSERT_EQ(rec.Draws().size(), 4u);
         const D3DDrawRecord& d = rec.Draws()[0];
@@ -322,7 +324,7 @@ TEST(ObjRender, TranslucentObjectsDrawEveryMeshInOnePassAndStayBlended) {
     for (Case c : {Case{OF_NO_TARGET, 3}, Case{OF_DYING, 6}, Case{OF_DYING | OF_INVULNERABLE, 6}}) {
         u->oFlags = c.flags;
         D3DRecorder rec;
-        u->Render();
+        u->QGameObj::Render();
         ASSERT_EQ(rec.Draws().size(), c.draws) << c.flags;
         for (const D3DDrawRecord& d : rec.Draws()) {
             EXPECT_EQ(d.alphaBlend, 1u);
@@ -342,7 +344,7 @@ TEST(ObjRender, TranslucentObjectsDrawEveryMeshInOnePassAndStayBlended) {
     }
     u->oFlags = 0;
     D3DRecorder rec;
-    u->Render();
+    u->QGameObj::Render();
     EXPECT_EQ(rec.Draws().at(0).alphaBlend, 0u);
     EXPECT_EQ(rec.Draws().at(0).zWrite, 1u);
 }
