@@ -83,13 +83,13 @@ TEST(ObjRenderSpot, TheFirstFittingSpotLightsTheVerticesThatFaceIt) {
     EXPECT_EQ(face->pSpecular[1], 0xFF220D00u);
     EXPECT_EQ(face->pSpecular[2], 0xFF4A1D00u);
     EXPECT_EQ(Specular(rec), (std::vector<DWORD>{1, 0}));  // on for the object, off at its end
-    ASSERT_EQ(MeshDraws(rec).size(), 1u);
-    EXPECT_EQ(MeshDraws(rec)[0].specular, 1u);
-    EXPECT_EQ(MeshDraws(rec)[0].indexCount, 3u);  // the face looks at the camera
-    EXPECT_EQ(MeshDraws(rec)[0].fvf, 0x1E2u);
-    EXPECT_EQ(MeshDraws(rec)[0].flags, 0x18u);
-    EXPECT_TRUE(MeshDraws(rec)[0].strided);
-    EXPECT_EQ(MeshDraws(rec)[0].type, D3DPT_TRIANGLELIST);
+    ASSERT_EQ(MeshDrawsOf(rec).size(), 1u);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].specular, 1u);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].indexCount, 3u);  // the face looks at the camera
+    EXPECT_EQ(MeshDrawsOf(rec)[0].fvf, 0x1E2u);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].flags, 0x18u);
+    EXPECT_TRUE(MeshDrawsOf(rec)[0].strided);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].type, D3DPT_TRIANGLELIST);
 
     // A light colour comes from a definition's record: each channel stays within its byte.
     g_nLightSpots = 0;
@@ -158,12 +158,12 @@ TEST(ObjRenderSpot, AProjectileInFlightTakesNoSpotOneInAWeaponsDockDoes) {
     D3DRecorder rec;
     flying->QGameObj::Render();
     EXPECT_TRUE(Specular(rec).empty());
-    ASSERT_EQ(MeshDraws(rec).size(), 1u);
-    EXPECT_EQ(MeshDraws(rec)[0].specular, 0u);
+    ASSERT_EQ(MeshDrawsOf(rec).size(), 1u);
+    EXPECT_EQ(MeshDrawsOf(rec)[0].specular, 0u);
     rec.Clear();
     gun->QGameObj::Render();  // the weapon itself is not lit; the round in its dock is
     EXPECT_EQ(Specular(rec), (std::vector<DWORD>{1, 0}));
-    const auto draws = MeshDraws(rec);
+    const auto draws = MeshDrawsOf(rec);
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].vertexCount, 4u);
     EXPECT_EQ(draws[0].specular, 0u);
@@ -184,7 +184,7 @@ TEST(ObjRenderDock, ACarriedObjectIsDrawnAfterItsCarriersNodeInTheCarriersShade)
     gun->shade = 0;
     D3DRecorder rec;
     unit->QGameObj::Render();
-    const auto draws = MeshDraws(rec);
+    const auto draws = MeshDrawsOf(rec);
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[0].vertexCount, 24u);  // the hull of node 0
     EXPECT_EQ(draws[1].vertexCount, 4u);   // the gun on the hull's dock
@@ -248,7 +248,7 @@ TEST(ObjRenderElectricity, AGlowingObjectGetsTheScrollingBoltsOfTheFrameAndClock
         g_elecFrame = c.frame;
         D3DRecorder rec;
         unit->QGameObj::Render();
-        const auto draws = MeshDraws(rec);
+        const auto draws = MeshDrawsOf(rec);
         ASSERT_EQ(draws.size(), 4u);  // hull and arm, then the bolts over both
         const D3DDrawRecord& bolts = draws[2];
         EXPECT_EQ(bolts.vertexCount, 24u);

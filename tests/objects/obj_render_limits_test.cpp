@@ -42,7 +42,7 @@ TEST(ObjRenderLimits, MeshesLargerThanTheFirstBuffersAreDrawnWhole) {
     const std::vector<float> uv(hull->pUV0, hull->pUV0 + 2 * hull->nVerts);
     D3DRecorder rec;
     u->QGameObj::Render();
-    const auto draws = MeshDraws(rec);
+    const auto draws = MeshDrawsOf(rec);
     ASSERT_EQ(draws.size(), 4u);
     for (const auto& d : draws) {
         EXPECT_EQ(d.indexCount, 1800u);

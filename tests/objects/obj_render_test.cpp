@@ -61,7 +61,7 @@ TEST(ObjRender, EachKindDrawsThroughItsRendererAndOthersNotAtAll) {
         // The game object's own dispatch; the pooled kinds' Render (a spell draws nothing) comes
         // on top of it.
         obj->QGameObj::Render();
-        EXPECT_EQ(MeshDraws(rec).size(), c.draws ? 1u : 0u) << c.kind;
+        EXPECT_EQ(MeshDrawsOf(rec).size(), c.draws ? 1u : 0u) << c.kind;
         EXPECT_EQ(rec.Count(D3DCall::SetTransform, D3DTRANSFORMSTATE_WORLD), c.draws ? 1 : 0) << c.kind;
     }
     // Without a model there are no nodes and nothing is drawn.
@@ -173,7 +173,7 @@ TEST(ObjRender, AWriterMadeCubeSeenFromTheFrontKeepsItsTwoFrontTriangles) {
     ASSERT_EQ(hull->nFaces, 12u);
     D3DRecorder rec;
     s->QGameObj::Render();
-    const auto draws = MeshDraws(rec);
+    const auto draws = MeshDrawsOf(rec);
     ASSERT_EQ(draws.size(), 1u);
     const D3DDrawRecord& d = draws[0];
     EXPECT_EQ(d.type, D3DPT_TRIANGLELIST);
@@ -233,7 +233,7 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
         u->oFlags |= flags;
         rec.Clear();
         u->QGameObj::Render();
-        const auto draws = MeshDraws(rec);  // a highlighted unit adds its status bars
+        const auto draws = MeshDrawsOf(rec);  // a highlighted unit adds its status bars
         ASSERT_EQ(draws.size(), 4u);
         for (int i : {1, 3}) {
             EXPECT_EQ(draws[i].texture[0], chromeTexture) << i;

@@ -95,7 +95,7 @@ void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
     archive.Add(id, kind, "Type" + std::to_string(id), "", w);
 }
 
-std::vector<host::D3DDrawRecord> MeshDraws(const host::D3DRecorder& rec) {
+std::vector<host::D3DDrawRecord> MeshDrawsOf(const host::D3DRecorder& rec) {
     std::vector<host::D3DDrawRecord> out;
     for (const host::D3DDrawRecord& d : rec.Draws())
         if (std::string(d.method) == "DrawIndexedPrimitiveStrided") out.push_back(d);

@@ -38,7 +38,7 @@ void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
                   const ModelTypeFields& fields = RenderFields());
 
 // The meshes' draws among what the recorder saw (indexed strided), without the overlays'.
-std::vector<host::D3DDrawRecord> MeshDraws(const host::D3DRecorder& rec);
+std::vector<host::D3DDrawRecord> MeshDrawsOf(const host::D3DRecorder& rec);
 
 class RenderWorld {
 public:
