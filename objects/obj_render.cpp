@@ -89,26 +89,39 @@ void Fire(const ObjectDraw& d, QMesh* mesh) {
     }
 }
 
-void OpaqueMesh(const ObjectDraw& d, QMesh* mesh) {
+// What every pass does first: the triangles that face the camera, the lighting with the tint
+// (the player colour for a PLAYER mesh), the light spot, and the texture.
+void PrepareMesh(const ObjectDraw& d, QMesh* mesh) {
     CullFaces(mesh);
-    Fire(d, mesh);
     LightMesh(d, mesh);
     SpotLight(d, mesh);
     MeshTexture(d, mesh);
+}
+
+// Draws the mesh with the states its flags ask for: the alpha test and the texture's alpha for
+// an ALPHA texture (with blending, unless the whole object blends already), the colour key of
+// the settings for a colour-keyed mesh; the states are undone after the draw.
+void DrawWithMeshStates(QMesh* mesh, bool blendTextureAlpha) {
     const bool textureAlpha = mesh->meshFlags & MESH_ALPHA_TEXTURE, keyed = mesh->meshFlags & MESH_HIGH_ALPHA;
     if (textureAlpha) {
-        RS_SetAlphaBlend(1);
+        if (blendTextureAlpha) RS_SetAlphaBlend(1);
         RS_SetAlphaTest(1);
         TSS_ModulateTextureAlpha();
     }
     if (keyed) RS_SetColorKey(g_sysInfo.settings.ColorKeyDecals);
     DrawKeptTriangles(mesh);
     if (textureAlpha) {
-        RS_SetAlphaBlend(0);
+        if (blendTextureAlpha) RS_SetAlphaBlend(0);
         RS_SetAlphaTest(0);
         TSS_ModulateDiffuseAlpha();
     }
     if (keyed) RS_SetColorKey(0);
+}
+
+void OpaqueMesh(const ObjectDraw& d, QMesh* mesh) {
+    Fire(d, mesh);
+    PrepareMesh(d, mesh);
+    DrawWithMeshStates(mesh, true);
     if (d.obj->oFlags & OF_INVULNERABLE) {
         RS_SetAlphaBlend(1);
         ChromeOverlay(d, mesh);
@@ -116,11 +129,9 @@ void OpaqueMesh(const ObjectDraw& d, QMesh* mesh) {
     }
 }
 
+// The alpha pass keys every colour-keyed mesh, whatever the settings say.
 void AlphaMesh(const ObjectDraw& d, QMesh* mesh) {
-    CullFaces(mesh);
-    LightMesh(d, mesh);
-    SpotLight(d, mesh);
-    MeshTexture(d, mesh);
+    PrepareMesh(d, mesh);
     const bool keyed = mesh->meshFlags & MESH_HIGH_ALPHA;
     if (keyed) RS_SetColorKey(1);
     DrawKeptTriangles(mesh);
@@ -128,25 +139,11 @@ void AlphaMesh(const ObjectDraw& d, QMesh* mesh) {
     SetZFunc(D3DCMP_LESSEQUAL);
 }
 
-// Blending is on and depth writes are off for the whole object; texture-alpha meshes add the
-// alpha test, and a dying object lays chrome over every mesh.
+// Blending is on and depth writes are off for the whole object; a dying object lays chrome over
+// every mesh.
 void TranslucentMesh(const ObjectDraw& d, QMesh* mesh) {
-    CullFaces(mesh);
-    LightMesh(d, mesh);
-    SpotLight(d, mesh);
-    MeshTexture(d, mesh);
-    const bool textureAlpha = mesh->meshFlags & MESH_ALPHA_TEXTURE, keyed = mesh->meshFlags & MESH_HIGH_ALPHA;
-    if (textureAlpha) {
-        RS_SetAlphaTest(1);
-        TSS_ModulateTextureAlpha();
-    }
-    if (keyed) RS_SetColorKey(g_sysInfo.settings.ColorKeyDecals);
-    DrawKeptTriangles(mesh);
-    if (textureAlpha) {
-        RS_SetAlphaTest(0);
-        TSS_ModulateDiffuseAlpha();
-    }
-    if (keyed) RS_SetColorKey(0);
+    PrepareMesh(d, mesh);
+    DrawWithMeshStates(mesh, false);
     if (d.obj->oFlags & OF_DYING) ChromeOverlay(d, mesh);
 }
 

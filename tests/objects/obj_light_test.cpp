@@ -102,7 +102,7 @@ TEST(ObjLight, MeshesAreLitFromTheirNormalsWithTheTintOrThePlayerColour) {
 
     SetLightFactors(1, 1, 1);
     away->pSpecular[0] = 0x12345678;
-    u->Render();
+    u->QGameObj::Render();
     // The alpha byte is the mesh's own (0x80); white mesh, white tint.
     for (DWORD v = 0; v < 3; ++v) {
         EXPECT_EQ(away->pColors[v], 0x80656565u) << v;
@@ -118,7 +118,7 @@ TEST(ObjLight, MeshesAreLitFromTheirNormalsWithTheTintOrThePlayerColour) {
     };
     for (Case c : {Case{2, 0x801E1E3C}, Case{9, 0x80646464}}) {
         u->colour = c.colour;
-        u->Render();
+        u->QGameObj::Render();
         EXPECT_EQ(player->pColors[0], c.expect) << int{c.colour};
         EXPECT_EQ(away->pColors[0], 0x80656565u);  // the other meshes keep the tint
     }

@@ -29,18 +29,6 @@ constexpr LONG kCubeBase = 600;  // a 2 x 2 x 2 cube "HULL" for each kind: 600 +
 constexpr LONG kBareUnitId = 700;  // a unit type without a model
 constexpr LONG kTriangleId = 701;  // a static: one triangle facing the camera, "FACE"
 
-// One triangle facing -z (the camera) in the x-y plane, its vertex normals (0, 0, -1): corners
-// (-1, -1), (1, -1), (0, 1).
-OxMesh FacingTriangle(const std::string& name, float alpha = 0) {
-    OxMesh m;
-    m.name = name;
-    m.alpha = alpha;
-    for (Vec3 p : {Vec3{-1, -1, 0}, Vec3{1, -1, 0}, Vec3{0, 1, 0}})
-        m.verts.push_back({{p.x, p.y, p.z}, {0, 0, -1}, 0.25f, 0.75f});
-    m.faces = {0, 1, 2};  // the face normal (P2 - P0) x (P1 - P0) points along +z, away from the camera
-    return m;
-}
-
 KdfWriter Archive() {
     KdfWriter a = RenderWorld::Archive();
     for (DWORD kind = KIND_EXPLOSION; kind <= KIND_STATIC; ++kind)
@@ -51,14 +39,6 @@ KdfWriter Archive() {
     a.Add(kBareUnitId, KIND_UNIT, "Bare", "", bare);
     AddModelType(a, kTriangleId, KIND_STATIC, OneFrameModel({FacingTriangle("FACE")}));
     return a;
-}
-
-// The meshes' draws, without the overlays' lines and quads.
-std::vector<D3DDrawRecord> MeshDraws(const D3DRecorder& rec) {
-    std::vector<D3DDrawRecord> out;
-    for (const D3DDrawRecord& d : rec.Draws())
-        if (std::string(d.method) == "DrawIndexedPrimitiveStrided") out.push_back(d);
-    return out;
 }
 
 }  // namespace
@@ -81,7 +61,7 @@ TEST(ObjRender, EachKindDrawsThroughItsRendererAndOthersNotAtAll) {
         // The game object's own dispatch; the pooled kinds' Render (a spell draws nothing) comes
         // on top of it.
         obj->QGameObj::Render();
-        EXPECT_EQ(MeshDraws(rec).size(), c.draws ? 1u : 0u) << c.kind;
+        EXPECT_EQ(MeshDrawsOf(rec).size(), c.draws ? 1u : 0u) << c.kind;
         EXPECT_EQ(rec.Count(D3DCall::SetTransform, D3DTRANSFORMSTATE_WORLD), c.draws ? 1 : 0) << c.kind;
     }
     // Without a model there are no nodes and nothing is drawn.
@@ -89,7 +69,7 @@ TEST(ObjRender, EachKindDrawsThroughItsRendererAndOthersNotAtAll) {
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->nNodes, 0);
     rec.Clear();
-    bare->Render();
+    bare->QGameObj::Render();
     EXPECT_TRUE(rec.Calls().empty());
 }
 
@@ -184,6 +164,37 @@ TEST(ObjRender, CullFacesKeepsTheTrianglesWhoseNormalPointsAwayFromTheCamera) {
     m.Release();
 }
 
+TEST(ObjRender, AWriterMadeCubeSeenFromTheFrontKeepsItsTwoFrontTriangles) {
+    RenderWorld w(Archive());
+    ASSERT_TRUE(w.ok);
+    QGameObj* s = w.Create(kCubeBase + KIND_STATIC);  // 10 in front of the camera, straight ahead
+    ASSERT_NE(s, nullptr);
+    QMesh* hull = s->nodes[0].meshes;
+    ASSERT_EQ(hull->nFaces, 12u);
+    D3DRecorder rec;
+    s->QGameObj::Render();
+    const auto draws = MeshDrawsOf(rec);
+    ASSERT_EQ(draws.size(), 1u);
+    const D3DDrawRecord& d = draws[0];
+    EXPECT_EQ(d.type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(d.fvf, 0x1E2u);
+    EXPECT_TRUE(d.strided);
+    EXPECT_EQ(d.vertexCount, 24u);
+    EXPECT_EQ(d.indexCount, 6u);
+    EXPECT_EQ(d.flags, 0x18u);
+    ASSERT_EQ(g_nKeptTriangles, 2u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(hull->pVerts[KeptIndices()[i]].z, -1.0f) << i;  // the face toward the camera
+    EXPECT_GT(d.pixels, 0u);
+
+    // Seen from behind, the back face.
+    w.Look({100, 0, 110}, {0, 0, -1});
+    s->QGameObj::Render();
+    ASSERT_EQ(g_nKeptTriangles, 2u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(hull->pVerts[KeptIndices()[i]].z, 1.0f) << i;
+}
+
 TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     KdfWriter a = Archive();
     AddModelType(a, 702, KIND_UNIT, OneFrameModel({BoxMesh("CHROME", {2, 2, 2}), BoxMesh("HULL", {1, 1, 1})}));
@@ -197,7 +208,7 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     QMesh* hull = chrome->pNext;
     const std::vector<float> hullUv(hull->pUV0, hull->pUV0 + 2 * hull->nVerts);
     D3DRecorder rec;
-    u->Render();
+    u->QGameObj::Render();
     const D3DMATRIX m = w.ChromeMatrix(*u);
     for (DWORD v = 0; v < chrome->nVerts; ++v) {
         const D3DVECTOR& n = chrome->pNormals[v];
@@ -211,7 +222,7 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     EXPECT_EQ(rec.Draws()[0].texture[0], chromeTexture);
     EXPECT_EQ(rec.Draws()[1].texture[0], nullptr);  // the hull has no texture of its own
     // The alpha 200 stays in the shared mesh: the next lighting takes it from the first vertex.
-    u->Render();
+    u->QGameObj::Render();
     for (DWORD v = 0; v < chrome->nVerts; ++v)
         EXPECT_EQ(chrome->pColors[v] >> 24, 200u) << v;
 
@@ -221,8 +232,8 @@ TEST(ObjRender, ChromeCoordinatesFromTheNormalsAndTheViewTimesWorld) {
     for (DWORD flags : {OF_INVULNERABLE, OF_INVULNERABLE | OF_HIGHLIGHTED}) {
         u->oFlags |= flags;
         rec.Clear();
-        u->Render();
-        const auto draws = MeshDraws(rec);  // a highlighted unit adds its status bars
+        u->QGameObj::Render();
+        const auto draws = MeshDrawsOf(rec);  // a highlighted unit adds its status bars
         ASSERT_EQ(draws.size(), 4u);
         for (int i : {1, 3}) {
             EXPECT_EQ(draws[i].texture[0], chromeTexture) << i;
@@ -259,7 +270,7 @@ TEST(ObjRender, TheMeshFlagsChooseTheStatesOfTheirDraw) {
     for (LONG key : {1, 0}) {
         g_sysInfo.settings.ColorKeyDecals = key;
         D3DRecorder rec;
-        s->Render();
+        s->QGameObj::Render();
         // Decal, leaf and hull in the opaque steps, then the glass.
         ASSERT_EQ(rec.Draws().size(), 4u);
         const D3DDrawRecord& d = rec.Draws()[0];
@@ -313,7 +324,7 @@ TEST(ObjRender, TranslucentObjectsDrawEveryMeshInOnePassAndStayBlended) {
     for (Case c : {Case{OF_NO_TARGET, 3}, Case{OF_DYING, 6}, Case{OF_DYING | OF_INVULNERABLE, 6}}) {
         u->oFlags = c.flags;
         D3DRecorder rec;
-        u->Render();
+        u->QGameObj::Render();
         ASSERT_EQ(rec.Draws().size(), c.draws) << c.flags;
         for (const D3DDrawRecord& d : rec.Draws()) {
             EXPECT_EQ(d.alphaBlend, 1u);
@@ -333,7 +344,7 @@ TEST(ObjRender, TranslucentObjectsDrawEveryMeshInOnePassAndStayBlended) {
     }
     u->oFlags = 0;
     D3DRecorder rec;
-    u->Render();
+    u->QGameObj::Render();
     EXPECT_EQ(rec.Draws().at(0).alphaBlend, 0u);
     EXPECT_EQ(rec.Draws().at(0).zWrite, 1u);
 }

@@ -35,10 +35,14 @@ struct RenderWorld::Textures {
 
 namespace {
 
+// Frames of one colour, frame 7 white; the top-left pixel of each, which keys the texture, black.
 DASource Frames(int n, Rgb colour) {
     DASource da;
-    for (int i = 0; i < n; ++i)
-        da.frames.push_back(SolidFrame(0.1f, 1.0f, 2, 2, i == 7 ? Rgb{255, 255, 255} : colour));
+    for (int i = 0; i < n; ++i) {
+        DAFrameSource f = SolidFrame(0.1f, 1.0f, 4, 4, i == 7 ? Rgb{255, 255, 255} : colour);
+        f.picture.bgr.replace(0, 3, 3, '\0');
+        da.frames.push_back(f);
+    }
     return da;
 }
 
@@ -58,6 +62,16 @@ OxModel OneFrameModel(std::vector<OxMesh> meshes, std::vector<OxTexture> texture
     OxFrame body = FrameOf("Body", 1, 0);
     body.meshes = std::move(meshes);
     m.frames = {body};
+    return m;
+}
+
+OxMesh FacingTriangle(const std::string& name, float alpha) {
+    OxMesh m;
+    m.name = name;
+    m.alpha = alpha;
+    for (Vec3 p : {Vec3{-1, -1, 0}, Vec3{1, -1, 0}, Vec3{0, 1, 0}})
+        m.verts.push_back({{p.x, p.y, p.z}, {0, 0, -1}, 0.25f, 0.75f});
+    m.faces = {0, 2, 1};
     return m;
 }
 
@@ -81,11 +95,19 @@ void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
     archive.Add(id, kind, "Type" + std::to_string(id), "", w);
 }
 
-KdfWriter RenderWorld::Archive() {
+std::vector<host::D3DDrawRecord> MeshDrawsOf(const host::D3DRecorder& rec) {
+    std::vector<host::D3DDrawRecord> out;
+    for (const host::D3DDrawRecord& d : rec.Draws())
+        if (std::string(d.method) == "DrawIndexedPrimitiveStrided") out.push_back(d);
+    return out;
+}
+
+KdfWriter RenderWorld::Archive(int chromeFrames, int electricityFrames, int particleFrames) {
     KdfWriter w;
-    AddSysChrome(w, kRenderChromeId);
-    w.Add(kRenderElectricityId, KIND_DA, "DASysUnitElectricity", "", DARecord(Frames(2, {40, 80, 255})));
-    w.Add(kRenderParticlesId, KIND_DA, "DASysParticles", "", DARecord(Frames(8, {255, 128, 0})));
+    w.Add(kRenderChromeId, KIND_DA, "DASysChrome", "", DARecord(Frames(chromeFrames, {240, 240, 244})));
+    w.Add(kRenderElectricityId, KIND_DA, "DASysUnitElectricity", "",
+          DARecord(Frames(electricityFrames, {40, 80, 255})));
+    w.Add(kRenderParticlesId, KIND_DA, "DASysParticles", "", DARecord(Frames(particleFrames, {255, 128, 0})));
     return w;
 }
 

@@ -10,13 +10,14 @@
 
 #include <vector>
 
+#include "host/d3d_recorder.h"
 #include "objects/game_obj.h"
 #include "tests/host/d3d_canvas.h"
 #include "tools/writers/definition_writer.h"
 #include "tools/writers/kdf_writer.h"
 
 // The ids of the system DAs: "DASysChrome" (1 frame), "DASysUnitElectricity" (2 frames) and
-// "DASysParticles" (8 frames, frame 7 white).
+// "DASysParticles" (8 frames, frame 7 white), each frame's top-left pixel black.
 constexpr LONG kRenderChromeId = 1;
 constexpr LONG kRenderElectricityId = 2;
 constexpr LONG kRenderParticlesId = 3;
@@ -25,6 +26,10 @@ inline constexpr D3DVECTOR kRenderSpot = {100, 0, 100};
 
 // A model of one frame "Body" (id 1) with the meshes and the textures.
 OxModel OneFrameModel(std::vector<OxMesh> meshes, std::vector<OxTexture> textures = {});
+// One triangle facing -z (the camera) in the x-y plane, its vertex normals (0, 0, -1), corners
+// (-1, -1), (1, -1), (0, 1), texture coordinates (0.25, 0.75); wound so that the face normal
+// (P2 - P0) x (P1 - P0) points along +z, away from the side it is seen from. The file alpha makes alpha (0.5) or colour-keyed (1.0) meshes.
+OxMesh FacingTriangle(const std::string& name, float alpha = 0);
 // The numbers of the tests' model types: radius 1, centre height 1, half extents (1, 1, 1), 100
 // hit points, armour 50.
 ModelTypeFields RenderFields();
@@ -32,15 +37,18 @@ ModelTypeFields RenderFields();
 void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
                   const ModelTypeFields& fields = RenderFields());
 
+// The meshes' draws among what the recorder saw (indexed strided), without the overlays'.
+std::vector<host::D3DDrawRecord> MeshDrawsOf(const host::D3DRecorder& rec);
+
 class RenderWorld {
 public:
-    explicit RenderWorld(const KdfWriter& archive = Archive());
+    explicit RenderWorld(const KdfWriter& archive);
     ~RenderWorld();
     RenderWorld(const RenderWorld&) = delete;
     RenderWorld& operator=(const RenderWorld&) = delete;
 
-    // The system DAs only; tests add their model types.
-    static KdfWriter Archive();
+    // The system DAs only (of those frame counts); tests add their model types.
+    static KdfWriter Archive(int chromeFrames = 1, int electricityFrames = 2, int particleFrames = 8);
 
     // A new object of the definition (of the pool its kind names) for the player, placed at the
     // point with its pose and matrices up to date; null when it cannot be made.
