@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/testkit/testkit.h"
+#include "tests/fixtures/game_archive.h"
 #include "tests/shell/pass_log.h"
 
 using host::testkit::Harness;
@@ -20,7 +21,7 @@ namespace {
 // Starts the game headless in the harness's folder; `screenshot` (when given) goes to
 // MURROX_SCREENSHOT, and stderr to the file "stderr.txt".
 pid_t Start(Harness& h, const char* frames, const char* screenshot = nullptr) {
-    h.Install();
+    InstallFixture(h);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
@@ -69,7 +70,11 @@ TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "get DD info...");
     auto from = std::find(texts.begin(), texts.end(), "analize system");
-    EXPECT_EQ(std::vector<std::string>(from, texts.end()), kPassLog);
+    const std::vector<std::string> pass(from, texts.end());
+    EXPECT_EQ(WithoutArchiveLines(pass), PassLog());
+    // The archive's reset released the system resources.
+    EXPECT_NE(std::find(pass.begin(), pass.end(), "Release DA : DASysTransMenu"), pass.end());
+    EXPECT_NE(std::find(pass.begin(), pass.end(), "Release BITMAP : BMPSysLoading"), pass.end());
     // The settings were saved to the profile.
     EXPECT_NE(h.ReadFile("profile.ini").find("2DDriver=\"Primary\"\r\n"), std::string::npos);
 }

@@ -19,6 +19,7 @@
 #include "shell/log.h"
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
+#include "tests/fixtures/game_archive.h"
 #include "tests/shell/pass_log.h"
 
 using host::testkit::ExitStatusOf;
@@ -41,7 +42,7 @@ struct StartupTest : ::testing::Test {
         RegisterGameResources();
         theApp.m_pszAppName = "MURROX";
         host::profile::SetLocation("KELDO Technologies, Inc.", "MURROX");
-        h.Install(kCatalogue);
+        InstallFixture(h, {}, kCatalogue);
         g_bTitleMode = 1;
     }
 
@@ -128,7 +129,7 @@ V From(const V& log, const std::string& first) {
 
 TEST_F(StartupTest, APassCreatesTheDisplayRunsTheGameAndReleasesInItsOrder) {
     EXPECT_EQ(Run(""), 0);
-    EXPECT_EQ(From(Log(), "analize system"), kPassLog);
+    EXPECT_EQ(WithoutArchiveLines(From(Log(), "analize system")), PassLog("The Intro"));
     EXPECT_EQ(Log().front(), "get DD info...");
     ExpectAllReleased();
     EXPECT_EQ(g_bHardwareDevice, 1u);
@@ -155,10 +156,10 @@ TEST_F(StartupTest, APassCreatesTheDisplayRunsTheGameAndReleasesInItsOrder) {
     V order;
     for (const auto& l : t)
         if (l == "KEYB_Init()" || l.rfind("KEYB_Acquire", 0) == 0 || l == "KEYB_Release()" ||
-            l == "GameInit()")
+            l == "Log(IN GAME)")
             order.push_back(l);
     EXPECT_EQ(order,
-              (V{"KEYB_Init()", "KEYB_Acquire(1)", "GameInit()", "KEYB_Acquire(0)", "KEYB_Release()"}));
+              (V{"KEYB_Init()", "KEYB_Acquire(1)", "Log(IN GAME)", "KEYB_Acquire(0)", "KEYB_Release()"}));
     EXPECT_EQ(host::GetCapture(), nullptr);
 }
 
@@ -685,16 +686,22 @@ TEST_F(StartupTest, WithoutAGammaControlTheGameRunsOn) {
 }
 
 TEST_F(StartupTest, AFailedGameInitQuitsWithAFailureStatus) {
-    host::ArmFault("GameInit");
+    // The archive lacks a cursor.
+    InstallFixture(h, {{"CurSysRepair"}}, kCatalogue);
     EXPECT_EQ(Run(""), 1);
-    EXPECT_EQ(Log().back(), "quit game");
+    V log = Log();
+    EXPECT_TRUE(Logged("MRXDEMO"));
+    EXPECT_FALSE(Logged("init cursors"));
+    const V after = From(log, "game init...FAILED");
+    EXPECT_NE(std::find(after.begin(), after.end(), "QUIT GAME"), after.end());
+    EXPECT_EQ(log.back(), "quit game");
     ExpectAllReleased();
 }
 
 TEST_F(StartupTest, AGameThatCannotStartAfterAResetEndsTheProgram) {
     // The pass after the reset fails to initialise its game: the reset flag is still set then,
     // and no further pass may run.
-    host::ArmFault("GameInit", 1, 1);
+    host::ArmFault("GameInit:objInfo", 1, 1);
     host::PostMessageA(nullptr, host::RegisterWindowMessageA("QM_RESETHARDWARE"), 0, 0);
     EXPECT_EQ(Run("", 3), 1);
     V log = Log();
