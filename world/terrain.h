@@ -207,8 +207,10 @@ private:
 
 // The current terrain, or null.
 extern QTerrain* g_pTerrain;
-// The ground height at every integer point (x, z), index z x 512 + x; 0 where no ground lies.
-// Game initialisation allocates it (512 x 512 floats); BuildHeightCache fills it.
+// The ground height of every world unit for the line-of-sight walks: 512 x 512 floats, index
+// z x 512 + x, 0 where no ground lies under the integer point. Game initialisation allocates and
+// clears it (null until then); BuildHeightCache fills it.
+constexpr int kHeightCacheSize = 512;
 extern float* g_heightCache;
 
 // Fills g_heightCache from the terrain's heights (nothing without a table).

@@ -85,6 +85,22 @@ TEST(Draw3D, AQuadIsAStripOfItsCornersInOneColour) {
     EXPECT_NEAR(static_cast<int>(d3dtest::Ch(got, 16)), 127, 1);
 }
 
+TEST(Draw3D, EveryCornerOfAQuadTakesTheTextureAtZeroZero) {
+    Canvas c(4, 4);
+    // A texture red at its first texel and blue elsewhere, sampled by the nearest texel.
+    IDirect3DTexture2* t = c.d.Texture(2, 2, 1, host::kFormat888,
+                                       [](int, int x, int y) -> DWORD { return x == 0 && y == 0 ? 0xFF0000 : 0x0000FF; });
+    c.d.Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE);
+    c.d.dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+    c.d.dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+    c.d.dev->SetTexture(0, t);
+    const D3DVECTOR tl = {-1, 1, 0.2f}, tr = {1, 1, 0.2f}, bl = {-1, -1, 0.2f}, br = {1, -1, 0.2f};
+    DrawQuad3DCorners(255, 255, 255, 255, &tl, &tr, &bl, &br, nullptr);
+    EXPECT_EQ(c.d.Count(0xFF0000), 16);
+    c.d.dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
 TEST(Draw3D, ACircleFacesTheCameraInStepsUntil360Degrees) {
     g_cam.Init();  // up (0, 1, 0), forward (0, 0, 1)
     struct Case {

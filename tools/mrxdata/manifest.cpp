@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "tools/mrxdata/da_desc.h"
+#include "tools/mrxdata/manifest_fields.h"
 #include "tools/mrxdata/model_desc.h"
 #include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
@@ -23,8 +24,9 @@ const char* const kKindNames[] = {nullptr,      "bitmap",  "sound", "",         
 constexpr uint32_t kLastKind = 18;
 
 // One field word: TYPE=VALUES. A part built from a description adds the check of its reader.
-bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out,
-                 std::vector<PartCheck>* parts, std::string* error) {
+bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out, ManifestResource* r,
+                 std::string* error) {
+    std::vector<PartCheck>* parts = &r->parts;
     size_t eq = word.find('=');
     if (eq == std::string::npos) {
         *error = "\"" + word + "\" is not a field (TYPE=VALUE)";
@@ -34,6 +36,11 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
     if (type == "str") {
         if (!FitsTextField(value, kStringFieldLimit, error)) return false;
         out->Str(value);
+        return true;
+    }
+    if (type == "bmp") return AppendBitmapField(value, folder, out, error);
+    if (type == "id") {
+        AppendNameRef(value, out, r);
         return true;
     }
     if (type == "da") {
@@ -111,7 +118,7 @@ bool ParseResource(const std::vector<std::string>& w, const std::string& folder,
             r->terrains.emplace_back(fields.Size(), InFolder(folder, w[i].substr(8)));
             continue;
         }
-        if (!AppendField(w[i], folder, &fields, &r->parts, error)) return false;
+        if (!AppendField(w[i], folder, &fields, r, error)) return false;
     }
     r->fields = fields.Bytes();
     return true;
@@ -156,5 +163,6 @@ bool ParseManifest(const std::string& text, const std::string& folder, Manifest*
         out->resources.push_back(std::move(r));
         return true;
     };
-    return ForEachStatement(text, statement, error) && BuildManifestTerrains(out, error);
+    return ForEachStatement(text, statement, error) && ResolveNameRefs(out, error) &&
+           BuildManifestTerrains(out, error);
 }

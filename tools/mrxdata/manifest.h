@@ -20,6 +20,11 @@
 //     terrain=PATH                                      a terrain entry from a terrain description
 //                                                       (tools/mrxdata/terrain_desc.h), its names
 //                                                       resolved against this manifest
+//     bmp="PICTURE"                                     a picture (tools/mrxdata/picture_words.h,
+//                                                       e.g. bmp="glow 32 32 FFCC00") as a 24-bit
+//                                                       Windows bitmap file
+//     id=NAME                                           u32: the id of the manifest's resource of
+//                                                       that name (exactly one must have it)
 //
 // Names, second strings, headers and str= strings have at most 2047 characters, the fields of
 // the game's readers (tools/mrxdata/reader_limits.h); a longer one is refused at its line. Once
@@ -34,6 +39,12 @@
 
 #include "tools/mrxdata/reader_checks.h"
 
+// A field that names another resource: where its id goes in the fields.
+struct ManifestNameRef {
+    size_t offset = 0;
+    std::string name;
+};
+
 struct ManifestResource {
     uint32_t kind = 0;
     std::string name;
@@ -42,8 +53,9 @@ struct ManifestResource {
     std::string fields;            // the bytes after the two strings
     std::vector<PartCheck> parts;  // the parts built from descriptions, read back once written
     int line = 0;
-    // Terrain descriptions named in the fields, built once every name of the manifest is known:
-    // where their bytes go in `fields`, and the path.
+    std::vector<ManifestNameRef> nameRefs;  // filled in once every resource is read
+    // Terrain descriptions named in the fields, built once every name of the manifest is known
+    // (after the named ids): where their bytes go in `fields`, and the path.
     std::vector<std::pair<size_t, std::string>> terrains;
 };
 

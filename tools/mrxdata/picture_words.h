@@ -4,6 +4,7 @@
 //     gradient W H RRGGBB RRGGBB [vertical]
 //     noise W H RRGGBB RRGGBB [SEED]
 //     glow W H RRGGBB                      a round glow fading to black
+//     ring W H RRGGBB                      a soft ring on black
 //     picture FILE                         an image file (PNG, BMP, TGA, JPEG), from the source's folder
 //     none                                 no pixels
 //
