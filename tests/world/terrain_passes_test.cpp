@@ -301,3 +301,111 @@ TEST(TerrainPasses, TheLightSpotsAreDrawnBetweenTheGroundAndTheObjectsWithTheirO
     }
     g_sysInfo.settings.ColorKeyDecals = 0;
 }
+
+namespace {
+
+// The ray factors of a screen point, as the pick makes them.
+void Factors(int x, int y, float* kx, float* ky) {
+    const float w = static_cast<float>(g_screenW), h = static_cast<float>(g_screenH);
+    const bool wide = g_fov == 60.0f;
+    *kx = (h / w) * ((static_cast<float>(x) - w / 2) / (w / 2)) * (wide ? 0.08f : 0.055555556f);
+    *ky = ((static_cast<float>(y) - h / 2) / (h / 2)) * (wide ? -0.044444446f : -0.0308642f);
+}
+
+}  // namespace
+
+TEST(TerrainPick, StraightDownTheRayFollowsTheScreenPointAtEitherFieldOfView) {
+    for (float fov : {60.0f, 45.0f}) {
+        SCOPED_TRACE(fov);
+        TerrainSceneOptions o = ViewWorld::SmallScreen();
+        o.fov = fov;
+        ViewWorld w(o);
+        TerrainSource t;
+        AddFlatGround(t, "land", 0, 0, 64, 64, 0, 0x0B, 4);
+        ASSERT_NE(w.Load(t), nullptr);
+        const float h = 12;
+        Look({32, h, 32}, {0, -1, 0});
+        const D3DVECTOR& R = g_cam.vRight;
+        const D3DVECTOR& U = g_cam.vUp;
+        EXPECT_EQ(R.x, 1.0f);
+        EXPECT_EQ(U.z, 1.0f);
+        for (const auto& [sx, sy] : {std::pair{32, 24}, std::pair{0, 0}, std::pair{63, 47}, std::pair{10, 40}}) {
+            D3DVECTOR p{};
+            MapDefEntry e{};
+            ASSERT_EQ(g_terrainView.PickGround(sx, sy, &p, 0, &e), 1) << sx << ", " << sy;
+            float kx, ky;
+            Factors(sx, sy, &kx, &ky);
+            EXPECT_NEAR(p.x, 32 + h * 10 * (kx * R.x + ky * U.x), 1e-4);
+            EXPECT_NEAR(p.z, 32 + h * 10 * (kx * R.z + ky * U.z), 1e-4);
+            EXPECT_NEAR(p.y, 0.0f, 1e-5);
+            EXPECT_EQ(e.mesh, 0);
+            // The entry names the triangle under the point.
+            float height;
+            MapDefEntry under{};
+            ASSERT_EQ(g_pTerrain->GetHeight(p, &height, &under, 0, nullptr), 1);
+            EXPECT_EQ(e.tri, under.tri);
+        }
+        D3DVECTOR centre{};
+        g_terrainView.PickGround(32, 24, &centre, 0, nullptr);
+        EXPECT_EQ(centre.x, 32.0f);
+        EXPECT_EQ(centre.z, 32.0f);
+        // Ground beyond the terrain distance is not kept: nothing is picked.
+        Look({32, 200, 32}, {0, -1, 0});
+        D3DVECTOR far{1, 1, 1};
+        EXPECT_EQ(g_terrainView.PickGround(32, 24, &far, 0, nullptr), 0);
+        EXPECT_EQ(far.x, 0.0f);
+        EXPECT_EQ(far.y, 0.0f);
+        EXPECT_EQ(far.z, 0.0f);
+    }
+}
+
+TEST(TerrainPick, SteepWallsAreHitInTheCoordinatesOfTheirAxis) {
+    ViewWorld w;
+    TerrainSource t;
+    AddTerrainMesh(t, UprightQuadMesh("wallx", {40, 5, 32}, 10, -1, 0));  // faces -x: axis x
+    AddTerrainMesh(t, UprightQuadMesh("wallz", {20, 5, 60}, 10, 0, -1));  // faces -z: axis z
+    QTerrain* terrain = w.Load(t);
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->meshes[0]->pTriFlags[0] & 7, TRI_AXIS_X);
+    EXPECT_EQ(terrain->meshes[1]->pTriFlags[0] & 7, TRI_AXIS_Z);
+    struct Case {
+        D3DVECTOR eye, forward, hit;
+        int mesh;
+    } cases[] = {{{20, 5, 32}, {1, 0, 0}, {40, 5, 32}, 0}, {{20, 5, 40}, {0, 0, 1}, {20, 5, 60}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        Look(c.eye, c.forward);
+        D3DVECTOR p{};
+        MapDefEntry e{};
+        ASSERT_EQ(g_terrainView.PickGround(32, 24, &p, 0, &e), 1);
+        EXPECT_NEAR(p.x, c.hit.x, 1e-4);
+        EXPECT_NEAR(p.y, c.hit.y, 1e-4);
+        EXPECT_NEAR(p.z, c.hit.z, 1e-4);
+        EXPECT_EQ(e.mesh, c.mesh);
+        // Just beside the wall's edge the ray misses it.
+        EXPECT_EQ(g_terrainView.PickGround(63, 24, &p, 0, &e), 0);
+        EXPECT_EQ(g_terrainView.PickGround(32, 0, &p, 0, &e), 0);
+    }
+}
+
+TEST(TerrainPick, TheLaterOfTwoEqualHitsWinsAndModeOnePassesOverOwnAlpha) {
+    ViewWorld w;
+    TerrainSource t;
+    AddFlatGround(t, "first", 0, 0, 64, 64, 0, 0x0B, 8);
+    AddFlatGround(t, "second", 0, 0, 64, 64, 0, 0x0B, 8);
+    TerrainMeshSource water = FlatGroundMesh("water", 0, 0, 64, 64, 2, 8);
+    water.alpha = 0.5f;
+    AddTerrainMesh(t, water, 0x06);
+    ASSERT_NE(w.Load(t), nullptr);
+    Look({30, 10, 30}, {0, -1, 0});
+    ASSERT_EQ(g_nTerrainBatches, 3);
+    D3DVECTOR p{};
+    MapDefEntry e{};
+    ASSERT_EQ(g_terrainView.PickGround(32, 24, &p, 0, &e), 1);
+    EXPECT_EQ(e.mesh, 2);  // the water lies nearer
+    EXPECT_EQ(p.y, 2.0f);
+    ASSERT_EQ(g_terrainView.PickGround(32, 24, &p, 1, &e), 1);
+    EXPECT_EQ(e.mesh, 1);  // of the two grounds at one distance, the later batch
+    EXPECT_EQ(p.y, 0.0f);
+    ASSERT_EQ(g_terrainView.PickGround(32, 24, &p, 1, nullptr), 1);
+}
