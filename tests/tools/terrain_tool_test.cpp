@@ -293,7 +293,7 @@ TEST(TerrainTool, TheTestTerrainBuildsShowsAndExportsWithTheGamesReader) {
                              "resourceA 0, groundDA 1, mapBitmap 0, stored grid none\n",
                              "mesh 0 WATER: flags 0x00000140, class 0x06, colour 0x7FFFFFFF, alpha 127, texture 2",
                              "mesh 4 SKY: flags 0x00010000",
-                             "texture 0: 64x64, 3 levels, created\n", "texture 2: 32x32, 1 levels, created\n",
+                             "texture 0: 8x8, 3 levels, created\n", "texture 2: 8x8, 1 levels, created\n",
                              "sky slots: 4 SKY, -\n", "moon slots: 5 MOON, -, -\n", "map-def cells: "})
         EXPECT_TRUE(Has(shown.out, line)) << line << "\n" << shown.out;
     EXPECT_TRUE(h.FileExists("MapDef.txt"));
@@ -372,7 +372,7 @@ TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     // Without the manifest the ground DA's name is unknown; nothing is written.
     const ToolResult refused = RunTool({"terrain", kTestTerrain, h.Path("NONE.BIN")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(Has(refused.err, "line 6: no resource \"DATestGround\" in the manifest")) << refused.err;
+    EXPECT_TRUE(Has(refused.err, "line 8: no resource \"DATestGround\" in the manifest")) << refused.err;
     EXPECT_FALSE(h.FileExists("NONE.BIN"));
     // An entry the reader refuses: the archive builder reads it back and writes nothing, and show
     // prints the reader's log lines of an archive that holds it anyway.
