@@ -13,6 +13,7 @@
 #include "host/crt.h"
 #include "host/ddraw.h"
 #include "host/driver.h"
+#include "host/mm.h"
 
 struct host::HWND__ {
     std::string className;
@@ -285,6 +286,7 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     if (HasDriver()) CurrentDriver().PumpEvents();
     CheckSignals();
+    cd::Poll();
     if (TakeNext(msg, (removeFlags & PM_REMOVE) != 0)) return TRUE;
     ddraw::ShowNewDisplay();
     if (HasDriver()) CurrentDriver().OnEmptyTurn();
@@ -296,6 +298,7 @@ BOOL GetMessageA(MSG* msg, HWND, UINT, UINT) {
     for (;;) {
         if (HasDriver()) CurrentDriver().PumpEvents();
         CheckSignals();
+        cd::Poll();
         if (TakeNext(&m, true)) break;
         if (!HasDriver()) return FALSE;
         CurrentDriver().WaitEvents();

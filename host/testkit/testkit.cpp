@@ -14,6 +14,7 @@
 #include "host/dialogs.h"
 #include "host/machine.h"
 #include "host/machine_display.h"
+#include "host/mm.h"
 #include "host/profile.h"
 #include "host/window.h"
 
@@ -52,6 +53,8 @@ Harness::Harness() {
     ddraw::ResetDisplay();
     dialogs::ResetAnswers();
     ::unsetenv("MURROX_SCREENSHOT");
+    ::unsetenv("MURROX_CD");
+    cd::Reset();
     DisarmFaults();
     ClearTrace();
     SetTracing(true);

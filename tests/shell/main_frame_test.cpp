@@ -156,7 +156,7 @@ TEST_F(FrameTest, WhileTheEditorSheetIsOpenOnlySizeCursorAndFramePaintAreAnswere
 
 TEST_F(FrameTest, TheCdRestartsOnlyOnASuccessfulNotificationOfItsDevice) {
     g_cdDeviceId = 7;
-    g_cdCurrentTrack = 3;
+    g_cdCurTrack = 3;
     EXPECT_EQ(Send(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 7), 1);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"CD_Stop()", "CD_PlayTrack(3, 0, 0)"}));
     host::ClearTrace();
