@@ -65,6 +65,9 @@ public:
     virtual void OnEmptyTurn() {}
     // The message retrieval waits for a message.
     virtual void WaitEvents() = 0;
+    // A modal loop found no input: the null driver moves its fake clock by a frame step (not
+    // counted in its frame budget); the SDL driver waits up to a sixtieth of a second.
+    virtual void OnModalTurn() {}
     // Shows a modal message box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
     virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
     // Opens the audio output in `format` (closing an open one first) and starts pulling samples

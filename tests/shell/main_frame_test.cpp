@@ -145,9 +145,11 @@ TEST_F(FrameTest, WhileTheEditorSheetIsOpenOnlySizeCursorAndFramePaintAreAnswere
     EXPECT_EQ(Send(WM_SYSCOMMAND, SC_CLOSE, 0), 0);
     EXPECT_EQ(Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0), 0);
     EXPECT_TRUE(Trace().empty());
-    // Menu commands reach the frame's command map only then.
+    // Menu commands reach the frame's command map only then: the general settings dialog opens.
+    host::testkit::OnDialog(130, [](host::testkit::DialogDriver& d) { d.Cancel(); });
     EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"OnGeneralSettings()"}));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"OnGeneralSettings()", "CDialog::DoModal(130)",
+                                                 "CDialog::DoModal(130) = 2"}));
     g_bEditorSheetOpen = 0;
     host::ClearTrace();
     EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
