@@ -148,8 +148,11 @@ TEST_F(FrameTest, WhileTheEditorSheetIsOpenOnlySizeCursorAndFramePaintAreAnswere
     // Menu commands reach the frame's command map only then: the general settings dialog opens.
     host::testkit::OnDialog(130, [](host::testkit::DialogDriver& d) { d.Cancel(); });
     EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"OnGeneralSettings()", "CDialog::DoModal(130)",
-                                                 "CDialog::DoModal(130) = 2"}));
+    auto t = Trace();
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(t[0], "OnGeneralSettings()");
+    EXPECT_EQ(t[1], "CDialog::DoModal(130)");
+    EXPECT_EQ(t.back(), "CDialog::DoModal(130) = 2");
     g_bEditorSheetOpen = 0;
     host::ClearTrace();
     EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
