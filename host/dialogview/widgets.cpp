@@ -104,6 +104,12 @@ void CheckSquare(const Canvas& cv, LONG x, LONG y, bool checked, bool enabled) {
 }
 
 void DrawStatic(const Canvas& cv, const Control& c) {
+    // A label one line high keeps its text on the line (the font here may be wider than the one
+    // the template was made for); a taller one wraps its words inside its rectangle.
+    if (c.rect.bottom - c.rect.top < 2 * kRowHeight) {
+        Text(cv, c.rect.left, c.rect.top, Shown(c.text), TextColour(c));
+        return;
+    }
     Text(cv, c.rect.left, c.rect.top, Shown(c.text), TextColour(c), static_cast<float>(c.rect.right - c.rect.left),
          &c.rect);
 }
