@@ -353,6 +353,21 @@ TEST_F(StartupTest, TheConfigDialogDecidesWhetherTheGameRuns) {
     }
 }
 
+TEST_F(StartupTest, TheModeChosenInTheConfigDialogIsTheDisplayMode) {
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) {
+        EXPECT_EQ(d.Checked(IDC_RUNGAME), 1);  // the start-up presets it
+        d.Select(IDC_VIDMODE, 1);
+        d.CheckRow(IDC_OPTIONS, 6, 0);
+        d.Slide(IDC_TEXDETAIL, 3);
+        d.OK();
+    });
+    EXPECT_EQ(Run("/CONFIG"), 0);
+    EXPECT_EQ(g_screenW, 800);
+    EXPECT_EQ(g_screenH, 600);
+    EXPECT_EQ(g_sysInfo.settings.FogOn, 0);
+    EXPECT_EQ(g_sysInfo.settings.TextureDetail, 100);
+}
+
 TEST_F(StartupTest, CancelLeavesTheProfileUnsaved) {
     host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) { d.Cancel(); });
     EXPECT_EQ(Run("/CONFIG"), 0);
