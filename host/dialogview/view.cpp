@@ -105,11 +105,19 @@ Target DrawAll(CDialog* top, std::vector<Action>& actions) {
     io.KeyShift = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
     io.KeyCtrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     ImGui::NewFrame();
+    // One window over the whole picture; the dialogs are drawn into it in the order they opened.
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##dialogs", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
+                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     for (CDialog* d : dialogs::OpenDialogs()) {
         POINT o = OriginOf(*d, t);
-        detail::DrawDialog(*d, ImVec2(static_cast<float>(o.x), static_cast<float>(o.y)), d == top ? &v.input : nullptr,
-                           actions);
+        detail::DrawDialog(*d, ImVec2(static_cast<float>(o.x), static_cast<float>(o.y)), d == dialogs::Topmost(),
+                           d == top ? &v.input : nullptr, actions);
     }
+    ImGui::End();
     io.MouseWheel = 0;
     ImGui::Render();
     detail::RenderDrawData(ImGui::GetDrawData(), t.pixels);

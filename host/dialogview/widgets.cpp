@@ -412,20 +412,12 @@ void DrawTabs(const Canvas& cv, CPropertySheet& sheet) {
 
 }  // namespace
 
-void DrawDialog(CDialog& d, ImVec2 origin, InputState* state, std::vector<Action>& actions) {
+void DrawDialog(CDialog& d, ImVec2 origin, bool topmost, InputState* state, std::vector<Action>& actions) {
     const SIZE size = d.ClientSize();
-    char name[48];
-    std::snprintf(name, sizeof name, "##dialog%p", static_cast<void*>(&d));
-    ImGui::SetNextWindowPos(origin);
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(size.cx), static_cast<float>(size.cy + dialogs::kCaptionHeight)));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
-    ImGui::Begin(name, nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
-                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::PushID(&d);
     Canvas cv{ImGui::GetWindowDrawList(), ImVec2(origin.x, origin.y + dialogs::kCaptionHeight), state, &actions, &d};
     // The caption bar and the client area.
-    Fill(cv, 0, -dialogs::kCaptionHeight, size.cx, 0, state ? kCaption : kShadow);
+    Fill(cv, 0, -dialogs::kCaptionHeight, size.cx, 0, topmost ? kCaption : kShadow);
     Text(cv, 4, -dialogs::kCaptionHeight + 4, ToUtf8(d.Caption()), kWhite);
     Fill(cv, 0, 0, size.cx, size.cy, kFace);
     if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) DrawTabs(cv, *sheet);
@@ -469,8 +461,7 @@ void DrawDialog(CDialog& d, ImVec2 origin, InputState* state, std::vector<Action
         }
     }
     if (dropped) DrawDropDown(cv, *dropped);
-    ImGui::End();
-    ImGui::PopStyleColor();
+    ImGui::PopID();
 }
 
 }  // namespace host::dialogview::detail

@@ -37,8 +37,9 @@ constexpr ImU32 kCaption = IM_COL32(0, 0, 128, 255);
 constexpr int kRowHeight = 13;
 constexpr int kComboHeight = 21;
 
-// Draws a dialog's picture with its caption bar at `origin`; over the dialog that takes input
-// (`state` not null) the mouse's clicks become actions.
-void DrawDialog(CDialog& d, ImVec2 origin, InputState* state, std::vector<Action>& actions);
+// Draws a dialog's picture with its caption bar at `origin` (the topmost dialog's caption is the
+// active one), into the current ImGui window, over what was drawn before; over the dialog that takes input (`state` not null) the mouse's clicks become
+// actions.
+void DrawDialog(CDialog& d, ImVec2 origin, bool topmost, InputState* state, std::vector<Action>& actions);
 
 }  // namespace host::dialogview::detail

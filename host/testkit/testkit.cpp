@@ -39,9 +39,15 @@ void CaptureDebug(const char* text) {
     throw ExitSignal{status};
 }
 
+// A handler and whether it has run (the last of a queue stays after it has).
+struct Queued {
+    DialogHandler handler;
+    bool used = false;
+};
+
 struct Handlers {
-    std::map<UINT, std::vector<DialogHandler>> byId;
-    std::map<std::string, std::vector<DialogHandler>> byCaption;
+    std::map<UINT, std::vector<Queued>> byId;
+    std::map<std::string, std::vector<Queued>> byCaption;
     std::vector<DialogRecord> log;
 };
 
@@ -55,9 +61,20 @@ template <typename Map, typename Key>
 DialogHandler Take(Map& map, const Key& key) {
     auto it = map.find(key);
     if (it == map.end() || it->second.empty()) return nullptr;
-    DialogHandler h = it->second.front();
-    if (it->second.size() > 1) it->second.erase(it->second.begin());
+    DialogHandler h = it->second.front().handler;
+    if (it->second.size() > 1)
+        it->second.erase(it->second.begin());
+    else
+        it->second.front().used = true;
     return h;
+}
+
+// A new handler replaces a last one that has already run.
+template <typename Map, typename Key>
+void Queue(Map& map, const Key& key, DialogHandler handler) {
+    auto& q = map[key];
+    if (q.size() == 1 && q.front().used) q.clear();
+    q.push_back({std::move(handler), false});
 }
 
 bool RunHandler(CDialog& d) {
@@ -254,11 +271,11 @@ void ResetDialogHandlers() {
 }
 
 void OnDialog(UINT templateId, DialogHandler handler) {
-    TheHandlers().byId[templateId].push_back(std::move(handler));
+    Queue(TheHandlers().byId, templateId, std::move(handler));
 }
 
 void OnDialog(const std::string& caption, DialogHandler handler) {
-    TheHandlers().byCaption[caption].push_back(std::move(handler));
+    Queue(TheHandlers().byCaption, caption, std::move(handler));
 }
 
 const std::vector<DialogRecord>& DialogLog() {

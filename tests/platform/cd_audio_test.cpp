@@ -309,3 +309,21 @@ TEST_F(CdLoopTest, TheTrackIsNotScaledByTheSoundVolume) {
     buffer->Release();
     ReleaseSound();
 }
+
+TEST_F(CdLoopTest, TheRestartAlsoHappensUnderAModalDialog) {
+    host::cd::InsertDisc({Silent(1 * kSecond)});
+    CD_ReadTracks();
+    ASSERT_EQ(CD_PlayTrack(0, 0, 0), 1);
+    const MCIDEVICEID first = g_cdDeviceId;
+    host::ClearTrace();
+    host::testkit::OnDialog("MURROX: teeth + claws Config", [](host::testkit::DialogDriver& d) {
+        d.Wait(1500);
+        d.Cancel();
+    });
+    CDialog dlg(143);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    const auto& t = host::TraceLines();
+    EXPECT_NE(std::find(t.begin(), t.end(), "CD_PlayTrack(0, 0, 0)"), t.end());
+    EXPECT_NE(g_cdDeviceId, first);
+    EXPECT_EQ(host::cd::PlayingTrack(), 1);
+}

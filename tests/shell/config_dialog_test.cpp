@@ -305,3 +305,59 @@ TEST_F(ConfigTest, TheGeneralSettingsDialogShowsItsControlsAndStoresNothing) {
     EXPECT_EQ(std::memcmp(&before, &g_sysInfo.settings, sizeof before), 0);
     delete frame;
 }
+
+namespace {
+
+constexpr uint32_t kBlackPixel = 0xFF000000u;
+constexpr uint32_t kWhitePixel = 0xFFFFFFFFu;
+constexpr uint32_t kSelectedPixel = 0xFF000080u;
+constexpr uint32_t kFacePixel = 0xFFC0C0C0u;
+
+}  // namespace
+
+TEST_F(ConfigTest, TheViewLaysTheDialogOutByItsTemplate) {
+    Analyse();
+    g_sysInfo.settings.TextureDetail = 50;
+    g_sysInfo.settings.VidMode = 1;
+    Show([](DialogDriver& d) {
+        host::dialogview::Picture p = host::testkit::RenderDialogs();
+        ASSERT_EQ(p.width, 423);
+        ASSERT_EQ(p.height, 469);
+        // Client pixel (x, y) is picture pixel (x, y + 20).
+        auto at = [&](int x, int y) { return p.At(x, y + 20); };
+        // List 1084 at (7, 140, 125 x 40) dialog units covers client (11, 228) to (198, 293).
+        const RECT r = d.Control(IDC_VIDMODE).rect;
+        EXPECT_EQ(r.left, 11);
+        EXPECT_EQ(r.top, 228);
+        EXPECT_EQ(r.right, 198);
+        EXPECT_EQ(r.bottom, 293);
+        EXPECT_EQ(at(11, 228), kBlackPixel);
+        EXPECT_EQ(at(197, 292), kBlackPixel);
+        EXPECT_EQ(at(10, 228), kFacePixel);
+        EXPECT_EQ(at(11, 293), kFacePixel);
+        // Rows of 13 pixels inside the border: row 1 ("800 x 600 x 16") is the selected one.
+        EXPECT_EQ(at(100, 229 + 13), kSelectedPixel);
+        EXPECT_EQ(at(100, 229 + 25), kSelectedPixel);
+        EXPECT_EQ(at(100, 229 + 12), kWhitePixel);
+        EXPECT_EQ(at(100, 229 + 26), kWhitePixel);
+        // The option list: check squares in the first 13 pixels of each row; "Shadows" (row 0)
+        // unchecked, "Dither" (row 1) checked; the tick's lowest pixel is at (5, 9) of its square.
+        const RECT o = d.Control(IDC_OPTIONS).rect;
+        EXPECT_EQ(o.left, 209);
+        EXPECT_EQ(o.top, 153);
+        EXPECT_EQ(at(o.left + 1 + 5, o.top + 1 + 9), kWhitePixel);
+        EXPECT_EQ(at(o.left + 1 + 5, o.top + 1 + 13 + 9), kBlackPixel);
+        // The slider at its middle: the thumb stands over the channel's centre.
+        const RECT s = d.Control(IDC_TEXDETAIL).rect;
+        const LONG mid = (s.left + 12 + s.right - 12) / 2;
+        EXPECT_EQ(at(mid, s.top + 10), kFacePixel);  // the thumb covers the black channel
+        EXPECT_EQ(at(s.left + 30, s.top + 10), kBlackPixel);
+        // "Run Game" checked.
+        const RECT rg = d.Control(IDC_RUNGAME).rect;
+        const LONG sq = rg.top + (rg.bottom - rg.top - 13) / 2;
+        EXPECT_EQ(at(rg.left + 5, sq + 9), kBlackPixel);
+        // The caption bar.
+        EXPECT_EQ(p.At(200, 0), kSelectedPixel);
+        d.Cancel();
+    });
+}
