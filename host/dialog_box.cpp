@@ -101,8 +101,8 @@ private:
 int RunMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     MessageBoxDialog box(owner, text ? text : "", caption ? caption : "", type);
     Driver& driver = CurrentDriver();
-    if (driver.Headless()) {
-        box.DrawOnce();
+    if (driver.Headless() || !dialogview::Available()) {
+        if (driver.Headless()) box.DrawOnce();
         return driver.ShowMessageBox(owner, text, caption, type);
     }
     return box.Run();

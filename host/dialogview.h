@@ -21,6 +21,8 @@
 
 namespace host::dialogview {
 
+// The view can draw (its font was found); without it message boxes fall back to the driver's.
+bool Available();
 // An input message of a modal loop for the topmost dialog; true when it ends a frame (a button,
 // a key or a character), so that the loop runs the frame now.
 bool Feed(CDialog& top, const MSG& m);

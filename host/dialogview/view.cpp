@@ -163,6 +163,10 @@ bool EditingTextOf(CDialog& top) {
 
 }  // namespace
 
+bool Available() {
+    return detail::Ready();
+}
+
 bool Feed(CDialog& top, const MSG& m) {
     if (!detail::Ready()) return false;
     ImGuiIO& io = ImGui::GetIO();
