@@ -520,3 +520,38 @@ TEST_F(SheetTest, TwelveTabsWrapIntoRowsInsideTheSheet) {
         d.Cancel();
     });
 }
+
+TEST_F(DialogTest, InTheGamesModeTheDialogIsDrawnCentredOverTheScreenAndTheScreenComesBack) {
+    IDirectDraw* dd = nullptr;
+    IDirectDraw4* dd4 = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    ASSERT_EQ(dd->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&dd4)), DD_OK);
+    ASSERT_EQ(dd4->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd4->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface4* primary = nullptr;
+    ASSERT_EQ(dd4->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0x07E0;  // green in 5-6-5
+    ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    Run([&](DialogDriver& d) {
+        host::dialogview::Picture p = host::testkit::RenderDialogs();
+        EXPECT_EQ(p.width, 640);
+        EXPECT_EQ(p.height, 480);
+        EXPECT_EQ(p.origin.x, (640 - 330) / 2);
+        EXPECT_EQ(p.origin.y, (480 - 378) / 2);
+        EXPECT_EQ(p.At(p.origin.x + 100, p.origin.y + 5), 0xFF000084u);  // the caption bar (in 5-6-5)
+        EXPECT_EQ(p.At(p.origin.x - 1, p.origin.y), 0xFF00FF00u);
+        d.Cancel();
+    });
+    const auto& shown = h.Null().ShownFrame();
+    ASSERT_EQ(shown.size(), 640u * 480u);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](uint32_t c) { return c == 0xFF00FF00u; }));
+    primary->Release();
+    dd4->Release();
+    dd->Release();
+}

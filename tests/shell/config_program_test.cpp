@@ -18,15 +18,18 @@ struct ProgramRun {
     std::vector<std::string> log;
 };
 
-ProgramRun RunWithScript(Harness& h, const char* script) {
+// Runs "murrox /CONFIG" on the null host with an input script (and a frame budget when given).
+ProgramRun RunWithScript(Harness& h, const char* script, const char* frames = "20") {
     h.Install();
-    const std::string before = h.ReadFile("profile.ini");
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
         ::setenv("MURROX_HOST", "null", 1);
         ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
-        ::setenv("MURROX_FRAMES", "20", 1);
+        if (frames)
+            ::setenv("MURROX_FRAMES", frames, 1);
+        else
+            ::unsetenv("MURROX_FRAMES");
         ::setenv("MURROX_INPUT", (std::string(MURROX_TEST_SCRIPTS) + "/" + script).c_str(), 1);
         ::execl(MURROX_PROGRAM, MURROX_PROGRAM, "/CONFIG", static_cast<char*>(nullptr));
         ::_exit(98);
@@ -36,7 +39,6 @@ ProgramRun RunWithScript(Harness& h, const char* script) {
     ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), h.ReadFile("profile.ini"), {}};
     for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
         r.log.push_back(line.substr(20, line.size() - 21));
-    EXPECT_NE(r.profile, before) << script;
     return r;
 }
 
@@ -56,6 +58,7 @@ TEST(ConfigProgram, ChoicesMadeWithTheMouseAreSavedAndTheGameRunsWithThem) {
     Harness h;
     ProgramRun r = RunWithScript(h, "config_choose.txt");
     EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.profile.find("VidMode"), std::string::npos);
     EXPECT_TRUE(Holds(r.profile, "VidMode=1"));
     EXPECT_TRUE(Holds(r.profile, "FogOn=0"));
     EXPECT_TRUE(Holds(r.profile, "TextureDetail=100"));
@@ -77,21 +80,9 @@ TEST(ConfigProgram, EscapeIsCancelAndLeavesTheProfileAlone) {
     Harness h;
     h.Install();
     const std::string before = h.ReadFile("profile.ini");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
-        ::setenv("MURROX_HOST", "null", 1);
-        ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
-        ::setenv("MURROX_INPUT", (std::string(MURROX_TEST_SCRIPTS) + "/config_escape.txt").c_str(), 1);
-        ::execl(MURROX_PROGRAM, MURROX_PROGRAM, "/CONFIG", static_cast<char*>(nullptr));
-        ::_exit(98);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(h.ReadFile("profile.ini"), before);
-    auto lines = host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().substr(20), "parsing command line...\r");
+    ProgramRun r = RunWithScript(h, "config_escape.txt", nullptr);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.profile, before);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back(), "parsing command line...");
 }
