@@ -33,6 +33,17 @@ public:
         }
     }
 
+    bool Playing() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return (sound && sound->Playing()) || (cd && cd->Playing());
+    }
+
+    void Skip(int64_t frames) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (sound) sound->Skip(frames);
+        if (cd) cd->Skip(frames);
+    }
+
     std::mutex mutex;
     MixSource* sound = nullptr;
     MixSource* cd = nullptr;

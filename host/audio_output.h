@@ -19,6 +19,10 @@ public:
     // Adds `frames` frames into `acc` (channels interleaved, 16-bit scale) for the format. Called on
     // the driver's audio thread under the SDL host.
     virtual void MixInto(int32_t* acc, int frames, const AudioFormat& format) = 0;
+    // Whether it plays anything: while it does not, it adds only silence.
+    virtual bool Playing() = 0;
+    // Moves what plays on by `frames` frames of the output, as MixInto would, without mixing.
+    virtual void Skip(int64_t frames) = 0;
 };
 
 // The format of the CD alone.

@@ -119,11 +119,13 @@ public:
     std::vector<LockedRegion> locks;
 };
 
-// The software mixer: the audio output's first source. One lock guards its state and the play
-// state of every buffer, since the SDL device pulls samples on its own thread.
+// The software mixer: the audio output's source. One lock guards its state and the play state
+// of every buffer, since the SDL device pulls samples on its own thread.
 class Mixer final : public audio::MixSource {
 public:
     void MixInto(int32_t* acc, int frames, const AudioFormat& format) override;
+    bool Playing() override;
+    void Skip(int64_t frames) override;
 
     std::mutex mutex;
     AudioFormat output = kDefaultOutput;
@@ -133,7 +135,9 @@ public:
     std::vector<SoundBuffer*> voices;  // the secondary buffers playing
 
 private:
-    void MixVoice(SoundBuffer& v, int32_t* acc, int frames, const AudioFormat& format, double master);
+    void MixVoice(SoundBuffer& v, int32_t* acc, int frames, double master);
+    void DropStopped();
+    uint64_t StepOf(const SoundBuffer& v) const;
 };
 
 Mixer& TheMixer() {
@@ -183,16 +187,53 @@ void RemoveVoice(SoundBuffer* b) {
 // ---------------------------------------------------------------------------------------------
 // Mixing
 
-void Mixer::MixInto(int32_t* acc, int frames, const AudioFormat& format) {
+// The output's format is the mixer's own while it holds the output.
+void Mixer::MixInto(int32_t* acc, int frames, const AudioFormat&) {
     std::lock_guard<std::mutex> lock(mutex);
     double master = Amplitude(masterVolume);
     for (SoundBuffer* v : std::vector<SoundBuffer*>(voices))
-        MixVoice(*v, acc, frames, format, master);
+        MixVoice(*v, acc, frames, master);
+    DropStopped();
+}
+
+void Mixer::DropStopped() {
     voices.erase(std::remove_if(voices.begin(), voices.end(), [](SoundBuffer* b) { return !b->playing; }),
                  voices.end());
 }
 
-void Mixer::MixVoice(SoundBuffer& v, int32_t* acc, int frames, const AudioFormat& format, double master) {
+bool Mixer::Playing() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !voices.empty();
+}
+
+// A voice's cursor step per output frame, 32.32 fixed point.
+uint64_t Mixer::StepOf(const SoundBuffer& v) const {
+    return (static_cast<uint64_t>(v.samples->format.nSamplesPerSec) << 32) / static_cast<uint64_t>(output.rate);
+}
+
+// The cursor steps of MixVoice summed up: a one-shot buffer that passes its end stops with its
+// cursor at the start, a looping one wraps around.
+void Mixer::Skip(int64_t frames) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (frames <= 0) return;
+    for (SoundBuffer* v : voices) {
+        const uint64_t count = v->samples->Frames();
+        const unsigned __int128 end = static_cast<unsigned __int128>(count) << 32;
+        const unsigned __int128 at =
+            v->position + static_cast<unsigned __int128>(StepOf(*v)) * static_cast<uint64_t>(frames);
+        if (at < end) {
+            v->position = static_cast<uint64_t>(at);
+        } else if (v->looping && count) {
+            v->position = static_cast<uint64_t>(at % end);
+        } else {
+            v->playing = false;
+            v->position = 0;
+        }
+    }
+    DropStopped();
+}
+
+void Mixer::MixVoice(SoundBuffer& v, int32_t* acc, int frames, double master) {
     const Samples& s = *v.samples;
     const uint64_t count = s.Frames();
     if (count == 0) {
@@ -200,12 +241,11 @@ void Mixer::MixVoice(SoundBuffer& v, int32_t* acc, int frames, const AudioFormat
         return;
     }
     const uint64_t end = count << 32;
-    const uint64_t step =
-        (static_cast<uint64_t>(s.format.nSamplesPerSec) << 32) / static_cast<uint64_t>(format.rate);
+    const uint64_t step = StepOf(v);
     const int64_t gl = std::llround(v.gainLeft * master * kUnity);
     const int64_t gr = std::llround(v.gainRight * master * kUnity);
     const int64_t gm = std::llround(v.gainMono * master * kUnity);
-    const bool stereo = format.channels == 2;
+    const bool stereo = output.channels == 2;
     for (int k = 0; k < frames; ++k) {
         DWORD index = static_cast<DWORD>(v.position >> 32);
         int frac = static_cast<int>((v.position >> 16) & 0xFFFF);

@@ -36,6 +36,7 @@ class Source final : public audio::MixSource {
 public:
     void MixInto(int32_t* acc, int frames, const AudioFormat& format) override {
         std::lock_guard<std::mutex> lock(mutex);
+        outputRate = format.rate;
         if (!audio || position >= end) return;
         const TrackAudio& a = *audio;
         const uint64_t step = (static_cast<uint64_t>(a.rate) << 32) / static_cast<uint64_t>(format.rate);
@@ -59,8 +60,22 @@ public:
         }
     }
 
-    void Start(std::shared_ptr<const TrackAudio> a, DWORD fromFrames, DWORD toFrames) {
+    bool Playing() override {
         std::lock_guard<std::mutex> lock(mutex);
+        return audio && position < end;
+    }
+
+    void Skip(int64_t frames) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!audio || frames <= 0 || outputRate <= 0) return;
+        const unsigned __int128 step = (static_cast<unsigned __int128>(audio->rate) << 32) / static_cast<unsigned>(outputRate);
+        const unsigned __int128 at = position + step * static_cast<uint64_t>(frames);
+        position = at < end ? static_cast<uint64_t>(at) : end;
+    }
+
+    void Start(std::shared_ptr<const TrackAudio> a, DWORD fromFrames, DWORD toFrames, int output) {
+        std::lock_guard<std::mutex> lock(mutex);
+        outputRate = output;
         audio = std::move(a);
         const uint64_t rate = audio ? static_cast<uint64_t>(audio->rate) : 0;
         position = (static_cast<uint64_t>(fromFrames) * rate / 75) << 32;
@@ -78,6 +93,7 @@ private:
     std::shared_ptr<const TrackAudio> audio;
     uint64_t position = 0;
     uint64_t end = 0;
+    int outputRate = 0;
 };
 
 struct State {
@@ -250,7 +266,7 @@ MCIERROR PlayCommand(Device& d, uintptr_t flags, MCI_PLAY_PARMS* p) {
     CurrentDriver().UpdateAudio();
     s.play = Play{d.id, notify ? reinterpret_cast<HWND>(p->dwCallback) : nullptr, notify, fromTrack,
                   clock::Now() + static_cast<LONGLONG>(to - from) * clock::Frequency() / 75};
-    TheSource().Start(t.audio, from, to);
+    TheSource().Start(t.audio, from, to, audio::Format().rate);
     return Record(0, line);
 }
 

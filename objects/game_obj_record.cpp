@@ -120,11 +120,6 @@ QGameObj* GameObjectOf(const ObjHandle& h) {
     return dynamic_cast<QGameObj*>(g_procMan.HandleToObject(h));
 }
 
-bool IsOwnerKind(DWORD kind) {
-    return kind == KIND_PROJECTILE || kind == KIND_WEAPON || kind == KIND_SPELL || kind == KIND_TI ||
-           kind == KIND_UNIT || kind == KIND_BUILDING;
-}
-
 bool IsTargetKind(DWORD kind) {
     return kind == KIND_UNIT || kind == KIND_BUILDING || kind == KIND_STATIC;
 }

@@ -191,14 +191,9 @@ void Q3DObject::AttachEvents() {
 }
 
 void Q3DObject::FindDockMarkers(const QFrame* first) {
-    static constexpr DWORD kDockFlags[kDockCount] = {MESH_DOCK1, MESH_DOCK2, MESH_DOCK3, MESH_DOCK4};
     for (const QFrame* f = first; f; f = f->pSibling) {
         for (const QMesh* m = f->pMeshes; m; m = m->pNext)
-            for (int d = 0; d < kDockCount; ++d)
-                if (m->meshFlags & kDockFlags[d]) {
-                    SetMarker(d, *m);
-                    break;
-                }
+            if (int d = MeshDock(m->meshFlags); d >= 0) SetMarker(d, *m);
         FindDockMarkers(f->pChild);
     }
 }

@@ -199,6 +199,14 @@ TEST_F(Records, ADockedObjectIsAttachedShownAndUpdatedOnce) {
     EXPECT_EQ(rider->oFlags & OF_IN_VIEW, 0u);
 }
 
+TEST(ObjHandles, OnlyTheKindsThatCarryOrFireOthersOwn) {
+    for (DWORD kind = 0; kind <= KIND_EMITTER; ++kind) {
+        const bool owner = kind == KIND_PROJECTILE || kind == KIND_WEAPON || kind == KIND_SPELL ||
+                           kind == KIND_TI || kind == KIND_UNIT || kind == KIND_BUILDING;
+        EXPECT_EQ(IsOwnerKind(kind), owner) << kind;
+    }
+}
+
 TEST_F(Records, HandlesThatNameNoGameObjectGiveNull) {
     std::string b = Raw(u);
     struct Case {

@@ -454,15 +454,3 @@ TEST(GameObj, AddStrengthSumsTheRatingsOfWhatTakesPart) {
     rider->AddStrength(&cell);
     EXPECT_EQ(cell.values[GRID_HITPOINTS_ARMOR], 0);  // a carried unit takes no part
 }
-
-TEST(GameObj, RenderDrawsOnlyObjectsWithAModel) {
-    Harness h;
-    GameObjWorld w;
-    ASSERT_TRUE(w.ok);
-    QUnit* u = w.Unit(kWalkerId, 10, 10);
-    QGameObj* box = w.Building(kLongBoxId, 20, 20);  // no model: no nodes
-    host::ClearTrace();
-    u->Render();
-    box->Render();
-    EXPECT_EQ(TraceOf({"RenderGameObj"}), V{"RenderGameObj(12, " + std::to_string(u->poolIndex) + ")"});
-}

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "host/testkit/testkit.h"
+#include "tests/fixtures/game_archive.h"
 
 using host::testkit::Harness;
 
@@ -20,7 +21,7 @@ struct ProgramRun {
 
 // Runs "murrox /CONFIG" on the null host with an input script (and a frame budget when given).
 ProgramRun RunWithScript(Harness& h, const char* script, const char* frames = "20") {
-    h.Install();
+    if (!h.FileExists("install/qlc/init.qlc")) InstallFixture(h);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
@@ -78,7 +79,7 @@ TEST(ConfigProgram, WithRunGameClearedOkSavesAndEnds) {
 
 TEST(ConfigProgram, EscapeIsCancelAndLeavesTheProfileAlone) {
     Harness h;
-    h.Install();
+    InstallFixture(h);
     const std::string before = h.ReadFile("profile.ini");
     ProgramRun r = RunWithScript(h, "config_escape.txt", nullptr);
     EXPECT_EQ(r.status, 0);
