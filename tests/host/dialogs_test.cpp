@@ -595,3 +595,13 @@ TEST_F(DialogTest, APersonClicksRowsChecksAndTheSlider) {
     ASSERT_NE(filled.Find(kSlider), nullptr);
     EXPECT_EQ(filled.Find(kSlider)->pos, 100);
 }
+
+TEST_F(DialogTest, TheMouseOverADialogAsksItForTheCursorAndTheDefaultIsTheArrow) {
+    host::SetCursor(nullptr);
+    ASSERT_TRUE(h.Null().LoadScript("10 move 900 900\n"));
+    dlg.DoModal();
+    EXPECT_EQ(host::GetCursor(), nullptr);  // outside the dialog
+    ASSERT_TRUE(h.Null().LoadScript("10 move 50 50\n"));
+    dlg.DoModal();
+    EXPECT_EQ(host::GetCursor(), host::LoadCursorA(nullptr, IDC_ARROW));
+}
