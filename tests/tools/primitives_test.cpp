@@ -92,6 +92,11 @@ TEST(Pictures, ProceduralPicturesAreBlueGreenRedRowsFromTheTop) {
     EXPECT_EQ(g.bgr.substr(0, 3), std::string("\x00\x00\x00", 3));
     EXPECT_EQ(g.bgr.substr(3, 3), std::string("\x19\x32\x64", 3));
     EXPECT_EQ(g.bgr.substr(6, 3), std::string("\x32\x64\xC8", 3));
+    // A ring is dark at its centre and its corners and bright three quarters of the way out.
+    const Picture ring = RingPicture(9, 9, {0, 0, 200});
+    EXPECT_EQ(ring.bgr.substr((4 * 9 + 4) * 3, 3), std::string(3, '\0'));
+    EXPECT_EQ(ring.bgr.substr(0, 3), std::string(3, '\0'));
+    EXPECT_GT(static_cast<uint8_t>(ring.bgr[(4 * 9 + 7) * 3]), 100);
     const Picture a = NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 5);
     EXPECT_EQ(a.bgr, NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 5).bgr);
     EXPECT_NE(a.bgr, NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 6).bgr);

@@ -1,6 +1,6 @@
 // Pictures for the textures of object files and DA effects, as the game stores them: width x
 // height pixels of three bytes blue, green, red, rows from the top, no padding. Procedural ones
-// (checker, gradient, noise, glow) and pictures read from image files (PNG, BMP, TGA, JPEG,
+// (checker, gradient, noise, glow, ring) and pictures read from image files (PNG, BMP, TGA, JPEG,
 // through stb).
 #pragma once
 
@@ -26,5 +26,9 @@ Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed);
 // A round glow: the colour at the centre, fading to black at the edge of the largest circle
 // inside the picture and black beyond it (so that the corners key out).
 Picture GlowPicture(int width, int height, Rgb centre);
-// A picture file; false with the reason when it cannot be read or is larger than 65535 pixels a side.
-bool ReadPicture(const std::string& path, Picture* out, std::string* error);
+// A soft ring: the colour at three quarters of the way from the centre to the edge of the largest
+// circle inside the picture, fading to black a quarter of the way to either side.
+Picture RingPicture(int width, int height, Rgb colour);
+// A picture file; false with the reason when it cannot be read or is larger than `maxSide` pixels
+// a side (found before its pixels are decoded).
+bool ReadPicture(const std::string& path, Picture* out, std::string* error, int maxSide = 65535);
