@@ -111,6 +111,9 @@ void UseFake(bool fake) {
 bool IsFake() {
     return g_fake;
 }
+long long CalendarSeconds() {
+    return g_fake ? static_cast<long long>(g_fakeBase) : static_cast<long long>(::time(nullptr));
+}
 void Advance(LONGLONG counts) {
     g_fakeNow += counts;
 }

@@ -14,6 +14,8 @@ constexpr DWORD PO_ATTACKING = 0x400000;
 constexpr DWORD PO_CASTING = 0x800000;
 constexpr DWORD PO_UNDER_ATTACK = 0x2000000;
 constexpr DWORD PO_SHADED = 0x4000000;  // tinted with its shade (the building placement ghost)
+constexpr DWORD PO_SEEN_LOCAL = 0x10000;  // seen by the local player
+constexpr DWORD PO_SEEN_OTHER = 0x20000;  // seen by another player
 // The bits that spells switch on and off.
 constexpr DWORD PO_SPELL_40 = 0x40;
 constexpr DWORD PO_SPELL_80 = 0x80;
@@ -27,6 +29,10 @@ public:
     // Gives up every order.
     virtual void Stop();
 
+    // Line of sight from this object's centre to the other's over the height cache; with
+    // checkVision the other must also lie within the object's vision. 1 visible, 0 not.
+    int CanSee(QGameObj* other, int checkVision);
+
     // The poFlags and the attack values of the type's templates.
     void CopyTemplates(const QPlayerObj* type);
 
@@ -36,3 +42,7 @@ public:
     LONG attackVar[2] = {};
     D3DVECTOR vSpell = {};  // the point the current spell aims at
 };
+
+// The line of sight between two points over the height cache: 0 when `from` lies outside the
+// map or the ground rises above the line, else 1.
+int LineOfSight(const D3DVECTOR& from, const D3DVECTOR& to);

@@ -34,6 +34,8 @@ public:
     int InitFromType(QProjectileType* def);
     // Returns the slot to the pool.
     void Release(int killed) override;
+    // Poses the nodes and draws.
+    void Render() override;
     // Fires at the target.
     void LaunchAt(QGameObj* target);
 

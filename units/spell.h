@@ -54,6 +54,8 @@ public:
     void Release(int killed) override;
     // A spell does not run the game object's update.
     void Update() override {}
+    // A spell draws nothing of its own.
+    void Render() override {}
 
     // Takes effect on its target (force: even when the target is gone).
     void Apply(int force);

@@ -32,6 +32,8 @@ public:
     int Init(QUnitType* def, DWORD param);
     // Returns the slot to the pool.
     void Release(int killed) override;
+    // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
+    void Render() override;
 
     // 1 when the unit may stand in the cell under the point; this form knows no cell flags yet
     // and answers 1 on the map (0 to 512 in x and z), else 0.
@@ -43,4 +45,5 @@ public:
     QUnitType* type = nullptr;
     DWORD uFlags = 0;
     DWORD groupID = 0;  // 0 none, 1 to 9
+    D3DVECTOR vStartPos = {};  // where the unit came into play
 };

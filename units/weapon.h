@@ -22,6 +22,8 @@ public:
     int InitFromType(QWeaponType* def);
     // Returns the slot to the pool.
     void Release(int killed) override;
+    // Poses the nodes and draws.
+    void Render() override;
 
     // Loads rounds of that projectile type; 1, or 0 when the type cannot be loaded.
     int SetProjectile(DWORD projTypeId);

@@ -23,6 +23,8 @@ class QParticleSystem : public QObject {
 public:
     // Starts the burst of the record; 1 when it started.
     int Emit(ParticleSpawn* spawn);
+    // Moves the burst on by the frame time; this form keeps it as it is (in use).
+    void Update();
 
     DWORD kind = 0;
     D3DVECTOR origin = {};
@@ -31,3 +33,8 @@ public:
 // The particles' system DA, "DASysParticles": its frames are the particle sprites (the building
 // beacon draws frame 7). Loaded by PARTICLESYSTEM_Init.
 extern QDA* g_daParticles;
+
+// Loads the particles' system DA into g_daParticles; 1, or 0 when it is missing.
+int PARTICLESYSTEM_Init();
+// Draws every burst of the particle pool.
+void ParticlesRenderAll();

@@ -64,6 +64,11 @@ public:
 // The current terrain, or null.
 extern QTerrain* g_pTerrain;
 
+// The ground height of every world unit for the line-of-sight walks: 512 x 512 floats, index
+// z x 512 + x. Game initialisation allocates and clears it (null until then); the terrain fills it.
+constexpr int kHeightCacheSize = 512;
+extern float* g_heightCache;
+
 // 1 when segment a0-a1 crosses segment b0-b1 in the x-z plane (both parameters in [0, 1)).
 int SegmentsCross2D(const D3DVECTOR& a0, const D3DVECTOR& a1, const D3DVECTOR& b0, const D3DVECTOR& b1);
 // 1 when segment p0-p1 crosses none of the edges of the triangle v in the x-z plane.

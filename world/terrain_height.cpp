@@ -6,6 +6,7 @@
 #include "world/terrain.h"
 
 QTerrain* g_pTerrain;
+float* g_heightCache;
 
 namespace {
 

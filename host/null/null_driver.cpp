@@ -80,7 +80,16 @@ void NullDriver::PresentFrame(const FrameView& frame) {
 }
 
 void NullDriver::OnExit() {
-    if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+    SaveScreenshot();
+}
+
+void NullDriver::SaveScreenshot() {
+    if (screenshot_.empty() || !presents_) return;
+    // The run goes on and ends with its own status; the user learns that no picture came.
+    if (!WriteScreenshot(screenshot_) && !screenshotWarned_) {
+        screenshotWarned_ = true;
+        std::fprintf(stderr, "murrox: warning: the screenshot \"%s\" cannot be written\n", screenshot_.c_str());
+    }
 }
 
 bool NullDriver::WriteScreenshot(const std::string& path) const {
@@ -190,7 +199,7 @@ void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
     clock::Advance(step_);
     if (budget_ >= 0 && emptyTurns_ == budget_) {
-        if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+        SaveScreenshot();
         input::RequestQuit();
     }
 }
@@ -225,18 +234,27 @@ void NullDriver::CloseAudio() {
 
 void NullDriver::UpdateAudio() {
     if (!audioSource_) return;
-    LONGLONG due = (clock::FakeNow() - audioOpenedAt_) * audioFormat_.rate / clock::kFakeFrequency;
-    const int frameBytes = audioFormat_.FrameBytes();
-    std::vector<uint8_t> chunk;
-    while (audioFrames_ < due) {
-        int frames = static_cast<int>(std::min<LONGLONG>(due - audioFrames_, 4096));
-        chunk.resize(static_cast<size_t>(frames) * frameBytes);
-        audioSource_->Render(chunk.data(), frames);
-        audioFrames_ += frames;
-        size_t room = kMaxAudioCapture - std::min(kMaxAudioCapture, audioCapture_.size());
-        audioCapture_.insert(audioCapture_.end(), chunk.begin(),
-                             chunk.begin() + static_cast<std::ptrdiff_t>(std::min(room, chunk.size())));
+    const LONGLONG now = (clock::FakeNow() - audioOpenedAt_) * audioFormat_.rate / clock::kFakeFrequency;
+    const LONGLONG due = now - audioFrames_;
+    if (due <= 0) return;
+    // Only what the capture keeps is worth mixing, and silence needs no mixing at all; the rest
+    // moves the sounds on without a sample, so hours of fake time cost no more than a moment.
+    const size_t frameBytes = static_cast<size_t>(audioFormat_.FrameBytes());
+    const size_t room = (kMaxAudioCapture - std::min(kMaxAudioCapture, audioCapture_.size())) / frameBytes;
+    LONGLONG kept = std::min<LONGLONG>(due, static_cast<LONGLONG>(room));
+    const uint8_t silence = audioFormat_.bits == 8 ? 0x80 : 0x00;
+    for (LONGLONG left = kept; left > 0;) {
+        int frames = static_cast<int>(std::min<LONGLONG>(left, 4096));
+        size_t at = audioCapture_.size();
+        audioCapture_.resize(at + static_cast<size_t>(frames) * frameBytes, silence);
+        if (audioSource_->Playing()) {
+            audioSource_->Render(audioCapture_.data() + at, frames);
+            audioFramesRendered_ += frames;
+        }
+        left -= frames;
     }
+    if (due > kept) audioSource_->Skip(due - kept);
+    audioFrames_ = now;
 }
 
 const std::vector<uint8_t>& NullDriver::AudioCapture() {

@@ -1,0 +1,4 @@
+#include "levels/level.h"
+
+QLevel g_level;
+QLevel* g_pLevel;

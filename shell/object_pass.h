@@ -1,0 +1,15 @@
+// The object pass of the frame: which statics, units and buildings the camera can see, the
+// update of every object in play, the removal of what left the playing field, the units' food
+// upkeep and regeneration, and which units each side can see.
+#pragma once
+
+#include "host/api.h"
+
+// The playing field: objects whose x or z lies outside it are removed.
+constexpr float kFieldMin = 5.0f;
+constexpr float kFieldMax = 507.0f;
+// The upkeep clock's period.
+constexpr float kUpkeepPeriod = 5.0f;
+
+// The whole pass over the pools, in their fixed order.
+void ObjectPass();
