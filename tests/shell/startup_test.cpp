@@ -686,13 +686,14 @@ TEST_F(StartupTest, NoSoundCardInBothFormsRunsSilent) {
 }
 
 TEST_F(StartupTest, ALongHeadlessRunWithSoundOnMixesNoSilence) {
-    // Every empty turn is 1/64 s of fake time: 100000 turns are 26 minutes of output from a
-    // playing primary buffer with no sound in it, more than the capture keeps. Nothing plays, so
-    // the mixer renders nothing, and the capture holds silence up to its room.
-    EXPECT_EQ(Run("", 100000), 0);
-    EXPECT_TRUE(Logged("Set DS prim buff to stereo, 16bit, 22050Hz...OK"));
+    // Every empty turn is one second of fake time here: 400 turns are nearly 7 minutes of output
+    // from a playing primary buffer with no sound in it, more than the capture keeps. Nothing
+    // plays, so the mixer renders nothing, and the capture holds silence up to its room.
     host::null::NullDriver& n = h.Null();
-    EXPECT_GE(n.AudioFramesMixed(), 100000LL * 22050 / 64);
+    n.SetFrameStep(host::clock::kFakeFrequency);
+    EXPECT_EQ(Run("", 400), 0);
+    EXPECT_TRUE(Logged("Set DS prim buff to stereo, 16bit, 22050Hz...OK"));
+    EXPECT_GE(n.AudioFramesMixed(), 400LL * 22050);
     EXPECT_EQ(n.AudioFramesRendered(), 0);
     const std::vector<uint8_t>& heard = n.AudioCapture();
     EXPECT_EQ(heard.size(), host::null::NullDriver::kMaxAudioCapture);
