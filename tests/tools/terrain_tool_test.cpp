@@ -11,6 +11,7 @@
 #include "objects/archive.h"
 #include "objects/le_fields.h"
 #include "tests/tools/run_tool.h"
+#include "tools/mrxdata/picture_words.h"
 #include "tools/mrxdata/terrain_desc.h"
 #include "tools/mrxdata/texture_device.h"
 #include "tools/writers/file_out.h"
@@ -392,4 +393,18 @@ TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     EXPECT_TRUE(Has(bad.err, "> TERX09")) << bad.err;
     EXPECT_TRUE(Has(bad.err, "KDF: id 3: KDFLoad FAILED")) << bad.err;
     EXPECT_EQ(RunTool({"show", h.Path("BAD"), "Other"}).status, 1);
+}
+
+TEST(TerrainTool, AGlowThatNamesItsRadiusIsBlackFromThereOn) {
+    Picture p;
+    std::string why;
+    ASSERT_TRUE(ParsePictureWords({"glow", "5", "5", "FFFFFF", "2"}, 0, "", &p, &why)) << why;
+    auto at = [&p](int x, int y) { return p.bgr.substr((static_cast<size_t>(y) * 5 + x) * 3, 3); };
+    EXPECT_EQ(at(2, 2), std::string("\xFF\xFF\xFF", 3));  // the centre
+    EXPECT_EQ(at(0, 2), std::string(3, '\0'));            // 2 from it: black
+    EXPECT_EQ(at(2, 4), std::string(3, '\0'));
+    // Without a radius the glow reaches black at the edge of the largest circle only.
+    ASSERT_TRUE(ParsePictureWords({"glow", "5", "5", "FFFFFF"}, 0, "", &p, &why)) << why;
+    EXPECT_NE(at(0, 2), std::string(3, '\0'));
+    EXPECT_FALSE(ParsePictureWords({"glow", "5", "5", "FFFFFF", "big"}, 0, "", &p, &why));
 }
