@@ -52,14 +52,6 @@ TEST(LightSpot, TheQueueKeepsEverySpotInOrderUpToItsLimit) {
 
 namespace {
 
-void Look(const D3DVECTOR& at, const D3DVECTOR& forward) {
-    TerrainScene::PlaceCamera(at, forward);
-    FrameCameraStep();
-    g_frameTime = 0;
-    g_bViewChanged = 1;
-    g_terrainView.Update();
-}
-
 const TerrainBatch* BatchOf(const char* mesh) {
     for (int i = 0; i < g_nTerrainBatches; ++i)
         if (std::string(g_terrainView.batches[i].mesh->name) == mesh) return &g_terrainView.batches[i];
@@ -101,7 +93,7 @@ TEST(LightSpot, ASpotIsLaidWithItsTextureCoveringQAroundIt) {
     ViewWorld w;
     // Triangles of 4 units: the one under the spot lies within q + its radius of it.
     ASSERT_NE(w.Load(SpotGround(4), SpotArchive()), nullptr);
-    Look({10, 15, -5}, {0, -0.8f, 1});
+    LookAndRebuild({10, 15, -5}, {0, -0.8f, 1});
     const TerrainBatch* land = BatchOf("LAND");
     const SpotBatch& light = g_spotBatches[SPOTBATCH_LIGHT];
     // 3 above the ground with radius 10: q = 1, so s = 1 and the texture spans the spot +- 0.5.
@@ -129,7 +121,7 @@ TEST(LightSpot, ASpotIsLaidWithItsTextureCoveringQAroundIt) {
 TEST(LightSpot, OverWaterASpotLiesOnTheWaterNotOnTheBottomUnderIt) {
     ViewWorld w;
     ASSERT_NE(w.Load(SpotGround(), SpotArchive()), nullptr);
-    Look({30, 15, -5}, {0, -0.8f, 1});
+    LookAndRebuild({30, 15, -5}, {0, -0.8f, 1});
     Queue({30, 4, 10}, 10);  // 2 above the water, 4 above the bottom
     Lay(BatchOf("WATER"));
     EXPECT_GT(g_spotBatches[SPOTBATCH_LIGHT].count, 0);
@@ -141,7 +133,7 @@ TEST(LightSpot, OverWaterASpotLiesOnTheWaterNotOnTheBottomUnderIt) {
 TEST(LightSpot, TheFlagsChooseTheBatchBloodBeforeRing) {
     ViewWorld w;
     ASSERT_NE(w.Load(SpotGround(), SpotArchive()), nullptr);
-    Look({10, 15, -5}, {0, -0.8f, 1});
+    LookAndRebuild({10, 15, -5}, {0, -0.8f, 1});
     struct Case {
         DWORD flags;
         int batch;
@@ -158,7 +150,7 @@ TEST(LightSpot, TheFlagsChooseTheBatchBloodBeforeRing) {
 TEST(LightSpot, AFullBatchIsFlushedAndTheFlushDrawsEachNonEmptyBatchWithItsTexture) {
     ViewWorld w;
     ASSERT_NE(w.Load(SpotGround(), SpotArchive()), nullptr);
-    Look({10, 30, -10}, {0, -1, 1});
+    LookAndRebuild({10, 30, -10}, {0, -1, 1});
     const TerrainBatch* land = BatchOf("LAND");
     ASSERT_NE(land, nullptr);
     ASSERT_GE(land->count, 341);

@@ -21,14 +21,6 @@ using host::D3DRecorder;
 
 namespace {
 
-void Look(const D3DVECTOR& at, const D3DVECTOR& forward) {
-    TerrainScene::PlaceCamera(at, forward);
-    FrameCameraStep();
-    g_frameTime = 0;
-    g_bViewChanged = 1;
-    g_terrainView.Update();
-}
-
 // Sky, moon, land, water, lava and a fog layer above the camera, every one with a texture.
 TerrainSource Surfaces(bool withSky = true) {
     TerrainSource t;
@@ -84,7 +76,7 @@ TEST(TerrainPasses, TheFirstPassDrawsSkyMoonsAndOpaqueGroundTheSecondTheTransluc
     g_sysInfo.settings.DitherOn = 1;
     QTerrain* t = w.Load(Surfaces(), Archive());
     ASSERT_NE(t, nullptr);
-    Look({32, 10, -10}, {0, -0.3f, 1});
+    LookAndRebuild({32, 10, -10}, {0, -0.3f, 1});
     ASSERT_GE(g_nTerrainBatches, 4);
     RS_SetDither(1);  // so that the moons must switch it off
     BeginFrameScene();
@@ -173,7 +165,7 @@ TEST(TerrainPasses, TheFirstPassDrawsSkyMoonsAndOpaqueGroundTheSecondTheTransluc
 TEST(TerrainPasses, WithoutASkyNoMoonIsDrawnAndWithoutATerrainOnlyTheSpotsGo) {
     ViewWorld w;
     ASSERT_NE(w.Load(Surfaces(false), Archive()), nullptr);
-    Look({32, 10, -10}, {0, -0.3f, 1});
+    LookAndRebuild({32, 10, -10}, {0, -0.3f, 1});
     BeginFrameScene();
     {
         Pass zero;
@@ -202,7 +194,7 @@ TEST(TerrainPasses, MultiTexturingPutsTheGroundBumpsAndSkyBumpIntoStageOne) {
     s.groundDA = 5;
     QTerrain* t = w.Load(s, Archive());
     ASSERT_NE(t, nullptr);
-    Look({32, 10, -10}, {0, -0.3f, 1});
+    LookAndRebuild({32, 10, -10}, {0, -0.3f, 1});
     const auto* ground = dynamic_cast<const QDA*>(g_kdf.Slot(5).object);
     ASSERT_NE(ground, nullptr);
     IDirect3DTexture2* groundTexture = ground->frames[0].texture;
@@ -257,7 +249,7 @@ TEST(TerrainPasses, TheLightSpotsAreDrawnBetweenTheGroundAndTheObjectsWithTheirO
     g_sysInfo.settings.ColorKeyDecals = 1;
     QTerrain* t = w.Load(Surfaces(), Archive());
     ASSERT_NE(t, nullptr);
-    Look({32, 10, -10}, {0, -0.3f, 1});
+    LookAndRebuild({32, 10, -10}, {0, -0.3f, 1});
     for (bool spot : {true, false}) {
         SCOPED_TRACE(spot);
         if (spot) {
@@ -324,7 +316,7 @@ TEST(TerrainPick, StraightDownTheRayFollowsTheScreenPointAtEitherFieldOfView) {
         AddFlatGround(t, "land", 0, 0, 64, 64, 0, 0x0B, 4);
         ASSERT_NE(w.Load(t), nullptr);
         const float h = 12;
-        Look({32, h, 32}, {0, -1, 0});
+        LookAndRebuild({32, h, 32}, {0, -1, 0});
         const D3DVECTOR& R = g_cam.vRight;
         const D3DVECTOR& U = g_cam.vUp;
         EXPECT_EQ(R.x, 1.0f);
@@ -350,7 +342,7 @@ TEST(TerrainPick, StraightDownTheRayFollowsTheScreenPointAtEitherFieldOfView) {
         EXPECT_EQ(centre.x, 32.0f);
         EXPECT_EQ(centre.z, 32.0f);
         // Ground beyond the terrain distance is not kept: nothing is picked.
-        Look({32, 200, 32}, {0, -1, 0});
+        LookAndRebuild({32, 200, 32}, {0, -1, 0});
         D3DVECTOR far{1, 1, 1};
         EXPECT_EQ(g_terrainView.PickGround(32, 24, &far, 0, nullptr), 0);
         EXPECT_EQ(far.x, 0.0f);
@@ -374,7 +366,7 @@ TEST(TerrainPick, SteepWallsAreHitInTheCoordinatesOfTheirAxis) {
     } cases[] = {{{20, 5, 32}, {1, 0, 0}, {40, 5, 32}, 0}, {{20, 5, 40}, {0, 0, 1}, {20, 5, 60}, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mesh);
-        Look(c.eye, c.forward);
+        LookAndRebuild(c.eye, c.forward);
         D3DVECTOR p{};
         MapDefEntry e{};
         ASSERT_EQ(g_terrainView.PickGround(32, 24, &p, 0, &e), 1);
@@ -397,7 +389,7 @@ TEST(TerrainPick, TheLaterOfTwoEqualHitsWinsAndModeOnePassesOverOwnAlpha) {
     water.alpha = 0.5f;
     AddTerrainMesh(t, water, 0x06);
     ASSERT_NE(w.Load(t), nullptr);
-    Look({30, 10, 30}, {0, -1, 0});
+    LookAndRebuild({30, 10, 30}, {0, -1, 0});
     ASSERT_EQ(g_nTerrainBatches, 3);
     D3DVECTOR p{};
     MapDefEntry e{};

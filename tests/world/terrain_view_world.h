@@ -52,6 +52,15 @@ struct ViewWorld {
     }
 };
 
+// The camera placed and the view rebuilt for it, as a frame's camera step and terrain update do.
+inline void LookAndRebuild(const D3DVECTOR& at, const D3DVECTOR& forward) {
+    TerrainScene::PlaceCamera(at, forward);
+    FrameCameraStep();
+    g_frameTime = 0;
+    g_bViewChanged = 1;
+    g_terrainView.Update();
+}
+
 // The frames of a DA: one of `size` pixels a side per colour.
 inline ByteWriter ColourDA(std::vector<Rgb> colours, int32_t alphaMode = 0, int size = 4) {
     DASource da;

@@ -99,7 +99,7 @@ TerrainScene::~TerrainScene() {
         SafeRelease(*v);
     }
     saved_->textures.reset();
-    ReleaseDisplay();
+    ReleaseDirectX();  // as the start-up releases them
     delete[] g_heightCache;
     delete[] g_visionMap;
     delete[] g_exploredMap;
@@ -148,16 +148,6 @@ bool TerrainScene::CreateDisplay(const TerrainSceneOptions& o) {
     if (FAILED(g_pDD4->CreateSurface(&z, &g_pZBuffer, nullptr)) || FAILED(g_pBackSurf->AddAttachedSurface(g_pZBuffer)))
         return false;
     return SUCCEEDED(g_pD3D->CreateDevice(device.guid, g_pBackSurf, &g_pD3DDevice, nullptr));
-}
-
-void TerrainScene::ReleaseDisplay() {
-    SafeRelease(g_pD3DDevice);
-    SafeRelease(g_pZBuffer);
-    SafeRelease(g_pBackSurf);
-    SafeRelease(g_pFrontSurf);
-    SafeRelease(g_pD3D);
-    SafeRelease(g_pDD4);
-    SafeRelease(g_pDD);
 }
 
 bool TerrainScene::Load(const std::string& base, const std::string& name, std::string* why) {

@@ -60,7 +60,6 @@ public:
 
 private:
     bool CreateDisplay(const TerrainSceneOptions& o);
-    void ReleaseDisplay();
 
     bool ready_ = false;
     bool visionSet_ = false;
