@@ -401,3 +401,22 @@ TEST(TerrainPick, TheLaterOfTwoEqualHitsWinsAndModeOnePassesOverOwnAlpha) {
     EXPECT_EQ(p.y, 0.0f);
     ASSERT_EQ(g_terrainView.PickGround(32, 24, &p, 1, nullptr), 1);
 }
+
+TEST(TerrainPasses, WithoutAGroundTextureStageOneStaysEmptyUnderMultiTexturing) {
+    ViewWorld w;
+    g_sysInfo.MultiTex = 1;
+    TerrainSource s = Surfaces();
+    s.groundDA = 0;
+    ASSERT_NE(w.Load(s, Archive()), nullptr);
+    LookAndRebuild({32, 10, -10}, {0, -0.3f, 1});
+    BeginFrameScene();
+    Pass zero;
+    RunPass(0, &zero);
+    ASSERT_EQ(zero.rec.Draws().size(), 4u);
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(zero.rec.Draws()[i].texture[1], nullptr);
+        EXPECT_EQ(zero.rec.Draws()[i].colorOp[1], static_cast<DWORD>(D3DTOP_DISABLE));
+    }
+    EndFrameScene();
+    g_sysInfo.MultiTex = 0;
+}
