@@ -28,6 +28,10 @@ public:
     virtual ~AudioSource() = default;
     // Writes `frames` frames in the output's format. The SDL driver calls it on its audio thread.
     virtual void Render(uint8_t* out, int frames) = 0;
+    // Whether any sound plays: while none does, every frame Render writes is silence.
+    virtual bool Playing() = 0;
+    // Moves every playing sound on by `frames` frames, as Render would, without mixing them.
+    virtual void Skip(int64_t frames) = 0;
 };
 
 // What the driver shows of a window.

@@ -128,6 +128,8 @@ public:
 class Mixer final : public AudioSource {
 public:
     void Render(uint8_t* out, int frames) override;
+    bool Playing() override;
+    void Skip(int64_t frames) override;
 
     std::mutex mutex;
     AudioFormat output = kDefaultOutput;
@@ -138,6 +140,8 @@ public:
 
 private:
     void MixVoice(SoundBuffer& v, int frames, double master);
+    void DropStopped();
+    uint64_t StepOf(const SoundBuffer& v) const;
     std::vector<int32_t> acc_;
 };
 
@@ -195,8 +199,7 @@ void Mixer::Render(uint8_t* out, int frames) {
     double master = Amplitude(masterVolume);
     for (SoundBuffer* v : std::vector<SoundBuffer*>(voices))
         MixVoice(*v, frames, master);
-    voices.erase(std::remove_if(voices.begin(), voices.end(), [](SoundBuffer* b) { return !b->playing; }),
-                 voices.end());
+    DropStopped();
     for (size_t i = 0; i < acc_.size(); ++i) {
         int s = std::clamp(acc_[i], -32768, 32767);
         if (output.bits == 8) {
@@ -208,6 +211,43 @@ void Mixer::Render(uint8_t* out, int frames) {
     }
 }
 
+void Mixer::DropStopped() {
+    voices.erase(std::remove_if(voices.begin(), voices.end(), [](SoundBuffer* b) { return !b->playing; }),
+                 voices.end());
+}
+
+bool Mixer::Playing() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !voices.empty();
+}
+
+// A voice's cursor step per output frame, 32.32 fixed point.
+uint64_t Mixer::StepOf(const SoundBuffer& v) const {
+    return (static_cast<uint64_t>(v.samples->format.nSamplesPerSec) << 32) / static_cast<uint64_t>(output.rate);
+}
+
+// The cursor steps of MixVoice summed up: a one-shot buffer that passes its end stops with its
+// cursor at the start, a looping one wraps around.
+void Mixer::Skip(int64_t frames) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (frames <= 0) return;
+    for (SoundBuffer* v : voices) {
+        const uint64_t count = v->samples->Frames();
+        const unsigned __int128 end = static_cast<unsigned __int128>(count) << 32;
+        const unsigned __int128 at =
+            v->position + static_cast<unsigned __int128>(StepOf(*v)) * static_cast<uint64_t>(frames);
+        if (at < end) {
+            v->position = static_cast<uint64_t>(at);
+        } else if (v->looping && count) {
+            v->position = static_cast<uint64_t>(at % end);
+        } else {
+            v->playing = false;
+            v->position = 0;
+        }
+    }
+    DropStopped();
+}
+
 void Mixer::MixVoice(SoundBuffer& v, int frames, double master) {
     const Samples& s = *v.samples;
     const uint64_t count = s.Frames();
@@ -216,8 +256,7 @@ void Mixer::MixVoice(SoundBuffer& v, int frames, double master) {
         return;
     }
     const uint64_t end = count << 32;
-    const uint64_t step =
-        (static_cast<uint64_t>(s.format.nSamplesPerSec) << 32) / static_cast<uint64_t>(output.rate);
+    const uint64_t step = StepOf(v);
     const int64_t gl = std::llround(v.gainLeft * master * kUnity);
     const int64_t gr = std::llround(v.gainRight * master * kUnity);
     const int64_t gm = std::llround(v.gainMono * master * kUnity);

@@ -136,7 +136,6 @@ T* EntryAt(std::vector<T>& list, LONG& index) {
 
 template <typename T>
 const char* StoredText(const T* entry, char (&buf)[33]) {
-    if (!entry) return "";
     if (entry->primary) return "Primary";
     GuidToText(buf, entry->guid);
     return buf;
@@ -192,19 +191,20 @@ int QSystemInfo::SaveSettings() {
     pCurDevice = pCurDriver ? EntryAt(pCurDriver->devices, s.DeviceIndex) : nullptr;
     pCurMode = pCurDriver ? EntryAt(pCurDriver->modes, s.VidMode) : nullptr;
     pCurTexFormat = pCurDevice ? EntryAt(pCurDevice->texFormats, s.TexFormat) : nullptr;
-    PutText("2DDriver", StoredText(pCurDriver, buf));
-    if (pCurDevice)
+    // An empty list (a start whose analysis stopped early, or a machine without such an entry)
+    // offers no choice to store: the player's stored choice stays for the next run.
+    if (pCurDriver) PutText("2DDriver", StoredText(pCurDriver, buf));
+    if (pCurDevice) {
         GuidToText(buf, pCurDevice->guid);
-    else
-        buf[0] = '\0';
-    PutText("3DDevice", buf);
-    PutInt("VidMode", s.VidMode);
-    PutInt("TexFormat", s.TexFormat);
+        PutText("3DDevice", buf);
+    }
+    if (pCurMode) PutInt("VidMode", s.VidMode);
+    if (pCurTexFormat) PutInt("TexFormat", s.TexFormat);
     WriteKeys(s, kRenderKeys);
     PutInt("MultiTex", MultiTex);
 
     pCurSoundDriver = EntryAt(soundDrivers, s.SoundDriverIndex);
-    PutText("DSDriver", StoredText(pCurSoundDriver, buf));
+    if (pCurSoundDriver) PutText("DSDriver", StoredText(pCurSoundDriver, buf));
     // Written in this order: volume, CD, MIDI, then the performance switch.
     PutInt("SoundVol", s.SoundVol);
     PutInt("CDVol", s.CDVol);

@@ -316,7 +316,10 @@ int QSystemInfo::Analyse() {
     settings.AntiAlias = 0;
 
     std::string path = AppPath();
-    if (path.empty()) return 17;
+    if (path.empty()) {
+        Log("no install folder: the settings hold no appPath");
+        return 17;
+    }
     CopyField(appPath, path.c_str());
 
     Log("get DD info...");

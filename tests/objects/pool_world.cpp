@@ -59,9 +59,12 @@ LONG DefinitionOf(DWORD kind, float radius) {
     return 0;
 }
 
-KdfWriter PoolWorld::Archive() {
+KdfWriter PoolWorld::Archive(bool chromeFrame) {
     KdfWriter w;
-    w.Add(kChromeId, KIND_DA, "DASysChrome", "", DARecord(DASource()));
+    if (chromeFrame)
+        AddSysChrome(w, kChromeId);
+    else
+        w.Add(kChromeId, KIND_DA, "DASysChrome", "", DARecord(DASource()));
     for (LONG id : {kExplosionId, kProjectileId, kWeaponId, kSpellId, kTIId, kUnitId, kBuildingId, kStaticId})
         w.Add(id, static_cast<uint32_t>(id), "Def" + std::to_string(id), "", ModelRecord(id, 0.5f));
     for (DWORD kind : {KIND_UNIT, KIND_BUILDING, KIND_STATIC})

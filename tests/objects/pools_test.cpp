@@ -6,6 +6,8 @@
 
 #include "host/testkit/testkit.h"
 #include "objects/proc_man.h"
+#include "tools/mrxdata/texture_device.h"
+#include "tools/writers/da_writer.h"
 #include "tests/objects/pool_world.h"
 #include "units/building.h"
 #include "units/projectile.h"
@@ -369,17 +371,20 @@ TEST(Handles, TheEightBytesCarryIndexAndKindWithThePaddingIgnored) {
 TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
     Harness h;
     host::srand(12345);
-    PoolWorld w;
+    // The DA pool takes "DASysChrome", which has a frame here: its texture needs the devices.
+    TextureDevice textures;
+    RenderDevice render;
+    PoolWorld w(PoolWorld::Archive(true));
     ASSERT_TRUE(w.ok);
     auto pick = [](int n) { return host::rand() % n; };
     auto randomPos = [&]() {
         return D3DVECTOR{static_cast<float>(pick(540)) - 14.0f, 0, static_cast<float>(pick(540)) - 14.0f};
     };
-    LONG mostSpells = 0;
+    LONG mostSpells = 0, mostDAs = 0;
     for (int step = 0; step < 4000; ++step) {
         // First mostly creates, so that the small pools fill up; then as many frees and moves.
         bool filling = step < 2500;
-        int pool = pick(12);
+        int pool = pick(13);
         int action = pick(10);  // create below 6 (9 while filling), else move below 8, else free
         QGameObj* placed = nullptr;
         if (action < (filling ? 9 : 6)) {
@@ -432,6 +437,14 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                     g_procMan.CreateDebris(&ds);
                     break;
                 }
+                case 11: {
+                    DASpawn da;
+                    da.defId = kChromeId;
+                    da.flags = pick(2) ? DASPAWN_PLACE : 0;
+                    da.position = randomPos();
+                    g_procMan.CreateDA(da);
+                    break;
+                }
                 default: {
                     SpawnInfo bad = Spawn(kUnitId);  // a unit definition in the static pool: refused
                     EXPECT_EQ(g_procMan.CreateStatic(bad), nullptr);
@@ -461,22 +474,27 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                 g_procMan.FreeParticleSystem(any(g_procMan.particleSystems));
                 g_procMan.FreeEmitter(any(g_procMan.emitters));
                 g_procMan.FreeDebris(any(g_procMan.debris));
+                g_procMan.FreeDA(any(g_procMan.daObjs));
             }
         }
         std::string problems = CheckPools(g_procMan);
         ASSERT_EQ(problems, "") << "after step " << step;
         mostSpells = std::max(mostSpells, g_procMan.spells.count);
+        mostDAs = std::max(mostDAs, g_procMan.daObjs.count);
     }
     EXPECT_GT(g_procMan.units.count, 0);
     EXPECT_EQ(mostSpells, kSpellPool);  // the small pool was full on the way
+    EXPECT_GT(mostDAs, 100);
 }
 
 TEST(Pools, ADAWithoutFramesIsNotPlaced) {
     Harness h;
-    PoolWorld w;  // its "DASysChrome" has no frames
+    KdfWriter archive = PoolWorld::Archive();
+    archive.Add(kDAId, KIND_DA, "DANoFrames", "", DARecord(DASource()));
+    PoolWorld w(archive);
     ASSERT_TRUE(w.ok);
     DASpawn s;
-    s.defId = kChromeId;
+    s.defId = kDAId;
     s.flags = DASPAWN_PLACE;
     EXPECT_EQ(g_procMan.CreateDA(s), nullptr);
     EXPECT_EQ(g_procMan.daObjs.count, 0);

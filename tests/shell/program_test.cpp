@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -17,7 +18,9 @@ using host::testkit::Harness;
 
 namespace {
 
-pid_t Start(Harness& h, const char* frames) {
+// Starts the game headless in the harness's folder; `screenshot` (when given) goes to
+// MURROX_SCREENSHOT, and stderr to the file "stderr.txt".
+pid_t Start(Harness& h, const char* frames, const char* screenshot = nullptr) {
     InstallFixture(h);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -28,6 +31,11 @@ pid_t Start(Harness& h, const char* frames) {
             ::setenv("MURROX_FRAMES", frames, 1);
         else
             ::unsetenv("MURROX_FRAMES");
+        if (screenshot)
+            ::setenv("MURROX_SCREENSHOT", screenshot, 1);
+        else
+            ::unsetenv("MURROX_SCREENSHOT");
+        if (!std::freopen("stderr.txt", "w", stderr)) ::_exit(97);
         ::execl(MURROX_PROGRAM, MURROX_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(98);
     }
@@ -81,4 +89,27 @@ TEST(Program, AnInterruptEndsTheGameThroughItsQuitPath) {
     auto texts = LogTexts(h);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "quit game");
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenIsAWarningNotAFailure) {
+    struct Case {
+        const char* path;
+        bool written;
+    };
+    const Case cases[] = {
+        {"shot.png", true},
+        {"shot.tga", true},
+        {"no such folder/shot.png", false},
+        {"MRXLOG.TXT/shot.tga", false},  // under a file
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        EXPECT_EQ(WaitStatus(Start(h, "3", c.path)), 0) << c.path;
+        EXPECT_EQ(h.FileExists(c.path), c.written) << c.path;
+        const std::string warning = std::string("murrox: warning: the screenshot \"") + c.path +
+                                    "\" cannot be written\n";
+        const std::string errors = h.ReadFile("stderr.txt");
+        EXPECT_EQ(errors.find(warning) != std::string::npos, !c.written) << c.path << ": " << errors;
+        EXPECT_EQ(errors.find(warning) == errors.rfind(warning), true) << "warned once: " << errors;
+    }
 }

@@ -372,6 +372,73 @@ TEST_F(StartupTest, TheAnalysisErrorComesAfterTheCommandLine) {
     EXPECT_TRUE(RestoredBeforeTheBox());
 }
 
+TEST_F(StartupTest, TheGeneralInitErrorLogsWhatFailedBeforeItsBox) {
+    struct Case {
+        const char* name;
+        const char* appPath;    // null: the install folder of the fixture
+        const char* catalogue;  // null: none
+        std::string reason;     // "<install>" stands for the install folder
+    };
+    const Case cases[] = {
+        {"no appPath", "", kCatalogue, "no install folder: the settings hold no appPath"},
+        {"a folder that is gone", "/nowhere/murrox", kCatalogue, "cannot open /nowhere/murrox\\qlc\\init.qlc"},
+        {"no catalogue", nullptr, nullptr, "cannot open <install>\\qlc\\init.qlc"},
+        {"too few words", nullptr, "; the catalogue\nKDF MRXDEMO\n\nSCENERIOS\nres1 file1\n",
+         "init.qlc line 5: too few words"},
+    };
+    for (const Case& c : cases) {
+        h.Install(c.catalogue ? c.catalogue : "");
+        if (!c.catalogue) std::remove(h.Path("install/qlc/init.qlc").c_str());
+        if (c.appPath) host::profile::WriteString("General", "appPath", c.appPath);
+        h.Null().QueueBoxAnswer(IDOK);
+        size_t boxes = h.Null().Boxes().size();
+        EXPECT_EQ(Run(""), 1) << c.name;
+        ASSERT_EQ(h.Null().Boxes().size(), boxes + 1) << c.name;
+        EXPECT_EQ(h.Null().Boxes().back().text, "General init error.") << c.name;
+        std::string reason = c.reason;
+        if (size_t at = reason.find("<install>"); at != std::string::npos)
+            reason.replace(at, 9, h.Path("install"));
+        V log = Log();
+        EXPECT_TRUE(Has(From(log, reason), "General init error.")) << c.name << ": " << reason;
+    }
+}
+
+TEST_F(StartupTest, AStartWithoutAnInstallFolderKeepsTheStoredDeviceChoices) {
+    // The player chose the second driver, a 3D device other than the first and a display mode.
+    auto board = host::machine::StandardDisplayDriver();
+    board.primary = false;
+    board.guid = {0xABCD0001, 0x0102, 0x0A0B, {0x0C, 0x0D, 0xE0, 0xF0, 1, 2, 3, 4}};
+    board.description = "Board";
+    host::machine::Display().drivers.push_back(board);
+    g_sysInfo.Reset();
+    ASSERT_EQ(g_sysInfo.Analyse(), 0);
+    g_sysInfo.LoadSettings();
+    ASSERT_EQ(g_sysInfo.drivers.size(), 2u);
+    ASSERT_TRUE(g_sysInfo.drivers[1].primary);
+    ASSERT_GE(g_sysInfo.drivers[1].devices.size(), 2u);
+    g_sysInfo.settings.DriverIndex = 1;
+    g_sysInfo.settings.DeviceIndex = 1;
+    g_sysInfo.settings.VidMode = 3;
+    g_sysInfo.SaveSettings();
+    auto choices = [] {
+        return V{host::profile::GetString("General", "2DDriver", "?"),
+                 host::profile::GetString("General", "3DDevice", "?"),
+                 std::to_string(static_cast<int>(host::profile::GetInt("General", "VidMode", -1)))};
+    };
+    const V chosen = choices();
+    ASSERT_EQ(chosen[0], "Primary");
+    ASSERT_EQ(chosen[2], "3");
+    for (const char* appPath : {"", "/nowhere/murrox"}) {
+        // A new program: the analysis finds its lists anew.
+        g_sysInfo.drivers.clear();
+        g_sysInfo.soundDrivers.clear();
+        host::profile::WriteString("General", "appPath", appPath);
+        EXPECT_EQ(Run(""), 1) << appPath;
+        EXPECT_EQ(h.Null().Boxes().back().text, "General init error.") << appPath;
+        EXPECT_EQ(choices(), chosen) << appPath;
+    }
+}
+
 TEST(AnalysisErrorText, EveryCode) {
     const char* texts[] = {"General init error.",
                            "Unable to get DD drivers.",
@@ -591,6 +658,21 @@ TEST_F(StartupTest, NoSoundCardInBothFormsRunsSilent) {
     EXPECT_EQ(Run(""), 0);
     EXPECT_TRUE(Logged("create DS"));
     EXPECT_EQ(From(Log(), "create D3D device")[1], "create DS");
+}
+
+TEST_F(StartupTest, ALongHeadlessRunWithSoundOnMixesNoSilence) {
+    // Every empty turn is one second of fake time here: 400 turns are nearly 7 minutes of output
+    // from a playing primary buffer with no sound in it, more than the capture keeps. Nothing
+    // plays, so the mixer renders nothing, and the capture holds silence up to its room.
+    host::null::NullDriver& n = h.Null();
+    n.SetFrameStep(host::clock::kFakeFrequency);
+    EXPECT_EQ(Run("", 400), 0);
+    EXPECT_TRUE(Logged("Set DS prim buff to stereo, 16bit, 22050Hz...OK"));
+    EXPECT_GE(n.AudioFramesMixed(), 400LL * 22050);
+    EXPECT_EQ(n.AudioFramesRendered(), 0);
+    const std::vector<uint8_t>& heard = n.AudioCapture();
+    EXPECT_EQ(heard.size(), host::null::NullDriver::kMaxAudioCapture);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), static_cast<std::ptrdiff_t>(heard.size()));
 }
 
 TEST_F(StartupTest, WithoutAGammaControlTheGameRunsOn) {

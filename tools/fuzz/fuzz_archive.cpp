@@ -1,6 +1,7 @@
 // The fuzzing target of the archive: every input is an index file and a data file, opened and
 // read through every query and request the game makes of an archive, with the model types of
-// static records and their object files.
+// static records and their object files, DA effects, and the interface resources and the game
+// information, whose bitmaps and cursors are then drawn.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "objects/archive.h"
 #include "tools/fuzz/fuzz_support.h"
 #include "tools/writers/file_out.h"
+#include "ui/widgets/bitmap.h"
+#include "ui/widgets/cursor.h"
 
 namespace {
 
@@ -19,6 +22,24 @@ void RemoveFiles() {
     ::unlink((g_base + ".DIX").c_str());
     ::unlink((g_base + ".KDF").c_str());
     ::rmdir(g_base.substr(0, g_base.rfind('/')).c_str());
+}
+
+// Draws every bitmap and cursor that loaded, whole and clipped, partly outside the clip.
+void Draw(QKdfArchive& a) {
+    IDirectDrawSurface4* dest = FuzzDestination();
+    const RECT clip{4, 4, 60, 60};
+    for (int i = 0; i < a.EntryCount(); ++i) {
+        const LONG id = a.Entry(i).id;
+        if (id <= 0 || id >= kKdfMaxEntries || !a.Slot(id).object || a.Slot(id).failed) continue;
+        if (auto* b = dynamic_cast<QBitmap*>(a.Slot(id).object)) {
+            b->BltFast(2, 10, dest, 0);
+            b->BltFastClipped(50, -20, dest, clip, b->hotX, b->hotY, 0);
+        } else if (auto* c = dynamic_cast<QCursor*>(a.Slot(id).object)) {
+            for (int k = 0; k < 3; ++k)
+                c->Advance();
+            c->Draw(0, 0, dest, clip);
+        }
+    }
 }
 
 void Exercise(QKdfArchive& a) {
@@ -46,6 +67,7 @@ void Exercise(QKdfArchive& a) {
         a.LoadObject(a.Entry(0).id, 1);
         a.LoadRecord(a.Entry(n - 1).id, 1, KIND_DA);
     }
+    Draw(a);
 }
 
 }  // namespace

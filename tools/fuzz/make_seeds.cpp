@@ -9,6 +9,7 @@
 #include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
 #include "tools/writers/file_out.h"
+#include "tools/writers/interface_writer.h"
 #include "tools/writers/kdf_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
@@ -81,21 +82,62 @@ ByteWriter Static(const std::string& model) {
     return w.U32(0).Str("as_wave").Str("").Str("");
 }
 
+ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 0) {
+    BitmapSource b;
+    b.flags = flags;
+    b.hotX = b.hotY = hot;
+    b.picture = std::move(p);
+    b.colorsUsed = colorsUsed;
+    return BitmapRecord(b);
+}
+
+// Bitmaps (plain, keyed, in video memory, with colour entries), cursors of two frames and of
+// none, buttons and the game information naming all of them, a sound and a wrong kind among them.
+KdfWriter Interface() {
+    KdfWriter w;
+    w.Add(1, KIND_BITMAP, "BMPPlain", "", Bitmap(0, 0, CheckerPicture(6, 3, {255, 0, 0}, {0, 0, 0}, 2)));
+    w.Add(2, KIND_BITMAP, "BMPKeyed", "", Bitmap(1, 4, GlowPicture(8, 8, {255, 255, 0}), 2));
+    w.Add(3, KIND_BITMAP, "BMPVideo", "", Bitmap(3, -2, GradientPicture(5, 4, {0, 0, 0}, {0, 0, 255}, false)));
+    CursorSource two;
+    two.frames = {2, 3};
+    w.Add(4, KIND_CURSOR, "CurSysMenu", "", CursorRecord(two));
+    w.Add(5, KIND_CURSOR, "CurNone", "", CursorRecord(CursorSource()));
+    w.Add(6, KIND_BUTTON, "Issue", "", ButtonRecord({1, 2, 1, 2, 3, 4}));
+    w.Add(7, KIND_BUTTON, "Empty", "", ButtonRecord({0, 0, 0, 9, 4, 0}));
+    w.Add(8, KIND_SOUND, "SNDClick", "", ByteWriter().U32(1));
+    GameInfoSource g;
+    g.ids = {1, 2};
+    g.text = "info";
+    g.loadingBmp = 1;
+    g.requiredRes = 3;
+    g.sounds[0] = 8;
+    g.panelBmp = 2;
+    g.resBarBmp[0] = 1;
+    g.resBarBmp[1] = 4;
+    g.extraBmp = 5;
+    g.cursorRes = 4;
+    g.buttonImages[0] = 6;
+    g.buttonImages[17] = 7;
+    g.panelRes[3] = 1;
+    w.Add(9, KIND_GAMEINFO, "GAME_INFO", "", GameInfoRecord(g));
+    return w;
+}
+
 std::vector<KdfWriter> Archives() {
     std::vector<KdfWriter> out;
     KdfWriter basic;
     basic.Add(1, KIND_DA, "DASysLBolt", "bolt", TestFields(1, 2, {3}, 7));
-    basic.Add(2, KIND_BITMAP, "Picture", "", TestFields(2));
+    basic.Add(2, kFuzzSecondKind, "Picture", "", TestFields(2));
     basic.Add(3, KIND_DA, "Item", "", TestFields(3, 3, {1, 3}));
     basic.Add(4, KIND_EXPLOSION, "Hut", "", Menu(5));
-    basic.Add(5, KIND_BUTTON, "HutButton", "");
+    basic.Add(5, KIND_BUTTON, "HutButton", "", ButtonRecord({0, 3, 0, 0, 0, 0}));
     basic.Add(6, KIND_SOUND, "NoClass", "");
     out.push_back(basic);
 
     KdfWriter odd;
     uint32_t at = odd.Add(7, KIND_DA, "First", "", TestFields(7, 7, {7}));
     odd.Add(7, KIND_DA, "Second", "", TestFields(8, 2, {2}));
-    odd.Add(2, KIND_BITMAP, "Wrong", "", TestFields(9));
+    odd.Add(2, kFuzzSecondKind, "Wrong", "", TestFields(9));
     odd.AddEntry("  +9", at);
     odd.AddEntry("2048", at);
     odd.AddEntry("00000000000000000001", at);
@@ -115,15 +157,16 @@ std::vector<KdfWriter> Archives() {
     statics.Add(3, KIND_STATIC, "Tower again", "", Static(Models()[0]));
     out.push_back(statics);
 
-    // DA effects, under the cursor's kind in the fuzzing targets.
+    // DA effects, under the level's kind in the fuzzing targets.
     DASource flash;
     flash.flags = 0x1C;
     flash.frames = {SolidFrame(0.1f, 2, 4, 4, {255, 128, 0}), SolidFrame(0.2f, 1, 2, 8, {0, 0, 0})};
     KdfWriter effects;
-    effects.Add(1, KIND_CURSOR, "DAFlash", "", DARecord(flash));
-    effects.Add(2, KIND_CURSOR, "ts2Glow", "", DARecord(flash));
-    effects.Add(3, KIND_CURSOR, "DANone", "", DARecord(DASource()));
+    effects.Add(1, kFuzzDAKind, "DAFlash", "", DARecord(flash));
+    effects.Add(2, kFuzzDAKind, "ts2Glow", "", DARecord(flash));
+    effects.Add(3, kFuzzDAKind, "DANone", "", DARecord(DASource()));
     out.push_back(effects);
+    out.push_back(Interface());
     return out;
 }
 

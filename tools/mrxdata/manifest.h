@@ -22,11 +22,18 @@
 //                                                       Windows bitmap file
 //     id=NAME                                           u32: the id of the manifest's resource of
 //                                                       that name (exactly one must have it)
+//
+// Names, second strings, headers and str= strings have at most 2047 characters, the fields of
+// the game's readers (tools/mrxdata/reader_limits.h); a longer one is refused at its line. Once
+// written, the archive is read back with the game's readers, each part built from a description
+// with the reader of that part (tools/mrxdata/reader_checks.h), before it replaces the old pair.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/mrxdata/reader_checks.h"
 
 // A field that names another resource: where its id goes in the fields.
 struct ManifestNameRef {
@@ -39,7 +46,8 @@ struct ManifestResource {
     std::string name;
     std::string second;
     int32_t id = 0;
-    std::string fields;  // the bytes after the two strings
+    std::string fields;            // the bytes after the two strings
+    std::vector<PartCheck> parts;  // the parts built from descriptions, read back once written
     int line = 0;
     std::vector<ManifestNameRef> nameRefs;  // filled in once every resource is read
 };

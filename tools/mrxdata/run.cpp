@@ -1,5 +1,7 @@
 #include "tools/mrxdata/commands.h"
 
+#include <new>
+
 namespace {
 
 void Usage(std::ostream& err) {
@@ -10,9 +12,7 @@ void Usage(std::ostream& err) {
            "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n";
 }
 
-}  // namespace
-
-int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 3 && args[0] == "kdf") return RunKdfCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "list") return RunListCommand(args[1], out, err);
     if (args.size() == 3 && args[0] == "model") return RunModelCommand(args[1], args[2], out, err);
@@ -20,4 +20,16 @@ int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (args.size() == 3 && args[0] == "da") return RunDACommand(args[1], args[2], out, err);
     Usage(err);
     return 2;
+}
+
+}  // namespace
+
+int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        return Dispatch(args, out, err);
+    } catch (const std::bad_alloc&) {
+        // Nothing was renamed into place: every output is written under a temporary name first.
+        err << "mrxdata: out of memory\n";
+        return 1;
+    }
 }

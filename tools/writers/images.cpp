@@ -115,17 +115,22 @@ Picture RingPicture(int width, int height, Rgb colour) {
     return RoundPicture(width, height, colour, [](float d) { return std::max(0.0f, 1.0f - std::fabs(d - 0.75f) * 4); });
 }
 
-bool ReadPicture(const std::string& path, Picture* out, std::string* error) {
+bool ReadPicture(const std::string& path, Picture* out, std::string* error, int maxSide) {
     int w = 0, h = 0, channels = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    const std::string tooLarge = "larger than " + std::to_string(maxSide) + " pixels a side";
+    // The size first, so that a huge picture is refused before its pixels are decoded.
+    if (!stbi_info(path.c_str(), &w, &h, &channels))
+        return fail(stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
+    if (w > maxSide || h > maxSide) return fail(tooLarge);
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 3);
-    if (!pixels) {
-        if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
-        return false;
-    }
-    if (w > 65535 || h > 65535) {
+    if (!pixels) return fail(stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
+    if (w > maxSide || h > maxSide) {  // the file changed between the two reads
         stbi_image_free(pixels);
-        if (error) *error = path + ": larger than 65535 pixels a side";
-        return false;
+        return fail(tooLarge);
     }
     *out = Blank(w, h);
     for (int y = 0; y < h; ++y)

@@ -29,5 +29,6 @@ Picture GlowPicture(int width, int height, Rgb centre);
 // A soft ring: the colour at three quarters of the way from the centre to the edge of the largest
 // circle inside the picture, fading to black a quarter of the way to either side.
 Picture RingPicture(int width, int height, Rgb colour);
-// A picture file; false with the reason when it cannot be read or is larger than 65535 pixels a side.
-bool ReadPicture(const std::string& path, Picture* out, std::string* error);
+// A picture file; false with the reason when it cannot be read or is larger than `maxSide` pixels
+// a side (found before its pixels are decoded).
+bool ReadPicture(const std::string& path, Picture* out, std::string* error, int maxSide = 65535);
