@@ -4,6 +4,17 @@
 #include "objects/proc_man.h"
 #include "units/projectile.h"
 
+void QWeaponType::Release() {
+    delete[] projIds;
+    projIds = nullptr;
+    nProjIds = 0;
+    Q3DObject::Release();
+}
+
+QWeaponType::~QWeaponType() {
+    delete[] projIds;
+}
+
 int QWeapon::InitFromType(QWeaponType* def) {
     if (QGameObj::Init(def) != 1) return 0;
     projType = nullptr;
@@ -24,6 +35,10 @@ int QWeapon::SetProjectile(DWORD id) {
 
 float QWeapon::MaxRange() const {
     return projType ? static_cast<float>(projType->maxRange) : -1.0f;
+}
+
+float QWeapon::MinRange() const {
+    return projType ? static_cast<float>(projType->minRange) : -1.0f;
 }
 
 void QWeapon::Fire(QGameObj* t) {
