@@ -16,7 +16,12 @@
 //                                                       (tools/mrxdata/da_desc.h)
 //     model=PATH                                        a model type's numbers, events and object
 //                                                       file from a model description
-//                                                       (tools/mrxdata/model_desc.h)
+//                                                       (tools/mrxdata/model_desc.h); a unit or
+//                                                       building type's player-object part
+//                                                       follows it as typed words: u32= poFlags,
+//                                                       i32= the three pairs, per dock u8= kind
+//                                                       and u32= count and ids, u32= count and
+//                                                       ids of the lists A, build, clone, D
 //     bmp="PICTURE"                                     a picture (tools/mrxdata/picture_words.h,
 //                                                       e.g. bmp="glow 32 32 FFCC00") as a 24-bit
 //                                                       Windows bitmap file
