@@ -1,10 +1,16 @@
 #include "units/weapon.h"
 
+#include <cstdio>
+
 #include "objects/archive.h"
 #include "objects/proc_man.h"
+#include "shell/log.h"
 #include "units/projectile.h"
 
 void QWeaponType::Release() {
+    char line[kResourceStringSize + 32];
+    std::snprintf(line, sizeof line, "Release WEAPON : %s", name ? name : "");
+    Log(line);
     delete[] projIds;
     projIds = nullptr;
     nProjIds = 0;

@@ -13,7 +13,7 @@ class QWeaponType : public Q3DObject {
 public:
     static constexpr DWORD kKind = KIND_WEAPON;
 
-    // Frees the projectile list, then the model type's release.
+    // Logs "Release WEAPON : <name>", frees the projectile list, then the model type's release.
     void Release() override;
     ~QWeaponType() override;
 
