@@ -50,48 +50,30 @@ DWORD SidePlayerBits(int side) {
     return bits;
 }
 
-QSideRules::~QSideRules() {
-    for (QDefList* l : {&giveProjs, &giveSpells, &giveTIs, &allowedProjs, &allowedSpells, &allowedUnits,
-                        &allowedBuildings, &allowedTIs, &researchProjs, &researchSpells})
-        l->Free();
-}
-
 namespace {
 
 struct ListSpec {
     QDefList QSideRules::*list;
     LONG capacity;
     DWORD kind;
+    bool allowed;  // an allowed list: its entries carry their flag words in the level file
 };
 
-// Every list with its capacity and kind, in the record's order of fields.
+// The ten lists in the level file's order: the allowed lists, then the give and the
+// researchable lists.
 constexpr ListSpec kLists[] = {
-    {&QSideRules::giveProjs, kSideProjectiles, KIND_PROJECTILE},
-    {&QSideRules::giveSpells, kSideSpells, KIND_SPELL},
-    {&QSideRules::giveTIs, kSideTIs, KIND_TI},
-    {&QSideRules::allowedProjs, kSideProjectiles, KIND_PROJECTILE},
-    {&QSideRules::allowedSpells, kSideSpells, KIND_SPELL},
-    {&QSideRules::allowedUnits, kSideUnits, KIND_UNIT},
-    {&QSideRules::allowedBuildings, kSideBuildings, KIND_BUILDING},
-    {&QSideRules::allowedTIs, kSideTIs, KIND_TI},
-    {&QSideRules::researchProjs, kSideProjectiles, KIND_PROJECTILE},
-    {&QSideRules::researchSpells, kSideSpells, KIND_SPELL},
+    {&QSideRules::allowedBuildings, kSideBuildings, KIND_BUILDING, true},
+    {&QSideRules::allowedProjs, kSideProjectiles, KIND_PROJECTILE, true},
+    {&QSideRules::allowedSpells, kSideSpells, KIND_SPELL, true},
+    {&QSideRules::allowedUnits, kSideUnits, KIND_UNIT, true},
+    {&QSideRules::allowedTIs, kSideTIs, KIND_TI, true},
+    {&QSideRules::giveProjs, kSideProjectiles, KIND_PROJECTILE, false},
+    {&QSideRules::giveSpells, kSideSpells, KIND_SPELL, false},
+    {&QSideRules::giveTIs, kSideTIs, KIND_TI, false},
+    {&QSideRules::researchProjs, kSideProjectiles, KIND_PROJECTILE, false},
+    {&QSideRules::researchSpells, kSideSpells, KIND_SPELL, false},
 };
-// The level file's order: the allowed lists with their flag words, then the id lists.
-constexpr ListSpec kFlaggedLists[] = {
-    {&QSideRules::allowedBuildings, kSideBuildings, KIND_BUILDING},
-    {&QSideRules::allowedProjs, kSideProjectiles, KIND_PROJECTILE},
-    {&QSideRules::allowedSpells, kSideSpells, KIND_SPELL},
-    {&QSideRules::allowedUnits, kSideUnits, KIND_UNIT},
-    {&QSideRules::allowedTIs, kSideTIs, KIND_TI},
-};
-constexpr ListSpec kIdLists[] = {
-    {&QSideRules::giveProjs, kSideProjectiles, KIND_PROJECTILE},
-    {&QSideRules::giveSpells, kSideSpells, KIND_SPELL},
-    {&QSideRules::giveTIs, kSideTIs, KIND_TI},
-    {&QSideRules::researchProjs, kSideProjectiles, KIND_PROJECTILE},
-    {&QSideRules::researchSpells, kSideSpells, KIND_SPELL},
-};
+constexpr int kGiveLists = 5;  // the first of the three give lists
 
 // The type of a stored id, loaded with the kind its list holds; null for anything else.
 Q3DObject* StoredType(DWORD id, DWORD kind) {
@@ -99,43 +81,12 @@ Q3DObject* StoredType(DWORD id, DWORD kind) {
     return r.ok == 1 ? dynamic_cast<Q3DObject*>(r.object) : nullptr;
 }
 
-}  // namespace
-
-int QSideRules::Init() {
-    for (const ListSpec& s : kLists)
-        if (!(this->*s.list).Allocate(s.capacity)) return 0;
-    researchMoney = 0;
-    return 1;
-}
-
-void QSideRules::Release() {
-    const DWORD p = g_rulesReleasePlayer;
-    DWORD clear = p == static_cast<DWORD>(g_sysInfo.localPlayer) ? OBJ_HUMAN_ALLOWED : OBJ_COMPUTER_ALLOWED;
-    const DWORD playerBit = p < static_cast<DWORD>(kPlayerCount) ? 1u << (MENU_PLAYER_SHIFT + p) : 0;
-    for (const ListSpec& s : kFlaggedLists) {
-        const QDefList& l = this->*s.list;
-        for (LONG i = 0; i < l.count; ++i) {
-            l.defs[i]->flags &= ~playerBit;
-            l.defs[i]->objFlags &= ~clear;
-        }
-    }
-    for (const ListSpec& s : kLists)
-        (this->*s.list).Free();
-}
-
-QDefList* QSideRules::AllowedList(DWORD kind) {
-    for (const ListSpec& s : kFlaggedLists)
-        if (s.kind == kind) return &(this->*s.list);
+// The list of the kind among specs [first, first + n), or null.
+QDefList* ListOf(QSideRules& r, DWORD kind, int first, int n) {
+    for (int i = first; i < first + n; ++i)
+        if (kLists[i].kind == kind) return &(r.*kLists[i].list);
     return nullptr;
 }
-
-QDefList* QSideRules::GivenList(DWORD kind) {
-    for (int i = 0; i < 3; ++i)
-        if (kIdLists[i].kind == kind) return &(this->*kIdLists[i].list);
-    return nullptr;
-}
-
-namespace {
 
 template <typename IO>
 bool ValuesIO(QSideRules& r, IO& io) {
@@ -149,24 +100,50 @@ bool ValuesIO(QSideRules& r, IO& io) {
 
 }  // namespace
 
+QSideRules::~QSideRules() {
+    for (const ListSpec& s : kLists)
+        (this->*s.list).Free();
+}
+
+int QSideRules::Init() {
+    for (const ListSpec& s : kLists)
+        if (!(this->*s.list).Allocate(s.capacity)) return 0;
+    researchMoney = 0;
+    return 1;
+}
+
+void QSideRules::Release() {
+    const DWORD p = g_rulesReleasePlayer;
+    const DWORD clear = p == static_cast<DWORD>(g_sysInfo.localPlayer) ? OBJ_HUMAN_ALLOWED : OBJ_COMPUTER_ALLOWED;
+    const DWORD playerBit = p < static_cast<DWORD>(kPlayerCount) ? 1u << (MENU_PLAYER_SHIFT + p) : 0;
+    for (const ListSpec& s : kLists) {
+        QDefList& l = this->*s.list;
+        for (LONG i = 0; s.allowed && i < l.count; ++i) {
+            l.defs[i]->flags &= ~playerBit;
+            l.defs[i]->objFlags &= ~clear;
+        }
+        l.Free();
+    }
+}
+
+QDefList* QSideRules::AllowedList(DWORD kind) {
+    return ListOf(*this, kind, 0, kGiveLists);
+}
+
+QDefList* QSideRules::GivenList(DWORD kind) {
+    return ListOf(*this, kind, kGiveLists, 3);
+}
+
 int QSideRules::Save(host::FILE* f) {
     RawWriter w(f);
-    for (const ListSpec& s : kFlaggedLists) {
-        QDefList& l = this->*s.list;
-        DWORD n = static_cast<DWORD>(l.count);
-        if (!w.U32(n)) return 0;
-        for (LONG i = 0; i < l.count; ++i) {
-            DWORD id = static_cast<DWORD>(l.defs[i]->id);
-            if (!w.U32(id) || !w.U32(l.defs[i]->objFlags) || !w.U32(l.defs[i]->flags)) return 0;
-        }
-    }
-    for (const ListSpec& s : kIdLists) {
+    for (const ListSpec& s : kLists) {
         QDefList& l = this->*s.list;
         DWORD n = static_cast<DWORD>(l.count);
         if (!w.U32(n)) return 0;
         for (LONG i = 0; i < l.count; ++i) {
             DWORD id = static_cast<DWORD>(l.defs[i]->id);
             if (!w.U32(id)) return 0;
+            if (s.allowed && (!w.U32(l.defs[i]->objFlags) || !w.U32(l.defs[i]->flags))) return 0;
         }
     }
     return ValuesIO(*this, w) ? 1 : 0;
@@ -176,29 +153,19 @@ int QSideRules::Load(host::FILE* f) {
     Release();
     if (Init() != 1) return 0;
     RawReader r(f);
-    for (const ListSpec& s : kFlaggedLists) {
+    for (const ListSpec& s : kLists) {
         QDefList& l = this->*s.list;
         DWORD n;
         if (!r.U32(n) || n > static_cast<DWORD>(l.capacity)) return 0;
         for (DWORD i = 0; i < n; ++i) {
-            DWORD id, objFlags, menuFlags;
-            if (!r.U32(id) || !r.U32(objFlags) || !r.U32(menuFlags)) return 0;
+            DWORD id, objFlags = 0, menuFlags = 0;
+            if (!r.U32(id) || (s.allowed && (!r.U32(objFlags) || !r.U32(menuFlags)))) return 0;
             Q3DObject* def = StoredType(id, s.kind);
             if (!def) return 0;
-            def->objFlags = objFlags;
-            def->flags = menuFlags;
-            l.Append(def);
-        }
-    }
-    for (const ListSpec& s : kIdLists) {
-        QDefList& l = this->*s.list;
-        DWORD n;
-        if (!r.U32(n) || n > static_cast<DWORD>(l.capacity)) return 0;
-        for (DWORD i = 0; i < n; ++i) {
-            DWORD id;
-            if (!r.U32(id)) return 0;
-            Q3DObject* def = StoredType(id, s.kind);
-            if (!def) return 0;
+            if (s.allowed) {
+                def->objFlags = objFlags;
+                def->flags = menuFlags;
+            }
             l.Append(def);
         }
     }

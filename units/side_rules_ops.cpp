@@ -48,8 +48,9 @@ void AppendUnlessHeld(QDefList& l, Q3DObject* def) {
     if (!l.Holds(def)) l.Append(def);
 }
 
-// Allowing by name: the full code before any look-up; the side bit when asked.
-int AllowNamed(QDefList QSideRules::*list, DWORD kind, const char* name, int side, bool sideBit) {
+// The type of that name into the list (allowed or researchable) unless it is there: the full
+// code before any look-up; the side bit when asked.
+int AddNamed(QDefList QSideRules::*list, DWORD kind, const char* name, int side, bool sideBit) {
     QSideRules* r = GetSideRules(side);
     if (!r) return SIDE_INIT_ERROR;
     QDefList& l = r->*list;
@@ -79,21 +80,43 @@ int GiveNamed(QDefList QSideRules::*given, QDefList QSideRules::*allowed, DWORD 
     return SIDE_OK;
 }
 
-int AddResearchable(QDefList QSideRules::*list, DWORD kind, const char* name, int side) {
-    QSideRules* r = GetSideRules(side);
-    if (!r) return SIDE_INIT_ERROR;
-    QDefList& l = r->*list;
-    if (l.Full()) return FullCode(kind);
-    Q3DObject* def = NamedType(name, kind);
-    if (!def) return SIDE_NOT_FOUND;
-    AppendUnlessHeld(l, def);
-    return SIDE_OK;
-}
-
 int FlagAllowed(QDefList QSideRules::*list, int side) {
     QSideRules* r = GetSideRules(side);
     if (!r) return SIDE_INIT_ERROR;
     FlagList(r->*list, side);
+    return SIDE_OK;
+}
+
+// The allowed or given list of a kind, chosen by the record's function.
+using ListOfKind = QDefList* (QSideRules::*)(DWORD);
+
+// Clears the side bit (when given) and the side's player bits of every type of the kind's list,
+// then empties it.
+int ClearList(ListOfKind listOf, DWORD kind, int side, DWORD sideBit) {
+    QSideRules* r = GetSideRules(side);
+    if (!r) return SIDE_INIT_ERROR;
+    QDefList* l = (r->*listOf)(kind);
+    if (!l) return SIDE_NOT_FOUND;
+    const DWORD playerBits = SidePlayerBits(side);
+    for (LONG i = 0; i < l->count; ++i) {
+        l->defs[i]->objFlags &= ~sideBit;
+        l->defs[i]->flags &= ~playerBits;
+    }
+    l->count = 0;
+    return SIDE_OK;
+}
+
+// The type of an id (of whatever kind its record has) into the list of its kind, with the side
+// bit (when given) and the side's player bits; nothing on a full list.
+int AddById(ListOfKind listOf, DWORD id, int side, DWORD sideBit) {
+    QSideRules* r = GetSideRules(side);
+    if (!r) return SIDE_INIT_ERROR;
+    Q3DObject* def = TypeOfId(id);
+    QDefList* l = def ? (r->*listOf)(def->kind) : nullptr;
+    if (!l) return SIDE_NOT_FOUND;
+    if (l->Full()) return FullCode(def->kind);
+    SetBits(def, sideBit, SidePlayerBits(side));
+    l->Append(def);
     return SIDE_OK;
 }
 
@@ -109,53 +132,19 @@ int WithRules(int side, F f) {
 }  // namespace
 
 int ClearAllowed(DWORD kind, int side) {
-    QSideRules* r = GetSideRules(side);
-    if (!r) return SIDE_INIT_ERROR;
-    QDefList* l = r->AllowedList(kind);
-    if (!l) return SIDE_NOT_FOUND;
-    const DWORD sideBit = SideBit(side), playerBits = SidePlayerBits(side);
-    for (LONG i = 0; i < l->count; ++i) {
-        l->defs[i]->objFlags &= ~sideBit;
-        l->defs[i]->flags &= ~playerBits;
-    }
-    l->count = 0;
-    return SIDE_OK;
+    return ClearList(&QSideRules::AllowedList, kind, side, SideBit(side));
 }
 
 int ClearGiven(DWORD kind, int side) {
-    QSideRules* r = GetSideRules(side);
-    if (!r) return SIDE_INIT_ERROR;
-    QDefList* l = r->GivenList(kind);
-    if (!l) return SIDE_NOT_FOUND;
-    const DWORD playerBits = SidePlayerBits(side);
-    for (LONG i = 0; i < l->count; ++i)
-        l->defs[i]->flags &= ~playerBits;
-    l->count = 0;
-    return SIDE_OK;
+    return ClearList(&QSideRules::GivenList, kind, side, 0);
 }
 
 int AllowById(DWORD id, int side) {
-    QSideRules* r = GetSideRules(side);
-    if (!r) return SIDE_INIT_ERROR;
-    Q3DObject* def = TypeOfId(id);
-    QDefList* l = def ? r->AllowedList(def->kind) : nullptr;
-    if (!l) return SIDE_NOT_FOUND;
-    if (l->Full()) return FullCode(def->kind);
-    SetBits(def, SideBit(side), SidePlayerBits(side));
-    l->Append(def);
-    return SIDE_OK;
+    return AddById(&QSideRules::AllowedList, id, side, SideBit(side));
 }
 
 int GiveById(DWORD id, int side) {
-    QSideRules* r = GetSideRules(side);
-    if (!r) return SIDE_INIT_ERROR;
-    Q3DObject* def = TypeOfId(id);
-    QDefList* l = def ? r->GivenList(def->kind) : nullptr;
-    if (!l) return SIDE_NOT_FOUND;
-    if (l->Full()) return FullCode(def->kind);
-    def->flags |= SidePlayerBits(side);
-    l->Append(def);
-    return SIDE_OK;
+    return AddById(&QSideRules::GivenList, id, side, 0);
 }
 
 int AllowGiven(int side) {
@@ -171,23 +160,23 @@ int AllowGiven(int side) {
 }
 
 int AllowUnit(const char* name, int side) {
-    return AllowNamed(&QSideRules::allowedUnits, KIND_UNIT, name, side, false);
+    return AddNamed(&QSideRules::allowedUnits, KIND_UNIT, name, side, false);
 }
 
 int AllowBuilding(const char* name, int side) {
-    return AllowNamed(&QSideRules::allowedBuildings, KIND_BUILDING, name, side, false);
+    return AddNamed(&QSideRules::allowedBuildings, KIND_BUILDING, name, side, false);
 }
 
 int AllowProj(const char* name, int side) {
-    return AllowNamed(&QSideRules::allowedProjs, KIND_PROJECTILE, name, side, true);
+    return AddNamed(&QSideRules::allowedProjs, KIND_PROJECTILE, name, side, true);
 }
 
 int AllowSpell(const char* name, int side) {
-    return AllowNamed(&QSideRules::allowedSpells, KIND_SPELL, name, side, true);
+    return AddNamed(&QSideRules::allowedSpells, KIND_SPELL, name, side, true);
 }
 
 int AllowTI(const char* name, int side) {
-    return AllowNamed(&QSideRules::allowedTIs, KIND_TI, name, side, false);
+    return AddNamed(&QSideRules::allowedTIs, KIND_TI, name, side, false);
 }
 
 int GiveProj(const char* name, int side) {
@@ -231,11 +220,11 @@ int ClearResearchable(int side) {
 }
 
 int AddResearchableProj(const char* name, int side) {
-    return AddResearchable(&QSideRules::researchProjs, KIND_PROJECTILE, name, side);
+    return AddNamed(&QSideRules::researchProjs, KIND_PROJECTILE, name, side, false);
 }
 
 int AddResearchableSpell(const char* name, int side) {
-    return AddResearchable(&QSideRules::researchSpells, KIND_SPELL, name, side);
+    return AddNamed(&QSideRules::researchSpells, KIND_SPELL, name, side, false);
 }
 
 int FlagAllowedUnits(int side) {

@@ -9,6 +9,7 @@
 #include "shell/game_init.h"
 #include "shell/game_loop.h"
 #include "tests/shell/game_display.h"
+#include "tests/shell/game_world.h"
 #include "units/player.h"
 
 using host::testkit::Harness;
@@ -42,16 +43,10 @@ TEST(PlayerStep, ThePlayersTakeTheSlotsAndTheLocalOneTheCamera) {
     EXPECT_EQ(g_players[0].resAmount[2], 0);
     ASSERT_EQ(g_pCurPlayer, &g_players[1]);
 
-    LARGE_INTEGER v;
-    QueryPerformanceFrequency(&v);
-    g_perfFreq = v.QuadPart;
-    QueryPerformanceCounter(&v);
-    g_perfLast = v.QuadPart;
-    g_frameLastMs = timeGetTime();
+    GameWorld::StartClock();
     const D3DVECTOR at = {40, 12, 60};
     g_cam.SetPosition(&at);
-    host::clock::AdvanceSeconds(0.05);
-    GameFrame();
+    GameWorld::Frame(0.05);
     EXPECT_TRUE(Same(g_pCurPlayer->camT, g_cam.vPosition));
     EXPECT_TRUE(Same(g_pCurPlayer->camF, g_cam.vDir));
     EXPECT_TRUE(Same(g_pCurPlayer->camU, g_cam.vUp));
