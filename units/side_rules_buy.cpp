@@ -12,11 +12,6 @@ namespace {
 constexpr LONG kCheapestStart = 50000;
 constexpr int kBuyTries = 20000;
 
-// The pack that one purchase adds: the low 16 bits of the menu part's value 2.
-LONG PackQuantity(const QProjectileType* def) {
-    return static_cast<LONG>(def->value2 & 0xFFFF);
-}
-
 bool IsUnlimited(const Q3DObject* def) {
     return (def->flags & MENU_UNLIMITED) != 0;
 }
@@ -59,7 +54,7 @@ int BuyRandomProjs(Q3DObject* const* list, LONG count, int player) {
         points = static_cast<LONG>(std::clamp<int64_t>(int64_t{points} - def->price, INT32_MIN, INT32_MAX));
         if (points < cheapest) break;
         p.AddBoughtProjectile(def);
-        def->AddOwned(player, PackQuantity(def));
+        def->AddOwned(player, def->PackQuantity());
         if (points <= cheapest) break;
     }
     return 1;

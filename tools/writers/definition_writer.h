@@ -14,7 +14,7 @@ struct MenuFields {
     uint32_t flags = 0;
     uint32_t buttonId = 0;
     float buildTime = 0;
-    uint32_t value2 = 0;
+    uint32_t value2 = 0;  // a projectile type's pack quantity in its low 16 bits
     std::string caption;
     std::string text2;
     int32_t cost[5] = {};  // FOOD, BIO, METAL, MAJIK, LUMBER
