@@ -98,6 +98,7 @@ TEST_F(Events, AMeleeHitDamagesTheTargetWhichStrikesBack) {
         victim->uFlags = 0;
         victim->poFlags = 0;
         victim->target = nullptr;
+        victim->dtt = -1.0f;
         victim->SetInView();
         caster->iPlayer = 1;
         c.setUp();
@@ -107,9 +108,12 @@ TEST_F(Events, AMeleeHitDamagesTheTargetWhichStrikesBack) {
         caster->HandleAnimEvents(&melee.key);
         EXPECT_EQ(victim->hitpoints, c.hit ? before - 40 : before);
         EXPECT_EQ(g_procMan.particleSystems.count, bursts + (c.burst ? 1 : 0));
-        V attack;
-        if (c.strikesBack) attack.push_back("Attack(" + Index(victim) + ", " + Index(caster) + ", 0, 1)");
-        EXPECT_EQ(TraceOf({"Attack"}), attack);
+        // Striking back attacks the caster: the attacking flag, the target and its distance.
+        EXPECT_EQ(victim->dtt != -1.0f, c.strikesBack);
+        if (c.strikesBack) {
+            EXPECT_EQ(victim->target, caster);
+            EXPECT_NE(victim->poFlags & PO_ATTACKING, 0u);
+        }
     }
     // The burst: kind 1 within half a unit of the victim's centre, the victim's radius as its size.
     const QParticleSystem* p = InUse(g_procMan.particleSystems).back();
@@ -246,6 +250,8 @@ TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
 
 TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
     caster->target = victim;
+    victim->target = victim->attacker = caster;
+    victim->poFlags |= PO_ATTACKING | PO_CASTING;
     caster->oFlags |= OF_CONTROLLER;
     CastWith(SPL_RELOCATE);
     EXPECT_EQ(victim->vPos.x, 40.0f);
@@ -256,8 +262,11 @@ TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
     EXPECT_EQ(caster->oFlags & OF_CONTROLLER, 0u);
     EXPECT_EQ(g_procMan.emitters.count, 2);
     EXPECT_EQ(g_procMan.particleSystems.count, 20);
-    EXPECT_EQ(TraceOf({"Stop", "Apply"}),
-              (V{"Stop(" + Index(victim) + ")", "Apply(" + Index(spell) + ", 0)"}));
+    // The moved unit gave up what it did.
+    EXPECT_EQ(victim->target, nullptr);
+    EXPECT_EQ(victim->attacker, nullptr);
+    EXPECT_EQ(victim->poFlags & (PO_ATTACKING | PO_CASTING), 0u);
+    EXPECT_EQ(TraceOf({"Apply"}), V{"Apply(" + Index(spell) + ", 0)"});
     EXPECT_EQ(spell->inUse, 0u);
 }
 
