@@ -203,13 +203,17 @@ void FreeLiveBursts() {
 
 }  // namespace
 
-int PARTICLESYSTEM_Init() {
+void ParticleSystemsClear() {
     FreeLiveBursts();
     for (auto& list : g_particleLists)
         for (WORD& entry : list)
             entry = 0;
     for (LONG& n : g_particleCounts)
         n = 0;
+}
+
+int PARTICLESYSTEM_Init() {
+    ParticleSystemsClear();
     FillParticleTables();
     g_daParticles = LoadSystemResource<QDA>("DASysParticles");
     return g_daParticles ? 1 : 0;

@@ -103,8 +103,10 @@ extern ParticleTables g_particleTables;
 // V13 and D13, then kind 24's values.
 void FillParticleTables();
 
-// Frees the bursts in use (when the pool exists), empties the kind lists, fills the tables and
-// loads "DASysParticles" into g_daParticles; 1, or 0 when the archive lacks it.
+// Frees every burst in use (when the pool exists), then empties the kind lists and counts.
+void ParticleSystemsClear();
+// ParticleSystemsClear, then fills the tables and loads "DASysParticles" into g_daParticles; 1,
+// or 0 when the archive lacks it.
 int PARTICLESYSTEM_Init();
 // Takes the burst out of its kind's list (those behind it move up) and frees its pool slot.
 void ParticleRemove(QParticleSystem* burst);
