@@ -30,8 +30,11 @@ inline TerrainSource WaterBesideGround() {
 }
 
 struct ParticleWorld : TerrainWorld {
-    // The fixture archive of the options; with `terrain`, its entry loaded as g_pTerrain.
-    explicit ParticleWorld(const FixtureOptions& o = {}, const TerrainSource* terrain = nullptr) {
+    // The fixture archive of the options; with `terrain`, its entry loaded as g_pTerrain. The
+    // device's target is size x size.
+    explicit ParticleWorld(const FixtureOptions& o = {}, const TerrainSource* terrain = nullptr, int size = 4)
+        : TerrainWorld(size, size) {
+        g_curTexture0 = nullptr;
         const KdfWriter archive = FixtureArchive(o);
         if (terrain) {
             g_pTerrain = Load(*terrain, archive);
