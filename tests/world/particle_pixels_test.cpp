@@ -5,7 +5,6 @@
 #include <stb_image_write.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "shell/scene_draw.h"
@@ -159,6 +158,5 @@ TEST(ParticlePixels, AContactSheetShowsEveryKindAtHalfItsLife) {
         ParticleRemove(p);
     }
     EXPECT_TRUE(WritePng("particle_kinds.png", w.device));
-    if (const char* keep = std::getenv("MURROX_KEEP_SHEET")) WritePng(keep, w.device);
     EXPECT_TRUE(w.device.h.FileExists("particle_kinds.png"));
 }
