@@ -57,6 +57,7 @@ public:
     void PumpEvents() override;
     void OnEmptyTurn() override;
     void WaitEvents() override;
+    void OnModalTurn() override { clock::Advance(step_); }
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
     void CloseAudio() override;
@@ -77,6 +78,8 @@ public:
     void SetFrameStep(LONGLONG counts) { step_ = counts; }
     // Replaces the input script; false (with the line in `error`) for a line that does not parse.
     bool LoadScript(const std::string& text, std::string* error = nullptr);
+    // Events of the input script not yet run.
+    bool ScriptPending() const { return !script_.empty(); }
     // The answers the next message boxes give (IDOK once the list is empty).
     void QueueBoxAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<BoxRecord>& Boxes() const { return boxes_; }
@@ -102,7 +105,7 @@ public:
     // before the first), and the last one as shown (0xFFRRGGBB rows, the gamma ramp applied).
     int PresentCount() const { return presents_; }
     const PixelView* LastFrame() const { return presents_ ? &frameView_ : nullptr; }
-    const std::vector<uint32_t>& ShownFrame() const { return shown_; }
+    const std::vector<uint32_t>& ShownFrame() const;
     // Writes the shown picture as PNG (a name ending in ".png") or TGA; false without a picture
     // or when the file cannot be written.
     bool WriteScreenshot(const std::string& path) const;
@@ -133,7 +136,11 @@ private:
     int presents_ = 0;
     std::vector<BYTE> frameBits_;
     PixelView frameView_{};
-    std::vector<uint32_t> shown_;
+    // The shown picture is worked out from the kept pixels and gamma ramp when it is asked for,
+    // so that a headless run pays nothing for the pictures nobody looks at.
+    std::vector<WORD> frameGamma_;
+    mutable std::vector<uint32_t> shown_;
+    mutable bool shownStale_ = false;
     std::string screenshot_;
     bool screenshotWarned_ = false;
 };
