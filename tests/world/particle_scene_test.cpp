@@ -1,44 +1,17 @@
 // A burst in the game's own frame: game initialisation on the fixture archive, frames on the fake
 // clock, and a burst started in front of the camera that the end picture shows.
-#include <gtest/gtest.h>
+#include "tests/shell/game_world.h"
 
-#include "host/api.h"
 #include "host/d3d_recorder.h"
-#include "host/testkit/testkit.h"
 #include "objects/frame.h"
-#include "objects/proc_man.h"
-#include "shell/frame.h"
-#include "shell/game_init.h"
-#include "shell/game_loop.h"
-#include "tests/shell/game_display.h"
 #include "world/particle_system.h"
 
-namespace {
-
-void StartFrameClock() {
-    LARGE_INTEGER v;
-    QueryPerformanceFrequency(&v);
-    g_perfFreq = v.QuadPart;
-    QueryPerformanceCounter(&v);
-    g_perfLast = v.QuadPart;
-    g_frameLastMs = timeGetTime();
-}
-
-void Frame() {
-    host::clock::AdvanceSeconds(1.0 / 30.0);
-    GameFrame();
-}
-
-}  // namespace
-
 TEST(ParticleScene, ABurstInFrontOfTheCameraAppearsInTheEndPicture) {
-    host::testkit::Harness h;
-    GameDisplay d(h);
-    ASSERT_TRUE(d.ok);
-    ASSERT_EQ(GameInit(), 1);
-    StartFrameClock();
+    GameWorld w;
+    ASSERT_TRUE(w.ok);
     for (int i = 0; i < 5; ++i)
-        Frame();
+        GameWorld::Frame(1.0 / 30.0);
+    host::testkit::Harness& h = w.h;
     const std::vector<uint32_t> still = h.Null().ShownFrame();
     ASSERT_FALSE(still.empty());
 
@@ -53,7 +26,7 @@ TEST(ParticleScene, ABurstInFrontOfTheCameraAppearsInTheEndPicture) {
     QParticleSystem* p = g_procMan.CreateParticleSystem(&s);
     ASSERT_NE(p, nullptr);
     host::D3DRecorder rec;
-    Frame();
+    GameWorld::Frame(1.0 / 30.0);
     EXPECT_TRUE(p->psFlags & PS_VISIBLE);
     EXPECT_TRUE(p->inUse);
     uint64_t pixels = 0;
@@ -73,5 +46,4 @@ TEST(ParticleScene, ABurstInFrontOfTheCameraAppearsInTheEndPicture) {
         redder += ((end[i] >> 16) & 0xFF) > ((still[i] >> 16) & 0xFF) + 100;
     EXPECT_GT(redder, 1000);
     EXPECT_TRUE(h.Null().WriteScreenshot("particle_scene.png"));
-    GameQuit();
 }
