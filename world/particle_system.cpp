@@ -6,9 +6,9 @@
 #include "objects/archive.h"
 #include "objects/proc_man.h"
 #include "objects/vec_math.h"
+#include "objects/frame.h"
 #include "shell/frame.h"
 #include "shell/game_init.h"
-#include "objects/frame.h"
 #include "world/da.h"
 
 WORD g_particleLists[kParticleKinds][kParticleListSize];
@@ -113,13 +113,6 @@ const std::array<EmitRule, kParticleKinds> kRules = MakeRules();
 const float kNoSpeeds[kParticleQuads] = {};
 const D3DVECTOR kNoDirs[kParticleQuads] = {};
 
-float RandUnit() {
-    return static_cast<float>(host::rand()) * 0.000030518509f;
-}
-float RandSignedUnit() {
-    return 2.0f * RandUnit() - 1.0f;
-}
-
 // The kinds whose spin sign is drawn at the start, and those that tumble.
 bool DrawsSpinSign(DWORD k) {
     return k == 3 || k == 7 || k == 8 || k == 17 || k == 18 || (k >= 27 && k <= 38) || (k >= 40 && k <= 49);
@@ -168,11 +161,11 @@ const D3DVECTOR* DirsOf(QParticleSystem& p, int table) {
 // Kind 9's own quads: a speed u and a direction unit(0.25r, 1, 0.25r) each.
 void MakeOwnFlight(QParticleSystem& p) {
     for (DWORD i = 0; i < p.count; ++i) {
-        p.ownSpeed[i] = RandUnit();
+        p.ownSpeed[i] = ParticleRandU();
         D3DVECTOR d;
-        d.x = 0.25f * RandSignedUnit();
+        d.x = 0.25f * ParticleRandR();
         d.y = 1.0f;
-        d.z = 0.25f * RandSignedUnit();
+        d.z = 0.25f * ParticleRandR();
         VecNormalize(&d);
         p.ownDir[i] = d;
     }
@@ -180,9 +173,9 @@ void MakeOwnFlight(QParticleSystem& p) {
 
 D3DVECTOR RandomAxis() {
     D3DVECTOR a;
-    a.x = RandSignedUnit();
-    a.y = RandSignedUnit();
-    a.z = RandSignedUnit();
+    a.x = ParticleRandR();
+    a.y = ParticleRandR();
+    a.z = ParticleRandR();
     VecNormalize(&a);
     return a;
 }

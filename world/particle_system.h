@@ -98,6 +98,11 @@ struct ParticleTables {
 };
 extern ParticleTables g_particleTables;
 
+// The generator's numbers as the tables and Emit take them, each from a fresh rand(): u in
+// [0, 1] (rand() times 1/32767 in single precision) and r = 2u - 1 in [-1, 1].
+float ParticleRandU();
+float ParticleRandR();
+
 // Fills every table from the run-time's generator, in a fixed order: for each entry i of the
 // 100-entry tables P1 to P25, V1 to V20 and D1 to D20 (less P15, V13 and D13) in turn, then P15,
 // V13 and D13, then kind 24's values.

@@ -9,17 +9,9 @@ ParticleTables g_particleTables;
 
 namespace {
 
-constexpr float kRandUnit = 0.000030518509f;  // 1 / 32767
+constexpr float kRandUnit = 0.000030518509f;  // 1 / 32767, in single precision
 constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
 constexpr float kRingStepDegrees = 14.4f;
-
-// u in [0, 1] and r = 2u - 1 in [-1, 1], each from a fresh number of the generator.
-float U() {
-    return static_cast<float>(host::rand()) * kRandUnit;
-}
-float R() {
-    return 2.0f * U() - 1.0f;
-}
 
 // One component of a table's formula: k x r, or the constant k (which draws no number).
 struct Part {
@@ -34,7 +26,7 @@ constexpr Part c(float k) {
 }
 
 float Value(const Part& p) {
-    return p.random ? p.k * R() : p.k;
+    return p.random ? p.k * ParticleRandR() : p.k;
 }
 
 // A vector of three components, drawn in the order x, y, z.
@@ -79,25 +71,25 @@ struct SpeedRule {
     float (*value)();
 };
 const SpeedRule kSpeeds[] = {
-    {1, [] { return 4.0f * U(); }},
-    {2, [] { return 8.0f * U(); }},
-    {3, [] { return 0.75f * U(); }},
-    {4, [] { return 4.0f * U(); }},
-    {5, [] { return 10.0f * U(); }},
-    {6, [] { return 0.25f * U(); }},
-    {7, [] { return 0.5f * U(); }},
-    {8, [] { return U(); }},
-    {9, [] { return 2.0f * U(); }},
-    {10, [] { return 0.5f * U(); }},
-    {11, [] { return 2.0f * U(); }},
-    {12, [] { return 2.5f * U(); }},
-    {14, [] { return 1.25f * U(); }},
+    {1, [] { return 4.0f * ParticleRandU(); }},
+    {2, [] { return 8.0f * ParticleRandU(); }},
+    {3, [] { return 0.75f * ParticleRandU(); }},
+    {4, [] { return 4.0f * ParticleRandU(); }},
+    {5, [] { return 10.0f * ParticleRandU(); }},
+    {6, [] { return 0.25f * ParticleRandU(); }},
+    {7, [] { return 0.5f * ParticleRandU(); }},
+    {8, [] { return ParticleRandU(); }},
+    {9, [] { return 2.0f * ParticleRandU(); }},
+    {10, [] { return 0.5f * ParticleRandU(); }},
+    {11, [] { return 2.0f * ParticleRandU(); }},
+    {12, [] { return 2.5f * ParticleRandU(); }},
+    {14, [] { return 1.25f * ParticleRandU(); }},
     {15, [] { return 0.125f; }},
-    {16, [] { return 4.0f * U(); }},
-    {17, [] { return 25.0f * (U() + 1.0f); }},
-    {18, [] { return 8.0f * U(); }},
-    {19, [] { return 4.0f * U() + 2.0f; }},
-    {20, [] { return 20.0f * U() + 10.0f; }},
+    {16, [] { return 4.0f * ParticleRandU(); }},
+    {17, [] { return 25.0f * (ParticleRandU() + 1.0f); }},
+    {18, [] { return 8.0f * ParticleRandU(); }},
+    {19, [] { return 4.0f * ParticleRandU() + 2.0f; }},
+    {20, [] { return 20.0f * ParticleRandU() + 10.0f; }},
 };
 constexpr float kRingSpeed = 20.0f;
 
@@ -121,6 +113,14 @@ const DirRule kDirs[] = {
 };
 
 }  // namespace
+
+float ParticleRandU() {
+    return static_cast<float>(host::rand()) * kRandUnit;
+}
+
+float ParticleRandR() {
+    return 2.0f * ParticleRandU() - 1.0f;
+}
 
 void FillParticleTables() {
     ParticleTables& t = g_particleTables;
