@@ -10,6 +10,7 @@
 #include "world/terrain.h"
 
 QTerrain* g_pTerrain;
+void (*g_onTerrainReleased)(const QTerrain*);
 
 namespace {
 
@@ -68,11 +69,13 @@ void QTerrain::Release() {
     ReleaseId(archive, mapBitmapId);
     FreeAll();
     if (g_pTerrain == this) g_pTerrain = nullptr;
+    if (g_onTerrainReleased) g_onTerrainReleased(this);
 }
 
 QTerrain::~QTerrain() {
     FreeAll();
     if (g_pTerrain == this) g_pTerrain = nullptr;
+    if (g_onTerrainReleased) g_onTerrainReleased(this);
 }
 
 void QTerrain::FreeAll() {

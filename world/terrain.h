@@ -83,7 +83,8 @@ public:
     static constexpr DWORD kKind = KIND_TERRAIN;
 
     QTerrain() = default;
-    // Logs "Release TERRAIN : %s" and frees everything; the current terrain pointer forgets it.
+    // Logs "Release TERRAIN : %s" and frees everything; the current terrain pointer and the
+    // terrain view forget it.
     void Release() override;
     // Clears the tables, counts and slots (not the fog values) and allocates the three grids
     // zero-filled; 1, or 0 when an allocation fails.
@@ -140,6 +141,8 @@ public:
     void BakeVertexColours();
     // Writes "<name>.FTW" (the cell flags) and "<name>.RAW" (a picture of the cell classes).
     void ExportFTW(const char* name) const;
+    // The bump texture of a mesh index (null beyond the class count).
+    IDirect3DTexture2* BumpOf(LONG index) const;
 
     DWORD reserved1 = 0;
     float width = 0;
@@ -200,13 +203,14 @@ private:
     void ColourFogRim(int index);
     int ReadTextures(QFile& f);
     void LinkSlots();
-    // The bump texture of a mesh index (0 beyond the class count).
-    IDirect3DTexture2* BumpOf(LONG index) const;
     void FreeAll();
 };
 
 // The current terrain, or null.
 extern QTerrain* g_pTerrain;
+// Told of every terrain that is released or destroyed, so that what draws it forgets it (the
+// terrain view sets it; null where no view is linked).
+extern void (*g_onTerrainReleased)(const QTerrain* terrain);
 // The ground height of every world unit for the line-of-sight walks: 512 x 512 floats, index
 // z x 512 + x, 0 where no ground lies under the integer point. Game initialisation allocates and
 // clears it (null until then); BuildHeightCache fills it.
