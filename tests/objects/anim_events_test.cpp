@@ -2,6 +2,7 @@
 // the cast of a spell held in dock 1 in each of its forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "host/testkit/testkit.h"
@@ -115,11 +116,21 @@ TEST_F(Events, AMeleeHitDamagesTheTargetWhichStrikesBack) {
             EXPECT_NE(victim->poFlags & PO_ATTACKING, 0u);
         }
     }
-    // The burst: kind 1 within half a unit of the victim's centre, the victim's radius as its size.
+    // The burst: kind 1 within half a unit of the victim's centre, the victim's radius as its size,
+    // listed under kind 1 after the earlier ones.
     const QParticleSystem* p = InUse(g_procMan.particleSystems).back();
     EXPECT_EQ(p->kind, 1u);
     EXPECT_NEAR(p->origin.x, victim->vCentre.x, 0.5f);
     EXPECT_NEAR(p->origin.y, victim->vCentre.y, 0.5f);
+    EXPECT_NEAR(p->origin.z, victim->vCentre.z, 0.5f);
+    EXPECT_EQ(p->count, 20u);
+    ASSERT_EQ(g_particleCounts[1], g_procMan.particleSystems.count);
+    EXPECT_EQ(g_particleLists[1][g_particleCounts[1] - 1], p->poolIndex);
+    EXPECT_EQ(p->listSlot, static_cast<DWORD>(g_particleCounts[1] - 1));
+    // The scatter of the start points is the victim's radius times the table's quarter unit.
+    const float r = victim->def->radius;
+    for (DWORD i = 0; i < p->count; ++i)
+        EXPECT_LE(std::fabs(p->start[i].x - p->origin.x), 0.25f * r + 1e-5f);
     // Only units strike: a building's event does nothing.
     QGameObj* hall = w.Building(kWalkerBuildingId, 20, 20, 1);
     hall->target = victim;

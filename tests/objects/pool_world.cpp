@@ -80,6 +80,7 @@ PoolWorld::PoolWorld(const KdfWriter& archive) {
 }
 
 PoolWorld::~PoolWorld() {
+    ParticleSystemsClear();  // no burst stays listed once the pools go
     g_procMan.Release();
     g_kdf.Reset();
 }
