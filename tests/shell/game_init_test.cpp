@@ -187,14 +187,17 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"menu", nullptr, nullptr, [] { menuMan.initResult = 0; }, "cityMan.Init", nullptr},
         {"grid", nullptr, nullptr, [] { gridMan.initResult = 0; }, "menuMan.Init", nullptr},
     };
-    for (const Case& c : cases) {
-        FixtureOptions fixture;
-        if (c.leaveOut) fixture.leaveOut = {c.leaveOut};
-        Open(fixture);
+    auto succeedAll = [] {
         for (int* result : {&g_console.initResult, &miniMapMan.initResult, &projMan.initResult, &uiMan.initResult,
                             &mapMan.initResult, &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult,
                             &eventMan.initResult, &menuMan.initResult, &gridMan.initResult})
             *result = 1;
+    };
+    for (const Case& c : cases) {
+        FixtureOptions fixture;
+        if (c.leaveOut) fixture.leaveOut = {c.leaveOut};
+        Open(fixture);
+        succeedAll();
         if (c.fault) host::ArmFault(c.fault);
         if (c.arrange) c.arrange();
         const size_t boxesBefore = h.Null().Boxes().size();
@@ -233,6 +236,7 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         EXPECT_EQ(LogLines().back(), "QUIT GAME") << c.what;
         display.reset();
     }
+    succeedAll();
 }
 
 TEST_F(InitTest, TheDragPenFailsAfterTheYellowPen) {
@@ -524,6 +528,7 @@ TEST_F(InitTest, TheDirectStatesFiltersAndLightFollowTheProjectionInTheirOrder) 
 // 4 x 4 frames are halved, the interface quads' are not, and the flag is clear again afterwards.
 TEST_F(InitTest, OnlyTheInterfaceTextureLoadsAtFullDetail) {
     Open();
+    const LONG detail = g_sysInfo.settings.TextureDetail;
     g_sysInfo.settings.TextureDetail = 50;
     ASSERT_EQ(GameInit(), 1);
     auto width = [](const QDA* da) {
@@ -536,6 +541,7 @@ TEST_F(InitTest, OnlyTheInterfaceTextureLoadsAtFullDetail) {
     EXPECT_EQ(width(g_pHudDA), 4u);
     EXPECT_EQ(width(g_daUnitElectricity), 2u);
     EXPECT_EQ(g_bFullDetailTextures, 0);
+    g_sysInfo.settings.TextureDetail = detail;
 }
 
 TEST_F(InitTest, ResetGameGlobalsGivesTheStartValuesAndLeavesTheTimeScale) {
