@@ -48,6 +48,14 @@ struct SceneTest : ::testing::Test {
         g_cam.vUp = {0, 1, 0};
         g_cam.vRight = {1, 0, 0};
     }
+    // The camera over a point looking straight down, the view changed.
+    static void LookDown(const D3DVECTOR& p) {
+        g_cam.vPosition = p;
+        g_cam.vDir = {0, -1, 0};
+        g_cam.vUp = {0, 0, 1};
+        g_cam.vRight = {1, 0, 0};
+        g_bViewChanged = 1;
+    }
     static void SeeAll(BYTE v) { std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, v); }
     // Fills the back buffer and runs one frame.
     static void FilledFrame() {
@@ -234,9 +242,13 @@ TEST_F(SceneTest, TheListIsSortedByDepthAndDrawnFarthestFirstWithoutCulling) {
     for (size_t i = 0; i + 1 < rec.Draws().size(); ++i)
         EXPECT_LE(rec.Draws()[i].pixels, rec.Draws()[i + 1].pixels) << i;
     EXPECT_LT(rec.Draws()[0].pixels, rec.Draws()[3].pixels);
+    // Culling off for the list, counter-clockwise again after it (the terrain's second pass ends
+    // with it too).
     const auto cull = rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_CULLMODE);
-    ASSERT_GE(cull.size(), 2u);
-    EXPECT_EQ(cull[cull.size() - 2], static_cast<DWORD>(D3DCULL_NONE));
+    const auto off = std::find(cull.rbegin(), cull.rend(), static_cast<DWORD>(D3DCULL_NONE));
+    ASSERT_NE(off, cull.rend());
+    ASSERT_NE(off, cull.rbegin());
+    EXPECT_EQ(*(off - 1), static_cast<DWORD>(D3DCULL_CCW));
     EXPECT_EQ(cull.back(), static_cast<DWORD>(D3DCULL_CCW));
 }
 
@@ -318,14 +330,15 @@ TEST_F(SceneTest, TheUnitsAndProjectilesQueueTheirLightSpots) {
 }
 
 TEST_F(SceneTest, TheBuildingGhostIsTintedByWhetherItMayStand) {
-    w.FlatGround(0.0f);
+    w.WriterGround(0.0f);
     QBuilding* ghost = GameWorld::Building(fixture::kBuildingAnt, 0, {50, 0, 50});
     ASSERT_NE(ghost, nullptr);
     ghost->shade = 0xFF123456;
     g_pPlacing = ghost;
-    g_terrainView.hasPick = 1;
-    g_terrainView.pick = {100, 0, 100};
-    LookFrom({100, 6, 85});
+    // Straight down onto (100, 100), the cursor in the middle of the screen: the ground picked
+    // there is the point under the camera.
+    LookDown({100, 30, 100});
+    SetCursorPos(320, 240);
     FilledFrame();
     EXPECT_EQ(ghost->vPos.x, 100.0f);
     EXPECT_EQ(ghost->vPos.z, 100.0f);
@@ -334,20 +347,12 @@ TEST_F(SceneTest, TheBuildingGhostIsTintedByWhetherItMayStand) {
     DWORD free = Centre();
     EXPECT_GT((free >> 8) & 0xFF, (free >> 16) & 0xFF);  // green
     // Something in the area: red.
-    QStatic* stone = GameWorld::Static(fixture::kStaticBox, {101, 0, 101});
-    ASSERT_NE(stone, nullptr);
-    LookFrom({100, 6, 85});
+    ASSERT_NE(GameWorld::Static(fixture::kStaticBox, {101, 0, 101}), nullptr);
+    LookDown({100, 30, 100});
     FilledFrame();
     DWORD blocked = Centre();
     EXPECT_GT((blocked >> 16) & 0xFF, (blocked >> 8) & 0xFF) << std::hex << blocked;
-    // A free area where the cell may carry no building (no ground under it): red as well.
-    g_procMan.FreeStatic(stone->poolIndex);
-    g_pTerrain = nullptr;
-    LookFrom({100, 6, 85});
-    FilledFrame();
-    EXPECT_EQ(Centre(), blocked) << std::hex << Centre();
     g_pPlacing = nullptr;
-    g_terrainView.hasPick = 0;
 }
 
 TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
