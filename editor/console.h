@@ -9,3 +9,18 @@ void SetGamma(WORD percent);
 // Set while the level editor's property sheet is open; the main window then lets the framework
 // handle every message.
 extern DWORD g_bEditorSheetOpen;
+
+// The in-game console.
+//
+// This form answers what tests set; the console's lines and commands join it later here.
+class QConsole {
+public:
+    // Pen, font and ten empty lines; `initResult` (1).
+    int Init();
+    // Deletes the font and the pen.
+    void Release();
+
+    int initResult = 1;
+};
+
+extern QConsole g_console;

@@ -42,8 +42,13 @@ void Advance(LONGLONG counts);
 void AdvanceSeconds(double seconds);
 // The fake clock's local date and time at count 0.
 void SetFakeLocalTime(int year, int month, int day, int hour, int minute, int second);
+// Seconds since 1970: the real calendar time, or with the fake clock the time of its count 0.
+long long CalendarSeconds();
 // Counts since the fake clock was reset.
 LONGLONG FakeNow();
+// The counter as the host reads it itself (no fault point), and its counts per second.
+LONGLONG Now();
+LONGLONG Frequency();
 void ResetFake();
 
 }  // namespace clock

@@ -1,5 +1,7 @@
 #include "host/crt.h"
 
+#include "host/clock.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -58,6 +60,12 @@ char* strupr(char* s) {
     for (char* p = s; *p; ++p)
         *p = ToUpperAscii(*p);
     return s;
+}
+
+long long time(long long* out) {
+    const long long now = clock::CalendarSeconds();
+    if (out) *out = now;
+    return now;
 }
 
 void OutputDebugStringA(const char* text) {

@@ -29,6 +29,11 @@ int strnicmp(const char* a, const char* b, size_t n);
 char* strupr(char* s);
 char ToUpperAscii(char c);
 
+// The calendar time in seconds since 1970 from the host clock: the real clock's time, or a
+// fixed value with the fake clock (its local date and time at count 0), so a seed taken from
+// it is repeatable in tests. Stored through `out` as well when it is given.
+long long time(long long* out);
+
 // The debug-output sink. Without a sink set, debug output is dropped.
 using DebugSink = void (*)(const char* text);
 void OutputDebugStringA(const char* text);

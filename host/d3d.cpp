@@ -315,7 +315,8 @@ HRESULT IDirect3DDevice3::DeleteViewport(IDirect3DViewport3* viewport) {
 }
 
 HRESULT IDirect3DDevice3::SetCurrentViewport(IDirect3DViewport3* viewport) {
-    const HRESULT hr = !viewport || viewport->device_ != this ? D3DERR_INVALIDVIEWPORT : D3D_OK;
+    HRESULT hr = !viewport || viewport->device_ != this ? D3DERR_INVALIDVIEWPORT : D3D_OK;
+    if (SUCCEEDED(hr) && Fault("IDirect3DDevice3::SetCurrentViewport")) hr = DDERR_GENERIC;
     if (D3DRecorder* r = D3DRecorder::Active())
         r->Add({D3DCall::SetCurrentViewport, 0, 0, 0, viewport, -1, hr});
     if (FAILED(hr)) return hr;

@@ -29,19 +29,37 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// The file's lines, split at every line feed whatever other bytes a line holds. A NUL byte is
+// no text and is dropped: it neither ends a line early nor glues two lines together.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return lines;
+    std::string line;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else if (buf[i] != '\0') {
+                line += buf[i];
+            }
+        }
+    }
+    fclose(f);
+    if (!line.empty()) lines.push_back(line);  // the last line without a line break
+    return lines;
+}
+
 std::vector<Line> Load() {
     std::vector<Line> lines;
     if (g_path.empty()) return lines;
-    FILE* f = fopen(g_path.c_str(), "rt");
-    if (!f) return lines;
-    std::string section, text;
-    char buf[4096];
-    while (fgets(buf, sizeof buf, f)) {
-        text += buf;
-        if (text.back() != '\n' && !feof(f)) continue;
+    std::string section;
+    for (const std::string& text : ReadLines(g_path)) {
         Line line;
         line.text = Trim(text);
-        text.clear();
         if (!line.text.empty() && line.text[0] == '[') {
             size_t end = line.text.find(']');
             section = Trim(line.text.substr(1, end == std::string::npos ? std::string::npos : end - 1));
@@ -55,7 +73,6 @@ std::vector<Line> Load() {
         line.section = section;
         lines.push_back(line);
     }
-    fclose(f);
     return lines;
 }
 

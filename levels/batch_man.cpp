@@ -9,3 +9,16 @@ void QBatchMan::RemoveUnit(QUnit* unit) {
     Trace("RemoveUnit(%u)", unit->poolIndex);
     if (unit->iPlayer == g_sysInfo.localPlayer) unit->groupID = 0;
 }
+
+int QBatchMan::Init() {
+    Trace("QBatchMan::Init()");
+    return initResult;
+}
+
+void QBatchMan::Release() {
+    Trace("QBatchMan::Release()");
+}
+
+void QBatchMan::Update() {
+    Trace("QBatchMan::Update()");
+}

@@ -9,8 +9,15 @@ class QUnit;
 
 class QBatchMan {
 public:
+    // Clears every group of every player; `initResult` (1).
+    int Init();
+    void Release();
+    // The group commands' step of this frame.
+    void Update();
     // Takes a unit of the local player out of its group and clears its group number.
     void RemoveUnit(QUnit* unit);
+
+    int initResult = 1;  // what Init answers (tests set it)
 };
 
 extern QBatchMan batchMan;

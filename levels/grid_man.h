@@ -1,7 +1,7 @@
 // The strategic strength grid of the computer players: 16 x 16 cells of 32 world units.
 //
-// This form holds the cell record that the game objects add their strength into; the grids
-// join it later in this file.
+// This form holds the cell record that the game objects add their strength into and the
+// manager's calls; the grids join it later in these files.
 #pragma once
 
 #include "host/api.h"
@@ -23,3 +23,20 @@ enum GridCellValue {
 struct GridCellRecord {
     LONG values[10];
 };
+
+class QGridMan {
+public:
+    // Allocates the grids; `initResult` (1).
+    int Init();
+    void Release();
+    // Rebuilds every grid from the objects of the loaded level.
+    void InitialUpdate();
+    // The per-frame refresh of the grids.
+    void Update();
+    // Writes the grids to "GMAN.TXT"; this form writes nothing.
+    void Dump();
+
+    int initResult = 1;  // what Init answers (tests set it)
+};
+
+extern QGridMan gridMan;

@@ -1,9 +1,20 @@
 #include "levels/net_session.h"
 
-#include "host/api.h"
-
 QNetMan netMan;
+
+int QNetMan::Init() {
+    Trace("QNetMan::Init()");
+    return initResult;
+}
+
+void QNetMan::Release() {
+    Trace("QNetMan::Release()");
+}
 
 void QNetMan::Poll() {
     Trace("QNetMan::Poll()");
+}
+
+void QNetMan::Update() {
+    Trace("QNetMan::Update()");
 }

@@ -1,7 +1,13 @@
-// The level's objectives.
+// The level's objectives and the reinforcement countdown.
 #pragma once
 
 #include "host/api.h"
 
 // While set the objectives are not checked (the base scenario in the editor, the console).
 extern DWORD g_bObjectivesOff;
+
+// Checks the lose conditions and the objectives (once per second of frame time) and posts the
+// game messages.
+void OBJECTIVES_Update();
+// The per-frame countdown of the reinforcement blocks.
+void RFORCE_Update();

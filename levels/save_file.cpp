@@ -5,7 +5,7 @@
 #include <new>
 
 #include "objects/le_fields.h"
-#include "platform/qsv_path.h"
+#include "platform/data_folders.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void QSaveFile::Discard() {
 
 int QSaveFile::Open(const char* name, int openMode) {
     if (file) Close();
-    char path[kDataPathSize];
+    char path[kPathSize];
     if (!GetQsvPath(path, name)) return kSaveNoAppPath;
     return openMode == 1 ? OpenForWriting(path) : OpenForReading(path);
 }

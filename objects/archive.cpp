@@ -63,7 +63,13 @@ void QKdfArchive::Report(const char* fmt, ...) {
 
 int QKdfArchive::Open(const char* base) {
     Reset();
-    std::snprintf(base_, sizeof base_, "%s", base ? base : "");
+    if (!base) base = "";
+    // A name cut to fit would open another archive.
+    if (std::strlen(base) >= sizeof base_) {
+        Report("KDF: cannot open %.64s...: a base name has at most %zu characters", base, sizeof base_ - 1);
+        return 0;
+    }
+    std::snprintf(base_, sizeof base_, "%s", base);
     char path[sizeof base_ + 8];
     std::snprintf(path, sizeof path, "%s.DIX", base_);
     if (index_.OpenMapped(path) != 0) {

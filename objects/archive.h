@@ -121,3 +121,13 @@ private:
 };
 
 extern QKdfArchive g_kdf;
+
+// The system resource of that name loaded from g_kdf as the class T (kind T::kKind), or null
+// when the archive has no such record or it does not load.
+template <typename T>
+T* LoadSystemResource(const char* name) {
+    const LONG id = g_kdf.FindId(name, T::kKind);
+    if (!id) return nullptr;
+    const KdfRecord rec = g_kdf.LoadRecord(id, 1, static_cast<LONG>(T::kKind));
+    return rec.ok ? dynamic_cast<T*>(rec.object) : nullptr;
+}

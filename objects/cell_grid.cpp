@@ -10,13 +10,6 @@
 #include "units/player.h"
 #include "units/retaliate.h"
 
-int TruncToInt(float v) {
-    constexpr float kLimit = 1073741824.0f;  // 2^30
-    if (!(v > -kLimit)) return -(1 << 30);   // also not a number
-    if (!(v < kLimit)) return 1 << 30;
-    return static_cast<int>(v);
-}
-
 CellSpan SquareAround(int cx, int cz, int hx, int hz) {
     auto lo = [](long long c, long long h) {
         return static_cast<int>(std::clamp<long long>(c - h, 0, kGridCells));
@@ -41,7 +34,7 @@ bool IsGridKind(DWORD kind) {
 
 // The own footprint's square of an object: half its definition's radius + 1 in cells, 1 at least.
 int FootprintHalf(const QGameObj* obj) {
-    return std::max(1, TruncToInt(obj->def->radius + 1.0f) >> 1);
+    return std::max(1, TruncToIntClamped(obj->def->radius + 1.0f) >> 1);
 }
 
 // Calls visit(object) for every node of the square, row by row in ascending z, column by column
@@ -60,10 +53,21 @@ bool IsObstacle(const QGameObj* obj) {
     return !obj->owner && !(obj->oFlags & OF_NOT_OBSTACLE) && obj->hitpoints >= 0;
 }
 
-float Distance(const D3DVECTOR& a, const D3DVECTOR& b) {
-    D3DVECTOR d;
-    return std::sqrt(VecLengthSq(VecSub(&d, &a, &b)));
-}
+// The object nearest to a point or to another object among those within reach: with the two
+// reaches a and b of a pair, the gap is their distance less the smaller reach, and a gap counts
+// up to the larger reach.
+struct NearestGap {
+    QGameObj* best = nullptr;
+    float bestGap = 10000.0f;
+
+    void Offer(QGameObj* o, float distance, float a, float b) {
+        const float gap = distance - std::min(a, b);
+        if (gap <= std::max(a, b) && gap < bestGap) {
+            best = o;
+            bestGap = gap;
+        }
+    }
+};
 
 // Gives the object the query's stamp; false when it had it already.
 bool Stamp(QGameObj* obj, DWORD stamp) {
@@ -169,10 +173,9 @@ QGameObj* QProcMan::FindObstacle(QGameObj* obj, QGameObj* exclude) {
     CellSpan square = SquareAround(CellOf(obj->vPos.x), CellOf(obj->vPos.z), h, h);
     float reach = g_frameTime * obj->speed + obj->def->radius;
     bool lookAhead = obj->Kind() == KIND_UNIT;
-    QGameObj* best = nullptr;
-    float bestGap = 10000.0f;
+    NearestGap nearest;
     WalkSquare(cellGrid, square, [&](QGameObj* o) {
-        if (o == obj || o == exclude || o == best || !IsObstacle(o)) return true;
+        if (o == obj || o == exclude || o == nearest.best || !IsObstacle(o)) return true;
         float otherReach = g_frameTime * o->speed + o->def->radius;
         D3DVECTOR d, u;
         VecSub(&d, &o->vCentre, &obj->vCentre);
@@ -183,31 +186,21 @@ QGameObj* QProcMan::FindObstacle(QGameObj* obj, QGameObj* exclude) {
             u = d;
         // A unit runs only into what lies ahead: another unit within about 66 degrees.
         if (lookAhead && VecDot(&u, &obj->vF) < (o->Kind() == KIND_UNIT ? 0.4f : 0.0f)) return true;
-        float gap = len - std::min(reach, otherReach);
-        if (gap <= std::max(reach, otherReach) && gap < bestGap) {
-            best = o;
-            bestGap = gap;
-        }
+        nearest.Offer(o, len, reach, otherReach);
         return true;
     });
-    return best;
+    return nearest.best;
 }
 
 QGameObj* QProcMan::FindNearestInArea(const D3DVECTOR& pos, LONG size) {
     float s = static_cast<float>(size + 1);
-    QGameObj* best = nullptr;
-    float bestGap = 10000.0f;
+    NearestGap nearest;
     WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
-        if (o == best || !IsObstacle(o)) return true;
-        float r = o->def->radius;
-        float gap = Distance(o->vCentre, pos) - std::min(s, r);
-        if (gap <= std::max(s, r) && gap < bestGap) {
-            best = o;
-            bestGap = gap;
-        }
+        if (o == nearest.best || !IsObstacle(o)) return true;
+        nearest.Offer(o, VecDistance(&o->vCentre, &pos), s, o->def->radius);
         return true;
     });
-    return best;
+    return nearest.best;
 }
 
 void QProcMan::DamageInRadius(const D3DVECTOR& pos, LONG damage, LONG radius, LONG spread, QGameObj* source,
@@ -220,11 +213,12 @@ void QProcMan::DamageInRadius(const D3DVECTOR& pos, LONG damage, LONG radius, LO
     float b = static_cast<float>(spread) / R;
     WalkSquare(cellGrid, QuerySquare(pos, radius), [&](QGameObj* o) {
         if (!o->inUse || o == source || !Stamp(o, stamp)) return true;
-        float dist = Distance(pos, o->vCentre);
+        float dist = VecDistance(&pos, &o->vCentre);
         float r = o->def->radius;
         if (dist <= R + r + 0.5f) {
             float f = R - (dist - r);
-            o->TakeDamage(TruncToInt(f * a), TruncToInt(f * b), kill, armourMode, pierce, damageFlags);
+            o->TakeDamage(TruncToIntClamped(f * a), TruncToIntClamped(f * b), kill, armourMode, pierce,
+                          damageFlags);
             Retaliate(o, source);
         }
         return true;

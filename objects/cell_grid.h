@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/api.h"
+#include "objects/float_int.h"
 
 class QGameObj;
 
@@ -20,12 +21,9 @@ struct FootprintNode {
     QGameObj* object;
 };
 
-// A float truncated toward zero, kept within +-2^30 so that no value from a damaged file (huge
-// or not a number) makes the conversion undefined.
-int TruncToInt(float v);
 // The cell of a world coordinate: the truncated value shifted right by one as a signed number.
 inline int CellOf(float v) {
-    return TruncToInt(v) >> 1;
+    return TruncToIntClamped(v) >> 1;
 }
 
 // A range of cells, the upper bounds excluded, clipped to the grid; empty when lo >= hi.

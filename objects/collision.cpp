@@ -1,7 +1,5 @@
 // Contact between two game objects, and the chain of projectiles that jumps from victim to
 // victim.
-#include <cmath>
-
 #include "objects/game_obj.h"
 #include "objects/proc_man.h"
 #include "objects/vec_math.h"
@@ -16,12 +14,6 @@ int g_chainDepthLimit;
 namespace {
 
 constexpr float kChainReach = 40.0f;
-
-float Distance(const D3DVECTOR& a, const D3DVECTOR& b) {
-    D3DVECTOR d;
-    VecSub(&d, &a, &b);
-    return std::sqrt(VecLengthSq(&d));
-}
 
 bool InChain(const QGameObj* o) {
     for (int i = 0; i < g_chainHitCount && i < kChainHits; ++i)
@@ -39,7 +31,7 @@ void NearestOf(const QPool<T, N>& pool, const QGameObj* from, QGameObj** best, f
     for (LONG i = 0; i < pool.count; ++i) {
         QGameObj* o = &pool.objects[pool.active[i]];
         if (!ChainCandidate(o, from)) continue;
-        float d = Distance(o->vCentre, from->vCentre);
+        float d = VecDistance(&o->vCentre, &from->vCentre);
         if (d < kChainReach && d < *bestDist) {
             *best = o;
             *bestDist = d;
@@ -51,7 +43,7 @@ void NearestOf(const QPool<T, N>& pool, const QGameObj* from, QGameObj** best, f
 
 int ObjectsCollide(QGameObj* a, QGameObj* b, float margin) {
     const float ra = a->def->radius + margin, rb = b->def->radius;
-    if (Distance(a->vCentre, b->vCentre) > ra + rb) return 0;
+    if (VecDistance(&a->vCentre, &b->vCentre) > ra + rb) return 0;
     const DWORD ka = a->Kind(), kb = b->Kind();
     if ((ka == KIND_PROJECTILE && (kb == KIND_UNIT || kb == KIND_PROJECTILE)) ||
         (ka == KIND_UNIT && kb == KIND_UNIT))

@@ -27,7 +27,7 @@ bool HasFootprint(DWORD kind) {
 // Half the footprint's side in cells: (radius + 1) / 2, at least 1 and at most what covers the
 // whole grid, so that no radius can ask for more nodes than the grid has cells.
 DWORD FootprintHalf(float radius) {
-    return static_cast<DWORD>(std::clamp(TruncToInt(radius + 1.0f) / 2, 1, kGridCells / 2));
+    return static_cast<DWORD>(std::clamp(TruncToIntClamped(radius + 1.0f) / 2, 1, kGridCells / 2));
 }
 
 // The damage window: the damage of a quarter second is summed for the health bar's flash.
@@ -242,8 +242,8 @@ void QGameObj::ClearInView() {
 int QGameObj::IsInVision() const {
     if (oFlags & OF_ALWAYS_VISIBLE) return 1;
     if (!g_visionCopy || !def) return 0;
-    const int r = TruncToInt(def->radius);
-    const int cx = TruncToInt(vCentre.x), cz = TruncToInt(vCentre.z);
+    const int r = TruncToIntClamped(def->radius);
+    const int cx = TruncToIntClamped(vCentre.x), cz = TruncToIntClamped(vCentre.z);
     auto clampCell = [](long long v) {
         return static_cast<int>(std::clamp<long long>(v, 0, kVisionMapSize - 1));
     };
@@ -272,9 +272,9 @@ void QGameObj::AddStrength(GridCellRecord* cell) {
     if (Kind() == KIND_PROJECTILE)
         if (const auto* t = dynamic_cast<const QProjectileType*>(def)) {
             float time = t->rechargeTime + t->reloadTime;
-            v[GRID_DPS] += time > 0 ? TruncToInt(static_cast<float>(t->damage) / time) : 0;
+            v[GRID_DPS] += time > 0 ? TruncToIntClamped(static_cast<float>(t->damage) / time) : 0;
         }
-    if (Kind() == KIND_UNIT) v[GRID_SPEED] += TruncToInt(speed);
+    if (Kind() == KIND_UNIT) v[GRID_SPEED] += TruncToIntClamped(speed);
 }
 
 int QGameObj::CanReceiveSpell(const QSpell* spell) const {

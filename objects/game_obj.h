@@ -90,7 +90,8 @@ public:
     virtual int Init(Q3DObject* def);
     // One frame: the animation step, the docked objects, the damage window and the clocks.
     virtual void Update();
-    // Draws the object through its kind's renderer; nothing without nodes.
+    // Draws the object through its kind's renderer (objects/obj_render.cpp); nothing without
+    // nodes. Inside the frame's scene.
     virtual void Render();
     virtual void OnAnimationEnd();
     // Takes a spell: 1 when taken or when it replaced the object, 0 when refused.
@@ -156,6 +157,13 @@ public:
     void ClearInView();
     int IsInVision() const;
     void AddStrength(GridCellRecord* cell);
+    // The ARGB tint of the drawing, first match first: the shade of a unit or building whose
+    // poFlags have 0x4000000, red while highlighted, green for a slowed unit; else white, by
+    // player with oFlags 0x10, 0x8000C8C8 dying, darkened at random while flickering.
+    DWORD GetTintColor() const;
+    // 1 when the centre is within the definition radius of the first queued light spot with a
+    // radius above 0 (its flags are not looked at).
+    int IsInSpotLight() const;
     int CanReceiveSpell(const QSpell* spell) const;
     int LacksSpell(LONG typeId) const;
 
@@ -236,6 +244,11 @@ public:
     LONG recentDamage = 0;  // twice the damage of the current quarter second
     float recentDamageTime = 0;
 
+protected:
+    // The electricity overlay of an object that holds a glowing spell (inside the scene, with a
+    // device); the colour and the size are not used.
+    void RenderElectricity(DWORD colour, float size);
+
 private:
     // The definition counts its objects (not a projectile, menu flag bit 0 clear) and the
     // player has counters: the definition's counter record, else null.
@@ -251,7 +264,13 @@ private:
     // nodeOrder from the top node (node 0 for a model whose top frame has id 1), then any node
     // the walk did not reach, so that it always names nNodes built nodes.
     void OrderNodeTree();
+    // The drawing every kind shares: the nodes' meshes, the carried objects, the electricity.
     void RenderGameObj();
+    // RenderGameObj with the kind's overlays: a unit's status bars; a building's beacon,
+    // selection box and edit circle; a static's edit circle.
+    void RenderUnit();
+    void RenderBuilding();
+    void RenderStatic();
     // The cast of the spell held in dock 1 (animation event 5).
     void CastDockedSpell(QSpell* spell);
 };

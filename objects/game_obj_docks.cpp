@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr DWORD kDockFlags[kDockCount] = {MESH_DOCK1, MESH_DOCK2, MESH_DOCK3, MESH_DOCK4};
 constexpr int kMaxCarrierChain = 64;
 
 // 1 when the menu flags allow the definition for the player (bit 24 + player).
@@ -26,17 +25,16 @@ void QGameObj::SetupDocks() {
     mount = {};
     for (QGameObjNode& n : nodes) {
         if (!n.frame) continue;
-        for (QMesh* m = n.frame->pMeshes; m; m = m->pNext)
-            for (int d = 0; d < kDockCount; ++d) {
-                if (!(m->meshFlags & kDockFlags[d])) continue;
-                docks[d] = def->docks[d];
-                docks[d].node = &n;
-                docks[d].object = nullptr;
-                n.dock = &docks[d];
-                // The walks visit docks 0 to nDocks - 1, however the model numbers its docks.
-                if (nDocks < kDockCount) nDocks += 1;
-                break;
-            }
+        for (QMesh* m = n.frame->pMeshes; m; m = m->pNext) {
+            const int d = MeshDock(m->meshFlags);
+            if (d < 0) continue;
+            docks[d] = def->docks[d];
+            docks[d].node = &n;
+            docks[d].object = nullptr;
+            n.dock = &docks[d];
+            // The walks visit docks 0 to nDocks - 1, however the model numbers its docks.
+            if (nDocks < kDockCount) nDocks += 1;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "objects/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -43,6 +44,13 @@ DWORD Channel(float v) {
 }
 
 }  // namespace
+
+int MeshDock(DWORD meshFlags) {
+    static constexpr DWORD kDockFlags[] = {MESH_DOCK1, MESH_DOCK2, MESH_DOCK3, MESH_DOCK4};
+    for (int d = 0; d < 4; ++d)
+        if (meshFlags & kDockFlags[d]) return d;
+    return -1;
+}
 
 QMesh::~QMesh() {
     FreeArrays();
@@ -187,12 +195,8 @@ int QMesh::ComputeFaceRadii() {
     if (!pFaceRadii) return 0;
     for (DWORD f = 0; f < nFaces; ++f) {
         float r = 0;
-        for (int i = 0; i < 3; ++i) {
-            D3DVECTOR d;
-            VecSub(&d, &Corner(f, i), &pFaceCentres[f]);
-            float len = std::sqrt(VecLengthSq(&d));
-            if (len > r) r = len;
-        }
+        for (int i = 0; i < 3; ++i)
+            r = std::max(r, VecDistance(&Corner(f, i), &pFaceCentres[f]));
         pFaceRadii[f] = r;
     }
     return 1;

@@ -41,6 +41,10 @@ constexpr WORD TRI_WATER = 0x10;
 constexpr WORD TRI_ROAD = 0x20;
 constexpr WORD TRI_RIVERBOTTOM = 0x1000;
 
+// The dock (0 to 3) that a mesh's flags mark: the first of MESH_DOCK1 to MESH_DOCK4 that is set;
+// -1 when none is.
+int MeshDock(DWORD meshFlags);
+
 // A vertex as object files store it (32 bytes: position, normal, u, v).
 struct OxVertex {
     D3DVECTOR pos;

@@ -41,7 +41,7 @@ int QGameObjNode::StepAnimation(float step) {
     if (key == track->pLastKey && !loops) return 1;
     keyFrac += step;
     if (keyFrac < 1.0f) return 0;
-    const int n = std::min(TruncToInt(keyFrac), kMaxKeysPerStep);
+    const int n = std::min(TruncToIntClamped(keyFrac), kMaxKeysPerStep);
     keyFrac = 0;  // the fraction above the whole keys is dropped
     const bool root = parent == nullptr;
     for (int i = 0; i < n; ++i) {

@@ -1,6 +1,12 @@
 #include "objects/obj_handle.h"
 
 #include "objects/le_fields.h"
+#include "objects/resource.h"
+
+bool IsOwnerKind(DWORD kind) {
+    return kind == KIND_PROJECTILE || kind == KIND_WEAPON || kind == KIND_SPELL || kind == KIND_TI ||
+           kind == KIND_UNIT || kind == KIND_BUILDING;
+}
 
 void PutObjHandle(BYTE* out, const ObjHandle& h) {
     PutU16(out, h.index);

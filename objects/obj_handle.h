@@ -17,6 +17,10 @@ struct ObjHandle {
 // The handle's bytes, little-endian, padding 0.
 void PutObjHandle(BYTE* out, const ObjHandle& h);
 ObjHandle GetObjHandle(const BYTE* in);
+// The kinds whose objects own others (carry them in a dock or fire them): the only kinds a
+// saved owner's handle may name.
+bool IsOwnerKind(DWORD kind);
+
 // One write or read of the eight bytes; 1, or 0 when the stream comes up short.
 int WriteObjHandle(host::FILE* f, const ObjHandle& h);
 int ReadObjHandle(host::FILE* f, ObjHandle* h);

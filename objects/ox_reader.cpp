@@ -19,18 +19,10 @@ LONG g_oxLoadStep = 0;
 
 namespace {
 
-constexpr WORD kMaxTextures = 64;
-constexpr LONG kMaxFrames = 20;
-constexpr LONG kMaxBaseKeys = kMaxTrackKeys - 1;  // the reader adds one
-constexpr LONG kMaxSets = 254;                    // with the base track, 255 track numbers
 constexpr DWORD kKeySize = 40;
 constexpr DWORD kVertexSize = 32;
 constexpr DWORD kFaceSize = 6;
 constexpr WORD kNoTexture = 0xFFFF;
-constexpr DWORD kPathSize = 512;
-constexpr DWORD kFrameNameSize = 1024;
-constexpr DWORD kMeshNameSize = 64;
-constexpr DWORD kTrailerStringSize = 64;
 constexpr const char* kMagic = "VOVOVO01.00";
 constexpr const char* kPathMarker = "HAS_TEX_PATHS";
 constexpr DWORD kPathMarkerSize = 14;
@@ -74,7 +66,7 @@ private:
         DWORD word;
         if (f_.ReadU32(&word) != 0) return Fail(OX_HEADER_WORD);
         if (f_.ReadU16(&texCount_) != 0) return Fail(OX_TEXTURE_COUNT);
-        if (texCount_ > kMaxTextures) return Fail(OX_TOO_MANY_TEXTURES);
+        if (texCount_ > kOxMaxTextures) return Fail(OX_TOO_MANY_TEXTURES);
         char marker[kPathMarkerSize];
         if (f_.Peek(marker, sizeof marker) != 0) return Fail(OX_PATH_MARKER);
         hasPaths_ = strnicmp(marker, kPathMarker, std::strlen(kPathMarker)) == 0;
@@ -99,7 +91,7 @@ private:
         QTexEntry found{};
         bool shared = false;
         if (hasPaths_) {
-            char path[kPathSize];
+            char path[kOxPathSize];
             if (f_.ReadString(path, sizeof path) != 0) return Fail(OX_TEXTURE_PATH);
             paths_[i] = path;
             shared = textureMan.Find(path, &found) == 1;
@@ -156,7 +148,7 @@ private:
     int Frames() {
         LONG n;
         if (f_.ReadI32(&n) != 0) return Fail(OX_FRAME_COUNT);
-        if (n < 0 || n > kMaxFrames) return Fail(OX_BAD_FRAME_COUNT);
+        if (n < 0 || n > kOxMaxFrames) return Fail(OX_BAD_FRAME_COUNT);
         if (n == 0) return 1;
         root_.pFrameBlock = new (std::nothrow) QFrame[n];
         if (!root_.pFrameBlock) return Fail(OX_FRAME_BLOCK);
@@ -168,14 +160,14 @@ private:
 
     int Frame(QFrame& fr, LONG index) {
         fr.Init();
-        char name[kFrameNameSize];
+        char name[kOxFrameNameSize];
         if (f_.ReadString(name, sizeof name) != 0) return Fail(OX_FRAME_NAME);
         fr.SetName(name);  // a frame without its name still loads
         DWORD word;
         if (f_.ReadU32(&word) != 0) return Fail(OX_FRAME_WORD1);
         if (f_.ReadU32(&word) != 0) return Fail(OX_FRAME_WORD2);
         if (f_.ReadU32(&fr.frameId) != 0) return Fail(OX_FRAME_ID);
-        if (fr.frameId < 1 || fr.frameId > static_cast<DWORD>(kMaxFrames)) return Fail(OX_BAD_FRAME_ID);
+        if (fr.frameId < 1 || fr.frameId > static_cast<DWORD>(kOxMaxFrames)) return Fail(OX_BAD_FRAME_ID);
         for (LONG j = 0; j < index; ++j)
             if (root_.pFrameBlock[j].frameId == fr.frameId) return Fail(OX_DUPLICATE_FRAME_ID);
         if (f_.ReadU32(&fr.parentId) != 0) return Fail(OX_PARENT_ID);
@@ -199,7 +191,7 @@ private:
         t->SetName("AS_BASE");
         LONG n;
         if (f_.ReadI32(&n) != 0) return Fail(OX_BASE_KEY_COUNT);
-        if (n < 0 || n > kMaxBaseKeys) return Fail(OX_BAD_BASE_KEY_COUNT);
+        if (n < 0 || n > kOxMaxBaseKeys) return Fail(OX_BAD_BASE_KEY_COUNT);
         if (!Fits(static_cast<uint64_t>(n), kKeySize)) return Fail(OX_BASE_KEY);
         if (t->AllocKeys(static_cast<DWORD>(n) + 1) != 1) return Fail(OX_BASE_KEYS_ALLOC);
         // The extra key repeats the last one a key number later; without keys it is the identity.
@@ -216,7 +208,7 @@ private:
     }
 
     int Mesh(QFrame& fr) {
-        char name[kMeshNameSize];
+        char name[kOxMeshNameSize];
         if (f_.ReadString(name, sizeof name) != 0) return Fail(OX_MESH_NAME);
         float r, g, b, alpha;
         DWORD word;
@@ -265,7 +257,7 @@ private:
         if (tex != kNoTexture && paths_[tex].find("ALPHA") != std::string::npos) {
             mesh->meshFlags |= MESH_ALPHA_TEXTURE;
             mesh->meshColor = 0xFFFFFFFF;
-            char line[kPathSize + 16];
+            char line[kOxPathSize + 16];
             std::snprintf(line, sizeof line, "ALPHA - %s", paths_[tex].c_str());
             Log(line);
         }
@@ -309,9 +301,9 @@ private:
     int Sets() {
         LONG n;
         if (f_.ReadI32(&n) != 0) return Fail(OX_SET_COUNT);
-        if (n < 0 || n > kMaxSets) return Fail(OX_BAD_SET_COUNT);
+        if (n < 0 || n > kOxMaxSets) return Fail(OX_BAD_SET_COUNT);
         for (LONG s = 0; s < n; ++s) {
-            char name[kSetNameSize];
+            char name[kOxSetNameSize];
             if (f_.ReadString(name, sizeof name) != 0) return Fail(OX_SET_NAME);
             for (DWORD i = 0; i < root_.nFrameBlock; ++i)
                 if (!SetTrack(root_.pFrameBlock[i], name)) return 0;
@@ -326,7 +318,7 @@ private:
         t->SetName(setName);
         LONG n;
         if (f_.ReadI32(&n) != 0) return Fail(OX_SET_KEY_COUNT);
-        if (n <= 0 || n > static_cast<LONG>(kMaxTrackKeys)) return Fail(OX_BAD_SET_KEY_COUNT);
+        if (n <= 0 || n > kOxMaxSetKeys) return Fail(OX_BAD_SET_KEY_COUNT);
         if (!Fits(static_cast<uint64_t>(n), kKeySize)) return Fail(OX_SET_KEY);
         if (t->AllocKeys(static_cast<DWORD>(n)) != 1) return Fail(OX_SET_KEYS_ALLOC);
         for (LONG i = 0; i < n; ++i) {
@@ -339,7 +331,7 @@ private:
     }
 
     int Trailer() {
-        char text[kTrailerStringSize];
+        char text[kOxTrailerStringSize];
         if (f_.ReadString(text, sizeof text) != 0) return Fail(OX_TRAILER_STRING);
         DWORD n;
         if (f_.ReadU32(&n) != 0) return Fail(OX_TRAILER_COUNT);

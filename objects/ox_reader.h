@@ -21,8 +21,22 @@
 #pragma once
 
 #include "host/api.h"
+#include "objects/anim_track.h"
 
 extern LONG g_oxLoadStep;
+
+// The limits of the format, which the data builder checks too. Names and paths are counted in
+// bytes with their terminators.
+constexpr WORD kOxMaxTextures = 64;
+constexpr LONG kOxMaxFrames = 20;                   // frame numbers run from 1 to this
+constexpr LONG kOxMaxBaseKeys = kMaxTrackKeys - 1;  // the reader adds one
+constexpr LONG kOxMaxSetKeys = kMaxTrackKeys;
+constexpr LONG kOxMaxSets = 254;  // with the base track, 255 track numbers
+constexpr DWORD kOxPathSize = 512;
+constexpr DWORD kOxFrameNameSize = 1024;
+constexpr DWORD kOxMeshNameSize = 64;
+constexpr DWORD kOxSetNameSize = kSetNameSize;
+constexpr DWORD kOxTrailerStringSize = 64;
 
 enum OxLoadStep : LONG {
     OX_MAGIC_READ = 1,

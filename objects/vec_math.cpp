@@ -37,6 +37,11 @@ float VecLengthSq(const D3DVECTOR* v) {
     return v->x * v->x + v->y * v->y + v->z * v->z;
 }
 
+float VecDistance(const D3DVECTOR* a, const D3DVECTOR* b) {
+    D3DVECTOR d;
+    return std::sqrt(VecLengthSq(VecSub(&d, a, b)));
+}
+
 D3DVECTOR* VecCross(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
     // Through temporaries, so that out may be a or b.
     return VecSet(out, a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x);

@@ -18,6 +18,8 @@ D3DVECTOR* VecSub(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
 D3DVECTOR* VecDivScalar(D3DVECTOR* out, const D3DVECTOR* v, float s);
 float VecDot(const D3DVECTOR* a, const D3DVECTOR* b);
 float VecLengthSq(const D3DVECTOR* v);
+// The length of a - b.
+float VecDistance(const D3DVECTOR* a, const D3DVECTOR* b);
 D3DVECTOR* VecCross(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
 // Scales v to unit length and returns 1; a vector of squared length 0 stays as it is and gives 0.
 int VecNormalize(D3DVECTOR* v);

@@ -9,13 +9,13 @@
 #include "platform/sysinfo.h"
 #include "shell/log.h"
 
-namespace {
-
 std::string AppPath() {
     CWinApp* app = AfxGetApp();
     return app ? app->GetProfileString("General", "appPath", "")
                : host::profile::GetString("General", "appPath", "");
 }
+
+namespace {
 
 int Build(char* out, size_t size, const char* folder, const char* name, const char* ext) {
     std::string base = AppPath();
@@ -61,6 +61,19 @@ void FillEntry(QLevelEntry& e, const char* archive, const CatalogueLine& l) {
     CopyField(e.displayName, l.display.c_str());
 }
 
+// The catalogue's failures, logged with what failed before the start-up shows its error.
+int CatalogueUnreadable(const char* path) {
+    std::string text = std::string("cannot open ") + path;
+    Log(text.c_str());
+    return 17;
+}
+
+int TooFewWords(int lineNo) {
+    std::string text = "init.qlc line " + std::to_string(lineNo) + ": too few words";
+    Log(text.c_str());
+    return 18;
+}
+
 }  // namespace
 
 int GetInitQlcPath(char* out, size_t size) {
@@ -85,10 +98,13 @@ int GetQsvDir(char* out, size_t size) {
 int QSystemInfo::LoadLevelCatalogue() {
     scenarioCount = campaignCount = archiveCount = 0;
     char path[kPathSize];
-    if (!GetInitQlcPath(path)) return 18;
+    if (!GetInitQlcPath(path)) {
+        Log("no install folder: the path of init.qlc cannot be built from appPath");
+        return 18;
+    }
     Log("open init.qlc");
     host::FILE* f = host::fopen(path, "rt");
-    if (!f) return 17;
+    if (!f) return CatalogueUnreadable(path);
     Log("open init.qlc OK");
     host::fseek(f, 0, SEEK_SET);
 
@@ -103,7 +119,12 @@ int QSystemInfo::LoadLevelCatalogue() {
 
     int result = 0;
     char line[512];
+    int lineNo = 0;         // the file's line that the piece read belongs to
+    bool lineEnded = true;  // a line longer than one read goes on in the next piece
     while (host::fgets(line, 511, f)) {
+        if (lineEnded) ++lineNo;
+        size_t n = std::strlen(line);
+        lineEnded = n < 510 || line[n - 1] == '\n';
         if (!ScriptLineUsable(line)) continue;
         CatalogueLine l = Split(line);
         if (l.words.empty() || l.words[0][0] == ';') continue;
@@ -129,7 +150,7 @@ int QSystemInfo::LoadLevelCatalogue() {
         } else if (host::stricmp(key, "INTRO") == 0) {
             scenarioMode = campaignMode = false;
             if (l.words.size() < 5) {
-                result = 18;
+                result = TooFewWords(lineNo);
                 break;
             }
             std::memset(&intro, 0, sizeof intro);
@@ -142,7 +163,7 @@ int QSystemInfo::LoadLevelCatalogue() {
         } else if (host::stricmp(key, "KDF") == 0) {
             scenarioMode = campaignMode = false;
             if (l.words.size() < 2) {
-                result = 18;
+                result = TooFewWords(lineNo);
                 break;
             }
             CopyField(archive, l.words[1].c_str());
@@ -159,7 +180,7 @@ int QSystemInfo::LoadLevelCatalogue() {
             continue;
         } else if (scenarioMode) {
             if (l.words.size() < 3) {
-                result = 18;
+                result = TooFewWords(lineNo);
                 break;
             }
             if (scenarioCount >= kMaxScenarios) {
@@ -177,7 +198,7 @@ int QSystemInfo::LoadLevelCatalogue() {
             campaignMode = false;
         } else if (campaignMode) {
             if (l.words.size() < 3) {
-                result = 18;
+                result = TooFewWords(lineNo);
                 break;
             }
             QCampaignEntry& c = campaigns[campaignCount - 1];

@@ -8,8 +8,14 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr size_t kPathSize = 260;
+
+// The install folder: "appPath" of the section "General", read anew at every call (the folder
+// may be set while the game runs), through the application's profile when there is an
+// application. Empty when the setting is missing.
+std::string AppPath();
 
 int GetInitQlcPath(char* out, size_t size = kPathSize);
 int GetKdfPath(char* out, const char* name, size_t size = kPathSize);

@@ -2,6 +2,7 @@
 // by the start-up and the configuration dialog. Drivers, devices and sound drivers are stored by
 // the text of their GUID ("Primary" for a driver without one); the other values are integers.
 #include <cstring>
+#include <span>
 
 #include "platform/sysinfo.h"
 
@@ -136,7 +137,6 @@ T* EntryAt(std::vector<T>& list, LONG& index) {
 
 template <typename T>
 const char* StoredText(const T* entry, char (&buf)[33]) {
-    if (!entry) return "";
     if (entry->primary) return "Primary";
     GuidToText(buf, entry->guid);
     return buf;
@@ -192,19 +192,20 @@ int QSystemInfo::SaveSettings() {
     pCurDevice = pCurDriver ? EntryAt(pCurDriver->devices, s.DeviceIndex) : nullptr;
     pCurMode = pCurDriver ? EntryAt(pCurDriver->modes, s.VidMode) : nullptr;
     pCurTexFormat = pCurDevice ? EntryAt(pCurDevice->texFormats, s.TexFormat) : nullptr;
-    PutText("2DDriver", StoredText(pCurDriver, buf));
-    if (pCurDevice)
+    // An empty list (a start whose analysis stopped early, or a machine without such an entry)
+    // offers no choice to store: the player's stored choice stays for the next run.
+    if (pCurDriver) PutText("2DDriver", StoredText(pCurDriver, buf));
+    if (pCurDevice) {
         GuidToText(buf, pCurDevice->guid);
-    else
-        buf[0] = '\0';
-    PutText("3DDevice", buf);
-    PutInt("VidMode", s.VidMode);
-    PutInt("TexFormat", s.TexFormat);
+        PutText("3DDevice", buf);
+    }
+    if (pCurMode) PutInt("VidMode", s.VidMode);
+    if (pCurTexFormat) PutInt("TexFormat", s.TexFormat);
     WriteKeys(s, kRenderKeys);
     PutInt("MultiTex", MultiTex);
 
     pCurSoundDriver = EntryAt(soundDrivers, s.SoundDriverIndex);
-    PutText("DSDriver", StoredText(pCurSoundDriver, buf));
+    if (pCurSoundDriver) PutText("DSDriver", StoredText(pCurSoundDriver, buf));
     // Written in this order: volume, CD, MIDI, then the performance switch.
     PutInt("SoundVol", s.SoundVol);
     PutInt("CDVol", s.CDVol);
@@ -214,4 +215,14 @@ int QSystemInfo::SaveSettings() {
     PutInt("CamRotSpeed", s.CamRotSpeed);
     WriteKeys(s, kCameraKeys);
     return 1;
+}
+
+LONG* FindSetting(const char* key) {
+    if (!key) return nullptr;
+    if (std::strcmp(key, "MultiTex") == 0) return &g_sysInfo.MultiTex;
+    const std::span<const IntKey> tables[] = {kRenderKeys, kSoundKeys, kCameraKeys};
+    for (const auto& table : tables)
+        for (const IntKey& k : table)
+            if (std::strcmp(k.name, key) == 0) return &(g_sysInfo.settings.*(k.field));
+    return nullptr;
 }

@@ -25,3 +25,16 @@ int QSound::Load(KdfRecord& rec) {
     if (QResource::Load(rec) != 1) return 0;
     return rec.file->ReadU32(&value) == 0 ? 1 : 0;
 }
+
+int EVSOUND_Init() {
+    Trace("EVSOUND_Init()");
+    return 1;
+}
+
+void EVSOUND_Release() {
+    Trace("EVSOUND_Release()");
+}
+
+void EVSOUND_Play(QSound* sound) {
+    Trace("EVSOUND_Play(%s)", sound && sound->name ? sound->name : "null");
+}

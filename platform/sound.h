@@ -26,4 +26,12 @@ constexpr int kEventSoundCount = 21;
 constexpr int EVSND_BRING_IT_ON = 4;  // the three voice lines of a unit under fire
 constexpr int EVSND_TOUGH_GUY = 5;
 constexpr int EVSND_SNARL = 6;
+constexpr int EVSND_GETTING_ASS_KICKED = 7;  // the losing check's warning
 extern QSound* g_evSounds[kEventSoundCount];
+
+// Loads the event sounds; 1.
+int EVSOUND_Init();
+// The sounds belong to the archive: nothing to release here.
+void EVSOUND_Release();
+// Plays an event sound (null plays nothing) unless it is already playing.
+void EVSOUND_Play(QSound* sound);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/data_folders.h"
 #include "shell/log.h"
 #include "shell/startup.h"
 
@@ -314,9 +315,11 @@ int QSystemInfo::Analyse() {
     pCurSoundDriver = nullptr;
     settings.AntiAlias = 0;
 
-    std::string path = AfxGetApp() ? AfxGetApp()->GetProfileString("General", "appPath", "")
-                                   : host::profile::GetString("General", "appPath", "");
-    if (path.empty()) return 17;
+    std::string path = AppPath();
+    if (path.empty()) {
+        Log("no install folder: the settings hold no appPath");
+        return 17;
+    }
     CopyField(appPath, path.c_str());
 
     Log("get DD info...");

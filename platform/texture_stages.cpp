@@ -115,3 +115,9 @@ void TSS_ModulateTextureAlpha() {
     g_pD3DDevice->SetTexture(1, nullptr);
     g_curTexture1 = nullptr;
 }
+
+void SetTexture0(LPDIRECT3DTEXTURE2 texture) {
+    if (texture == g_curTexture0) return;
+    g_pD3DDevice->SetTexture(0, texture);
+    g_curTexture0 = texture;
+}

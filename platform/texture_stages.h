@@ -8,6 +8,8 @@
 
 // The texture last bound to stage 0 through the comparison (QMaterial::Apply, the renderers).
 extern LPDIRECT3DTEXTURE2 g_curTexture0;
+// Binds the texture to stage 0 unless it is bound there already (null: no texture).
+void SetTexture0(LPDIRECT3DTEXTURE2 texture);
 // The texture bound to stage 1; the presets that clear stage 1 set it null.
 extern LPDIRECT3DTEXTURE2 g_curTexture1;
 // 1 while the terrain's two-texture preset is in force, 0 after a one-texture preset.

@@ -15,6 +15,7 @@ void LogReset() {
 }
 
 void Log(const char* text) {
+    Trace("Log(%s)", text ? text : "");
     host::FILE* f = host::fopen(kLogFile, "at+");
     if (!f) return;
     char date[9], time[9], prefix[32];

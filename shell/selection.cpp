@@ -3,6 +3,15 @@
 QGameObj* g_prevSelection[10];
 int g_nPrevSelected;
 
+QGameObj** g_selection;
+int g_nSelected;
+RECT g_dragRect;
+int g_dragState;
+QGameObj* g_pHover;
+QGameObj* g_pPlacing;
+int g_cursorAction;
+int g_overPanel;
+
 void OnMouseMove(int x, int y, UINT flags) {
     Trace("OnMouseMove(%d, %d, 0x%X)", x, y, flags);
 }
@@ -18,3 +27,7 @@ void OnRButtonDown(int x, int y, UINT flags) {
 void OnRButtonUp(int x, int y, UINT flags) {
     Trace("OnRButtonUp(%d, %d, 0x%X)", x, y, flags);
 }
+
+void UpdateCursorAction(int, int) {}
+void RebuildSelectionAndHover(int, int) {}
+void PruneSelection() {}

@@ -18,4 +18,6 @@ public:
     int Init(QBuildingType* def, DWORD fromSave);
     // Returns the slot to the pool.
     void Release(int killed) override;
+    // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
+    void Render() override;
 };

@@ -11,4 +11,6 @@ public:
     int InitFromType(QStaticType* def);
     // Returns the slot to the pool.
     void Release(int killed) override;
+    // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
+    void Render() override;
 };

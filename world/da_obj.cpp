@@ -15,12 +15,6 @@ namespace {
 // The save record after the QObject part.
 constexpr int kRecordSize = kDAObjRawSize - kObjectRawSize;
 
-// The kinds an owner named by the named-field record is looked up in.
-bool IsOwnerKind(DWORD kind) {
-    return kind == KIND_PROJECTILE || kind == KIND_WEAPON || kind == KIND_SPELL || kind == KIND_TI ||
-           kind == KIND_UNIT || kind == KIND_BUILDING;
-}
-
 // The named fields of a DA object as their bytes, filled from the object.
 struct NamedFields {
     explicit NamedFields(const QDAObj& o) {

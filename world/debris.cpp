@@ -5,3 +5,7 @@ int QDebris::Init(DebrisSpawn* spawn) {
     mesh = spawn->mesh;
     return 1;
 }
+
+void QDebris::Update() {}
+
+void QDebris::Render() {}

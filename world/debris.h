@@ -19,6 +19,9 @@ class QDebris : public QObject {
 public:
     // Sets the chunk up from the record; 1.
     int Init(DebrisSpawn* spawn);
+    // Flies the chunk for the frame and draws it; this form does neither.
+    void Update();
+    void Render();
 
     D3DVECTOR vPos = {};
     QMesh* mesh = nullptr;

@@ -7,3 +7,7 @@ int QEmitter::Init(EmitterSpawn* spawn, QResource* def) {
     source = spawn->source;
     return 1;
 }
+
+void QEmitter::Update() {}
+
+void QEmitter::Render() {}

@@ -23,6 +23,9 @@ class QEmitter : public QObject {
 public:
     // Sets the emitter up from the record with the shared definition; 1, or 0 when refused.
     int Init(EmitterSpawn* spawn, QResource* def);
+    // Runs the emitter for the frame and draws it; this form does neither.
+    void Update();
+    void Render();
 
     DWORD kind = 0;
     D3DVECTOR start = {};

@@ -76,19 +76,41 @@ void NullDriver::PresentFrame(const FrameView& frame) {
     frameBits_.resize(static_cast<size_t>(v.pitch) * static_cast<size_t>(std::max(0, v.height)));
     if (v.bits && !frameBits_.empty()) std::memcpy(frameBits_.data(), v.bits, frameBits_.size());
     frameView_ = {frameBits_.data(), v.pitch, v.width, v.height, v.format};
-    shown_ = FrameToArgb(frame);
+    if (frame.gamma)
+        frameGamma_.assign(frame.gamma, frame.gamma + 3 * 256);
+    else
+        frameGamma_.clear();
+    shownStale_ = true;
+}
+
+const std::vector<uint32_t>& NullDriver::ShownFrame() const {
+    if (shownStale_) {
+        shown_ = FrameToArgb({frameView_, frameGamma_.empty() ? nullptr : frameGamma_.data()});
+        shownStale_ = false;
+    }
+    return shown_;
 }
 
 void NullDriver::OnExit() {
-    if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+    SaveScreenshot();
+}
+
+void NullDriver::SaveScreenshot() {
+    if (screenshot_.empty() || !presents_) return;
+    // The run goes on and ends with its own status; the user learns that no picture came.
+    if (!WriteScreenshot(screenshot_) && !screenshotWarned_) {
+        screenshotWarned_ = true;
+        std::fprintf(stderr, "murrox: warning: the screenshot \"%s\" cannot be written\n", screenshot_.c_str());
+    }
 }
 
 bool NullDriver::WriteScreenshot(const std::string& path) const {
     if (!presents_ || frameView_.width <= 0 || frameView_.height <= 0) return false;
     // Byte order R, G, B for the image writer.
     std::vector<BYTE> rgb;
-    rgb.reserve(shown_.size() * 3);
-    for (uint32_t p : shown_) {
+    const std::vector<uint32_t>& shown = ShownFrame();
+    rgb.reserve(shown.size() * 3);
+    for (uint32_t p : shown) {
         rgb.push_back(static_cast<BYTE>(p >> 16));
         rgb.push_back(static_cast<BYTE>(p >> 8));
         rgb.push_back(static_cast<BYTE>(p));
@@ -190,7 +212,7 @@ void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
     clock::Advance(step_);
     if (budget_ >= 0 && emptyTurns_ == budget_) {
-        if (!screenshot_.empty()) WriteScreenshot(screenshot_);
+        SaveScreenshot();
         input::RequestQuit();
     }
 }
@@ -225,18 +247,27 @@ void NullDriver::CloseAudio() {
 
 void NullDriver::UpdateAudio() {
     if (!audioSource_) return;
-    LONGLONG due = (clock::FakeNow() - audioOpenedAt_) * audioFormat_.rate / clock::kFakeFrequency;
-    const int frameBytes = audioFormat_.FrameBytes();
-    std::vector<uint8_t> chunk;
-    while (audioFrames_ < due) {
-        int frames = static_cast<int>(std::min<LONGLONG>(due - audioFrames_, 4096));
-        chunk.resize(static_cast<size_t>(frames) * frameBytes);
-        audioSource_->Render(chunk.data(), frames);
-        audioFrames_ += frames;
-        size_t room = kMaxAudioCapture - std::min(kMaxAudioCapture, audioCapture_.size());
-        audioCapture_.insert(audioCapture_.end(), chunk.begin(),
-                             chunk.begin() + static_cast<std::ptrdiff_t>(std::min(room, chunk.size())));
+    const LONGLONG now = (clock::FakeNow() - audioOpenedAt_) * audioFormat_.rate / clock::kFakeFrequency;
+    const LONGLONG due = now - audioFrames_;
+    if (due <= 0) return;
+    // Only what the capture keeps is worth mixing, and silence needs no mixing at all; the rest
+    // moves the sounds on without a sample, so hours of fake time cost no more than a moment.
+    const size_t frameBytes = static_cast<size_t>(audioFormat_.FrameBytes());
+    const size_t room = (kMaxAudioCapture - std::min(kMaxAudioCapture, audioCapture_.size())) / frameBytes;
+    LONGLONG kept = std::min<LONGLONG>(due, static_cast<LONGLONG>(room));
+    const uint8_t silence = audioFormat_.bits == 8 ? 0x80 : 0x00;
+    for (LONGLONG left = kept; left > 0;) {
+        int frames = static_cast<int>(std::min<LONGLONG>(left, 4096));
+        size_t at = audioCapture_.size();
+        audioCapture_.resize(at + static_cast<size_t>(frames) * frameBytes, silence);
+        if (audioSource_->Playing()) {
+            audioSource_->Render(audioCapture_.data() + at, frames);
+            audioFramesRendered_ += frames;
+        }
+        left -= frames;
     }
+    if (due > kept) audioSource_->Skip(due - kept);
+    audioFrames_ = now;
 }
 
 const std::vector<uint8_t>& NullDriver::AudioCapture() {

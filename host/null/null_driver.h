@@ -6,6 +6,8 @@
 // Audio: the output mixes on demand, never on a thread: whenever the sound module looks at the
 // state or a test reads the capture, the frames due by the fake clock since the output was
 // opened are pulled from the mixer and kept (up to kMaxAudioCapture bytes) for tests to check.
+// While nothing plays the capture gets silence without a call to the mixer, and frames past the
+// capture's room only move the sounds on (AudioSource::Skip).
 //
 // Input script: one event a line, "<milliseconds> <event> <arguments>", '#' or ';' for comments.
 //   move X Y          the cursor to client point (X, Y)
@@ -18,7 +20,8 @@
 //
 // Presented pictures are kept: the last one as it was in the primary surface (linear) and as
 // it was shown (with the gamma ramp). MURROX_SCREENSHOT names a file (".png", else TGA) that
-// receives the shown picture when the frame budget ends and again when the program ends.
+// receives the shown picture when the frame budget ends and again when the program ends; a file
+// that cannot be written gives a warning on stderr.
 #pragma once
 
 #include <deque>
@@ -54,6 +57,7 @@ public:
     void PumpEvents() override;
     void OnEmptyTurn() override;
     void WaitEvents() override;
+    void OnModalTurn() override { clock::Advance(step_); }
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
     void CloseAudio() override;
@@ -74,6 +78,8 @@ public:
     void SetFrameStep(LONGLONG counts) { step_ = counts; }
     // Replaces the input script; false (with the line in `error`) for a line that does not parse.
     bool LoadScript(const std::string& text, std::string* error = nullptr);
+    // Events of the input script not yet run.
+    bool ScriptPending() const { return !script_.empty(); }
     // The answers the next message boxes give (IDOK once the list is empty).
     void QueueBoxAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<BoxRecord>& Boxes() const { return boxes_; }
@@ -84,9 +90,12 @@ public:
     const AudioFormat& AudioOutputFormat() const { return audioFormat_; }
     const std::vector<uint8_t>& AudioCapture();
     void ClearAudioCapture() { audioCapture_.clear(); }
-    // The fake-clock count at which the output was opened, and the frames mixed since.
+    // The fake-clock count at which the output was opened, and the frames played since.
     LONGLONG AudioOpenedAt() const { return audioOpenedAt_; }
     LONGLONG AudioFramesMixed() const { return audioFrames_; }
+    // The work done: frames the mixer has rendered since this driver was made. Silence and what
+    // the capture has no room for are played without rendering.
+    LONGLONG AudioFramesRendered() const { return audioFramesRendered_; }
     bool CursorVisible() const { return cursorVisible_; }
     const CursorImage* CursorShape() const { return cursorImage_; }
     const WindowView* View() const { return hasView_ ? &view_ : nullptr; }
@@ -96,13 +105,15 @@ public:
     // before the first), and the last one as shown (0xFFRRGGBB rows, the gamma ramp applied).
     int PresentCount() const { return presents_; }
     const PixelView* LastFrame() const { return presents_ ? &frameView_ : nullptr; }
-    const std::vector<uint32_t>& ShownFrame() const { return shown_; }
+    const std::vector<uint32_t>& ShownFrame() const;
     // Writes the shown picture as PNG (a name ending in ".png") or TGA; false without a picture
     // or when the file cannot be written.
     bool WriteScreenshot(const std::string& path) const;
 
 private:
     void RunDueEvents();
+    // Writes the MURROX_SCREENSHOT file, with a warning on stderr when it cannot be written.
+    void SaveScreenshot();
 
     SIZE desktop_{1024, 768};
     int budget_ = -1;
@@ -115,6 +126,7 @@ private:
     AudioFormat audioFormat_{0, 0, 0};
     LONGLONG audioOpenedAt_ = 0;
     LONGLONG audioFrames_ = 0;
+    LONGLONG audioFramesRendered_ = 0;
     std::vector<uint8_t> audioCapture_;
     bool cursorVisible_ = true;
     const CursorImage* cursorImage_ = nullptr;
@@ -124,8 +136,13 @@ private:
     int presents_ = 0;
     std::vector<BYTE> frameBits_;
     PixelView frameView_{};
-    std::vector<uint32_t> shown_;
+    // The shown picture is worked out from the kept pixels and gamma ramp when it is asked for,
+    // so that a headless run pays nothing for the pictures nobody looks at.
+    std::vector<WORD> frameGamma_;
+    mutable std::vector<uint32_t> shown_;
+    mutable bool shownStale_ = false;
     std::string screenshot_;
+    bool screenshotWarned_ = false;
 };
 
 // The current driver as the null driver, or null when another driver runs.

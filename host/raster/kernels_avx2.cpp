@@ -11,7 +11,11 @@
 #include "host/raster/pipeline.h"
 #include "host/raster/target.h"
 
+#if defined(__clang__)
+// clang takes the target from the build (tools/fuzz builds this file with -mavx2 -mfma).
+#else
 #pragma GCC target("avx2,fma")
+#endif
 
 #include "host/raster/lanes_avx2.h"
 

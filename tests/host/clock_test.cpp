@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/clock.h"
+#include "host/crt.h"
 #include "host/testkit/testkit.h"
 
 using host::testkit::Harness;
@@ -38,4 +39,15 @@ TEST(Clock, CounterFaultPoints) {
     EXPECT_FALSE(host::QueryPerformanceCounter(&v));
     EXPECT_FALSE(host::QueryPerformanceFrequency(&v));
     EXPECT_TRUE(host::QueryPerformanceCounter(&v));
+}
+
+TEST(Clock, CalendarTimeIsFixedOnTheFakeClock) {
+    host::testkit::Harness h;
+    // The harness's fake day begins at 01/02/03 04:05:06 (read as UTC).
+    const long long expected = 1041480306;
+    long long stored = 0;
+    EXPECT_EQ(host::time(&stored), expected);
+    EXPECT_EQ(stored, expected);
+    host::clock::AdvanceSeconds(90.0);
+    EXPECT_EQ(host::time(nullptr), expected);
 }

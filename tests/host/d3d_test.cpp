@@ -153,6 +153,8 @@ TEST_F(D3D, ViewportsClearTheTargetAndTheDepthBufferWithinTheirRectangle) {
     EXPECT_EQ(dev->SetCurrentViewport(vp), D3DERR_INVALIDVIEWPORT);
     ASSERT_EQ(dev->AddViewport(vp), D3D_OK);
     ASSERT_EQ(vp->SetViewport2(&desc), D3D_OK);
+    host::ArmFault("IDirect3DDevice3::SetCurrentViewport");
+    EXPECT_TRUE(FAILED(dev->SetCurrentViewport(vp)));
     ASSERT_EQ(dev->SetCurrentViewport(vp), D3D_OK);
     IDirect3DViewport3* current = nullptr;
     ASSERT_EQ(dev->GetCurrentViewport(&current), D3D_OK);

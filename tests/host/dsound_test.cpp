@@ -539,6 +539,42 @@ TEST_F(Sound, AOneShotBufferStopsAtItsEndAndALoopingOneWraps) {
     loop->Release();
 }
 
+TEST_F(Sound, PastTheCapturesRoomSoundsMoveOnAsIfTheyWereMixed) {
+    // Each case runs twice: once with room in the capture for every frame, so all are mixed, and
+    // once with room for 10 frames after a stretch of silence, so the rest are only skipped.
+    const LONGLONG room = 10;
+    const LONGLONG captureFrames = static_cast<LONGLONG>(null::NullDriver::kMaxAudioCapture) / 4;
+    struct Case {
+        DWORD rate;
+        DWORD flags;
+        LONGLONG frames;
+    };
+    const Case cases[] = {
+        {22050, DSBPLAY_LOOPING, 1000003}, {11025, DSBPLAY_LOOPING, 1000003}, {44100, DSBPLAY_LOOPING, 999},
+        {16000, DSBPLAY_LOOPING, 77},      {22050, 0, 29},                    {22050, 0, 500},
+        {11025, 0, 59},                    {11025, 0, 61},                    {44100, 0, 16},
+    };
+    for (const Case& c : cases) {
+        std::vector<DWORD> seen[2];
+        for (int skipped = 0; skipped < 2; ++skipped) {
+            h.Null().ClearAudioCapture();
+            if (skipped) Mix(captureFrames - room);
+            const LONGLONG renderedBefore = h.Null().AudioFramesRendered();
+            // 30 frames.
+            IDirectSoundBuffer* b = Make(Pcm(2, c.rate, 16), Pcm16(std::vector<int>(60, 1000)));
+            ASSERT_EQ(b->Play(0, 0, c.flags), DS_OK);
+            Mix(c.frames);
+            DWORD play = 99;
+            ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+            seen[skipped] = {Status(b), play};
+            const LONGLONG rendered = h.Null().AudioFramesRendered() - renderedBefore;
+            EXPECT_EQ(rendered, skipped ? std::min(room, c.frames) : c.frames) << c.rate << " " << c.frames;
+            b->Release();
+        }
+        EXPECT_EQ(seen[1], seen[0]) << c.rate << " " << c.flags << " " << c.frames;
+    }
+}
+
 TEST_F(Sound, PlayAfterStopAndPositionZeroRestartsFromTheStart) {
     IDirectSoundBuffer* b = Make(Pcm(1, 22050, 16), Pcm16({10, 20, 30, 40}));
     size_t from = FramesHeard();

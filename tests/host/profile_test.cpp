@@ -67,3 +67,37 @@ TEST(Profile, AnUnwritableProfileDoesNotCrash) {
     EXPECT_FALSE(profile::WriteInt("General", "Gamma", 1));
     EXPECT_EQ(static_cast<int>(profile::GetInt("General", "Gamma", 9)), 9);
 }
+
+TEST(Profile, EveryLineStaysALineWhateverBytesItHolds) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string appPath;      // what "appPath" of [General] reads as
+        std::string afterAWrite;  // the file once Gamma=3 is written
+    };
+    const Case cases[] = {
+        {"a NUL inside a line", "junk\0junk\r\n[General]\r\nappPath=\"/opt/m\"\r\n"s, "/opt/m",
+         "junkjunk\r\n[General]\r\nappPath=\"/opt/m\"\r\nGamma=3\r\n"},
+        {"a NUL at a line's end", "junk\0\r\n[General]\r\nappPath=\"/opt/m\"\r\n"s, "/opt/m",
+         "junk\r\n[General]\r\nappPath=\"/opt/m\"\r\nGamma=3\r\n"},
+        {"a NUL right before the line feed", "[Other]\r\nx=1\0\n[General]\nappPath=\"/opt/m\"\n"s, "/opt/m",
+         "[Other]\r\nx=1\r\n[General]\r\nappPath=\"/opt/m\"\r\nGamma=3\r\n"},
+        {"a NUL in the value", "[General]\r\nappPath=\"/opt\0/m\"\r\n"s, "/opt/m",
+         "[General]\r\nappPath=\"/opt/m\"\r\nGamma=3\r\n"},
+        {"appPath only in another section", "[Other]\r\nappPath=\"/opt/m\"\r\n[General]\r\nFogOn=1\r\n", "",
+         "[Other]\r\nappPath=\"/opt/m\"\r\n[General]\r\nFogOn=1\r\nGamma=3\r\n"},
+        {"no final line break", "[General]\r\nappPath=\"/opt/m\"", "/opt/m",
+         "[General]\r\nappPath=\"/opt/m\"\r\nGamma=3\r\n"},
+        {"a long line before the section", std::string(9000, 'j') + "\0\n[General]\nappPath=\"/opt/m\"\n"s,
+         "/opt/m", std::string(9000, 'j') + "\r\n[General]\r\nappPath=\"/opt/m\"\r\nGamma=3\r\n"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.WriteFile("profile.ini", c.file);
+        EXPECT_EQ(profile::GetString("General", "appPath", ""), c.appPath) << c.name;
+        ASSERT_TRUE(profile::WriteInt("General", "Gamma", 3)) << c.name;
+        EXPECT_EQ(h.ReadFile("profile.ini"), c.afterAWrite) << c.name;
+        EXPECT_EQ(profile::GetString("General", "appPath", ""), c.appPath) << c.name;
+    }
+}

@@ -59,6 +59,36 @@ TEST(ArchiveInput, MissingFilesFailTheOpenAndLeaveNothingOpen) {
     EXPECT_FALSE(g_kdf.IndexFile().IsOpen());
 }
 
+TEST(ArchiveInput, ABaseNameLongerThanItsFieldIsRefusedNotCut) {
+    Harness h;
+    // An archive whose base name fills the field: 259 characters in three folders' names.
+    const std::string base = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(57, 'c');
+    ASSERT_EQ(base.size(), 259u);
+    h.WriteFile(base + ".DIX", "");
+    ASSERT_TRUE(TwoRecords().Write(base));
+    struct Case {
+        std::string base;
+        int opened;
+    };
+    const Case cases[] = {
+        {base, 1},
+        {base + "x", 0},  // cut to its field it would name the archive above
+        {base + std::string(400, 'y'), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(g_kdf.Open(c.base.c_str()), c.opened) << c.base.size();
+        EXPECT_EQ(g_kdf.IndexFile().IsOpen(), c.opened == 1) << c.base.size();
+        EXPECT_EQ(g_kdf.DataFile().IsOpen(), c.opened == 1) << c.base.size();
+        if (!c.opened) {
+            EXPECT_EQ(std::string(g_kdf.LastError()),
+                      "KDF: cannot open " + base.substr(0, 64) + "...: a base name has at most 259 characters")
+                << c.base.size();
+        }
+    }
+    EXPECT_TRUE(Logged(h, "a base name has at most 259 characters"));
+    g_kdf.Reset();
+}
+
 TEST(ArchiveInput, EntriesWithIdsTheTableCannotHoldAreSkipped) {
     Harness h;
     RegisterTestKind();

@@ -145,13 +145,14 @@ TEST(Archive, QueriesMoveTheDataFileAndRequestsPutItBack) {
 TEST(Archive, RecordsOfKindsWithoutAClassGiveNoObject) {
     Harness h;
     RegisterTestKind();
+    RegisterKdfKind(KIND_BITMAP, nullptr);  // a kind whose class is taken away again
     KdfWriter w;
     DWORD offsets[7];
     offsets[1] = w.Add(1, 11, "Eleven", "");
     offsets[2] = w.Add(2, 3, "Three", "");
     offsets[3] = w.Add(3, 19, "Nineteen", "");
     offsets[4] = w.Add(4, 0, "Zero", "");
-    offsets[5] = w.Add(5, KIND_BITMAP, "NoClassYet", "");
+    offsets[5] = w.Add(5, KIND_BITMAP, "NoClass", "");
     offsets[6] = w.Add(6, 0xFFFFFFFF, "Negative", "");
     ASSERT_TRUE(OpenArchive(w));
     for (LONG id = 1; id <= 6; ++id) {

@@ -65,7 +65,7 @@ TEST(CellGrid, TheQuerySquareIsClippedToTheGrid) {
             EXPECT_EQ(s.z1, c.span.z1);
         }
     }
-    EXPECT_EQ(TruncToInt(std::nanf("")), -(1 << 30));
+    EXPECT_EQ(TruncToIntClamped(std::nanf("")), -(1 << 30));
 }
 
 TEST(CellGrid, AFootprintCoversTwiceItsHalfInCellsAroundItsCell) {

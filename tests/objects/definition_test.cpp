@@ -10,6 +10,7 @@
 #include "objects/object.h"
 #include "tests/objects/test_kind.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/interface_writer.h"
 #include "ui/button_def.h"
 #include "units/player.h"
 
@@ -59,7 +60,7 @@ TEST(Definitions, AMenuRecordLoadsEveryFieldInOrderAndResolvesItsButton) {
     RegisterMenuKinds();
     KdfWriter w;
     w.Add(4, KIND_EXPLOSION, "Hut", "hut two", MenuRecord(SampleMenu()));
-    w.Add(9, KIND_BUTTON, "HutButton", "");
+    w.Add(9, KIND_BUTTON, "HutButton", "", ButtonRecord({}));
     ASSERT_TRUE(OpenArchive(w));
     QMenu* m = LoadMenu(4);
     ASSERT_NE(m, nullptr);

@@ -108,7 +108,7 @@ struct Records : ::testing::Test {
 
 TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
     const std::string b = Raw(u);
-    ASSERT_EQ(b.size(), kRecordSize);
+    ASSERT_EQ(b.size(), kRecordSize + kPlayerGameObjRawSize);  // a unit's own part follows
     EXPECT_EQ(b.substr(0, 6), "Walker");
     EXPECT_EQ(GetU32(reinterpret_cast<const BYTE*>(b.data() + kAt)), u->oFlags);
     EXPECT_EQ(static_cast<BYTE>(b[kAt + 4]), 1);  // iPlayer
@@ -122,6 +122,7 @@ TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
     EXPECT_EQ(HandleAt(b, kSpellsAt).kind, 0u);
     // The weapon names its carrier and its dock.
     const std::string g = Raw(gun);
+    EXPECT_EQ(g.size(), kRecordSize);
     EXPECT_EQ(HandleAt(g, kOwnerAt).index, u->poolIndex);
     EXPECT_EQ(HandleAt(g, kOwnerAt).kind, KIND_UNIT);
     EXPECT_EQ(GetU32(reinterpret_cast<const BYTE*>(g.data() + kDockAt)), 1u);
@@ -176,6 +177,7 @@ TEST_F(Records, ReadingChangesTheFieldsItRestoresOnPurpose) {
 
 TEST_F(Records, ADockedObjectIsAttachedShownAndUpdatedOnce) {
     const std::string g = Raw(gun);
+    EXPECT_EQ(g.size(), kRecordSize);
     u->Undock(1, 0);
     gun->ClearInView();
     gun->recentDamageTime = 0;
@@ -197,6 +199,14 @@ TEST_F(Records, ADockedObjectIsAttachedShownAndUpdatedOnce) {
     EXPECT_EQ(u->mount.object, nullptr);
     EXPECT_NE(u->docks[0].object, rider);
     EXPECT_EQ(rider->oFlags & OF_IN_VIEW, 0u);
+}
+
+TEST(ObjHandles, OnlyTheKindsThatCarryOrFireOthersOwn) {
+    for (DWORD kind = 0; kind <= KIND_EMITTER; ++kind) {
+        const bool owner = kind == KIND_PROJECTILE || kind == KIND_WEAPON || kind == KIND_SPELL ||
+                           kind == KIND_TI || kind == KIND_UNIT || kind == KIND_BUILDING;
+        EXPECT_EQ(IsOwnerKind(kind), owner) << kind;
+    }
 }
 
 TEST_F(Records, HandlesThatNameNoGameObjectGiveNull) {

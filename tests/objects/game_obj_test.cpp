@@ -38,7 +38,7 @@ TEST(GameObj, InitLoadsTheChromeEffectOnceAndFailsWithoutIt) {
 
     // Without "DASysChrome" every create fails and its slot stays free.
     KdfWriter bare;
-    bare.Add(kUnitId, KIND_UNIT, "Lone", "", ModelRecord({}, ""));
+    AddType(bare, kUnitId, KIND_UNIT, "Lone", ModelRecord({}, ""));
     bare.Add(kWeaponId, KIND_WEAPON, "LoneGun", "", ModelRecord({}, ""));
     PoolWorld w(bare);
     ASSERT_TRUE(w.ok);
@@ -453,16 +453,4 @@ TEST(GameObj, AddStrengthSumsTheRatingsOfWhatTakesPart) {
     cell = {};
     rider->AddStrength(&cell);
     EXPECT_EQ(cell.values[GRID_HITPOINTS_ARMOR], 0);  // a carried unit takes no part
-}
-
-TEST(GameObj, RenderDrawsOnlyObjectsWithAModel) {
-    Harness h;
-    GameObjWorld w;
-    ASSERT_TRUE(w.ok);
-    QUnit* u = w.Unit(kWalkerId, 10, 10);
-    QGameObj* box = w.Building(kLongBoxId, 20, 20);  // no model: no nodes
-    host::ClearTrace();
-    u->Render();
-    box->Render();
-    EXPECT_EQ(TraceOf({"RenderGameObj"}), V{"RenderGameObj(12, " + std::to_string(u->poolIndex) + ")"});
 }

@@ -56,6 +56,23 @@ TEST(Meshes, NameFlagsTestContainsOnTheStoredNameAndEqualsInAnyCase) {
     }
 }
 
+TEST(Meshes, TheDockOfAMeshIsTheFirstDockFlagItHas) {
+    const struct {
+        DWORD flags;
+        int dock;
+    } cases[] = {
+        {0, -1},
+        {MESH_MOUNT | MESH_PLAYER, -1},
+        {MESH_DOCK1, 0},
+        {MESH_DOCK2 | MESH_WATER, 1},
+        {MESH_DOCK3, 2},
+        {MESH_DOCK4, 3},
+        {MESH_DOCK4 | MESH_DOCK2, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MeshDock(c.flags), c.dock) << std::hex << c.flags;
+}
+
 TEST(Meshes, SetColorShiftsInThirtyTwoBitsAndSetAlphaKeepsTheColour) {
     Mesh m;
     m.SetColor(1, 0.5f, 0, 1);

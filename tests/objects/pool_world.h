@@ -31,11 +31,13 @@ LONG DefinitionOf(DWORD kind, float radius);
 class PoolWorld {
 public:
     // Writes and opens the archive and initialises the pools.
-    explicit PoolWorld(const KdfWriter& archive = Archive());
+    explicit PoolWorld(const KdfWriter& archive = Archive(false));
     ~PoolWorld();
 
-    // The definition records of the world, to which a test may add its own.
-    static KdfWriter Archive();
+    // The definition records of the world, to which a test may add its own. "DASysChrome" has no
+    // frames, so it loads without a device; with `chromeFrame` it has the game's one frame and
+    // needs the texture and render devices (tools/mrxdata/texture_device.h) to load.
+    static KdfWriter Archive(bool chromeFrame = false);
 
     // A new object of the pool, of a definition of that radius, placed in the cell grid at
     // (x, 0, z).

@@ -6,6 +6,8 @@
 
 #include "host/testkit/testkit.h"
 #include "objects/proc_man.h"
+#include "tools/mrxdata/texture_device.h"
+#include "tools/writers/da_writer.h"
 #include "tests/objects/pool_world.h"
 #include "units/building.h"
 #include "units/projectile.h"
@@ -35,6 +37,21 @@ SpawnInfo Spawn(LONG id, int player = 0) {
 template <typename T, int N>
 std::vector<int> Active(const QPool<T, N>& pool) {
     return std::vector<int>(pool.active, pool.active + pool.count);
+}
+
+// Each kind's count against the bursts of that kind in use: empty when they agree.
+std::string ParticleKindProblems() {
+    const auto& pool = g_procMan.particleSystems;
+    LONG inUse[kParticleKinds] = {};
+    for (int i = 0; i < kParticlePool; ++i)
+        if (pool.objects[i].inUse && pool.objects[i].kind < static_cast<DWORD>(kParticleKinds))
+            inUse[pool.objects[i].kind] += 1;
+    std::string out;
+    for (int k = 0; k < kParticleKinds; ++k)
+        if (inUse[k] != g_particleCounts[k])
+            out += "kind " + std::to_string(k) + ": " + std::to_string(g_particleCounts[k]) + " listed, " +
+                   std::to_string(inUse[k]) + " in use; ";
+    return out;
 }
 
 V TracesOf(const char* prefix) {
@@ -369,17 +386,20 @@ TEST(Handles, TheEightBytesCarryIndexAndKindWithThePaddingIgnored) {
 TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
     Harness h;
     host::srand(12345);
-    PoolWorld w;
+    // The DA pool takes "DASysChrome", which has a frame here: its texture needs the devices.
+    TextureDevice textures;
+    RenderDevice render;
+    PoolWorld w(PoolWorld::Archive(true));
     ASSERT_TRUE(w.ok);
     auto pick = [](int n) { return host::rand() % n; };
     auto randomPos = [&]() {
         return D3DVECTOR{static_cast<float>(pick(540)) - 14.0f, 0, static_cast<float>(pick(540)) - 14.0f};
     };
-    LONG mostSpells = 0;
+    LONG mostSpells = 0, mostDAs = 0;
     for (int step = 0; step < 4000; ++step) {
         // First mostly creates, so that the small pools fill up; then as many frees and moves.
         bool filling = step < 2500;
-        int pool = pick(12);
+        int pool = pick(13);
         int action = pick(10);  // create below 6 (9 while filling), else move below 8, else free
         QGameObj* placed = nullptr;
         if (action < (filling ? 9 : 6)) {
@@ -419,6 +439,8 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                     break;
                 case 8: {
                     ParticleSpawn ps;
+                    ps.kind = static_cast<DWORD>(1 + pick(52));
+                    if (ps.kind == 6 || ps.kind == 26) ps.kind += 1;  // the kinds without a rule
                     g_procMan.CreateParticleSystem(&ps);
                     break;
                 }
@@ -430,6 +452,14 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                 case 10: {
                     DebrisSpawn ds;
                     g_procMan.CreateDebris(&ds);
+                    break;
+                }
+                case 11: {
+                    DASpawn da;
+                    da.defId = kChromeId;
+                    da.flags = pick(2) ? DASPAWN_PLACE : 0;
+                    da.position = randomPos();
+                    g_procMan.CreateDA(da);
                     break;
                 }
                 default: {
@@ -458,25 +488,37 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                 g_procMan.FreeWeapon(any(g_procMan.weapons));
                 g_procMan.FreeTI(any(g_procMan.tis));
                 g_procMan.FreeExplosion(any(g_procMan.explosions));
-                g_procMan.FreeParticleSystem(any(g_procMan.particleSystems));
+                // A burst leaves through ParticleRemove, which keeps its kind's list; a free
+                // index may still be freed.
+                auto& bursts = g_procMan.particleSystems;
+                if (bursts.count)
+                    ParticleRemove(&bursts.objects[any(bursts)]);
+                else
+                    g_procMan.FreeParticleSystem(static_cast<DWORD>(pick(600)));
                 g_procMan.FreeEmitter(any(g_procMan.emitters));
                 g_procMan.FreeDebris(any(g_procMan.debris));
+                g_procMan.FreeDA(any(g_procMan.daObjs));
             }
         }
         std::string problems = CheckPools(g_procMan);
         ASSERT_EQ(problems, "") << "after step " << step;
+        ASSERT_EQ(ParticleKindProblems(), "") << "after step " << step;
         mostSpells = std::max(mostSpells, g_procMan.spells.count);
+        mostDAs = std::max(mostDAs, g_procMan.daObjs.count);
     }
     EXPECT_GT(g_procMan.units.count, 0);
     EXPECT_EQ(mostSpells, kSpellPool);  // the small pool was full on the way
+    EXPECT_GT(mostDAs, 100);
 }
 
 TEST(Pools, ADAWithoutFramesIsNotPlaced) {
     Harness h;
-    PoolWorld w;  // its "DASysChrome" has no frames
+    KdfWriter archive = PoolWorld::Archive();
+    archive.Add(kDAId, KIND_DA, "DANoFrames", "", DARecord(DASource()));
+    PoolWorld w(archive);
     ASSERT_TRUE(w.ok);
     DASpawn s;
-    s.defId = kChromeId;
+    s.defId = kDAId;
     s.flags = DASPAWN_PLACE;
     EXPECT_EQ(g_procMan.CreateDA(s), nullptr);
     EXPECT_EQ(g_procMan.daObjs.count, 0);

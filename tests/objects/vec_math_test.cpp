@@ -24,6 +24,9 @@ TEST(VecMath, BasicOperations) {
     ExpectVec(*VecDivScalar(&out, &b, 2), 2, -2.5f, 3);
     EXPECT_EQ(VecDot(&a, &b), 4 - 10 + 18);
     EXPECT_EQ(VecLengthSq(&a), 14);
+    D3DVECTOR far = {4, 6, 15};
+    EXPECT_EQ(VecDistance(&a, &far), 13);  // (-3, -4, -12)
+    EXPECT_EQ(VecDistance(&far, &a), 13);
     D3DVECTOR keep = {7, 8, 9};
     EXPECT_EQ(VecConstruct(&keep), &keep);
     ExpectVec(keep, 7, 8, 9);

@@ -15,7 +15,9 @@ TEST(DataFolders, EachBuilderReadsTheInstallFolderAnew) {
     std::strcpy(out, "untouched");
     EXPECT_EQ(GetKdfPath(out, "MRXDEMO.KDF"), 0);
     EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(AppPath(), "");
     host::profile::WriteString("General", "appPath", "/games/murrox");
+    EXPECT_EQ(AppPath(), "/games/murrox");
     struct Case {
         int (*build)(char*);
         const char* path;
@@ -195,6 +197,38 @@ TEST(LevelCatalogue, NoFileGives17AndNoInstallFolder18) {
     EXPECT_EQ(g_sysInfo.LoadLevelCatalogue(), 17);
     host::profile::WriteString("General", "appPath", "");
     EXPECT_EQ(g_sysInfo.LoadLevelCatalogue(), 18);
+}
+
+TEST(LevelCatalogue, AFailureLogsTheFileOrTheLineThatFailed) {
+    struct Case {
+        const char* name;
+        std::string catalogue;  // empty: no file
+        int result;
+        std::string logged;  // "<install>" stands for the install folder
+    };
+    const std::string longComment = "; " + std::string(700, 'c') + "\n";
+    const Case cases[] = {
+        {"no file", "", 17, "cannot open <install>\\qlc\\init.qlc"},
+        {"a KDF line without its archive", "KDF\n", 18, "init.qlc line 1: too few words"},
+        {"an intro of four words", "; intro\r\nKDF A\r\n\r\nINTRO A r f\r\n", 18, "init.qlc line 4: too few words"},
+        {"a scenario of two words", "KDF A\nSCENERIOS\nr f ~One\n* f\n", 18, "init.qlc line 4: too few words"},
+        {"a campaign level of one word", "KDF A\nCAMPAIGN ~C\nr f ~L1\nr\n", 18, "init.qlc line 4: too few words"},
+        {"a line longer than one read counts once", longComment + "KDF\n", 18, "init.qlc line 2: too few words"},
+        {"the last line loses its last character", "KDF A\nSCENERIOS\nr f ~\nr f", 18,
+         "init.qlc line 4: too few words"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        std::string install = h.Install(c.catalogue);
+        if (c.catalogue.empty()) std::remove(h.Path("install/qlc/init.qlc").c_str());
+        g_sysInfo.Reset();
+        EXPECT_EQ(g_sysInfo.LoadLevelCatalogue(), c.result) << c.name;
+        std::string logged = c.logged;
+        if (size_t at = logged.find("<install>"); at != std::string::npos) logged.replace(at, 9, install);
+        std::vector<std::string> lines = host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"));
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines.back().substr(20), logged + "\r") << c.name;
+    }
 }
 
 TEST(LevelCatalogue, ScenariosAreFoundByNameWithoutRegardToCase) {

@@ -225,7 +225,7 @@ TEST_F(Settings, ValuesSurviveTheRoundTripAndMissingKeysTakeTheirDefaults) {
     EXPECT_EQ(s.CamKeyRotLeft2, 122);
 }
 
-TEST_F(Settings, EmptyListsLeaveNothingCurrentAndWriteTheirKeysEmpty) {
+TEST_F(Settings, EmptyListsLeaveNothingCurrent) {
     host::machine::Display().drivers[0].devices.clear();
     host::machine::Sound().drivers.clear();
     Analyse();
@@ -235,9 +235,48 @@ TEST_F(Settings, EmptyListsLeaveNothingCurrentAndWriteTheirKeysEmpty) {
     EXPECT_EQ(g_sysInfo.pCurDevice, nullptr);
     EXPECT_EQ(g_sysInfo.pCurTexFormat, nullptr);
     EXPECT_EQ(g_sysInfo.pCurSoundDriver, nullptr);
-    std::string ini = h.ReadFile("profile.ini");
-    EXPECT_NE(ini.find("3DDevice=\"\"\r\n"), std::string::npos);
-    EXPECT_NE(ini.find("DSDriver=\"\"\r\n"), std::string::npos);
+}
+
+TEST_F(Settings, ASaveLeavesTheStoredChoiceOfAnEmptyListAsItWas) {
+    // Stored choices that match no entry: a list with entries replaces its choice by its first
+    // entry, an empty list has nothing to store and keeps it.
+    struct Case {
+        const char* name;
+        void (*empty)();
+        S after;  // 2DDriver, 3DDevice, VidMode, TexFormat, DSDriver
+    };
+    const std::string kept[] = {"{gone-board}", "{gone-device}", "99", "98", "{gone-card}"};
+    const char* first = "<first device>";
+    const Case cases[] = {
+        {"full lists", [] {}, {"Primary", first, "0", "0", "Primary"}},
+        {"no display driver", [] { g_sysInfo.drivers.clear(); }, {kept[0], kept[1], kept[2], kept[3], "Primary"}},
+        {"no 3D device", [] { g_sysInfo.drivers[0].devices.clear(); }, {"Primary", kept[1], "0", kept[3], "Primary"}},
+        {"no display mode", [] { g_sysInfo.drivers[0].modes.clear(); }, {"Primary", first, kept[2], "0", "Primary"}},
+        {"no texture format", [] { g_sysInfo.drivers[0].devices[0].texFormats.clear(); },
+         {"Primary", first, "0", kept[3], "Primary"}},
+        {"no sound driver", [] { g_sysInfo.soundDrivers.clear(); }, {"Primary", first, "0", "0", kept[4]}},
+    };
+    for (const Case& c : cases) {
+        Analyse();
+        const std::string device = Text(g_sysInfo.drivers[0].devices[0].guid);
+        host::profile::WriteString("General", "2DDriver", kept[0].c_str());
+        host::profile::WriteString("General", "3DDevice", kept[1].c_str());
+        host::profile::WriteInt("General", "VidMode", 99);
+        host::profile::WriteInt("General", "TexFormat", 98);
+        host::profile::WriteString("General", "DSDriver", kept[4].c_str());
+        c.empty();
+        g_sysInfo.LoadSettings();
+        g_sysInfo.SaveSettings();
+        S after = c.after;
+        std::replace(after.begin(), after.end(), std::string(first), device);
+        EXPECT_EQ((S{host::profile::GetString("General", "2DDriver", "?"),
+                     host::profile::GetString("General", "3DDevice", "?"),
+                     std::to_string(static_cast<int>(host::profile::GetInt("General", "VidMode", -1))),
+                     std::to_string(static_cast<int>(host::profile::GetInt("General", "TexFormat", -1))),
+                     host::profile::GetString("General", "DSDriver", "?")}),
+                  after)
+            << c.name;
+    }
 }
 
 TEST_F(Settings, AListWithoutASelectionMakesItsFirstEntryCurrent) {

@@ -79,7 +79,8 @@ TEST_F(Analysis, NoInstallFolderGives17BeforeAnyDirectXCall) {
     EXPECT_EQ(g_sysInfo.Analyse(), 17);
     EXPECT_EQ(host::FaultCalls("DirectDrawEnumerateA"), 0);
     EXPECT_EQ(host::FaultCalls("DirectDrawCreate"), 0);
-    EXPECT_TRUE(Log().empty());
+    // The only line says why, for the error box that follows.
+    EXPECT_EQ(Log(), S{"no install folder: the settings hold no appPath"});
 }
 
 TEST_F(Analysis, ExactlyTwoDriversChangePlacesOtherCountsKeepTheirOrder) {

@@ -461,7 +461,11 @@ TEST_F(Textures, ABitmapThatCannotBeDrawnWholeIsRefusedBeforeASurfaceIsMade) {
         EXPECT_EQ(CreateSurfaceFromDIB(&s, 0, &file, &w, &hgt), 0);
         EXPECT_EQ(s, nullptr);
         EXPECT_EQ(LogTexts(), std::vector<std::string>{c.log});
-        for (const std::string& line : host::TraceLines())
-            EXPECT_EQ(line.find("CreateSurface"), std::string::npos) << line;
+        // No surface call (the log line itself is traced too and names the function).
+        for (const std::string& line : host::TraceLines()) {
+            if (line.rfind("Log(", 0) != 0) {
+                EXPECT_EQ(line.find("CreateSurface"), std::string::npos) << line;
+            }
+        }
     }
 }

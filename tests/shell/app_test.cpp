@@ -7,6 +7,7 @@
 #include "host/testkit/testkit.h"
 #include "shell/app.h"
 #include "shell/log.h"
+#include "tests/fixtures/game_archive.h"
 
 using host::testkit::ExitStatusOf;
 using host::testkit::Harness;
@@ -21,7 +22,7 @@ int RunApp(Harness& h, const std::string& cmdLine, int frames = 2) {
     h.Null().SetFrameBudget(frames);
     theApp.m_pszAppName = "MURROX";
     host::profile::SetLocation("KELDO Technologies, Inc.", "MURROX");
-    h.Install();
+    InstallFixture(h);
     host::AfxSetCommandLine(cmdLine.c_str());
     return ExitStatusOf([] { theApp.InitInstance(); });
 }
@@ -45,13 +46,13 @@ TEST(App, InitInstanceRunsItsStepsInOrderAndEndsInTheStartRoutine) {
     EXPECT_EQ(RunApp(h, ""), 0);
     auto t = Filter(host::TraceLines(),
                     {"Enable3d", "SetRegistryKey", "LoadStd", "CD_Read", "CreateWindowExA", "ShowWindow",
-                     "UpdateWindow", "RegisterWindowMessageA(MSWHEEL", "GameInit"});
+                     "UpdateWindow", "RegisterWindowMessageA(MSWHEEL", "Log(IN GAME)"});
     EXPECT_EQ(
         t, (std::vector<std::string>{
                "Enable3dControlsStatic()", "SetRegistryKey(KELDO Technologies, Inc.)",
                "LoadStdProfileSettings(4)", "CD_ReadTracks()",
                "CreateWindowExA(MURROX, 0x90000000, 352, 264, 320, 240)", "ShowWindow(1)", "UpdateWindow()",
-               "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "UpdateWindow()", "GameInit()"}));
+               "RegisterWindowMessageA(MSWHEEL_ROLLMSG)", "UpdateWindow()", "Log(IN GAME)"}));
     EXPECT_EQ(host::profile::Path(), h.Dir() + "/KELDO Technologies, Inc./MURROX.ini");
     EXPECT_EQ(g_wheelMsg, host::RegisterWindowMessageA("mswheel_rollmsg"));
     EXPECT_EQ(theApp.m_pMainWnd->m_hWnd, host::GetMainWindow());
@@ -96,12 +97,14 @@ TEST(App, AResetRunsAnotherPassAndAQuitEndsWithStatusZero) {
 
 TEST(App, AFailedGameInitEndsWithAFailureStatus) {
     Harness h;
-    host::ArmFault("GameInit");
+    // The viewing structures cannot be allocated.
+    host::ArmFault("GameInit:viewing");
     EXPECT_EQ(RunApp(h, ""), 1);
     auto log = h.ReadFile("MRXLOG.TXT");
     EXPECT_NE(log.find("> game init...FAILED\r\n"), std::string::npos);
     EXPECT_NE(log.find("> quit game\r\n"), std::string::npos);
     EXPECT_EQ(log.find("DoGame"), std::string::npos);
     auto t = host::TraceLines();
-    EXPECT_NE(std::find(t.begin(), t.end(), "GameQuit()"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "Log(QUIT GAME)"), t.end());
+    EXPECT_EQ(std::find(t.begin(), t.end(), "Log(IN GAME)"), t.end());
 }

@@ -10,9 +10,12 @@
 #include "platform/sysinfo.h"
 #include "shell/camera.h"
 #include "shell/frame.h"
+#include "shell/game_init.h"
 #include "shell/game_loop.h"
+#include "shell/log.h"
 #include "shell/selection.h"
 #include "shell/startup.h"
+#include "tests/shell/game_display.h"
 #include "ui/menu/menu_man.h"
 
 using host::testkit::Harness;
@@ -20,17 +23,18 @@ using host::testkit::Harness;
 namespace {
 
 // The stand-ins and host calls whose order the game loop decides.
+// Game initialisation and shutdown are seen by their last log lines.
 const std::vector<std::string> kWatched = {
-    "RunStatsScreen",  "FadeOutScreen", "RunWinScreen", "SetPage",   "SetPaused",
-    "GameQuit",        "GameInit",      "LoadLevel",    "SaveLevel", "CD_Stop",
-    "PostQuitMessage", "MessageBoxA",   "SetGamma"};
+    "RunStatsScreen", "FadeOutScreen",   "RunWinScreen", "SetPage",   "SetPaused",   "Log(QUIT GAME)",
+    "Log(IN GAME)",   "LoadLevel",       "SaveLevel",    "CD_Stop",   "PostQuitMessage", "MessageBoxA",
+    "SetGamma"};
 
 std::vector<std::string> Watched() {
     std::vector<std::string> out;
     for (const auto& l : host::TraceLines())
         for (const auto& w : kWatched)
             if (l.rfind(w, 0) == 0) {
-                out.push_back(l);
+                out.push_back(l.rfind("Log(", 0) == 0 ? l.substr(4, l.size() - 5) : l);
                 break;
             }
     return out;
@@ -38,8 +42,12 @@ std::vector<std::string> Watched() {
 
 struct LoopTest : ::testing::Test {
     Harness h;
+    GameDisplay display{h};
 
     void SetUp() override {
+        ASSERT_TRUE(display.ok);
+        // The intro loads no level file, so the watched calls are the loop's own.
+        display.Level().file[0] = '\0';
         g_bTitleMode = 0;
         g_bScenario = 1;
         g_nextLevel[0] = '\0';
@@ -56,7 +64,7 @@ struct LoopTest : ::testing::Test {
         auto w = Watched();
         EXPECT_GE(w.size(), 2u);
         EXPECT_EQ(w[0].rfind("SetGamma(", 0), 0u);
-        EXPECT_EQ(w[1], "GameInit()");
+        EXPECT_EQ(w[1], "IN GAME");
         w.erase(w.begin(), w.begin() + std::min<size_t>(2, w.size()));
         return w;
     }
@@ -83,7 +91,7 @@ TEST_F(LoopTest, EveryRunRegistersTheSevenMessagesAndAppliesTheGammaFirst) {
     auto w = Watched();
     ASSERT_GE(w.size(), 2u);
     EXPECT_EQ(w[0], "SetGamma(9029)");
-    EXPECT_EQ(w[1], "GameInit()");
+    EXPECT_EQ(w[1], "IN GAME");
 }
 
 TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
@@ -98,7 +106,7 @@ TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
 TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
     Post("QM_MYPRIMARYCOMPLETE");
     EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "SetPage(0)",
-                        "SetPaused(1)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+                        "SetPaused(1)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(menuMan.open, 1u);
     EXPECT_EQ(g_procMan.bPaused, 1u);
     EXPECT_EQ(g_bLevelEnded, 1u);
@@ -124,7 +132,7 @@ TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {
         std::strcpy(g_nextLevel, end);
         Post("QM_MYPRIMARYCOMPLETE");
         EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "RunWinScreen()",
-                            "GameQuit()"}))
+                            "CD_Stop()", "QUIT GAME"}))
             << end;
         EXPECT_EQ(g_bTitleMode, 1u);
         EXPECT_EQ(menuMan.open, 1u);
@@ -149,25 +157,25 @@ TEST_F(LoopTest, ANextLevelThatFailsToLoadKeepsTheReplayAndOpensTheMenu) {
 TEST_F(LoopTest, ADefeatShowsTheStatisticsAsLostAndPausesInTheMenu) {
     Post("QM_COMPUTERPRIMARYCOMPLETE");
     EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Defeated!)", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
-                        "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+                        "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(g_bLevelEnded, 1u);
 }
 
 TEST_F(LoopTest, QuittingARunningLevelAdmitsDefeat) {
     EXPECT_EQ(Run(),
-              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(g_bQuitGame, 1u);
 }
 
 TEST_F(LoopTest, QuittingFromTheTitleShowsNoStatistics) {
     g_bTitleMode = 1;
-    EXPECT_EQ(Run(), (V{"FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+    EXPECT_EQ(Run(), (V{"FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
 }
 
 TEST_F(LoopTest, AResetSavesTheGameAndReturnsWithBothFlags) {
     Post("QM_RESETHARDWARE");
     EXPECT_EQ(Run(),
-              (V{"SaveLevel(!RESET!, 1, 0)", "PostQuitMessage(0)", "FadeOutScreen(2000)", "GameQuit()"}));
+              (V{"SaveLevel(!RESET!, 1, 0)", "PostQuitMessage(0)", "FadeOutScreen(2000)", "QUIT GAME"}));
     EXPECT_EQ(g_bResetHardware, 1u);
     EXPECT_EQ(g_bQuitGame, 1u);
 }
@@ -193,13 +201,13 @@ TEST_F(LoopTest, TheSecondaryMessagesChangeNothing) {
     Post("QM_MYSECONDARYCOMPLETE");
     Post("QM_COMPUTERSECONDARYCOMPLETE");
     EXPECT_EQ(Run(),
-              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "GameQuit()", "CD_Stop()"}));
+              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
 }
 
 TEST_F(LoopTest, ANewLevelRestartsTheGame) {
     Post("QM_NEWLEVEL");
     auto t = Run();
-    EXPECT_EQ(V(t.begin(), t.begin() + 2), (V{"GameQuit()", "GameInit()"}));
+    EXPECT_EQ(V(t.begin(), t.begin() + 3), (V{"CD_Stop()", "QUIT GAME", "IN GAME"}));
     // The frame clock starts again with the new game.
     auto log = host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"));
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -234,6 +242,7 @@ TEST_F(LoopTest, LevelEndsNewLevelAndQuitResetTheTimeScaleAndTheOthersLeaveIt) {
 }
 
 TEST_F(LoopTest, DoGameStartsTheClockAndLogsItsSteps) {
+    LogReset();  // the log of the display's analysis
     DoGame();
     EXPECT_EQ(g_bInputEnabled, 1u);
     EXPECT_EQ(g_perfFreq, host::clock::kFakeFrequency);
@@ -243,6 +252,7 @@ TEST_F(LoopTest, DoGameStartsTheClockAndLogsItsSteps) {
 }
 
 TEST_F(LoopTest, DoGameWithoutACounterShowsBothBoxesAndGoesOn) {
+    ASSERT_EQ(GameInit(), 1);
     host::ArmFault("QueryPerformanceCounter");
     host::ArmFault("QueryPerformanceFrequency");
     host::ClearTrace();
@@ -254,6 +264,7 @@ TEST_F(LoopTest, DoGameWithoutACounterShowsBothBoxesAndGoesOn) {
     host::Sleep(31);
     GameFrame();
     EXPECT_EQ(g_frameTime, 0.031f);
+    GameQuit();
 }
 
 TEST_F(LoopTest, DoGameClearsThePreviousSelectionAndKeepsTheCursor) {

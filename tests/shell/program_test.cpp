@@ -1,8 +1,11 @@
 // The game as a program: started headless, it writes its log and ends through its quit path.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -10,14 +13,17 @@
 #include <unistd.h>
 
 #include "host/testkit/testkit.h"
+#include "tests/fixtures/game_archive.h"
 #include "tests/shell/pass_log.h"
 
 using host::testkit::Harness;
 
 namespace {
 
-pid_t Start(Harness& h, const char* frames) {
-    h.Install();
+// Starts the game headless in the harness's folder; `screenshot` (when given) goes to
+// MURROX_SCREENSHOT, and stderr to the file "stderr.txt".
+pid_t Start(Harness& h, const char* frames, const char* screenshot = nullptr) {
+    InstallFixture(h);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
@@ -27,6 +33,12 @@ pid_t Start(Harness& h, const char* frames) {
             ::setenv("MURROX_FRAMES", frames, 1);
         else
             ::unsetenv("MURROX_FRAMES");
+        if (screenshot) ::setenv("MURROX_SCREENSHOT", screenshot, 1);
+        if (screenshot)
+            ::setenv("MURROX_SCREENSHOT", screenshot, 1);
+        else
+            ::unsetenv("MURROX_SCREENSHOT");
+        if (!std::freopen("stderr.txt", "w", stderr)) ::_exit(97);
         ::execl(MURROX_PROGRAM, MURROX_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(98);
     }
@@ -61,7 +73,11 @@ TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "get DD info...");
     auto from = std::find(texts.begin(), texts.end(), "analize system");
-    EXPECT_EQ(std::vector<std::string>(from, texts.end()), kPassLog);
+    const std::vector<std::string> pass(from, texts.end());
+    EXPECT_EQ(WithoutArchiveLines(pass), PassLog());
+    // The archive's reset released the system resources.
+    EXPECT_NE(std::find(pass.begin(), pass.end(), "Release DA : DASysTransMenu"), pass.end());
+    EXPECT_NE(std::find(pass.begin(), pass.end(), "Release BITMAP : BMPSysLoading"), pass.end());
     // The settings were saved to the profile.
     EXPECT_NE(h.ReadFile("profile.ini").find("2DDriver=\"Primary\"\r\n"), std::string::npos);
 }
@@ -76,4 +92,61 @@ TEST(Program, AnInterruptEndsTheGameThroughItsQuitPath) {
     auto texts = LogTexts(h);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "quit game");
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenIsAWarningNotAFailure) {
+    struct Case {
+        const char* path;
+        bool written;
+    };
+    const Case cases[] = {
+        {"shot.png", true},
+        {"shot.tga", true},
+        {"no such folder/shot.png", false},
+        {"MRXLOG.TXT/shot.tga", false},  // under a file
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        EXPECT_EQ(WaitStatus(Start(h, "3", c.path)), 0) << c.path;
+        EXPECT_EQ(h.FileExists(c.path), c.written) << c.path;
+        const std::string warning = std::string("murrox: warning: the screenshot \"") + c.path +
+                                    "\" cannot be written\n";
+        const std::string errors = h.ReadFile("stderr.txt");
+        EXPECT_EQ(errors.find(warning) != std::string::npos, !c.written) << c.path << ": " << errors;
+        EXPECT_EQ(errors.find(warning) == errors.rfind(warning), true) << "warned once: " << errors;
+    }
+}
+
+TEST(Program, WithoutFramesTheScreenshotIsTheLastLoadingPicture) {
+    Harness h;
+    EXPECT_EQ(WaitStatus(Start(h, "0", "title.png")), 0);
+    int w = 0, hh = 0, n = 0;
+    unsigned char* png = stbi_load(h.Path("title.png").c_str(), &w, &hh, &n, 3);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(hh, 480);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = png + (y * w + x) * 3;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    // The orange of the 5-6-5 surface, widened: (255, 130, 0), over black shadows.
+    constexpr int kOrange = 0xFF8200;
+    int orange = 0, lowest = hh, highest = 0, left = w;
+    for (int y = 0; y + 1 < hh; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            if (at(x, y) != kOrange) continue;
+            ++orange;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+            left = std::min(left, x);
+            const int below = at(x + 1, y + 1);
+            EXPECT_TRUE(below == 0 || below == kOrange) << x << "," << y;
+        }
+    EXPECT_GT(orange, 100);
+    EXPECT_GE(lowest, 95);
+    EXPECT_LE(highest, 95 + 11 * 10);  // ten lines of 11 rows
+    EXPECT_GE(left, 2);
+    // The title picture covers the rest of the screen.
+    EXPECT_NE(at(600, 400), 0);
+    stbi_image_free(png);
 }

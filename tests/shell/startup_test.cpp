@@ -19,6 +19,7 @@
 #include "shell/log.h"
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
+#include "tests/fixtures/game_archive.h"
 #include "tests/shell/pass_log.h"
 
 using host::testkit::ExitStatusOf;
@@ -41,7 +42,7 @@ struct StartupTest : ::testing::Test {
         RegisterGameResources();
         theApp.m_pszAppName = "MURROX";
         host::profile::SetLocation("KELDO Technologies, Inc.", "MURROX");
-        h.Install(kCatalogue);
+        InstallFixture(h, {}, kCatalogue);
         g_bTitleMode = 1;
     }
 
@@ -128,7 +129,7 @@ V From(const V& log, const std::string& first) {
 
 TEST_F(StartupTest, APassCreatesTheDisplayRunsTheGameAndReleasesInItsOrder) {
     EXPECT_EQ(Run(""), 0);
-    EXPECT_EQ(From(Log(), "analize system"), kPassLog);
+    EXPECT_EQ(WithoutArchiveLines(From(Log(), "analize system")), PassLog("The Intro"));
     EXPECT_EQ(Log().front(), "get DD info...");
     ExpectAllReleased();
     EXPECT_EQ(g_bHardwareDevice, 1u);
@@ -155,10 +156,10 @@ TEST_F(StartupTest, APassCreatesTheDisplayRunsTheGameAndReleasesInItsOrder) {
     V order;
     for (const auto& l : t)
         if (l == "KEYB_Init()" || l.rfind("KEYB_Acquire", 0) == 0 || l == "KEYB_Release()" ||
-            l == "GameInit()")
+            l == "Log(IN GAME)")
             order.push_back(l);
     EXPECT_EQ(order,
-              (V{"KEYB_Init()", "KEYB_Acquire(1)", "GameInit()", "KEYB_Acquire(0)", "KEYB_Release()"}));
+              (V{"KEYB_Init()", "KEYB_Acquire(1)", "Log(IN GAME)", "KEYB_Acquire(0)", "KEYB_Release()"}));
     EXPECT_EQ(host::GetCapture(), nullptr);
 }
 
@@ -219,8 +220,11 @@ TEST_F(StartupTest, AResetRunsASecondPassWithoutASecondAnalysis) {
 TEST_F(StartupTest, EveryPassReadsTheSettingsSoAResetCanSwitchToTheSoftwareDevice) {
     // "/CONFIG" shows its dialog at every pass: the first keeps the hardware device (device 0),
     // the second chooses the emulation device.
-    host::dialogs::QueueAnswer({IDOK, {}, {}});
-    host::dialogs::QueueAnswer({IDOK, {}, {{IDC_3DDRIVER, 1}}});
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) { d.OK(); });
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) {
+        d.Select(IDC_3DDRIVER, 1);
+        d.OK();
+    });
     host::PostMessageA(nullptr, host::RegisterWindowMessageA("QM_RESETHARDWARE"), 0, 0);
     EXPECT_EQ(Run("/config", 3), 0);
     EXPECT_EQ(g_bHardwareDevice, 0u);
@@ -337,7 +341,11 @@ TEST_F(StartupTest, TheConfigDialogDecidesWhetherTheGameRuns) {
     const Case cases[] = {{IDCANCEL, 1, 0, false}, {IDOK, 0, 0, false}, {IDOK, 1, 0, true}};
     for (const Case& c : cases) {
         host::DisarmFaults();
-        host::dialogs::QueueAnswer({c.answer, {{IDC_RUNGAME, c.runGame}}, {}});
+        host::testkit::ResetDialogHandlers();
+        host::testkit::OnDialog(IDD_CONFIG, [&c](host::testkit::DialogDriver& d) {
+            d.CheckBox(IDC_RUNGAME, c.runGame);
+            d.Press(c.answer);
+        });
         // /config with /s: the dialog only, the scenario switch is not looked at.
         EXPECT_EQ(Run("/config /smy_level"), c.status) << c.answer << c.runGame;
         EXPECT_EQ(Logged("create DD"), c.runs) << c.answer << c.runGame;
@@ -346,8 +354,23 @@ TEST_F(StartupTest, TheConfigDialogDecidesWhetherTheGameRuns) {
     }
 }
 
+TEST_F(StartupTest, TheModeChosenInTheConfigDialogIsTheDisplayMode) {
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) {
+        EXPECT_EQ(d.Checked(IDC_RUNGAME), 1);  // the start-up presets it
+        d.Select(IDC_VIDMODE, 1);
+        d.CheckRow(IDC_OPTIONS, 6, 0);
+        d.Slide(IDC_TEXDETAIL, 3);
+        d.OK();
+    });
+    EXPECT_EQ(Run("/CONFIG"), 0);
+    EXPECT_EQ(g_screenW, 800);
+    EXPECT_EQ(g_screenH, 600);
+    EXPECT_EQ(g_sysInfo.settings.FogOn, 0);
+    EXPECT_EQ(g_sysInfo.settings.TextureDetail, 100);
+}
+
 TEST_F(StartupTest, CancelLeavesTheProfileUnsaved) {
-    host::dialogs::QueueAnswer({IDCANCEL, {}, {}});
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) { d.Cancel(); });
     EXPECT_EQ(Run("/CONFIG"), 0);
     EXPECT_EQ(h.ReadFile("KELDO Technologies, Inc./MURROX.ini").find("2DDriver"), std::string::npos);
 }
@@ -358,7 +381,10 @@ TEST_F(StartupTest, CancelLeavesTheProfileUnsaved) {
 TEST_F(StartupTest, TheAnalysisErrorComesAfterTheCommandLine) {
     // No catalogue: code 17. "/CONFIG" still shows its dialog first.
     std::remove(h.Path("install/qlc/init.qlc").c_str());
-    host::dialogs::QueueAnswer({IDOK, {{IDC_RUNGAME, 1}}, {}});
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) {
+        EXPECT_EQ(d.Checked(IDC_RUNGAME), 1);
+        d.OK();
+    });
     EXPECT_EQ(Run("/CONFIG"), 1);
     EXPECT_TRUE(Has(host::TraceLines(), "CDialog::DoModal(143)"));
     ASSERT_EQ(h.Null().Boxes().size(), 1u);
@@ -369,6 +395,73 @@ TEST_F(StartupTest, TheAnalysisErrorComesAfterTheCommandLine) {
     EXPECT_EQ(From(log, "parsing command line...OK"),
               (V{"parsing command line...OK", "General init error."}));
     EXPECT_TRUE(RestoredBeforeTheBox());
+}
+
+TEST_F(StartupTest, TheGeneralInitErrorLogsWhatFailedBeforeItsBox) {
+    struct Case {
+        const char* name;
+        const char* appPath;    // null: the install folder of the fixture
+        const char* catalogue;  // null: none
+        std::string reason;     // "<install>" stands for the install folder
+    };
+    const Case cases[] = {
+        {"no appPath", "", kCatalogue, "no install folder: the settings hold no appPath"},
+        {"a folder that is gone", "/nowhere/murrox", kCatalogue, "cannot open /nowhere/murrox\\qlc\\init.qlc"},
+        {"no catalogue", nullptr, nullptr, "cannot open <install>\\qlc\\init.qlc"},
+        {"too few words", nullptr, "; the catalogue\nKDF MRXDEMO\n\nSCENERIOS\nres1 file1\n",
+         "init.qlc line 5: too few words"},
+    };
+    for (const Case& c : cases) {
+        h.Install(c.catalogue ? c.catalogue : "");
+        if (!c.catalogue) std::remove(h.Path("install/qlc/init.qlc").c_str());
+        if (c.appPath) host::profile::WriteString("General", "appPath", c.appPath);
+        h.Null().QueueBoxAnswer(IDOK);
+        size_t boxes = h.Null().Boxes().size();
+        EXPECT_EQ(Run(""), 1) << c.name;
+        ASSERT_EQ(h.Null().Boxes().size(), boxes + 1) << c.name;
+        EXPECT_EQ(h.Null().Boxes().back().text, "General init error.") << c.name;
+        std::string reason = c.reason;
+        if (size_t at = reason.find("<install>"); at != std::string::npos)
+            reason.replace(at, 9, h.Path("install"));
+        V log = Log();
+        EXPECT_TRUE(Has(From(log, reason), "General init error.")) << c.name << ": " << reason;
+    }
+}
+
+TEST_F(StartupTest, AStartWithoutAnInstallFolderKeepsTheStoredDeviceChoices) {
+    // The player chose the second driver, a 3D device other than the first and a display mode.
+    auto board = host::machine::StandardDisplayDriver();
+    board.primary = false;
+    board.guid = {0xABCD0001, 0x0102, 0x0A0B, {0x0C, 0x0D, 0xE0, 0xF0, 1, 2, 3, 4}};
+    board.description = "Board";
+    host::machine::Display().drivers.push_back(board);
+    g_sysInfo.Reset();
+    ASSERT_EQ(g_sysInfo.Analyse(), 0);
+    g_sysInfo.LoadSettings();
+    ASSERT_EQ(g_sysInfo.drivers.size(), 2u);
+    ASSERT_TRUE(g_sysInfo.drivers[1].primary);
+    ASSERT_GE(g_sysInfo.drivers[1].devices.size(), 2u);
+    g_sysInfo.settings.DriverIndex = 1;
+    g_sysInfo.settings.DeviceIndex = 1;
+    g_sysInfo.settings.VidMode = 3;
+    g_sysInfo.SaveSettings();
+    auto choices = [] {
+        return V{host::profile::GetString("General", "2DDriver", "?"),
+                 host::profile::GetString("General", "3DDevice", "?"),
+                 std::to_string(static_cast<int>(host::profile::GetInt("General", "VidMode", -1)))};
+    };
+    const V chosen = choices();
+    ASSERT_EQ(chosen[0], "Primary");
+    ASSERT_EQ(chosen[2], "3");
+    for (const char* appPath : {"", "/nowhere/murrox"}) {
+        // A new program: the analysis finds its lists anew.
+        g_sysInfo.drivers.clear();
+        g_sysInfo.soundDrivers.clear();
+        host::profile::WriteString("General", "appPath", appPath);
+        EXPECT_EQ(Run(""), 1) << appPath;
+        EXPECT_EQ(h.Null().Boxes().back().text, "General init error.") << appPath;
+        EXPECT_EQ(choices(), chosen) << appPath;
+    }
 }
 
 TEST(AnalysisErrorText, EveryCode) {
@@ -592,6 +685,21 @@ TEST_F(StartupTest, NoSoundCardInBothFormsRunsSilent) {
     EXPECT_EQ(From(Log(), "create D3D device")[1], "create DS");
 }
 
+TEST_F(StartupTest, ALongHeadlessRunWithSoundOnMixesNoSilence) {
+    // Every empty turn is one second of fake time here: 400 turns are nearly 7 minutes of output
+    // from a playing primary buffer with no sound in it, more than the capture keeps. Nothing
+    // plays, so the mixer renders nothing, and the capture holds silence up to its room.
+    host::null::NullDriver& n = h.Null();
+    n.SetFrameStep(host::clock::kFakeFrequency);
+    EXPECT_EQ(Run("", 400), 0);
+    EXPECT_TRUE(Logged("Set DS prim buff to stereo, 16bit, 22050Hz...OK"));
+    EXPECT_GE(n.AudioFramesMixed(), 400LL * 22050);
+    EXPECT_EQ(n.AudioFramesRendered(), 0);
+    const std::vector<uint8_t>& heard = n.AudioCapture();
+    EXPECT_EQ(heard.size(), host::null::NullDriver::kMaxAudioCapture);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), static_cast<std::ptrdiff_t>(heard.size()));
+}
+
 TEST_F(StartupTest, WithoutAGammaControlTheGameRunsOn) {
     host::machine::Display().drivers[0].gamma = false;
     EXPECT_EQ(Run(""), 0);
@@ -604,16 +712,22 @@ TEST_F(StartupTest, WithoutAGammaControlTheGameRunsOn) {
 }
 
 TEST_F(StartupTest, AFailedGameInitQuitsWithAFailureStatus) {
-    host::ArmFault("GameInit");
+    // The archive lacks a cursor.
+    InstallFixture(h, {{"CurSysRepair"}}, kCatalogue);
     EXPECT_EQ(Run(""), 1);
-    EXPECT_EQ(Log().back(), "quit game");
+    V log = Log();
+    EXPECT_TRUE(Logged("MRXDEMO"));
+    EXPECT_FALSE(Logged("init cursors"));
+    const V after = From(log, "game init...FAILED");
+    EXPECT_NE(std::find(after.begin(), after.end(), "QUIT GAME"), after.end());
+    EXPECT_EQ(log.back(), "quit game");
     ExpectAllReleased();
 }
 
 TEST_F(StartupTest, AGameThatCannotStartAfterAResetEndsTheProgram) {
     // The pass after the reset fails to initialise its game: the reset flag is still set then,
     // and no further pass may run.
-    host::ArmFault("GameInit", 1, 1);
+    host::ArmFault("GameInit:objInfo", 1, 1);
     host::PostMessageA(nullptr, host::RegisterWindowMessageA("QM_RESETHARDWARE"), 0, 0);
     EXPECT_EQ(Run("", 3), 1);
     V log = Log();

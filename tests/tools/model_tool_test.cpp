@@ -71,6 +71,10 @@ TEST(ModelTool, ShowFailsWithTheStepOfABadFile) {
     Result missing = RunTool({"show", "none.ox"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "mrxdata show: none.ox: cannot be read\n");
+    h.WriteFile("empty.ox", "");
+    Result empty = RunTool({"show", "empty.ox"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "mrxdata show: empty.ox: the object file fails at step 1\n");
     EXPECT_EQ(RunTool({"model", "x"}).status, 2);
 }
 

@@ -8,6 +8,8 @@
 #include "tests/tools/run_tool.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/manifest.h"
+#include "tools/writers/images.h"
+#include "tools/writers/interface_writer.h"
 #include "tools/writers/kdf_writer.h"
 
 using host::testkit::Harness;
@@ -91,6 +93,12 @@ TEST(Mrxdata, ManifestErrorsNameTheLine) {
         {"da A B 1 q=1\n", "line 1: unknown field type \"q\""},
         {"da A B 1 loose\n", "line 1: \"loose\" is not a field (TYPE=VALUE)"},
         {"index-header\n", "line 1: index-header takes one text"},
+        {"bitmap A B 1 bmp=none\n", "line 1: a bitmap needs pixels"},
+        {"bitmap A B 1 bmp=\n", "line 1: \"bmp\" needs a picture"},
+        {"bitmap A B 1 bmp=\"glow 8\"\n", "line 1: \"glow\" needs 3 words"},
+        {"bitmap A B 1 bmp=\"square 8 8 FFFFFF\"\n", "line 1: unknown texture kind \"square\""},
+        {"bitmap A B 1\ncursor C D 2 id=Nobody\n", "line 2: no resource is named \"Nobody\""},
+        {"bitmap A B 1\nbitmap A E 3\ncursor C D 2 id=A\n", "line 3: more than one resource is named \"A\""},
     };
     for (const Case& c : cases) {
         Manifest m;
@@ -121,4 +129,26 @@ TEST(Mrxdata, TheProgramRunsFromTheCommandLine) {
     EXPECT_EQ(h.ReadFile("list.out"), "18 (button)\t7\tOk\t32\n");
     EXPECT_NE(std::system((program + " list TWO > fail.out 2>&1").c_str()), 0);
     EXPECT_EQ(h.ReadFile("fail.out"), "mrxdata list: KDF: cannot open TWO.DIX\n");
+}
+
+TEST(Mrxdata, AManifestWritesPicturesAsBitmapFilesAndNamesOtherResourcesById) {
+    Harness h;
+    // A cursor names its frame before the frame's line, the game information after it.
+    h.WriteFile("ui.txt", "cursor CurSysMenu \"\" 4 u32=0 f32=0.5 u32=1 id=BMPArrow\n"
+                          "bitmap BMPArrow \"\" 9 u32=1 i32=3,4 bmp=\"glow 8 4 FFCC00\"\n"
+                          "bitmap \"BMP Ring\" \"\" 10 u32=0 i32=0,0 bmp=\"ring 6 6 00FF00\"\n"
+                          "gameinfo GAME_INFO \"\" 2 id=\"BMP Ring\" id=CurSysMenu\n");
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest(h.ReadFile("ui.txt"), h.Dir(), &m, &error)) << error;
+    ASSERT_EQ(m.resources.size(), 4u);
+    EXPECT_EQ(m.resources[0].fields, ByteWriter().U32(0).F32(0.5f).U32(1).U32(9).Bytes());
+    BitmapSource arrow;
+    arrow.flags = 1;
+    arrow.hotX = 3;
+    arrow.hotY = 4;
+    arrow.picture = GlowPicture(8, 4, {255, 204, 0});
+    EXPECT_EQ(m.resources[1].fields, BitmapRecord(arrow).Bytes());
+    EXPECT_EQ(m.resources[2].fields.substr(12), BitmapFile(RingPicture(6, 6, {0, 255, 0})));
+    EXPECT_EQ(m.resources[3].fields, ByteWriter().U32(10).U32(4).Bytes());
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tools/writers/images.h"
 #include "tools/writers/primitives.h"
@@ -12,9 +13,23 @@ Vec3 P(const OxMesh& m, uint16_t i) {
     return {m.verts[i].pos[0], m.verts[i].pos[1], m.verts[i].pos[2]};
 }
 
+Vec3 Minus(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+float Dot3(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The game's face normal of triangle f: (P2 - P0) x (P1 - P0).
+Vec3 FaceNormal(const OxMesh& m, size_t f) {
+    Vec3 p0 = P(m, m.faces[f]), e1 = Minus(P(m, m.faces[f + 1]), p0), e2 = Minus(P(m, m.faces[f + 2]), p0);
+    return {e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
+}
+
 }  // namespace
 
-TEST(Primitives, EveryTriangleFacesOutwardAsTheGameComputesItsNormal) {
+TEST(Primitives, EveryTrianglesGameNormalPointsIntoTheShapeAndEveryVertexNormalOut) {
     const Vec3 at = {1, 2, 3};
     for (const OxMesh& m :
          {BoxMesh("b", {2, 4, 6}, at), CylinderMesh("c", 1.5f, 3, 7, at), SphereMesh("s", 2, 5, 6, at)}) {
@@ -22,11 +37,13 @@ TEST(Primitives, EveryTriangleFacesOutwardAsTheGameComputesItsNormal) {
         ASSERT_EQ(m.faces.size() % 3, 0u);
         for (size_t f = 0; f < m.faces.size(); f += 3) {
             Vec3 p0 = P(m, m.faces[f]), p1 = P(m, m.faces[f + 1]), p2 = P(m, m.faces[f + 2]);
-            Vec3 e2 = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z}, e1 = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-            Vec3 n = {e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
             Vec3 out = {(p0.x + p1.x + p2.x) / 3 - at.x, (p0.y + p1.y + p2.y) / 3 - at.y,
                         (p0.z + p1.z + p2.z) / 3 - at.z};
-            EXPECT_GT(n.x * out.x + n.y * out.y + n.z * out.z, 0) << m.name << " face " << f / 3;
+            EXPECT_LT(Dot3(FaceNormal(m, f), out), 0) << m.name << " face " << f / 3;
+            for (int k = 0; k < 3; ++k) {
+                const float* n = m.verts[m.faces[f + k]].normal;
+                EXPECT_GT(Dot3({n[0], n[1], n[2]}, out), 0) << m.name << " face " << f / 3;
+            }
         }
         for (const OxVertexRec& v : m.verts) {
             float len =
@@ -42,6 +59,19 @@ TEST(Primitives, EveryTriangleFacesOutwardAsTheGameComputesItsNormal) {
     const OxMesh quad = QuadMesh("q", 2, 4, at);
     EXPECT_EQ(quad.verts[2].pos[2], 5.0f);
     EXPECT_EQ(quad.verts[0].normal[1], 1.0f);
+}
+
+TEST(Primitives, ACubeSeenStraightFromTheFrontKeepsItsTwoFrontTriangles) {
+    // The game keeps a face when (eye - a corner) . normal <= 0.
+    const OxMesh cube = BoxMesh("cube", {2, 2, 2});
+    const Vec3 eye = {0, 0, 10};
+    std::vector<size_t> kept;
+    for (size_t f = 0; f < cube.faces.size(); f += 3)
+        if (Dot3(Minus(eye, P(cube, cube.faces[f])), FaceNormal(cube, f)) <= 0) kept.push_back(f);
+    ASSERT_EQ(kept.size(), 2u);
+    for (size_t f : kept)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(P(cube, cube.faces[f + k]).z, 1.0f);
 }
 
 TEST(Primitives, ADockMarkerIsTheRightAngledTriangleTheModelTypeReads) {
@@ -62,6 +92,11 @@ TEST(Pictures, ProceduralPicturesAreBlueGreenRedRowsFromTheTop) {
     EXPECT_EQ(g.bgr.substr(0, 3), std::string("\x00\x00\x00", 3));
     EXPECT_EQ(g.bgr.substr(3, 3), std::string("\x19\x32\x64", 3));
     EXPECT_EQ(g.bgr.substr(6, 3), std::string("\x32\x64\xC8", 3));
+    // A ring is dark at its centre and its corners and bright three quarters of the way out.
+    const Picture ring = RingPicture(9, 9, {0, 0, 200});
+    EXPECT_EQ(ring.bgr.substr((4 * 9 + 4) * 3, 3), std::string(3, '\0'));
+    EXPECT_EQ(ring.bgr.substr(0, 3), std::string(3, '\0'));
+    EXPECT_GT(static_cast<uint8_t>(ring.bgr[(4 * 9 + 7) * 3]), 100);
     const Picture a = NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 5);
     EXPECT_EQ(a.bgr, NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 5).bgr);
     EXPECT_NE(a.bgr, NoisePicture(16, 16, {0, 0, 0}, {255, 255, 255}, 6).bgr);

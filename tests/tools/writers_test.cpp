@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/testkit/testkit.h"
@@ -64,6 +65,25 @@ TEST(Writers, FilesAreReplacedWholeOrNotAtAll) {
     EXPECT_TRUE(ReadWholeFile(h.Path("keep.bin"), &bytes));
     EXPECT_EQ(bytes, "new");
     EXPECT_FALSE(ReadWholeFile(h.Path("missing"), &bytes));
+
+    // A check of the temporary file that refuses it keeps the old file, and no temporary file
+    // stays behind; one that accepts it sees the new bytes.
+    auto refuse = [](const std::string&, std::string* why) {
+        *why = "not like that";
+        return false;
+    };
+    EXPECT_FALSE(WriteFileReplacing(h.Path("keep.bin"), "newer", &error, refuse));
+    EXPECT_EQ(error, "not like that");
+    EXPECT_EQ(h.ReadFile("keep.bin"), "new");
+    std::string seen;
+    auto accept = [&seen](const std::string& temp, std::string*) { return ReadWholeFile(temp, &seen); };
+    EXPECT_TRUE(WriteFileReplacing(h.Path("keep.bin"), "newest", &error, accept));
+    EXPECT_EQ(seen, "newest");
+    EXPECT_EQ(h.ReadFile("keep.bin"), "newest");
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(h.Dir()))
+        files += e.path().filename() != "MRXLOG.TXT";
+    EXPECT_EQ(files, 1u);
 }
 
 TEST(Writers, TheMenuPartIsSixtyEightBytesAndItsTwoTexts) {

@@ -1,6 +1,8 @@
 // The fuzzing target of the archive: every input is an index file and a data file, opened and
 // read through every query and request the game makes of an archive, with the model types of
-// static records and their object files.
+// static records and their object files, DA effects, the interface resources and the game
+// information, whose bitmaps and cursors are then drawn, and unit and building types with their
+// docks and their clone and build lists.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,15 +12,38 @@
 #include "objects/archive.h"
 #include "tools/fuzz/fuzz_support.h"
 #include "tools/writers/file_out.h"
+#include "ui/widgets/bitmap.h"
+#include "ui/widgets/cursor.h"
 
 namespace {
 
 std::string g_base;
 
 void RemoveFiles() {
+    const std::string dir = g_base.substr(0, g_base.rfind('/'));
     ::unlink((g_base + ".DIX").c_str());
     ::unlink((g_base + ".KDF").c_str());
+    ::unlink((dir + "/MapDef.txt").c_str());
+    ::unlink((dir + "/MRXLOG.TXT").c_str());
     ::rmdir(g_base.substr(0, g_base.rfind('/')).c_str());
+}
+
+// Draws every bitmap and cursor that loaded, whole and clipped, partly outside the clip.
+void Draw(QKdfArchive& a) {
+    IDirectDrawSurface4* dest = FuzzDestination();
+    const RECT clip{4, 4, 60, 60};
+    for (int i = 0; i < a.EntryCount(); ++i) {
+        const LONG id = a.Entry(i).id;
+        if (id <= 0 || id >= kKdfMaxEntries || !a.Slot(id).object || a.Slot(id).failed) continue;
+        if (auto* b = dynamic_cast<QBitmap*>(a.Slot(id).object)) {
+            b->BltFast(2, 10, dest, 0);
+            b->BltFastClipped(50, -20, dest, clip, b->hotX, b->hotY, 0);
+        } else if (auto* c = dynamic_cast<QCursor*>(a.Slot(id).object)) {
+            for (int k = 0; k < 3; ++k)
+                c->Advance();
+            c->Draw(0, 0, dest, clip);
+        }
+    }
 }
 
 void Exercise(QKdfArchive& a) {
@@ -46,6 +71,7 @@ void Exercise(QKdfArchive& a) {
         a.LoadObject(a.Entry(0).id, 1);
         a.LoadRecord(a.Entry(n - 1).id, 1, KIND_DA);
     }
+    Draw(a);
 }
 
 }  // namespace
@@ -54,6 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/murrox-fuzz-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
     g_base = std::string(dir) + "/f";
+    // Every terrain load writes "MapDef.txt" into the working folder.
+    if (::chdir(dir) != 0) std::abort();
     std::atexit(RemoveFiles);
     StartTextureDevice();
     return 0;

@@ -10,19 +10,30 @@
 #include "shell/startup.h"
 #include "tests/objects/test_kind.h"
 #include "tools/mrxdata/texture_device.h"
+#include "shell/frame.h"
+#include "shell/startup_sound.h"
 #include "ui/button_def.h"
+#include "ui/widgets/bitmap.h"
+#include "ui/widgets/cursor.h"
+#include "units/building.h"
+#include "units/game_info.h"
 #include "units/static_type.h"
+#include "units/unit.h"
 #include "world/da.h"
+#include "world/terrain.h"
 
-// The game's log and error box: the readers' messages are not wanted while fuzzing.
+// The game's log, error box and loading lines: the readers' messages are not wanted while fuzzing.
 void Log(const char*) {}
 void ErrorBox(const char*) {}
+void LoadingLog(const char*, float) {}
 
 // The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
 LPDIRECT3D3 g_pD3D = nullptr;
 LPDIRECT3DDEVICE3 g_pD3DDevice = nullptr;
+LPDIRECTSOUND g_pDS = nullptr;  // no sound: the game information's sounds are not loaded
 QSystemInfo g_sysInfo;
+float g_frameTime = 0.05f;  // the cursors' animation step
 
 void StartTextureDevice() {
     static auto* device = new TextureDevice;
@@ -36,16 +47,38 @@ void ResetTextures() {
     textureMan.Init();
 }
 
-// The tests' own kind with its references and lists, the QMenu part and buttons, a second kind
-// for references of the wrong kind, static types with their models, and DA effects (under the
-// cursor's kind, since the tests' kind has the DA's).
+// The tests' own kind with its references and lists, the QMenu part, a second kind for
+// references of the wrong kind (the spell's), static types with their models, DA effects (under
+// the level's kind, since the tests' kind has the DA's), terrains, the interface resources and
+// the game information under their own kinds, and the unit and building types with their
+// player-object parts.
 void RegisterGameKinds() {
     RegisterTestKind();
-    RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) TestDef; });
+    RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
     RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QMenu; });
-    RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
-    RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QDA; });
+    RegisterKdfKind(KIND_TERRAIN, []() -> QResource* { return new (std::nothrow) QTerrain; });
+    RegisterKdfKind(kFuzzDAKind, []() -> QResource* { return new (std::nothrow) QDA; });
+    RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) QBitmap; });
+    RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QCursor; });
+    RegisterKdfKind(KIND_GAMEINFO, []() -> QResource* { return new (std::nothrow) QGameInfo; });
+    RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
+    RegisterKdfKind(KIND_UNIT, []() -> QResource* { return new (std::nothrow) QUnitType; });
+    RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
+}
+
+IDirectDrawSurface4* FuzzDestination() {
+    static IDirectDrawSurface4* surface = [] {
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        d.dwWidth = d.dwHeight = 64;
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        IDirectDrawSurface4* s = nullptr;
+        if (g_pDD4) g_pDD4->CreateSurface(&d, &s, nullptr);
+        return s;
+    }();
+    return surface;
 }
 
 std::string PackInput(const std::string& index, const std::string& data) {

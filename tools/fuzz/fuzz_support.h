@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "host/api.h"
+#include "objects/resource.h"
+
+// The kinds the fuzzing targets give the tests' second kind and the DA effects.
+constexpr DWORD kFuzzSecondKind = KIND_SPELL;
+constexpr DWORD kFuzzDAKind = KIND_LEVEL;
+
 // An archive input is u16 length of the index file, the index file, then the data file.
 std::string PackInput(const std::string& index, const std::string& data);
 // Splits an input; false when it is too short to hold the length.
@@ -14,3 +21,5 @@ bool UnpackInput(const uint8_t* bytes, size_t size, std::string* index, std::str
 void StartTextureDevice();
 // Releases every texture the texture manager holds and empties it.
 void ResetTextures();
+// A 64 x 64 surface that the interface resources are drawn onto (after StartTextureDevice).
+IDirectDrawSurface4* FuzzDestination();

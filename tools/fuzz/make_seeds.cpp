@@ -9,9 +9,11 @@
 #include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
 #include "tools/writers/file_out.h"
+#include "tools/writers/interface_writer.h"
 #include "tools/writers/kdf_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
+#include "tools/writers/terrain_writer.h"
 
 namespace {
 
@@ -81,21 +83,130 @@ ByteWriter Static(const std::string& model) {
     return w.U32(0).Str("as_wave").Str("").Str("");
 }
 
+// A small terrain: ground with a texture, water with alpha over a river bottom, a fog layer, a
+// sky and a moon, a texture passed over and one of width 0; with a stored grid when asked.
+ByteWriter Terrain(bool grid) {
+    TerrainSource t;
+    t.base[0] = 0.5f;
+    t.groundDA = 1;
+    AddTerrainMesh(t, FlatGroundMesh("riverbottom", 4, 4, 12, 12, -1, 4), 0x06);
+    TerrainMeshSource water = FlatGroundMesh("water", 4, 4, 12, 12, 1, 4);
+    water.alpha = 0.5f;
+    AddTerrainMesh(t, water, 0x06, 2);
+    TerrainMeshSource fog = FlatGroundMesh("foglayer", 0, 0, 8, 8, 20, 4, true);
+    fog.alpha = 0.3f;
+    AddTerrainMesh(t, fog);
+    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 16, 16, 40, 8, true));
+    AddTerrainMesh(t, UprightQuadMesh("moon", {8, 30, 8}, 4, 1, 0));
+    TerrainMeshSource land = FlatGroundMesh("land", 0, 0, 16, 16, 0, 8);
+    land.texture = 0;
+    AddTerrainMesh(t, land, 0x0B);
+    t.textures = {{4, 4, std::string(48, '\x60')}, {2, 2, std::string(12, '\x10')}, {0, 0, ""}};
+    t.meshes[1].texture = 2;
+    if (grid) {
+        t.gridFlag = 1;
+        t.grid = std::string(kTerrainGridSize, '\0');
+        t.grid.replace(1024 * 20, 2, std::string("\x00\x0B", 2));
+    }
+    return TerrainRecord(t);
+}
+
+// A unit or building type: the menu part, a model type's numbers with the model, and the
+// player-object part.
+ByteWriter Owned(const std::string& model, const PlayerObjFields& p) {
+    ByteWriter w = Menu(0);
+    ModelTypeFields t;
+    t.hitPoints = 20;
+    t.radius = 1;
+    WriteModelTypePart(w, t, model);
+    WritePlayerObjPart(w, p);
+    return w;
+}
+
+// Unit and building types whose build and clone lists name each other, an id of no record and
+// an id of another kind, with docks of every kind and the two unused lists.
+KdfWriter OwnedTypes() {
+    PlayerObjFields murrox;
+    murrox.poFlags = 0x28;
+    murrox.attackDamage[0] = 3;
+    murrox.docks[0] = {1, {5, 6}};
+    murrox.docks[1] = {2, {7}};
+    murrox.docks[3] = {3, {}};
+    murrox.listA = {1};
+    murrox.buildIds = {2, 3};
+    murrox.listD = {9, 9};
+    PlayerObjFields mill;
+    mill.cloneIds = {1, 4};
+    PlayerObjFields plant;
+    plant.cloneIds = {1, 99};  // no record has 99
+    PlayerObjFields bat;
+    bat.buildIds = {5};  // a static type
+    bat.cloneIds = {1};
+    KdfWriter w;
+    w.Add(1, KIND_UNIT, "Murrox", "", Owned(Models()[0], murrox));
+    w.Add(2, KIND_BUILDING, "Mill", "", Owned("", mill));
+    w.Add(3, KIND_BUILDING, "Plant", "", Owned("", plant));
+    w.Add(4, KIND_UNIT, "Bat", "", Owned("", bat));
+    w.Add(5, KIND_STATIC, "Rock", "", Static(""));
+    return w;
+}
+
+ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 0) {
+    BitmapSource b;
+    b.flags = flags;
+    b.hotX = b.hotY = hot;
+    b.picture = std::move(p);
+    b.colorsUsed = colorsUsed;
+    return BitmapRecord(b);
+}
+
+// Bitmaps (plain, keyed, in video memory, with colour entries), cursors of two frames and of
+// none, buttons and the game information naming all of them, a sound and a wrong kind among them.
+KdfWriter Interface() {
+    KdfWriter w;
+    w.Add(1, KIND_BITMAP, "BMPPlain", "", Bitmap(0, 0, CheckerPicture(6, 3, {255, 0, 0}, {0, 0, 0}, 2)));
+    w.Add(2, KIND_BITMAP, "BMPKeyed", "", Bitmap(1, 4, GlowPicture(8, 8, {255, 255, 0}), 2));
+    w.Add(3, KIND_BITMAP, "BMPVideo", "", Bitmap(3, -2, GradientPicture(5, 4, {0, 0, 0}, {0, 0, 255}, false)));
+    CursorSource two;
+    two.frames = {2, 3};
+    w.Add(4, KIND_CURSOR, "CurSysMenu", "", CursorRecord(two));
+    w.Add(5, KIND_CURSOR, "CurNone", "", CursorRecord(CursorSource()));
+    w.Add(6, KIND_BUTTON, "Issue", "", ButtonRecord({1, 2, 1, 2, 3, 4}));
+    w.Add(7, KIND_BUTTON, "Empty", "", ButtonRecord({0, 0, 0, 9, 4, 0}));
+    w.Add(8, KIND_SOUND, "SNDClick", "", ByteWriter().U32(1));
+    GameInfoSource g;
+    g.ids = {1, 2};
+    g.text = "info";
+    g.loadingBmp = 1;
+    g.requiredRes = 3;
+    g.sounds[0] = 8;
+    g.panelBmp = 2;
+    g.resBarBmp[0] = 1;
+    g.resBarBmp[1] = 4;
+    g.extraBmp = 5;
+    g.cursorRes = 4;
+    g.buttonImages[0] = 6;
+    g.buttonImages[17] = 7;
+    g.panelRes[3] = 1;
+    w.Add(9, KIND_GAMEINFO, "GAME_INFO", "", GameInfoRecord(g));
+    return w;
+}
+
 std::vector<KdfWriter> Archives() {
     std::vector<KdfWriter> out;
     KdfWriter basic;
     basic.Add(1, KIND_DA, "DASysLBolt", "bolt", TestFields(1, 2, {3}, 7));
-    basic.Add(2, KIND_BITMAP, "Picture", "", TestFields(2));
+    basic.Add(2, kFuzzSecondKind, "Picture", "", TestFields(2));
     basic.Add(3, KIND_DA, "Item", "", TestFields(3, 3, {1, 3}));
     basic.Add(4, KIND_EXPLOSION, "Hut", "", Menu(5));
-    basic.Add(5, KIND_BUTTON, "HutButton", "");
+    basic.Add(5, KIND_BUTTON, "HutButton", "", ButtonRecord({0, 3, 0, 0, 0, 0}));
     basic.Add(6, KIND_SOUND, "NoClass", "");
     out.push_back(basic);
 
     KdfWriter odd;
     uint32_t at = odd.Add(7, KIND_DA, "First", "", TestFields(7, 7, {7}));
     odd.Add(7, KIND_DA, "Second", "", TestFields(8, 2, {2}));
-    odd.Add(2, KIND_BITMAP, "Wrong", "", TestFields(9));
+    odd.Add(2, kFuzzSecondKind, "Wrong", "", TestFields(9));
     odd.AddEntry("  +9", at);
     odd.AddEntry("2048", at);
     odd.AddEntry("00000000000000000001", at);
@@ -115,15 +226,23 @@ std::vector<KdfWriter> Archives() {
     statics.Add(3, KIND_STATIC, "Tower again", "", Static(Models()[0]));
     out.push_back(statics);
 
-    // DA effects, under the cursor's kind in the fuzzing targets.
+    // DA effects, under the level's kind in the fuzzing targets.
     DASource flash;
     flash.flags = 0x1C;
     flash.frames = {SolidFrame(0.1f, 2, 4, 4, {255, 128, 0}), SolidFrame(0.2f, 1, 2, 8, {0, 0, 0})};
     KdfWriter effects;
-    effects.Add(1, KIND_CURSOR, "DAFlash", "", DARecord(flash));
-    effects.Add(2, KIND_CURSOR, "ts2Glow", "", DARecord(flash));
-    effects.Add(3, KIND_CURSOR, "DANone", "", DARecord(DASource()));
+    effects.Add(1, kFuzzDAKind, "DAFlash", "", DARecord(flash));
+    effects.Add(2, kFuzzDAKind, "ts2Glow", "", DARecord(flash));
+    effects.Add(3, kFuzzDAKind, "DANone", "", DARecord(DASource()));
     out.push_back(effects);
+
+    for (bool grid : {false, true}) {
+        KdfWriter terrain;
+        terrain.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(grid));
+        out.push_back(terrain);
+    }
+    out.push_back(Interface());
+    out.push_back(OwnedTypes());
     return out;
 }
 

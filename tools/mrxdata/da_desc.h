@@ -8,10 +8,12 @@
 //                              brightness, any other value a constant alpha (default 0)
 //     frame DURATION SIZE PICTURE...
 //                              a frame: the seconds it is shown, its edge length and its picture
-//                              (tools/mrxdata/picture_words.h; "none" is refused)
+//                              (tools/mrxdata/picture_words.h: at most 2048 pixels a side, and
+//                              no word after it; "none" is refused)
 //     extras E0 E1             the two numbers without effect of the last frame
 //
-// Frames keep the order of their lines. The manifest names a description with "da=PATH".
+// Frames keep the order of their lines. The manifest names a description with "da=PATH"; the
+// built record is read back with the game's DA reader before the archive is reported.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/manifest.h"
+#include "tools/mrxdata/reader_checks.h"
 #include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
 
@@ -18,12 +19,20 @@ int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::
         return 1;
     }
     KdfWriter writer(m.indexHeader, m.dataHeader);
+    std::vector<BuiltRecord> built;
     for (const ManifestResource& r : m.resources) {
         ByteWriter fields;
         fields.Raw(r.fields);
         writer.Add(r.id, r.kind, r.name, r.second, fields);
+        built.push_back({r.id, r.kind, r.name, r.second, r.parts, r.line});
     }
-    if (!writer.Write(outBase, &error)) {
+    // The game reads the pair back before it replaces the old one.
+    auto readBack = [&](const std::string& tempBase, std::string* why) {
+        if (ReadArchiveBack(tempBase, built, why)) return true;
+        *why = manifest + ": " + *why;
+        return false;
+    };
+    if (!writer.Write(outBase, &error, readBack)) {
         err << "mrxdata kdf: " << error << "\n";
         return 1;
     }

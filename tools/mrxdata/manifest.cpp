@@ -8,7 +8,9 @@
 #include <strings.h>
 
 #include "tools/mrxdata/da_desc.h"
+#include "tools/mrxdata/manifest_fields.h"
 #include "tools/mrxdata/model_desc.h"
+#include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/file_out.h"
@@ -21,8 +23,10 @@ const char* const kKindNames[] = {nullptr,      "bitmap",  "sound", "",         
                                   "static",     "terrain", "level", "gameinfo", "button"};
 constexpr uint32_t kLastKind = 18;
 
-// One field word: TYPE=VALUES.
-bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out, std::string* error) {
+// One field word: TYPE=VALUES. A part built from a description adds the check of its reader.
+bool AppendField(const std::string& word, const std::string& folder, ByteWriter* out, ManifestResource* r,
+                 std::string* error) {
+    std::vector<PartCheck>* parts = &r->parts;
     size_t eq = word.find('=');
     if (eq == std::string::npos) {
         *error = "\"" + word + "\" is not a field (TYPE=VALUE)";
@@ -30,19 +34,29 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
     }
     std::string type = word.substr(0, eq), value = word.substr(eq + 1);
     if (type == "str") {
+        if (!FitsTextField(value, kStringFieldLimit, error)) return false;
         out->Str(value);
+        return true;
+    }
+    if (type == "bmp") return AppendBitmapField(value, folder, out, error);
+    if (type == "id") {
+        AppendNameRef(value, out, r);
         return true;
     }
     if (type == "da") {
         DASource da;
         if (!ReadDADescription(InFolder(folder, value), &da, error)) return false;
+        parts->push_back({out->Size(), ReadDAPart});
         out->Raw(DARecord(da));
         return true;
     }
     if (type == "model") {
         ModelDescription d;
         if (!ReadModelDescription(InFolder(folder, value), &d, error)) return false;
-        WriteModelTypePart(*out, d.type, WriteOx(d.model));
+        const std::string objectFile = WriteOx(d.model);
+        WriteModelTypePart(*out, d.type, objectFile);
+        parts->push_back({out->Size() - objectFile.size(), ReadModelPart});
+        parts->push_back({0, ReadWholeRecord});
         return true;
     }
     if (type == "file") {
@@ -93,12 +107,19 @@ bool ParseResource(const std::vector<std::string>& w, const std::string& folder,
         *error = "the id \"" + w[3] + "\" is not a number from 1 to 2047";
         return false;
     }
+    if (!FitsTextField(w[1], kNameLimit, error) || !FitsTextField(w[2], kSecondLimit, error)) return false;
     r->name = w[1];
     r->second = w[2];
     r->id = static_cast<int32_t>(id);
     ByteWriter fields;
-    for (size_t i = 4; i < w.size(); ++i)
-        if (!AppendField(w[i], folder, &fields, error)) return false;
+    for (size_t i = 4; i < w.size(); ++i) {
+        // A terrain's names may name resources of later lines: it is built once all are known.
+        if (w[i].rfind("terrain=", 0) == 0) {
+            r->terrains.emplace_back(fields.Size(), InFolder(folder, w[i].substr(8)));
+            continue;
+        }
+        if (!AppendField(w[i], folder, &fields, r, error)) return false;
+    }
     r->fields = fields.Bytes();
     return true;
 }
@@ -128,6 +149,7 @@ bool ParseManifest(const std::string& text, const std::string& folder, Manifest*
         if (words[0] == "index-header" || words[0] == "data-header") {
             bool ok = words.size() == 2;
             if (!ok) *why = words[0] + " takes one text";
+            ok = ok && FitsTextField(words[1], kHeaderLimit, why);
             (words[0] == "index-header" ? out->indexHeader : out->dataHeader) = ok ? words[1] : "";
             return ok;
         }
@@ -141,5 +163,6 @@ bool ParseManifest(const std::string& text, const std::string& folder, Manifest*
         out->resources.push_back(std::move(r));
         return true;
     };
-    return ForEachStatement(text, statement, error);
+    return ForEachStatement(text, statement, error) && ResolveNameRefs(out, error) &&
+           BuildManifestTerrains(out, error);
 }

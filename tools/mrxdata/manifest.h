@@ -16,20 +16,52 @@
 //                                                       (tools/mrxdata/da_desc.h)
 //     model=PATH                                        a model type's numbers, events and object
 //                                                       file from a model description
-//                                                       (tools/mrxdata/model_desc.h)
+//                                                       (tools/mrxdata/model_desc.h); a unit or
+//                                                       building type's player-object part
+//                                                       follows it as typed words: u32= poFlags,
+//                                                       i32= the three pairs, per dock u8= kind
+//                                                       and u32= count and ids, u32= count and
+//                                                       ids of the lists A, build, clone, D
+//     terrain=PATH                                      a terrain entry from a terrain description
+//                                                       (tools/mrxdata/terrain_desc.h), its names
+//                                                       resolved against this manifest
+//     bmp="PICTURE"                                     a picture (tools/mrxdata/picture_words.h,
+//                                                       e.g. bmp="glow 32 32 FFCC00") as a 24-bit
+//                                                       Windows bitmap file
+//     id=NAME                                           u32: the id of the manifest's resource of
+//                                                       that name (exactly one must have it)
+//
+// Names, second strings, headers and str= strings have at most 2047 characters, the fields of
+// the game's readers (tools/mrxdata/reader_limits.h); a longer one is refused at its line. Once
+// written, the archive is read back with the game's readers, each part built from a description
+// with the reader of that part (tools/mrxdata/reader_checks.h), before it replaces the old pair.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "tools/mrxdata/reader_checks.h"
+
+// A field that names another resource: where its id goes in the fields.
+struct ManifestNameRef {
+    size_t offset = 0;
+    std::string name;
+};
 
 struct ManifestResource {
     uint32_t kind = 0;
     std::string name;
     std::string second;
     int32_t id = 0;
-    std::string fields;  // the bytes after the two strings
+    std::string fields;            // the bytes after the two strings
+    std::vector<PartCheck> parts;  // the parts built from descriptions, read back once written
     int line = 0;
+    std::vector<ManifestNameRef> nameRefs;  // filled in once every resource is read
+    // Terrain descriptions named in the fields, built once every name of the manifest is known
+    // (after the named ids): where their bytes go in `fields`, and the path.
+    std::vector<std::pair<size_t, std::string>> terrains;
 };
 
 struct Manifest {
@@ -41,6 +73,22 @@ struct Manifest {
 // Reads a manifest's text; files named by "file=" are read from `folder`. False with the line
 // and the reason in `error`.
 bool ParseManifest(const std::string& text, const std::string& folder, Manifest* out, std::string* error);
+
+// A resource that names in text sources resolve to, and such names by their upper-cased text.
+struct ResourceName {
+    int32_t id = 0;
+    uint32_t kind = 0;
+};
+using ResourceNames = std::map<std::string, ResourceName>;
+// The key of a name in ResourceNames: names match without regard to case.
+std::string ResourceKey(const std::string& name);
+
+// The names of a manifest's resources with their ids and kinds, without building any field
+// (the first of a name counts); false with the line and the reason.
+bool ParseManifestNames(const std::string& text, ResourceNames* out, std::string* error);
+// Builds the terrain entries a parsed manifest names, their names resolved against it; false
+// with the line and the reason.
+bool BuildManifestTerrains(Manifest* m, std::string* error);
 
 // The kind code of a kind's name or number; false when it names no archive kind.
 bool ParseKind(const std::string& word, uint32_t* kind);

@@ -1,5 +1,6 @@
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/model_desc.h"
+#include "tools/mrxdata/reader_checks.h"
 #include "tools/writers/file_out.h"
 
 int RunModelCommand(const std::string& description, const std::string& out, std::ostream& os,
@@ -10,7 +11,13 @@ int RunModelCommand(const std::string& description, const std::string& out, std:
         err << "mrxdata model: " << error << "\n";
         return 1;
     }
-    if (!WriteFileReplacing(out, WriteOx(d.model), &error)) {
+    // The game reads the file back before it replaces the old one.
+    auto readBack = [&description](const std::string& temp, std::string* why) {
+        if (ReadObjectFileAt(temp, why)) return true;
+        *why = description + ": " + *why;
+        return false;
+    };
+    if (!WriteFileReplacing(out, WriteOx(d.model), &error, readBack)) {
         err << "mrxdata model: " << error << "\n";
         return 1;
     }

@@ -4,7 +4,9 @@
 #include <map>
 #include <strings.h>
 
+#include "objects/ox_reader.h"
 #include "tools/mrxdata/picture_words.h"
+#include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
 #include "tools/writers/file_out.h"
 #include "tools/writers/images.h"
@@ -16,10 +18,11 @@ class DescriptionParser {
 public:
     DescriptionParser(const std::string& folder, ModelDescription* out) : folder_(folder), d_(*out) {}
 
-    bool Statement(const std::vector<std::string>& w) {
+    bool Statement(const std::vector<std::string>& w, int line) {
+        line_ = line;
         const std::string& s = w[0];
         if (s == "paths") return Paths(w);
-        if (s == "second") return Need(w, 2) && (d_.model.second = w[1], true);
+        if (s == "second") return Second(w);
         if (s == "texture") return Texture(w);
         if (s == "frame") return Frame(w);
         if (s == "mesh") return Mesh(w);
@@ -32,7 +35,20 @@ public:
     }
 
     // The set tracks of frames that got no key in a set: their first base key (or the identity).
-    void Finish() {
+    // False when the model would have no top frame, which the game's reader refuses.
+    bool Finish() {
+        bool top = false;
+        for (const OxFrame& f : d_.model.frames)
+            top = top || f.parent == 0;
+        if (!top) {
+            const std::string lack =
+                " (the game's object-file reader stops at step " + std::to_string(OX_NO_TOP_FRAME) + ")";
+            why = d_.model.frames.empty()
+                      ? "the description gives no frame, so the model has no top frame" + lack
+                      : "line " + std::to_string(firstFrameLine_) +
+                            ": no frame has parent 0, so the model has no top frame" + lack;
+            return false;
+        }
         for (OxSet& set : d_.model.sets)
             for (size_t i = 0; i < set.tracks.size(); ++i)
                 if (set.tracks[i].empty()) {
@@ -40,6 +56,7 @@ public:
                     k.number = 0;
                     set.tracks[i].push_back(k);
                 }
+        return true;
     }
 
     std::string why;
@@ -53,6 +70,13 @@ private:
     bool Need(const std::vector<std::string>& w, size_t n) {
         if (w.size() >= n) return true;
         return Error("\"" + w[0] + "\" needs " + std::to_string(n - 1) + " words");
+    }
+
+    // A statement of exactly n words.
+    bool Exactly(const std::vector<std::string>& w, size_t n) {
+        if (!Need(w, n)) return false;
+        if (w.size() > n) return Error("\"" + w[n] + "\" is one word too many");
+        return true;
     }
 
     bool Int(const std::string& text, int64_t lo, int64_t hi, int64_t* v) {
@@ -99,14 +123,22 @@ private:
     }
 
     bool Paths(const std::vector<std::string>& w) {
-        if (!Need(w, 2)) return false;
+        if (!Exactly(w, 2)) return false;
         if (w[1] != "on" && w[1] != "off") return Error("paths is on or off");
         d_.model.paths = w[1] == "on";
         return true;
     }
 
+    bool Second(const std::vector<std::string>& w) {
+        if (!Exactly(w, 2) || !FitsTextField(w[1], kModelSecondLimit, &why)) return false;
+        d_.model.second = w[1];
+        return true;
+    }
+
     bool Texture(const std::vector<std::string>& w) {
-        if (!Need(w, 3)) return false;
+        if (!Need(w, 3) || !FitsTextField(w[1], kTexturePathLimit, &why) ||
+            !WithinLimit(d_.model.textures.size() + 1, kModelTextures, &why))
+            return false;
         Picture p;
         if (!ParsePictureWords(w, 2, folder_, &p, &why)) return false;
         for (const std::string& name : textureNames_)
@@ -130,6 +162,14 @@ private:
         if (opt.count("pivot") && !Floats(opt["pivot"], f.pivot, 3)) return false;
         if (FrameIndexQuiet(w[1]) >= 0) return Error("the frame \"" + w[1] + "\" is given twice");
         if (!d_.model.sets.empty()) return Error("frames come before the first set");
+        if (!FitsTextField(w[1], kFrameNameLimit, &why) ||
+            !WithinLimit(d_.model.frames.size() + 1, kModelFrames, &why))
+            return false;
+        if (id < 1 || id > kOxMaxFrames)
+            return Error("a frame's number runs from 1 to " + std::to_string(kOxMaxFrames));
+        for (const OxFrame& other : d_.model.frames)
+            if (other.id == f.id) return Error("the frame number " + w[2] + " is given twice");
+        if (d_.model.frames.empty()) firstFrameLine_ = line_;
         d_.model.frames.push_back(f);
         return true;
     }
@@ -176,7 +216,7 @@ private:
     }
 
     bool Mesh(const std::vector<std::string>& w) {
-        if (!Need(w, 4)) return false;
+        if (!Need(w, 4) || !FitsTextField(w[2], kMeshNameLimit, &why)) return false;
         int frame = FrameIndex(w[1]);
         if (frame < 0) return false;
         // The options may stand anywhere after the shape's sizes; "at" is needed first.
@@ -210,7 +250,7 @@ private:
     bool Dock(const std::vector<std::string>& w) {
         int64_t n;
         Vec3 at, dir, up;
-        if (!Need(w, 6) || !Int(w[1], 1, 4, &n)) return false;
+        if (!Exactly(w, 6) || !Int(w[1], 1, 4, &n)) return false;
         int frame = FrameIndex(w[2]);
         if (frame < 0 || !Vector(w[3], &at) || !Vector(w[4], &dir) || !Vector(w[5], &up)) return false;
         // The game finds the marker's corner between the triangle's two shorter edges: only a
@@ -239,16 +279,17 @@ private:
         for (const auto& [key, value] : opt)
             if (key != "pos" && key != "rot" && key != "scale")
                 return Error("unknown key option \"" + key + "\"");
-        if (d_.model.sets.empty())
-            d_.model.frames[frame].baseKeys.push_back(k);
-        else
-            d_.model.sets.back().tracks[frame].push_back(k);
+        std::vector<OxKey>& track =
+            d_.model.sets.empty() ? d_.model.frames[frame].baseKeys : d_.model.sets.back().tracks[frame];
+        if (!WithinLimit(track.size() + 1, d_.model.sets.empty() ? kBaseKeys : kSetKeys, &why)) return false;
+        track.push_back(k);
         return true;
     }
 
     bool Set(const std::vector<std::string>& w) {
-        if (!Need(w, 2)) return false;
-        if (w[1].size() > 31) return Error("a set's name has at most 31 characters");
+        if (!Exactly(w, 2) || !FitsTextField(w[1], kSetNameLimit, &why) ||
+            !WithinLimit(d_.model.sets.size() + 1, kModelSets, &why))
+            return false;
         d_.model.sets.push_back({w[1], std::vector<std::vector<OxKey>>(d_.model.frames.size())});
         return true;
     }
@@ -324,7 +365,7 @@ private:
     }
 
     bool Event(const std::vector<std::string>& w) {
-        if (!Need(w, 4)) return false;
+        if (!Need(w, 4) || (w.size() > 5 && !Exactly(w, 5))) return false;
         int64_t set = -1, code, param = 0;
         if (w[1] == "AS_BASE") set = 0;
         for (size_t i = 0; set < 0 && i < d_.model.sets.size(); ++i)
@@ -343,6 +384,8 @@ private:
     std::string folder_;
     ModelDescription& d_;
     std::vector<std::string> textureNames_;
+    int line_ = 0;            // the line of the statement in hand
+    int firstFrameLine_ = 0;  // the line of the first "frame"
 };
 
 }  // namespace
@@ -351,14 +394,15 @@ bool ParseModelDescription(const std::string& text, const std::string& folder, M
                            std::string* error) {
     *out = ModelDescription{};
     DescriptionParser p(folder, out);
-    auto statement = [&p](const std::vector<std::string>& w, int, std::string* why) {
-        if (p.Statement(w)) return true;
+    auto statement = [&p](const std::vector<std::string>& w, int line, std::string* why) {
+        if (p.Statement(w, line)) return true;
         *why = p.why;
         return false;
     };
     if (!ForEachStatement(text, statement, error)) return false;
-    p.Finish();
-    return true;
+    if (p.Finish()) return true;
+    *error = p.why;
+    return false;
 }
 
 bool ReadModelDescription(const std::string& path, ModelDescription* out, std::string* error) {

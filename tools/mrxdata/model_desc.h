@@ -28,6 +28,14 @@
 //     event SET KEY CODE [PARAM]   an animation event: SET is AS_BASE, a set's name or its number
 //
 // Frames keep the order of their "frame" lines, meshes and keys the order of theirs.
+//
+// The description is refused at the line that passes a bound of the game's object-file reader
+// (tools/mrxdata/reader_limits.h): at most 64 textures, 20 frames numbered 1 to 20 (each number
+// once), 254 base keys and 255 keys in a set a frame, and 254 sets; names of at most 511
+// characters for textures (their paths in the file), 1023 for frames, 63 for meshes and 31 for
+// sets; pictures of at most 2048 pixels a side (tools/mrxdata/picture_words.h). One frame must
+// have parent 0. A statement takes no words beyond its own. The built object file is read back
+// with the game's reader before it is reported.
 #pragma once
 
 #include <string>

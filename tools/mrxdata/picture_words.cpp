@@ -1,5 +1,8 @@
 #include "tools/mrxdata/picture_words.h"
 
+#include <algorithm>
+
+#include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
 
 namespace {
@@ -13,6 +16,13 @@ bool Need(const std::vector<std::string>& w, size_t n, std::string* why) {
 bool Int(const std::string& text, int64_t lo, int64_t hi, int64_t* v, std::string* why) {
     if (ParseInteger(text, lo, hi, v)) return true;
     *why = "\"" + text + "\" is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return false;
+}
+
+// Every word up to `used` belongs to the picture; any after them is one too many.
+bool NoneAfter(const std::vector<std::string>& w, size_t used, std::string* why) {
+    if (w.size() <= used) return true;
+    *why = "\"" + w[used] + "\" is one word too many";
     return false;
 }
 
@@ -33,24 +43,32 @@ bool ParsePictureWords(const std::vector<std::string>& w, size_t at, const std::
     *out = Picture{};
     if (!Need(w, at + 1, why)) return false;
     const std::string& kind = w[at];
-    if (kind == "none") return true;
-    if (kind == "picture") return Need(w, at + 2, why) && ReadPicture(InFolder(folder, w[at + 1]), out, why);
-    if (kind != "checker" && kind != "gradient" && kind != "noise" && kind != "glow") {
+    if (kind == "none") return NoneAfter(w, at + 1, why);
+    if (kind == "picture")
+        return Need(w, at + 2, why) && NoneAfter(w, at + 2, why) &&
+               ReadPicture(InFolder(folder, w[at + 1]), out, why, kMaxPictureSide);
+    if (kind != "checker" && kind != "gradient" && kind != "noise" && kind != "glow" && kind != "ring") {
         *why = "unknown texture kind \"" + kind + "\"";
         return false;
     }
-    bool glow = kind == "glow";
+    const bool oneColour = kind == "glow" || kind == "ring";
+    // A glow may name the radius at which it reaches black (a number above 0; any other word
+    // after it is one too many).
+    float radius = 0;
+    const bool radiusGiven = kind == "glow" && w.size() > at + 4 && ParseFloat(w[at + 4], &radius) && radius > 0;
     int64_t width, height;
     Rgb a{}, b{};
-    if (!Need(w, at + (glow ? 4 : 5), why) || !Int(w[at + 1], 1, 65535, &width, why) ||
+    if (!Need(w, at + (oneColour ? 4 : 5), why) || !Int(w[at + 1], 1, 65535, &width, why) ||
         !Int(w[at + 2], 1, 65535, &height, why) || !ParseColour(w[at + 3], &a, why) ||
-        (!glow && !ParseColour(w[at + 4], &b, why)))
+        (!oneColour && !ParseColour(w[at + 4], &b, why)) ||
+        !WithinLimit(static_cast<size_t>(std::max(width, height)), kPictureSide, why) ||
+        !NoneAfter(w, at + (oneColour ? (radiusGiven ? 5 : 4) : 6), why))
         return false;
     const int W = static_cast<int>(width), H = static_cast<int>(height);
-    const bool more = w.size() > at + 5;
+    const bool more = !oneColour && w.size() > at + 5;
     int64_t extra = 0;
-    if (glow) {
-        *out = GlowPicture(W, H, a);
+    if (oneColour) {
+        *out = kind == "ring" ? RingPicture(W, H, a) : GlowPicture(W, H, a, radius);
     } else if (kind == "checker") {
         if (more && !Int(w[at + 5], 1, 65535, &extra, why)) return false;
         *out = CheckerPicture(W, H, a, b, more ? static_cast<int>(extra) : 8);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "objects/frame.h"
@@ -93,7 +94,12 @@ int RunShowCommand(const std::string& path, std::ostream& out, std::ostream& err
     }
     QFile file;
     if (file.OpenMapped(path.c_str()) != 0) {
-        err << "mrxdata show: " << path << ": cannot be read\n";
+        // An empty file cannot be mapped; the reader would stop at its first read.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0)
+            err << "mrxdata show: " << path << ": the object file fails at step " << OX_MAGIC_READ << "\n";
+        else
+            err << "mrxdata show: " << path << ": cannot be read\n";
         return 1;
     }
     QFrame root;

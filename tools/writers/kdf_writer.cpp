@@ -1,5 +1,7 @@
 #include "tools/writers/kdf_writer.h"
 
+#include <cstdio>
+
 #include "tools/writers/file_out.h"
 
 KdfWriter::KdfWriter(std::string indexHeader, std::string dataHeader) : indexHeader_(std::move(indexHeader)) {
@@ -33,7 +35,27 @@ std::string KdfWriter::IndexBytes() const {
     return index.Bytes();
 }
 
-bool KdfWriter::Write(const std::string& base, std::string* error) const {
-    return WriteFileReplacing(base + ".DIX", IndexBytes(), error) &&
-           WriteFileReplacing(base + ".KDF", DataBytes(), error);
+bool KdfWriter::Write(const std::string& base, std::string* error, const Check& check) const {
+    if (data_.Size() > UINT32_MAX) {
+        if (error) *error = base + ".KDF would pass 4 GiB, beyond the offsets of its index";
+        return false;
+    }
+    TempName temp;
+    if (!temp.Take(base, error)) return false;
+    // The pair under the temporary base, removed at the end unless it was renamed into place.
+    struct Pair {
+        std::string index, data;
+        ~Pair() {
+            std::remove(index.c_str());
+            std::remove(data.c_str());
+        }
+    } pair{temp.Path() + ".DIX", temp.Path() + ".KDF"};
+    std::string why;
+    if (!WriteNewFile(pair.index, IndexBytes(), error) || !WriteNewFile(pair.data, DataBytes(), error))
+        return false;
+    if (check && !check(temp.Path(), &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    return ReplaceFiles({{pair.data, base + ".KDF"}, {pair.index, base + ".DIX"}}, error);
 }

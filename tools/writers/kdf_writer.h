@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,13 @@ public:
     std::string DataBytes() const { return data_.Bytes(); }
     size_t EntryCount() const { return entries_.size(); }
 
-    // Writes "<base>.DIX" and "<base>.KDF", each through a temporary file.
-    bool Write(const std::string& base, std::string* error = nullptr) const;
+    // Reads the pair under its temporary base ("<temp>.DIX", "<temp>.KDF") before it replaces the
+    // old pair; false, with the reason, refuses the write.
+    using Check = std::function<bool(const std::string& tempBase, std::string* why)>;
+    // Writes "<base>.DIX" and "<base>.KDF" under a temporary base beside `base`, lets the check
+    // read them, then puts both in place together: when anything fails, the old pair stays whole
+    // and no temporary file is left.
+    bool Write(const std::string& base, std::string* error = nullptr, const Check& check = {}) const;
 
 private:
     struct Entry {

@@ -41,10 +41,12 @@ Vec3 Pos(const OxMesh& m, uint16_t i) {
     return {p[0], p[1], p[2]};
 }
 
-// Adds the triangle wound so that the game's face normal points along `outward`.
+// Adds the triangle wound so that the game's face normal points against `outward`, into the
+// object: the game keeps a face whose normal points away from the eye, and the device then sees
+// it clockwise, which its counter-clockwise culling keeps.
 void AddTriangle(OxMesh& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward) {
     Vec3 n = Cross(Sub(Pos(m, c), Pos(m, a)), Sub(Pos(m, b), Pos(m, a)));
-    if (Dot(n, outward) < 0) std::swap(b, c);
+    if (Dot(n, outward) > 0) std::swap(b, c);
     m.faces.insert(m.faces.end(), {a, b, c});
 }
 

@@ -1,7 +1,10 @@
 // Meshes of simple shapes for object files: boxes, cylinders, spheres, quads and single
-// triangles (the dock markers), centred on a point, with outward normals and texture
-// coordinates from 0 to 1. Triangles are wound so that the game's face normal, (P2 - P0) x
-// (P1 - P0), points outward.
+// triangles (the dock markers), centred on a point, with outward vertex normals (for the
+// lighting) and texture coordinates from 0 to 1. Triangles are wound so that the game's face
+// normal, (P2 - P0) x (P1 - P0), points into the object, away from the side the face is seen
+// from: the game keeps a face whose normal points away from the eye, and the device then sees
+// it clockwise, which counter-clockwise culling keeps. A single triangle keeps its corners as
+// given.
 #pragma once
 
 #include "tools/writers/ox_writer.h"

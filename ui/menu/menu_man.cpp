@@ -2,7 +2,24 @@
 
 QMenuMan menuMan;
 
+int QMenuMan::Init() {
+    Trace("QMenuMan::Init()");
+    return initResult;
+}
+
+void QMenuMan::Release() {
+    Trace("QMenuMan::Release()");
+}
+
 void QMenuMan::SetPage(int newPage) {
     Trace("SetPage(%d)", newPage);
     page = newPage;
+}
+
+void QMenuMan::Draw() {
+    Trace("QMenuMan::Draw()");
+}
+
+void QMenuMan::DrawOverlay(HDC dc) {
+    Trace("QMenuMan::DrawOverlay(%p)", static_cast<void*>(dc));
 }

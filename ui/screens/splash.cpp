@@ -5,3 +5,11 @@
 void FadeOutScreen(int milliseconds) {
     Trace("FadeOutScreen(%d)", milliseconds);
 }
+
+void TitleScreen_Run() {
+    Trace("TitleScreen_Run()");
+}
+
+void SaveScreenShot() {
+    Trace("SaveScreenShot()");
+}

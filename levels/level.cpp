@@ -1,0 +1,5 @@
+#include "levels/level.h"
+
+QLevel g_level;
+QLevel* g_pLevel;
+DWORD g_rulesReleasePlayer;

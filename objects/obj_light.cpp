@@ -1,0 +1,154 @@
+// The software lighting of the object renderer: player colours, tints, the lit vertex colours
+// and the light spots on objects.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "levels/atmosphere.h"
+#include "objects/game_obj.h"
+#include "objects/mesh.h"
+#include "objects/obj_render.h"
+#include "objects/vec_math.h"
+#include "platform/sysinfo.h"
+#include "shell/game_init.h"
+#include "units/unit.h"
+#include "world/light_spot.h"
+
+const DWORD g_playerColors[kPlayerColorCount] = {0xFFB39933, 0xFFB34D4D, 0xFF4D4D99,
+                                                 0xFF4D9966, 0xFF4D4D4D, 0xFFFFFFFF};
+
+namespace {
+
+// The highest base that still multiplies without overflow into 64 bits and caps at 255 anyway.
+constexpr float kMaxBase = 16777216.0f;
+
+DWORD Byte(DWORD colour, int shift) {
+    return (colour >> shift) & 0xFF;
+}
+
+// ((int)base x product) >> 16, capped at 255; a base below 0 (or not a number) counts as 0.
+DWORD LitChannel(float base, DWORD product) {
+    base = std::clamp(std::isnan(base) ? 0.0f : base, 0.0f, kMaxBase);
+    const uint64_t v = (static_cast<uint64_t>(static_cast<int32_t>(base)) * product) >> 16;
+    return static_cast<DWORD>(std::min<uint64_t>(v, 255));
+}
+
+// (int)(k x value) of a spot colour, kept within one byte.
+DWORD SpotChannel(float k, float value) {
+    const float v = k * value;
+    return v > 0.0f ? static_cast<DWORD>(std::min(v, 255.0f)) : 0;
+}
+
+// The tint of invulnerable objects by player.
+DWORD InvulnerableTint(BYTE player) {
+    static const DWORD kTints[6] = {0xFF8080FF, 0xFF80FF80, 0xFFFF8080, 0xFFFFFF80, 0xFFFFFFFF, 0xFFFFFFFF};
+    return kTints[std::min<BYTE>(player, 5)];
+}
+
+// The first queued spot with a radius above 0 for which `fits` answers true, or null.
+template <typename Fits>
+const LightSpot* FirstSpot(Fits fits) {
+    for (int i = 0; i < g_nLightSpots; ++i) {
+        const LightSpot& s = g_lightSpots[i];
+        if (s.radius > 0.0f && fits(s)) return &s;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DWORD PlayerColor(DWORD index) {
+    return g_playerColors[std::min<DWORD>(index, kPlayerColorCount - 1)];
+}
+
+DWORD ModulateColor(DWORD a, DWORD b) {
+    DWORD out = 0;
+    for (int shift : {24, 16, 8, 0}) {
+        const float c = static_cast<float>(Byte(a, shift)) * 0.0039215f * static_cast<float>(Byte(b, shift));
+        out |= static_cast<DWORD>(c) << shift;
+    }
+    return out;
+}
+
+void AtmosphereLightFactors(float* red, float* green, float* blue) {
+    *red = AtmosphereFloat(ATMOS_SKY_RED);
+    *green = AtmosphereFloat(ATMOS_SKY_GREEN);
+    *blue = AtmosphereFloat(ATMOS_SKY_BLUE);
+}
+
+DWORD LightVertexColor(DWORD redProduct, DWORD greenProduct, DWORD blueProduct, float intensity, DWORD alpha) {
+    float red = kAmbientBase, green = kAmbientBase, blue = kAmbientBase;
+    if (intensity > 0.0f) {
+        float fr, fg, fb;
+        AtmosphereLightFactors(&fr, &fg, &fb);
+        const float light = intensity * 255.0f;
+        red = kAmbientBase + fr * light;
+        green = kAmbientBase + fg * light;
+        blue = kAmbientBase + fb * light;
+    }
+    return (alpha & 0xFF) << 24 | LitChannel(red, redProduct) << 16 | LitChannel(green, greenProduct) << 8 |
+           LitChannel(blue, blueProduct);
+}
+
+void LightMeshVertices(QMesh* mesh, DWORD tint) {
+    if (!mesh || mesh->nVerts == 0 || !mesh->pColors || !mesh->pNormals || !mesh->pSpecular) return;
+    const DWORD alpha = Byte(mesh->pColors[0], 24);
+    const DWORD c = mesh->meshColor;
+    const DWORD rp = Byte(c, 16) * Byte(tint, 16), gp = Byte(c, 8) * Byte(tint, 8), bp = Byte(c, 0) * Byte(tint, 0);
+    for (DWORD v = 0; v < mesh->nVerts; ++v) {
+        D3DVECTOR n;
+        TransformPoint(&n, &mesh->pNormals[v], &g_normalMatrix);
+        mesh->pColors[v] = LightVertexColor(rp, gp, bp, VecDot(&g_lightDir, &n), alpha);
+        mesh->pSpecular[v] = 0;
+    }
+}
+
+int SpotLightMesh(QMesh* mesh) {
+    if (g_nLightSpots == 0 || !g_sysInfo.settings.LightingOn || !mesh || !mesh->pSpecular) return 0;
+    const LightSpot* spot = FirstSpot([mesh](const LightSpot& s) {
+        return !(s.flags & (SPOT_NO_OBJECTS | SPOT_BLOOD)) && std::fabs(mesh->boxRadius - s.radius) < s.radius;
+    });
+    if (!spot) return 0;
+    D3DVECTOR p;
+    TransformPoint(&p, &spot->position, &g_invWorldMatrix);
+    const float r = spot->radius, f = 1.0f / r;
+    for (DWORD v = 0; v < mesh->nVerts; ++v) {
+        D3DVECTOR d;
+        VecSub(&d, &p, &mesh->pVerts[v]);
+        const float len = std::sqrt(VecLengthSq(&d));
+        if (!(len < r)) continue;
+        VecNormalize(&d);
+        if (!(VecDot(&d, &mesh->pNormals[v]) >= 0.0f)) continue;
+        const float k = 1.0f - len * f;
+        mesh->pSpecular[v] = 0xFF000000u | SpotChannel(k, spot->colour.x) << 16 | SpotChannel(k, spot->colour.y) << 8 |
+                             SpotChannel(k, spot->colour.z);
+    }
+    return 1;
+}
+
+int QGameObj::IsInSpotLight() const {
+    const LightSpot* spot = FirstSpot([](const LightSpot&) { return true; });
+    if (!spot) return 0;
+    D3DVECTOR d;
+    VecSub(&d, &spot->position, &vCentre);
+    const float reach = (def ? def->radius : 0.0f) + spot->radius;
+    return std::sqrt(VecLengthSq(&d)) <= reach ? 1 : 0;
+}
+
+DWORD QGameObj::GetTintColor() const {
+    const DWORD kind = Kind();
+    if (kind == KIND_UNIT || kind == KIND_BUILDING)
+        if (auto* po = dynamic_cast<const QPlayerGameObj*>(this); po && (po->poFlags & PO_SHADED)) return shade;
+    if (oFlags & OF_HIGHLIGHTED) return 0xFFC80000;
+    if (kind == KIND_UNIT)
+        if (auto* u = dynamic_cast<const QUnit*>(this); u && (u->uFlags & UF_SLOWED)) return 0xFF64FF64;
+    DWORD colour = 0xFFFFFFFF;
+    if (oFlags & OF_INVULNERABLE) colour = InvulnerableTint(iPlayer);
+    if (oFlags & OF_DYING) colour = 0x8000C8C8;
+    if (oFlags & OF_FLICKER) {
+        // Each channel less n, in 32 bits: a channel below n sets every bit above its place.
+        const DWORD n = static_cast<DWORD>(host::rand() & 0xFFFF) % 255;
+        colour = (Byte(colour, 16) - n) << 16 | (Byte(colour, 8) - n) << 8 | (Byte(colour, 0) - n) | 0xFF000000u;
+    }
+    return colour;
+}

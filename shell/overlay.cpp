@@ -1,0 +1,17 @@
+#include "shell/overlay.h"
+
+RECT g_screenRect;
+QCursor* g_cursors[kCursorCount];
+IDirectDrawSurface4* g_pCursorSave;
+POINT g_cursorPos;
+DWORD g_bCursorSaved;
+QDA* g_pHudDA;
+float g_msgMiddleTime;
+float g_msgTopTime;
+float g_msgBottomTime;
+
+void DrawInterfaceQuads() {}
+void DrawResourceIcons() {}
+void DrawTextOverlay(HDC) {}
+void DrawSoftwareCursor(int, int) {}
+void RefreshCursorOnFront() {}

@@ -1,0 +1,126 @@
+#include "tools/mrxdata/reader_checks.h"
+
+#include "objects/archive.h"
+#include "objects/frame.h"
+#include "objects/mapped_file.h"
+#include "objects/ox_reader.h"
+#include "tools/mrxdata/texture_device.h"
+#include "world/da.h"
+
+struct ReaderDevices::SavedTextures {
+    QTexEntry* table;
+    LONG count;
+    LONG capacity;
+};
+
+ReaderDevices::ReaderDevices()
+    : saved_(new SavedTextures{textureMan.table, textureMan.count, textureMan.capacity}) {
+    textureMan.table = nullptr;
+    textureMan.count = textureMan.capacity = 0;
+    if (!g_pDD4) texture_ = std::make_unique<TextureDevice>();
+    if (!g_pD3D) render_ = std::make_unique<RenderDevice>();
+}
+
+ReaderDevices::~ReaderDevices() {
+    render_.reset();
+    textureMan.Release();  // the checks' textures, before the device that made them goes
+    texture_.reset();
+    textureMan.table = saved_->table;
+    textureMan.count = saved_->count;
+    textureMan.capacity = saved_->capacity;
+}
+
+bool ReadObjectFile(QFile& file, std::string* why) {
+    QFrame root;
+    root.Init();
+    const bool ok = root.LoadOX(&file) == 1;
+    root.Unload();
+    if (ok) return true;
+    *why = "the game's object-file reader stops at step " + std::to_string(g_oxLoadStep);
+    if (g_oxLoadStep == OX_LOAD_TEXTURE) *why += " (texture error " + std::to_string(g_texLoadError) + ")";
+    return false;
+}
+
+bool ReadObjectFileAt(const std::string& path, std::string* why) {
+    ReaderDevices devices;
+    QFile file;
+    if (file.OpenMapped(path.c_str()) == 0) return ReadObjectFile(file, why);
+    // A file that cannot be mapped is empty or cannot be opened: either way the reader gets no
+    // first byte.
+    *why = "the game's object-file reader stops at step " + std::to_string(OX_MAGIC_READ);
+    return false;
+}
+
+bool ReadModelPart(const RecordPart& at, std::string* why) {
+    QFile& data = at.archive->DataFile();
+    if (data.Seek(static_cast<LONG>(at.part), 0) != 0) {
+        *why = "the record ends before its object file";
+        return false;
+    }
+    return ReadObjectFile(data, why);
+}
+
+bool ReadDAPart(const RecordPart& at, std::string* why) {
+    QFile& data = at.archive->DataFile();
+    QDA da;
+    da.Init();
+    KdfRecord rec{&da, &data, 0, at.id, at.archive};
+    const bool ok = data.Seek(static_cast<LONG>(at.record + 4), 0) == 0 && da.Load(rec) == 1;
+    da.Release();
+    if (!ok) *why = "the game's DA reader refuses the record";
+    return ok;
+}
+
+bool ReadWholeRecord(const RecordPart& at, std::string* why) {
+    DWORD kind;
+    QFile& data = at.archive->DataFile();
+    if (data.Seek(static_cast<LONG>(at.record), 0) != 0 || data.ReadU32(&kind) != 0) {
+        *why = "the record cannot be read";
+        return false;
+    }
+    std::unique_ptr<QResource> probe(CreateKdfObject(kind));
+    if (!probe) return true;
+    if (at.archive->LoadRecord(at.id, 1).ok == 1) return true;
+    *why = std::string("the game's reader refuses the record (") + at.archive->LastError() + ")";
+    return false;
+}
+
+namespace {
+
+bool ReadRecord(QKdfArchive& archive, int entry, const BuiltRecord& r, std::string* why) {
+    QFile& data = archive.DataFile();
+    char name[kResourceStringSize], second[kResourceStringSize];
+    if (archive.KindOfEntry(entry) != static_cast<LONG>(r.kind) || data.ReadString(name, sizeof name) != 0 ||
+        data.ReadString(second, sizeof second) != 0 || r.name != name || r.second != second) {
+        *why = "the game's archive reader does not read the record back as it was written";
+        return false;
+    }
+    const DWORD fields = data.position;
+    for (const PartCheck& part : r.parts) {
+        RecordPart at{&archive, r.id, archive.Entry(entry).offset, fields + static_cast<DWORD>(part.offset)};
+        if (!part.read(at, why)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadArchiveBack(const std::string& base, const std::vector<BuiltRecord>& records, std::string* why) {
+    ReaderDevices devices;
+    auto archive = std::make_unique<QKdfArchive>();
+    if (!archive->Open(base.c_str())) {
+        *why = archive->LastError();
+        return false;
+    }
+    bool ok = archive->EntryCount() == static_cast<int>(records.size());
+    if (!ok)
+        *why = "the game's archive reader finds " + std::to_string(archive->EntryCount()) + " of " +
+               std::to_string(records.size()) + " records";
+    for (size_t i = 0; ok && i < records.size(); ++i) {
+        std::string reason;
+        ok = ReadRecord(*archive, static_cast<int>(i), records[i], &reason);
+        if (!ok) *why = "line " + std::to_string(records[i].line) + ": " + reason;
+    }
+    archive->Reset();
+    return ok;
+}

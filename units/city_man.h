@@ -1,0 +1,20 @@
+// QCityMan (the global cityMan): the cities of the computer players.
+//
+// This form keeps no cities yet; the list and its debug drawing join it later in these files.
+#pragma once
+
+#include "host/api.h"
+
+class QCityMan {
+public:
+    // Empties the city list; 1.
+    int Init();
+    // Deletes every city.
+    void Release();
+    // Draws every city as a circle on the ground.
+    void DrawDebug();
+
+    int count = 0;
+};
+
+extern QCityMan cityMan;

@@ -1,0 +1,47 @@
+// The drawing of the pooled kinds: each poses its node tree and draws through the game object's
+// renderer (units and buildings through the owned object's, which adds their glow); units,
+// buildings and statics are marked spot-lit while a light spot reaches them.
+#include "units/building.h"
+#include "units/projectile.h"
+#include "units/static_obj.h"
+#include "units/unit.h"
+#include "units/weapon.h"
+
+namespace {
+
+void RenderPosed(QGameObj* obj) {
+    obj->UpdatePose();
+    obj->QGameObj::Render();
+}
+
+// The static's drawing, or the owned object's with its glow.
+template <typename Draw>
+void RenderSpotLit(QGameObj* obj, Draw draw) {
+    obj->UpdatePose();
+    const bool lit = obj->IsInSpotLight() == 1;
+    if (lit) obj->oFlags |= OF_SPOT_LIT;
+    draw();
+    if (lit) obj->oFlags &= ~OF_SPOT_LIT;
+}
+
+}  // namespace
+
+void QStatic::Render() {
+    RenderSpotLit(this, [this] { QGameObj::Render(); });
+}
+
+void QUnit::Render() {
+    RenderSpotLit(this, [this] { QPlayerGameObj::Render(); });
+}
+
+void QBuilding::Render() {
+    RenderSpotLit(this, [this] { QPlayerGameObj::Render(); });
+}
+
+void QProjectile::Render() {
+    RenderPosed(this);
+}
+
+void QWeapon::Render() {
+    RenderPosed(this);
+}
