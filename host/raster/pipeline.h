@@ -237,9 +237,17 @@ struct alignas(16) PointSetup {
     int x, y;
 };
 
+// A triangle's positions snapped to 1/256 pixel and twice its signed area in those units
+// (positive when the vertices run clockwise on the screen, y down); false, with area 0, when it
+// has no area or a position lies beyond set-up's range.
+struct SnappedTriangle {
+    int64_t x[3], y[3];
+    int64_t area;
+};
+bool SnapTriangle(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, SnappedTriangle& out);
 // Set-up: false when the primitive has no pixel to fill.
 bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
-                   TriangleSetup& out);
+                   const SnappedTriangle& snapped, TriangleSetup& out);
 bool SetupLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, LineSetup& out);
 bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& out);
 // Filling of the rows rowBegin <= y < rowEnd.

@@ -294,9 +294,10 @@ void Rasterizer::Emit(const Setup& s) {
     Queue(dc_, s);
 }
 
-void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
+void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c,
+                              const SnappedTriangle& snapped) {
     TriangleSetup t;
-    if (SetupTriangle(*dc_, a, b, c, t)) Emit(t);
+    if (SetupTriangle(*dc_, a, b, c, snapped, t)) Emit(t);
 }
 
 void Rasterizer::EmitLine(const SetupVertex& a, const SetupVertex& b) {
@@ -566,8 +567,9 @@ void Assemble(D3DPRIMITIVETYPE type, const WORD* indices, DWORD indexCount, DWOR
 }  // namespace
 
 void Rasterizer::Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
-    const int64_t area = SnappedArea(a, b, c);
-    if (area == 0) return;
+    SnappedTriangle snapped;
+    if (!SnapTriangle(a, b, c, snapped)) return;
+    const int64_t area = snapped.area;
     if (cull_ == D3DCULL_CCW && area < 0) return;
     if (cull_ == D3DCULL_CW && area > 0) return;
     switch (fill_) {
@@ -579,7 +581,7 @@ void Rasterizer::Triangle(const SetupVertex& a, const SetupVertex& b, const Setu
             break;
         default:
             ++stats_.triangles;
-            EmitTriangle(a, b, c);
+            EmitTriangle(a, b, c, snapped);
             break;
     }
 }

@@ -35,6 +35,7 @@ namespace host::raster {
 namespace detail {
 struct DrawContext;
 struct SetupVertex;
+struct SnappedTriangle;
 }  // namespace detail
 
 class Rasterizer {
@@ -105,7 +106,7 @@ private:
     template <typename Setup>
     void Queue(const detail::DrawContext* dc, const Setup& s);
     void EmitTriangle(const detail::SetupVertex& a, const detail::SetupVertex& b,
-                      const detail::SetupVertex& c);
+                      const detail::SetupVertex& c, const detail::SnappedTriangle& snapped);
     void EmitLine(const detail::SetupVertex& a, const detail::SetupVertex& b);
     void EmitPoint(const detail::SetupVertex& v);
     void Clear(const PixelView& view, const RECT* rect, uint32_t value);

@@ -86,23 +86,31 @@ uint32_t AttributesOf(const InterpChoice& c) {
 }
 
 int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2) {
-    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return 0;
-    const int64_t x0 = Snap(v0.x), y0 = Snap(v0.y);
-    return (Snap(v1.x) - x0) * (Snap(v2.y) - y0) - (Snap(v2.x) - x0) * (Snap(v1.y) - y0);
+    SnappedTriangle s;
+    SnapTriangle(v0, v1, v2, s);
+    return s.area;
+}
+bool SnapTriangle(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, SnappedTriangle& s) {
+    s.area = 0;
+    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return false;
+    s.x[0] = Snap(v0.x), s.x[1] = Snap(v1.x), s.x[2] = Snap(v2.x);
+    s.y[0] = Snap(v0.y), s.y[1] = Snap(v1.y), s.y[2] = Snap(v2.y);
+    s.area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
+    return s.area != 0;
 }
 
 bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
-                   TriangleSetup& t) {
-    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return false;
-    int64_t X[3] = {Snap(v0.x), Snap(v1.x), Snap(v2.x)};
-    int64_t Y[3] = {Snap(v0.y), Snap(v1.y), Snap(v2.y)};
-    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return false;
+                   const SnappedTriangle& s, TriangleSetup& t) {
+    const int64_t* X = s.x;
+    const int64_t* Y = s.y;
+    // The vertices from top to bottom (by index where two lie on one row).
+    auto above = [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); };
+    int top = 0, mid = 1, bot = 2;
+    if (above(mid, top)) std::swap(top, mid);
+    if (above(bot, mid)) std::swap(mid, bot);
+    if (above(mid, top)) std::swap(top, mid);
 
     // Rows covered, limited to the scissor rectangle.
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); });
-    const int top = order[0], mid = order[1], bot = order[2];
     const int yTop = FirstRow(Y[top]), yBot = FirstRow(Y[bot]);
     t.rowStart = std::max(yTop, dc.scissorTop), t.rowEnd = std::min(yBot, dc.scissorBottom);
     if (t.rowStart >= t.rowEnd) return false;
@@ -116,6 +124,7 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
     // top, middle, bottom order turns clockwise on the screen.
     const int64_t turn = (X[mid] - X[top]) * (Y[bot] - Y[top]) - (X[bot] - X[top]) * (Y[mid] - Y[top]);
     t.midOnLeft = turn < 0;
+    const int order[3] = {top, mid, bot};
     for (int k = 0; k < 3; ++k)
         t.x[k] = X[order[k]], t.y[k] = Y[order[k]];
     return true;

@@ -227,7 +227,6 @@ void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogPa
     }
 }
 
-
 VertexStreams StreamsOfFvf(DWORD fvf, const void* vertices, DWORD* strideOut) {
     const BYTE* base = static_cast<const BYTE*>(vertices);
     const FvfLayout layout(fvf);
