@@ -1,5 +1,6 @@
 // The per-pixel kernels on the SSE2 path: the kernel files over four lanes.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -12,11 +13,12 @@
 namespace host::raster::detail::sse2 {
 
 #include "host/raster/interp.inl"
+#include "host/raster/planes.inl"
 #include "host/raster/sample.inl"
 #include "host/raster/shade.inl"
 #include "host/raster/write.inl"
 
-const Kernels kKernels = {SelectInterp, SelectTriangle,   SelectSampler,
-                          SelectWrite,  SelectDepthWrite, ProcessBatch};
+const Kernels kKernels = {SelectInterp,     SelectTriangle, SelectSampler, SelectWrite,
+                          SelectDepthWrite, ProcessBatch,   MakePlanes};
 
 }  // namespace host::raster::detail::sse2

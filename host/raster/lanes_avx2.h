@@ -205,6 +205,31 @@ inline F Lookup(const float* table, I index) {
     return {_mm256_blendv_ps(lo, hi, _mm256_castsi256_ps(upper))};
 }
 
+// Doubles, four at a time (set-up's arithmetic).
+constexpr int kDoubleLanes = 4;
+struct D {
+    __m256d v;
+};
+inline D SplatD(double x) {
+    return {_mm256_set1_pd(x)};
+}
+// kDoubleLanes floats from p, widened; and rounded back to floats at p.
+inline D LoadFloats(const float* p) {
+    return {_mm256_cvtps_pd(_mm_loadu_ps(p))};
+}
+inline void StoreFloats(float* p, D a) {
+    _mm_storeu_ps(p, _mm256_cvtpd_ps(a.v));
+}
+inline D operator+(D a, D b) {
+    return {_mm256_add_pd(a.v, b.v)};
+}
+inline D operator-(D a, D b) {
+    return {_mm256_sub_pd(a.v, b.v)};
+}
+inline D operator*(D a, D b) {
+    return {_mm256_mul_pd(a.v, b.v)};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pixels: four 8-bit channels per lane.
 

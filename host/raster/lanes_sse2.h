@@ -213,6 +213,31 @@ inline F Lookup(const float* table, I index) {
     return {_mm_setr_ps(table[at[0]], table[at[1]], table[at[2]], table[at[3]])};
 }
 
+// Doubles, two at a time (set-up's arithmetic).
+constexpr int kDoubleLanes = 2;
+struct D {
+    __m128d v;
+};
+inline D SplatD(double x) {
+    return {_mm_set1_pd(x)};
+}
+// kDoubleLanes floats from p, widened; and rounded back to floats at p.
+inline D LoadFloats(const float* p) {
+    return {_mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))))};
+}
+inline void StoreFloats(float* p, D a) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(a.v));
+}
+inline D operator+(D a, D b) {
+    return {_mm_add_pd(a.v, b.v)};
+}
+inline D operator-(D a, D b) {
+    return {_mm_sub_pd(a.v, b.v)};
+}
+inline D operator*(D a, D b) {
+    return {_mm_mul_pd(a.v, b.v)};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pixels: four 8-bit channels per lane.
 

@@ -82,6 +82,9 @@ using BatchFn = void (*)(const DrawContext& dc, Batch& b);
 // Runs every stage after interpolation on one batch.
 using ProcessFn = void (*)(const DrawContext& dc, Batch& b);
 struct TriangleSetup;
+// The planes of a triangle's attributes (those in the bit set) over its snapped positions.
+using PlanesFn = void (*)(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
+                          const int64_t* x, const int64_t* y, uint32_t attributes, Planes& p);
 // Fills the rows rowBegin <= y < rowEnd of a triangle.
 using TriangleFn = void (*)(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd,
                             Batch& b);
@@ -133,6 +136,7 @@ struct DrawContext {
     InterpFn interp = nullptr;  // spans of lines and points
     TriangleFn fillTriangle = nullptr;
     uint32_t attributes = ~0u;  // those set-up computes planes for (the others stay 0)
+    PlanesFn makePlanes = nullptr;
     ProcessFn process = nullptr;
     Sampler samplers[kStageCount];
     int samplerCount = 0;
@@ -201,6 +205,7 @@ struct Kernels {
     BatchFn (*write)(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
     BatchFn (*depthWrite)(int depthBytes);
     ProcessFn process;
+    PlanesFn planes;
 };
 namespace sse2 {
 extern const Kernels kKernels;

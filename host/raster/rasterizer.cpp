@@ -470,6 +470,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     dc.write = kernels.write(color_.format, dc.blend, dc.srcBlend, dc.destBlend);
     dc.mixPrimitives = !dc.blend && depthMode != 3;
     dc.process = kernels.process;
+    dc.makePlanes = kernels.planes;
 
     flat_ = rs.Render(D3DRENDERSTATE_SHADEMODE) == D3DSHADE_FLAT;
     cull_ = rs.Render(D3DRENDERSTATE_CULLMODE);

@@ -32,48 +32,6 @@ inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
     return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
 }
 
-// The planes of the attributes in `attributes` over the three vertices, computed in double
-// precision from the snapped positions, two attributes at a time (pairs that hold none of them
-// are left 0).
-void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, const int64_t* X,
-                const int64_t* Y, uint32_t attributes, Planes& p) {
-    const double x0 = X[0] / double(kOne), y0 = Y[0] / double(kOne);
-    const double x1 = X[1] / double(kOne) - x0, y1 = Y[1] / double(kOne) - y0;
-    const double x2 = X[2] / double(kOne) - x0, y2 = Y[2] / double(kOne) - y0;
-    const double inv = 1.0 / (x1 * y2 - x2 * y1);
-    p.rx = static_cast<int>(std::floor(x0));
-    p.ry = static_cast<int>(std::floor(y0));
-    const double ox = p.rx + 0.5 - x0, oy = p.ry + 0.5 - y0;
-    const __m128d X1 = _mm_set1_pd(x1), Y1 = _mm_set1_pd(y1), X2 = _mm_set1_pd(x2), Y2 = _mm_set1_pd(y2);
-    const __m128d INV = _mm_set1_pd(inv), OX = _mm_set1_pd(ox), OY = _mm_set1_pd(oy);
-    // Attributes a0 at v0, a1 at v1, a2 at v2 (two each): base at the reference pixel's centre,
-    // steps along x and y, rounded to float.
-    auto plane = [&](const float* a0, const float* a1, const float* a2, float* base, float* dx, float* dy) {
-        const __m128d A0 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a0))));
-        const __m128d A1 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a1))));
-        const __m128d A2 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a2))));
-        const __m128d d1 = _mm_sub_pd(A1, A0), d2 = _mm_sub_pd(A2, A0);
-        const __m128d gx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, Y2), _mm_mul_pd(d2, Y1)), INV);
-        const __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, X1), _mm_mul_pd(d1, X2)), INV);
-        const __m128d b = _mm_add_pd(_mm_add_pd(A0, _mm_mul_pd(gx, OX)), _mm_mul_pd(gy, OY));
-        _mm_storel_pi(reinterpret_cast<__m64*>(base), _mm_cvtpd_ps(b));
-        _mm_storel_pi(reinterpret_cast<__m64*>(dx), _mm_cvtpd_ps(gx));
-        _mm_storel_pi(reinterpret_cast<__m64*>(dy), _mm_cvtpd_ps(gy));
-    };
-    static_assert(kAttrCount % 2 == 0);
-    for (int i = 0; i < kAttrCount; i += 2) {
-        if ((attributes >> i) & 3)
-            plane(v0.a + i, v1.a + i, v2.a + i, p.a0 + i, p.adx + i, p.ady + i);
-        else
-            p.a0[i] = p.a0[i + 1] = p.adx[i] = p.adx[i + 1] = p.ady[i] = p.ady[i + 1] = 0.0f;
-    }
-    // z and q lie side by side in the vertex and in the planes' pairs below.
-    float zq0[2] = {v0.z, v0.q}, zq1[2] = {v1.z, v1.q}, zq2[2] = {v2.z, v2.q}, base[2], dx[2], dy[2];
-    plane(zq0, zq1, zq2, base, dx, dy);
-    p.z0 = base[0], p.zdx = dx[0], p.zdy = dy[0];
-    p.q0 = base[1], p.qdx = dx[1], p.qdy = dy[1];
-}
-
 }  // namespace
 
 uint32_t AttributesOf(const InterpChoice& c) {
@@ -118,7 +76,7 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
     if (FirstRow(maxX) <= dc.scissorLeft || FirstRow(minX) >= dc.scissorRight) return false;
     t.rowMid = FirstRow(Y[mid]);
 
-    MakePlanes(v0, v1, v2, X, Y, dc.attributes, t.p);
+    dc.makePlanes(v0, v1, v2, X, Y, dc.attributes, t.p);
 
     // The long edge runs from top to bottom; the middle vertex is on the right of it when the
     // top, middle, bottom order turns clockwise on the screen.
