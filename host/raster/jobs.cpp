@@ -41,8 +41,10 @@ void Fill(const ClearSetup& c, int rowBegin, int rowEnd) {
 }
 
 namespace {
-// The jobs between wake-ups of sleeping workers.
-constexpr size_t kJobsPerWake = 2048;
+// The jobs between publications to the workers (and wake-ups of those asleep): the drawing
+// thread writes the counts the workers read only then, so that it seldom waits for a cache
+// line they hold.
+constexpr size_t kJobsPerWake = 1024;
 }  // namespace
 
 void JobQueue::Begin(int threads, int rows, std::vector<Batch>& batches) {
@@ -61,16 +63,23 @@ void JobQueue::Begin(int threads, int rows, std::vector<Batch>& batches) {
 void JobQueue::Bin(uint32_t job, int top, int bottom) {
     if (top >= bottom) return;
     const int first = top / bandRows_, last = (bottom - 1) / bandRows_;
-    for (int band = first; band <= last; ++band) {
-        Band& b = *bandStore_[static_cast<size_t>(band)];
-        b.jobs.Push(job);
-        b.published.store(static_cast<uint32_t>(b.jobs.Size()), std::memory_order_release);
-    }
+    for (int band = first; band <= last; ++band)
+        bandStore_[static_cast<size_t>(band)]->jobs.Push(job);
     if (++sinceWake_ >= kJobsPerWake) Wake();
+}
+
+void JobQueue::Publish() {
+    for (int band = 0; band < bands_; ++band) {
+        Band& b = *bandStore_[static_cast<size_t>(band)];
+        const uint32_t size = static_cast<uint32_t>(b.jobs.Size());
+        if (size != b.published.load(std::memory_order_relaxed))
+            b.published.store(size, std::memory_order_release);
+    }
 }
 
 void JobQueue::Wake() {
     sinceWake_ = 0;
+    Publish();
     if (sleeping_.load(std::memory_order_acquire) == 0) return;
     {
         std::lock_guard<std::mutex> l(wakeMutex_);
@@ -146,6 +155,7 @@ void JobQueue::Work(int worker) {
 
 void JobQueue::Finish() {
     if (!running_) return;
+    Publish();
     {
         std::lock_guard<std::mutex> l(wakeMutex_);
         final_.store(true, std::memory_order_release);

@@ -94,8 +94,8 @@ private:
         uint32_t index;  // in the list of its kind
         const DrawContext* dc;
     };
-    // The jobs of one band of rows, in order: those up to `published` may be filled; `done` of
-    // them are; `busy` while a thread fills it.
+    // The jobs of one band of rows, in order: those up to `published` may be filled (the
+    // drawing thread publishes now and then); `done` of them are; `busy` while a thread fills it.
     // (What the drawing thread writes and what the workers write lie on cache lines of their own.)
     struct Band {
         AppendList<uint32_t, kMaxJobs> jobs;
@@ -116,6 +116,8 @@ private:
     // Fills what waits in one band, when no other thread does; true when it did.
     bool FillBand(int band, Batch& b);
     bool Drained() const;
+    // Lets the workers see the jobs binned so far.
+    void Publish();
     void Wake();
 
     int bandRows_ = kDefaultBandRows;
