@@ -41,10 +41,12 @@ void Fill(const ClearSetup& c, int rowBegin, int rowEnd) {
 }
 
 namespace {
-// The jobs between publications to the workers (and wake-ups of those asleep): the drawing
-// thread writes the counts the workers read only then, so that it seldom waits for a cache
-// line they hold.
-constexpr size_t kJobsPerWake = 1024;
+// The jobs between publications to the workers: the drawing thread writes the counts the
+// workers read only then, so that it seldom waits for a cache line they hold.
+constexpr size_t kJobsPerPublication = 1024;
+// Workers with nothing to do look again after this long; the drawing thread wakes them only
+// when its jobs are all in, so it never pays for a wake-up while it sets up.
+constexpr auto kLookAgain = std::chrono::microseconds(250);
 }  // namespace
 
 void JobQueue::Begin(int threads, int rows, std::vector<Batch>& batches) {
@@ -54,7 +56,7 @@ void JobQueue::Begin(int threads, int rows, std::vector<Batch>& batches) {
     while (static_cast<int>(bandStore_.size()) < bands_)
         bandStore_.push_back(std::make_unique<Band>());
     final_.store(false, std::memory_order_relaxed);
-    sinceWake_ = 0;
+    sincePublication_ = 0;
     running_ = true;
     if (!task_) task_ = [this](int worker) { Work(worker); };
     StartHelpers(threads_ - 1, task_);
@@ -65,7 +67,10 @@ void JobQueue::Bin(uint32_t job, int top, int bottom) {
     const int first = top / bandRows_, last = (bottom - 1) / bandRows_;
     for (int band = first; band <= last; ++band)
         bandStore_[static_cast<size_t>(band)]->jobs.Push(job);
-    if (++sinceWake_ >= kJobsPerWake) Wake();
+    if (++sincePublication_ >= kJobsPerPublication) {
+        sincePublication_ = 0;
+        Publish();
+    }
 }
 
 void JobQueue::Publish() {
@@ -75,17 +80,6 @@ void JobQueue::Publish() {
         if (size != b.published.load(std::memory_order_relaxed))
             b.published.store(size, std::memory_order_release);
     }
-}
-
-void JobQueue::Wake() {
-    sinceWake_ = 0;
-    Publish();
-    if (sleeping_.load(std::memory_order_acquire) == 0) return;
-    {
-        std::lock_guard<std::mutex> l(wakeMutex_);
-        ++generation_;
-    }
-    wake_.notify_all();
 }
 
 bool JobQueue::FillBand(int band, Batch& b) {
@@ -143,13 +137,9 @@ void JobQueue::Work(int worker) {
             if (Drained()) return;
             continue;  // another thread is still on a band
         }
-        // Nothing waits: sleep until the drawing thread has added more or is done.
+        // Nothing waits: sleep a little, or until the drawing thread is done.
         std::unique_lock<std::mutex> l(wakeMutex_);
-        const uint64_t seen = generation_;
-        sleeping_.fetch_add(1, std::memory_order_acq_rel);
-        wake_.wait_for(l, std::chrono::milliseconds(1),
-                       [&] { return generation_ != seen || final_.load(std::memory_order_acquire); });
-        sleeping_.fetch_sub(1, std::memory_order_acq_rel);
+        wake_.wait_for(l, kLookAgain, [&] { return final_.load(std::memory_order_acquire); });
     }
 }
 
@@ -159,7 +149,6 @@ void JobQueue::Finish() {
     {
         std::lock_guard<std::mutex> l(wakeMutex_);
         final_.store(true, std::memory_order_release);
-        ++generation_;
     }
     wake_.notify_all();
     Work(0);

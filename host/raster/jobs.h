@@ -118,7 +118,6 @@ private:
     bool Drained() const;
     // Lets the workers see the jobs binned so far.
     void Publish();
-    void Wake();
 
     int bandRows_ = kDefaultBandRows;
     int bands_ = 0;    // in the run
@@ -133,13 +132,11 @@ private:
     AppendList<ClearSetup, kMaxJobs> clears_;
     std::function<void(int)> task_;
 
-    // The workers sleep while nothing waits: the drawing thread wakes them every few jobs.
+    // The workers sleep while nothing waits; the drawing thread wakes them when it is done.
     std::mutex wakeMutex_;
     std::condition_variable wake_;
-    uint64_t generation_ = 0;  // under wakeMutex_
-    std::atomic<int> sleeping_{0};
-    std::atomic<bool> final_{false};  // every job of the run is in
-    size_t sinceWake_ = 0;
+    std::atomic<bool> final_{false};  // every job of the run is in (set under wakeMutex_)
+    size_t sincePublication_ = 0;
 };
 
 }  // namespace host::raster::detail

@@ -4,6 +4,7 @@
 // AVX2. The build keeps -ffp-contract=off here too: no product is fused with a sum.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>

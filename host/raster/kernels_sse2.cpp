@@ -1,6 +1,7 @@
 // The per-pixel kernels on the SSE2 path: the kernel files over four lanes.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>

@@ -36,9 +36,14 @@ void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex&
                 p.a0[k] = p.adx[k] = p.ady[k] = 0.0f;
         }
     }
-    alignas(32) float zq[3][kDoubleLanes] = {{v0.z, v0.q}, {v1.z, v1.q}, {v2.z, v2.q}};
+    // z and q close the vertex: the last kDoubleLanes of its floats end with them.
+    static_assert(offsetof(SetupVertex, q) == offsetof(SetupVertex, z) + sizeof(float) &&
+                  offsetof(SetupVertex, q) + sizeof(float) == sizeof(SetupVertex) &&
+                  offsetof(SetupVertex, x) + 4 * sizeof(float) == sizeof(SetupVertex));
+    constexpr int kZ = kDoubleLanes - 2;  // z's lane
+    auto last = [](const SetupVertex& v) { return &v.q + 1 - kDoubleLanes; };
     alignas(32) float base[kDoubleLanes], dx[kDoubleLanes], dy[kDoubleLanes];
-    plane(zq[0], zq[1], zq[2], base, dx, dy);
-    p.z0 = base[0], p.zdx = dx[0], p.zdy = dy[0];
-    p.q0 = base[1], p.qdx = dx[1], p.qdy = dy[1];
+    plane(last(v0), last(v1), last(v2), base, dx, dy);
+    p.z0 = base[kZ], p.zdx = dx[kZ], p.zdy = dy[kZ];
+    p.q0 = base[kZ + 1], p.qdx = dx[kZ + 1], p.qdy = dy[kZ + 1];
 }
