@@ -45,11 +45,16 @@ public:
     static constexpr size_t kChunk = size_t{1} << kChunkBits;
 
     void Push(const T& v) {
-        std::unique_ptr<T[]>& chunk = chunks_[size_ >> kChunkBits];
-        if (!chunk) chunk = std::make_unique<T[]>(kChunk);
-        chunk[size_ & (kChunk - 1)] = v;
+        Next() = v;
         ++size_;
     }
+    // The element after the last, to be written in place and taken by Commit.
+    T& Next() {
+        std::unique_ptr<T[]>& chunk = chunks_[size_ >> kChunkBits];
+        if (!chunk) chunk = std::make_unique<T[]>(kChunk);
+        return chunk[size_ & (kChunk - 1)];
+    }
+    void Commit() { ++size_; }
     const T& operator[](size_t i) const { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
     size_t Size() const { return size_; }
     void Clear() { size_ = 0; }  // the chunks stay for the next run
@@ -82,6 +87,16 @@ public:
     void Add(const DrawContext* dc, const LineSetup& l) { Add(kLine, dc, l, lines_); }
     void Add(const DrawContext* dc, const PointSetup& p) { Add(kPoint, dc, p, points_); }
     void Add(const ClearSetup& c) { Add(kClear, nullptr, c, clears_); }
+    // A triangle set up in place: NextTriangle's setup is queued by AddNextTriangle (or dropped
+    // when the next NextTriangle comes first).
+    TriangleSetup& NextTriangle() { return triangles_.Next(); }
+    void AddNextTriangle(const DrawContext* dc) {
+        const uint32_t job = static_cast<uint32_t>(jobs_.Size());
+        const TriangleSetup& t = triangles_.Next();
+        triangles_.Commit();
+        jobs_.Push({kTriangle, static_cast<uint32_t>(triangles_.Size() - 1), dc});
+        Bin(job, TopRow(t), BottomRow(t));
+    }
 
     // The drawing thread fills with the workers until every job is filled; the queue is empty
     // after.

@@ -252,20 +252,25 @@ void Rasterizer::RunQueue() {
         work_->contexts.pop_front();
 }
 
-// Queues a job: the first of a run starts the workers (once other rasterizers' work is done, as
-// the pool serves one run at a time).
-template <typename Setup>
-void Rasterizer::Queue(const DrawContext* dc, const Setup& s) {
+// The queue, running with room for a job down to row `bottom`: the first job of a run starts the
+// workers (once other rasterizers' work is done, as the pool serves one run at a time).
+JobQueue& Rasterizer::ReadyQueue(int bottom) {
     JobQueue& q = work_->queue;
-    if (q.Running() && (q.Full() || !q.Fits(BottomRow(s)))) RunQueue();
+    if (q.Running() && (q.Full() || !q.Fits(bottom))) RunQueue();
     if (!q.Running()) {
         FinishDrawing();
         if (!work_->pending) {
             AddPending(this);
             work_->pending = true;
         }
-        q.Begin(threads_, std::max({color_.height, depth_.height, BottomRow(s)}), work_->batches);
+        q.Begin(threads_, std::max({color_.height, depth_.height, bottom}), work_->batches);
     }
+    return q;
+}
+
+template <typename Setup>
+void Rasterizer::Queue(const DrawContext* dc, const Setup& s) {
+    JobQueue& q = ReadyQueue(BottomRow(s));
     if constexpr (std::is_same_v<Setup, ClearSetup>)
         q.Add(s);
     else
@@ -296,8 +301,14 @@ void Rasterizer::Emit(const Setup& s) {
 
 void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c,
                               const SnappedTriangle& snapped) {
-    TriangleSetup t;
-    if (SetupTriangle(*dc_, a, b, c, snapped, t)) Emit(t);
+    if (threads_ <= 1) {
+        TriangleSetup t;
+        if (SetupTriangle(*dc_, a, b, c, snapped, t)) Emit(t);
+        return;
+    }
+    // Set up where the workers will read it: its rows lie within the scissor.
+    JobQueue& q = ReadyQueue(dc_->scissorBottom);
+    if (SetupTriangle(*dc_, a, b, c, snapped, q.NextTriangle())) q.AddNextTriangle(dc_);
 }
 
 void Rasterizer::EmitLine(const SetupVertex& a, const SetupVertex& b) {

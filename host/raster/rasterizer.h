@@ -36,6 +36,7 @@ namespace detail {
 struct DrawContext;
 struct SetupVertex;
 struct SnappedTriangle;
+class JobQueue;
 }  // namespace detail
 
 class Rasterizer {
@@ -103,6 +104,7 @@ private:
     detail::DrawContext& NewContext();
     template <typename Setup>
     void Emit(const Setup& s);
+    detail::JobQueue& ReadyQueue(int bottom);
     template <typename Setup>
     void Queue(const detail::DrawContext* dc, const Setup& s);
     void EmitTriangle(const detail::SetupVertex& a, const detail::SetupVertex& b,
