@@ -126,10 +126,10 @@ namespace {
 void AddGround(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y, D3DCOLOR colour) {
     const int index = AddFlatSquare(t, flags, x0, z0, x1, z1, y);
     if (index < 0) return;
-    t.baseVerts[index] = new TerrainVertex[4]();
-    t.baseVertCount[index] = 4;
+    t.baseVerts[index].verts = new TerrainVertex[4]();
+    t.baseVerts[index].count = 4;
     for (int i = 0; i < 4; ++i)
-        t.baseVerts[index][i].diffuse = colour;
+        t.baseVerts[index].verts[i].diffuse = colour;
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ inline int AddFlatSquare(QTerrain& t, DWORD flags, float x0, float z0, float x1,
                            {{x1, y, z0}, {0, 1, 0}, 1, 0},
                            {{x1, y, z1}, {0, 1, 0}, 1, 1},
                            {{x0, y, z1}, {0, 1, 0}, 0, 1}};
-    const WORD faces[6] = {0, 1, 2, 2, 3, 0};
+    // Wound so that the stored face normal, (P2 - P0) x (P1 - P0), points down, away from the side
+    // the ground is seen from.
+    const WORD faces[6] = {0, 2, 1, 0, 3, 2};
     const int index = t.meshCount++;
     t.meshes[index] = mesh;
     if (mesh->SetGeometry(v, 4, faces, 2) != 1 || mesh->ComputeFaceCentres() != 1 ||

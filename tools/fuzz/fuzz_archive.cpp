@@ -19,8 +19,11 @@ namespace {
 std::string g_base;
 
 void RemoveFiles() {
+    const std::string dir = g_base.substr(0, g_base.rfind('/'));
     ::unlink((g_base + ".DIX").c_str());
     ::unlink((g_base + ".KDF").c_str());
+    ::unlink((dir + "/MapDef.txt").c_str());
+    ::unlink((dir + "/MRXLOG.TXT").c_str());
     ::rmdir(g_base.substr(0, g_base.rfind('/')).c_str());
 }
 
@@ -76,6 +79,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/murrox-fuzz-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
     g_base = std::string(dir) + "/f";
+    // Every terrain load writes "MapDef.txt" into the working folder.
+    if (::chdir(dir) != 0) std::abort();
     std::atexit(RemoveFiles);
     StartTextureDevice();
     return 0;

@@ -18,10 +18,12 @@
 #include "units/game_info.h"
 #include "units/static_type.h"
 #include "world/da.h"
+#include "world/terrain.h"
 
-// The game's log and error box: the readers' messages are not wanted while fuzzing.
+// The game's log, error box and loading lines: the readers' messages are not wanted while fuzzing.
 void Log(const char*) {}
 void ErrorBox(const char*) {}
+void LoadingLog(const char*, float) {}
 
 // The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
@@ -45,13 +47,14 @@ void ResetTextures() {
 
 // The tests' own kind with its references and lists, the QMenu part, a second kind for
 // references of the wrong kind (the spell's), static types with their models, DA effects (under
-// the level's kind, since the tests' kind has the DA's), and the interface resources and the
-// game information under their own kinds.
+// the level's kind, since the tests' kind has the DA's), terrains, and the interface resources
+// and the game information under their own kinds.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
     RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QMenu; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
+    RegisterKdfKind(KIND_TERRAIN, []() -> QResource* { return new (std::nothrow) QTerrain; });
     RegisterKdfKind(kFuzzDAKind, []() -> QResource* { return new (std::nothrow) QDA; });
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) QBitmap; });
     RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QCursor; });

@@ -13,6 +13,7 @@
 #include "tools/writers/kdf_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
+#include "tools/writers/terrain_writer.h"
 
 namespace {
 
@@ -82,6 +83,32 @@ ByteWriter Static(const std::string& model) {
     return w.U32(0).Str("as_wave").Str("").Str("");
 }
 
+// A small terrain: ground with a texture, water with alpha over a river bottom, a fog layer, a
+// sky and a moon, a texture passed over and one of width 0; with a stored grid when asked.
+ByteWriter Terrain(bool grid) {
+    TerrainSource t;
+    t.base[0] = 0.5f;
+    t.groundDA = 1;
+    AddTerrainMesh(t, FlatGroundMesh("riverbottom", 4, 4, 12, 12, -1, 4), 0x06);
+    TerrainMeshSource water = FlatGroundMesh("water", 4, 4, 12, 12, 1, 4);
+    water.alpha = 0.5f;
+    AddTerrainMesh(t, water, 0x06, 2);
+    TerrainMeshSource fog = FlatGroundMesh("foglayer", 0, 0, 8, 8, 20, 4, true);
+    fog.alpha = 0.3f;
+    AddTerrainMesh(t, fog);
+    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 16, 16, 40, 8, true));
+    AddTerrainMesh(t, UprightQuadMesh("moon", {8, 30, 8}, 4, 1, 0));
+    TerrainMeshSource land = FlatGroundMesh("land", 0, 0, 16, 16, 0, 8);
+    land.texture = 0;
+    AddTerrainMesh(t, land, 0x0B);
+    t.textures = {{4, 4, std::string(48, '\x60')}, {2, 2, std::string(12, '\x10')}, {0, 0, ""}};
+    t.meshes[1].texture = 2;
+    if (grid) {
+        t.gridFlag = 1;
+        t.grid = std::string(kTerrainGridSize, '\0');
+        t.grid.replace(1024 * 20, 2, std::string("\x00\x0B", 2));
+    }
+    return TerrainRecord(t);
 ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 0) {
     BitmapSource b;
     b.flags = flags;
@@ -166,6 +193,12 @@ std::vector<KdfWriter> Archives() {
     effects.Add(2, kFuzzDAKind, "ts2Glow", "", DARecord(flash));
     effects.Add(3, kFuzzDAKind, "DANone", "", DARecord(DASource()));
     out.push_back(effects);
+
+    for (bool grid : {false, true}) {
+        KdfWriter terrain;
+        terrain.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(grid));
+        out.push_back(terrain);
+    }
     out.push_back(Interface());
     return out;
 }

@@ -23,5 +23,20 @@ int RunShowCommand(const std::string& path, std::ostream& out, std::ostream& err
 // reader and prints its numbers and its frames (time, size, texture, levels, stage, colour key).
 // Non-zero when the archive, the name or the load fails.
 int RunDACommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]": writes the terrain entry (what follows
+// the kind code, the name and the second string) of a terrain description; its resource names
+// resolve against the manifest.
+int RunTerrainCommand(const std::string& description, const std::string& out, const std::string& manifest,
+                      std::ostream& os, std::ostream& err);
+// What "mrxdata show BASE NAME" does after loading the terrain.
+struct TerrainShowOptions {
+    std::string exportName;  // --export NAME: NAME.FTW and NAME.RAW
+};
+// "mrxdata show BASE NAME [--export NAME]": loads the terrain NAME of the archive BASE with the
+// game's reader (the working folder receives "MapDef.txt") and prints its head, meshes,
+// textures, sky and moon slots and map-def cells. Non-zero, with the reader's log lines, when it
+// does not load.
+int RunTerrainShowCommand(const std::string& base, const std::string& name, const TerrainShowOptions& options,
+                          std::ostream& out, std::ostream& err);
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -9,7 +9,31 @@ void Usage(std::ostream& err) {
            "       mrxdata list BASE              list the resources of BASE.DIX and BASE.KDF\n"
            "       mrxdata model DESCRIPTION OUT  build the object file OUT from a model description\n"
            "       mrxdata show OBJECTFILE        show what an object file holds\n"
-           "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n";
+           "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]\n"
+           "                                      build the terrain entry OUT from a terrain description\n"
+           "       mrxdata show BASE NAME [--export NAME]\n"
+           "                                      show (and export) the terrain NAME of BASE.DIX and BASE.KDF\n";
+}
+
+int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string manifest;
+    if (args.size() == 5 && args[3] == "--manifest")
+        manifest = args[4];
+    else if (args.size() != 3)
+        return -1;
+    return RunTerrainCommand(args[1], args[2], manifest, out, err);
+}
+
+int RunTerrainShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    TerrainShowOptions options;
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--export" && i + 1 < args.size())
+            options.exportName = args[++i];
+        else
+            return -1;
+    }
+    return RunTerrainShowCommand(args[1], args[2], options, out, err);
 }
 
 int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -18,6 +42,10 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (args.size() == 3 && args[0] == "model") return RunModelCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "show") return RunShowCommand(args[1], out, err);
     if (args.size() == 3 && args[0] == "da") return RunDACommand(args[1], args[2], out, err);
+    int status = -1;
+    if (!args.empty() && args[0] == "terrain") status = RunTerrain(args, out, err);
+    if (args.size() >= 3 && args[0] == "show") status = RunTerrainShow(args, out, err);
+    if (status >= 0) return status;
     Usage(err);
     return 2;
 }

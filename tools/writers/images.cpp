@@ -141,3 +141,22 @@ bool ReadPicture(const std::string& path, Picture* out, std::string* error, int 
     stbi_image_free(pixels);
     return true;
 }
+
+bool ReadGreyPicture(const std::string& path, GreyPicture* out, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    const bool wide = stbi_is_16_bit(path.c_str());
+    void* pixels = wide ? static_cast<void*>(stbi_load_16(path.c_str(), &w, &h, &channels, 1))
+                        : static_cast<void*>(stbi_load(path.c_str(), &w, &h, &channels, 1));
+    if (!pixels) {
+        if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
+        return false;
+    }
+    out->width = w;
+    out->height = h;
+    out->levels.resize(static_cast<size_t>(w) * h);
+    const float top = wide ? 65535.0f : 255.0f;
+    for (size_t i = 0; i < out->levels.size(); ++i)
+        out->levels[i] = (wide ? static_cast<const stbi_us*>(pixels)[i] : static_cast<const stbi_uc*>(pixels)[i]) / top;
+    stbi_image_free(pixels);
+    return true;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Rgb {
     uint8_t r, g, b;
@@ -32,3 +33,11 @@ Picture RingPicture(int width, int height, Rgb colour);
 // A picture file; false with the reason when it cannot be read or is larger than `maxSide` pixels
 // a side (found before its pixels are decoded).
 bool ReadPicture(const std::string& path, Picture* out, std::string* error, int maxSide = 65535);
+
+// A picture read as grey levels from 0 to 1: 16 bits from a 16-bit PNG, else 8.
+struct GreyPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<float> levels;  // row by row from the top
+};
+bool ReadGreyPicture(const std::string& path, GreyPicture* out, std::string* error);
