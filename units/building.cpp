@@ -12,3 +12,7 @@ void QBuilding::Release(int killed) {
     QGameObj::Release(killed);
     g_procMan.FreeBuilding(poolIndex);
 }
+
+void QBuilding::ReleaseSlaves() {
+    Trace("QBuilding::ReleaseSlaves(%u)", poolIndex);
+}

@@ -11,6 +11,10 @@ void QPlayerGameObj::Stop() {
     Trace("Stop(%u)", poolIndex);
 }
 
+int QPlayerGameObj::HasWeapons() const {
+    return attackDamage[0] > 0 || attackDamage[1] > 0 ? 1 : 0;
+}
+
 void QPlayerGameObj::CopyTemplates(const QPlayerObj* type) {
     poFlags = type->poFlags;
     for (int i = 0; i < 2; ++i) {

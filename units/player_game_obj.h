@@ -29,6 +29,10 @@ public:
     // Gives up every order.
     virtual void Stop();
 
+    // 1 when the object can attack at all; this form looks only at its two attack damages (one
+    // above 0).
+    int HasWeapons() const;
+
     // Line of sight from this object's centre to the other's over the height cache; with
     // checkVision the other must also lie within the object's vision. 1 visible, 0 not.
     int CanSee(QGameObj* other, int checkVision);

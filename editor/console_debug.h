@@ -1,0 +1,10 @@
+// The console's debug and file commands.
+//
+// This form holds the camera-path recorder "REC"; the dumps and the test view join it later here.
+#pragma once
+
+// "REC" name: the first use opens the named file for writing ("wt") and starts a camera
+// recording with an empty path table and its timer at 0 (a file that cannot be created starts
+// none); the next use writes the recorded path, one line of twelve numbers a record, closes the
+// file and ends the recording.
+void ConsoleRec(const char* name);
