@@ -31,13 +31,11 @@ D3DVECTOR SightStep(const D3DVECTOR& from, const D3DVECTOR& to, float distance) 
     return {(to.x - from.x) * k, (to.y - from.y) * k, (to.z - from.z) * k};
 }
 
-}  // namespace
-
-int LineOfSight(const D3DVECTOR& from, const D3DVECTOR& to) {
-    if (!(from.x >= 0.0f && from.x < kHeightCacheSize && from.z >= 0.0f && from.z < kHeightCacheSize)) return 0;
-    const float distance = Distance(from, to);
-    const float length = distance - kSightStep;
-    if (length <= 0.0f) return 1;
+// Walks from `from` toward `to` in steps of two units until the walked length reaches `length`
+// (exceeds it when `strict`); 0 at the first step where `blocks`(ground height, line height)
+// says the ground is in the way, else 1.
+template <typename F>
+int Walk(const D3DVECTOR& from, const D3DVECTOR& to, float distance, float length, bool strict, F&& blocks) {
     const D3DVECTOR step = SightStep(from, to, distance);
     D3DVECTOR p = from;
     float walked = 0.0f;
@@ -46,11 +44,21 @@ int LineOfSight(const D3DVECTOR& from, const D3DVECTOR& to) {
         p.y += step.y;
         p.z += step.z;
         float h;
-        if (CachedHeight(p.x, p.z, &h) && h > p.y) return 0;
+        if (CachedHeight(p.x, p.z, &h) && blocks(h, p.y)) return 0;
         walked += kSightStep;
-        if (walked >= length) return 1;
+        if (strict ? walked > length : walked >= length) return 1;
     }
     return 1;
+}
+
+}  // namespace
+
+int LineOfSight(const D3DVECTOR& from, const D3DVECTOR& to) {
+    if (!(from.x >= 0.0f && from.x < kHeightCacheSize && from.z >= 0.0f && from.z < kHeightCacheSize)) return 0;
+    const float distance = Distance(from, to);
+    const float length = distance - kSightStep;
+    if (length <= 0.0f) return 1;
+    return Walk(from, to, distance, length, false, [](float h, float y) { return h > y; });
 }
 
 int QPlayerGameObj::CanSee(QGameObj* other, int checkVision) {
@@ -59,17 +67,5 @@ int QPlayerGameObj::CanSee(QGameObj* other, int checkVision) {
     const float d = Distance(vCentre, other->vCentre) - radius;
     if (checkVision && !(static_cast<float>(vision) >= d)) return 0;
     if (d < 0.0f) return 1;
-    const D3DVECTOR step = SightStep(vCentre, other->vCentre, d + radius);
-    D3DVECTOR p = vCentre;
-    float walked = 0.0f;
-    for (int i = 0; i < kMaxSightSteps; ++i) {
-        p.x += step.x;
-        p.y += step.y;
-        p.z += step.z;
-        float h;
-        if (CachedHeight(p.x, p.z, &h) && h >= p.y) return 0;
-        walked += kSightStep;
-        if (walked > d) return 1;
-    }
-    return 1;
+    return Walk(vCentre, other->vCentre, d + radius, d, true, [](float h, float y) { return h >= y; });
 }

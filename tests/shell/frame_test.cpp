@@ -122,8 +122,12 @@ TEST_F(GameFrameTest, TheClocksTickAtTheirPeriods) {
         if (g_halfSecondCount != halfBefore) half.push_back(frame);
         if (g_elecFrame != lastElec) elec.push_back(frame);
         lastElec = g_elecFrame;
-        if (frame == 19) EXPECT_EQ(g_upkeepClock, 4.75f);
-        if (frame == 20) EXPECT_EQ(g_upkeepClock, 0.0f);  // 5.0 exactly, spent by the object pass
+        if (frame == 19) {
+            EXPECT_EQ(g_upkeepClock, 4.75f);
+        }
+        if (frame == 20) {
+            EXPECT_EQ(g_upkeepClock, 0.0f);  // 5.0 exactly, spent by the object pass
+        }
         EXPECT_EQ(g_bWeaponTick, 0u);
         EXPECT_EQ(g_bHalfSecondTick, 0u);
     }

@@ -265,7 +265,9 @@ TEST_F(InitTest, TheCameraPathIsReadInTitleModeOnly) {
     for (const Case& c : cases) {
         Open();
         std::remove((display->Install() + "/wav/CAM.TXT").c_str());
-        if (!c.lines.empty()) ASSERT_TRUE(WriteCamFile(display->Install() + "/wav", c.lines));
+        if (!c.lines.empty()) {
+            ASSERT_TRUE(WriteCamFile(display->Install() + "/wav", c.lines));
+        }
         g_bTitleMode = c.title ? 1 : 0;
         g_nCamPath = 0;
         std::fill(std::begin(g_camPathRate), std::end(g_camPathRate), 99.0f);
