@@ -33,6 +33,11 @@ extern float g_msgMiddleTime;
 extern float g_msgTopTime;
 extern float g_msgBottomTime;
 
+// The credits of title mode: four lines at the top, four at the bottom left, three at the bottom
+// right.
+constexpr int kCreditLineCount = 11;
+extern const char* const kCreditLines[kCreditLineCount];
+
 // The objectives overlay (F1) and the game clock (1 at program start).
 extern DWORD g_bShowObjectives;
 extern DWORD g_bShowClock;

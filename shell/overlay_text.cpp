@@ -27,6 +27,11 @@
 #include "units/player.h"
 #include "units/unit.h"
 
+const char* const kCreditLines[kCreditLineCount] = {
+    "MURROX", "Real-time strategy on a 3D terrain", "With its own engine, level editor and computer opponents",
+    "Press Esc for the menu", "Game and engine", "The Murrox developers", "Host layer and rasterizer",
+    "Written for Linux", "Data and tools", "mrxdata and its writers", "Sample game MRXDEMO"};
+
 namespace {
 
 constexpr COLORREF kBlack = 0x000000;
@@ -114,21 +119,15 @@ void ResourceRow(HDC dc, const QPlayer& p, int y) {
 // The credits of title mode: four lines centred at the top, four at the bottom left and three
 // at the bottom right, each block's first line in its own colour.
 void Credits(HDC dc) {
-    static const char* const kTop[] = {"MURROX", "Real-time strategy on a 3D terrain",
-                                       "With its own engine, level editor and computer opponents",
-                                       "Press Esc for the menu"};
-    static const char* const kLeft[] = {"Game and engine", "The Murrox developers", "Host layer and rasterizer",
-                                        "Written for Linux"};
-    static const char* const kRight[] = {"Data and tools", "mrxdata and its writers", "Sample game MRXDEMO"};
     const int w = g_screenW, h = g_screenH;
     for (int i = 0; i < 4; ++i) {
         RECT r = {0, 2 + 11 * i, w, 13 + 11 * i};
-        DrawTextRect(dc, &r, kTop[i], i == 0 ? 0x4080FF : 0xB4C8C8);
+        DrawTextRect(dc, &r, kCreditLines[i], i == 0 ? 0x4080FF : 0xB4C8C8);
     }
     for (int i = 0; i < 4; ++i)
-        DrawTextOut(dc, 2, h - 55 + 11 * i, kLeft[i], i == 0 ? 0xC8F0FF : 0x91B9C8);
+        DrawTextOut(dc, 2, h - 55 + 11 * i, kCreditLines[4 + i], i == 0 ? 0xC8F0FF : 0x91B9C8);
     for (int i = 0; i < 3; ++i)
-        DrawTextOut(dc, w - 200, h - 55 + 11 * i, kRight[i], i == 0 ? 0xD2FFC8 : 0xAFB991);
+        DrawTextOut(dc, w - 200, h - 55 + 11 * i, kCreditLines[8 + i], i == 0 ? 0xD2FFC8 : 0xAFB991);
 }
 
 void StatusLine(HDC dc, const char* text, float& timer, RECT rect) {
