@@ -78,8 +78,9 @@ struct GameWorld {
     }
 
     // The camera placed as the level loader places it: its axes from the forward direction and
-    // the world's up (a vertical direction takes +z as up), the view matrix rebuilt, the view
-    // changed and locked, so that the frame's mouse section does not move it.
+    // the world's up (a vertical direction takes +z as up), the view matrix rebuilt (and given to
+    // the device, so that the terrain view's rebuild sees it), the view changed and locked, so
+    // that the frame's mouse section does not move it.
     static void PlaceCamera(const D3DVECTOR& at, const D3DVECTOR& forward) {
         D3DVECTOR f = forward;
         VecNormalize(&f);
@@ -94,6 +95,7 @@ struct GameWorld {
         g_cam.vUp = u;
         g_cam.vRight = right;
         BuildViewMatrices();
+        if (g_pD3DDevice) g_pD3DDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &g_viewMatrix);
         g_bViewChanged = 1;
         g_bViewLock = 1;
     }
