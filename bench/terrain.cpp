@@ -19,7 +19,9 @@ namespace {
 
 std::string g_folder;
 
-void RemoveFolder() {
+// The archive's objects go before the devices and the host they were made on, then the folder.
+void ReleaseAll() {
+    g_kdf.Reset();
     std::error_code ignored;
     std::filesystem::remove_all(g_folder, ignored);
 }
@@ -32,7 +34,6 @@ QTerrain* TestTerrain() {
         char dir[] = "/tmp/murrox-bench-XXXXXX";
         if (!::mkdtemp(dir) || ::chdir(dir) != 0) std::abort();
         g_folder = dir;
-        std::atexit(RemoveFolder);
         std::ostringstream out, err;
         const std::string manifest = std::string(MURROX_TEST_TERRAINS) + "/manifest.txt";
         if (RunMrxdata({"kdf", manifest, "TEST"}, out, err) != 0) std::abort();
@@ -41,6 +42,7 @@ QTerrain* TestTerrain() {
         if (g_kdf.Open("TEST") != 1) std::abort();
         auto* t = dynamic_cast<QTerrain*>(g_kdf.LoadObject(g_kdf.FindId("TERRTest", KIND_TERRAIN), 1));
         if (!t) std::abort();
+        std::atexit(ReleaseAll);  // registered after the devices: it runs before they go
         return t;
     }();
     return terrain;

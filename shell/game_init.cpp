@@ -298,23 +298,6 @@ bool CreatePens() {
     return true;
 }
 
-// Step 31: the render options' start values.
-void ResetRenderOptions() {
-    g_ambientColour = 0xFF8C8C8C;
-    g_shadeMode = 2;
-    g_fillMode = 3;
-    g_texFilter = 2;
-    g_perspectiveCorrect = 1;
-    g_bShowStats = 0;
-    g_viewPercent = 100;
-    g_fogDensity = 1.0f;
-    const bool wide = g_fov == kWideFov;
-    g_fogStart = wide ? 100.0f : 80.0f;
-    g_fogEnd = wide ? 160.0f : 99.0f;
-    g_fogStart2 = 39000.0f;
-    g_fogEnd2 = 40000.0f;
-    g_editBrush.kind = 0;
-}
 
 // One viewport made, added to the device and described; false with it released.
 bool MakeViewport(IDirect3DViewport3*& vp, D3DVIEWPORT2& desc) {
@@ -493,6 +476,24 @@ void ReleaseViewports() {
 }
 
 }  // namespace
+
+// Step 31: the render options' start values.
+void ResetRenderOptions() {
+    g_ambientColour = 0xFF8C8C8C;
+    g_shadeMode = 2;
+    g_fillMode = 3;
+    g_texFilter = 2;
+    g_perspectiveCorrect = 1;
+    g_bShowStats = 0;
+    g_viewPercent = 100;
+    g_fogDensity = 1.0f;
+    const bool wide = g_fov == kWideFov;
+    g_fogStart = wide ? 100.0f : 80.0f;
+    g_fogEnd = wide ? 160.0f : 99.0f;
+    g_fogStart2 = 39000.0f;
+    g_fogEnd2 = 40000.0f;
+    g_editBrush.kind = 0;
+}
 
 void SetViewDistance() {
     const bool wide = g_fov == kWideFov;

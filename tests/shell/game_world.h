@@ -61,6 +61,17 @@ struct GameWorld {
         terrain->width = terrain->depth = 512.0f;
         g_pTerrain = terrain.get();
     }
+    // Writer-made flat ground of class 0x0B at height y over the whole map in squares of 8, as the
+    // current terrain with the terrain view on it: its batches are made by the next frame that
+    // sees the view changed.
+    void WriterGround(float y = 0.0f) {
+        terrain = std::make_unique<QTerrain>();
+        ASSERT_GE(AddWriterMesh(*terrain, FlatGroundMesh("land", 0, 0, 512, 512, y, 8), 0x0B), 0);
+        ASSERT_EQ(terrain->BuildMapDef(), 1);
+        g_pTerrain = terrain.get();
+        ASSERT_EQ(g_terrainView.Init(terrain.get()), 1);
+        g_bViewChanged = 1;
+    }
 
     // A terrain of the fixture archive as the current terrain, with the steps of the console's
     // "SET_TERRAIN": the view bound to it, the cell flags rebuilt, the path distances reset and

@@ -11,6 +11,7 @@
 #include "objects/archive.h"
 #include "objects/le_fields.h"
 #include "tests/tools/run_tool.h"
+#include "tools/mrxdata/picture_words.h"
 #include "tools/mrxdata/terrain_desc.h"
 #include "tools/mrxdata/texture_device.h"
 #include "tools/writers/file_out.h"
@@ -293,7 +294,7 @@ TEST(TerrainTool, TheTestTerrainBuildsShowsAndExportsWithTheGamesReader) {
                              "resourceA 0, groundDA 1, mapBitmap 0, stored grid none\n",
                              "mesh 0 WATER: flags 0x00000140, class 0x06, colour 0x7FFFFFFF, alpha 127, texture 2",
                              "mesh 4 SKY: flags 0x00010000",
-                             "texture 0: 64x64, 3 levels, created\n", "texture 2: 32x32, 1 levels, created\n",
+                             "texture 0: 8x8, 3 levels, created\n", "texture 2: 8x8, 1 levels, created\n",
                              "sky slots: 4 SKY, -\n", "moon slots: 5 MOON, -, -\n", "map-def cells: "})
         EXPECT_TRUE(Has(shown.out, line)) << line << "\n" << shown.out;
     EXPECT_TRUE(h.FileExists("MapDef.txt"));
@@ -372,7 +373,7 @@ TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     // Without the manifest the ground DA's name is unknown; nothing is written.
     const ToolResult refused = RunTool({"terrain", kTestTerrain, h.Path("NONE.BIN")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(Has(refused.err, "line 6: no resource \"DATestGround\" in the manifest")) << refused.err;
+    EXPECT_TRUE(Has(refused.err, "line 8: no resource \"DATestGround\" in the manifest")) << refused.err;
     EXPECT_FALSE(h.FileExists("NONE.BIN"));
     // An entry the reader refuses: the archive builder reads it back and writes nothing, and show
     // prints the reader's log lines of an archive that holds it anyway.
@@ -392,4 +393,18 @@ TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     EXPECT_TRUE(Has(bad.err, "> TERX09")) << bad.err;
     EXPECT_TRUE(Has(bad.err, "KDF: id 3: KDFLoad FAILED")) << bad.err;
     EXPECT_EQ(RunTool({"show", h.Path("BAD"), "Other"}).status, 1);
+}
+
+TEST(TerrainTool, AGlowThatNamesItsRadiusIsBlackFromThereOn) {
+    Picture p;
+    std::string why;
+    ASSERT_TRUE(ParsePictureWords({"glow", "5", "5", "FFFFFF", "2"}, 0, "", &p, &why)) << why;
+    auto at = [&p](int x, int y) { return p.bgr.substr((static_cast<size_t>(y) * 5 + x) * 3, 3); };
+    EXPECT_EQ(at(2, 2), std::string("\xFF\xFF\xFF", 3));  // the centre
+    EXPECT_EQ(at(0, 2), std::string(3, '\0'));            // 2 from it: black
+    EXPECT_EQ(at(2, 4), std::string(3, '\0'));
+    // Without a radius the glow reaches black at the edge of the largest circle only.
+    ASSERT_TRUE(ParsePictureWords({"glow", "5", "5", "FFFFFF"}, 0, "", &p, &why)) << why;
+    EXPECT_NE(at(0, 2), std::string(3, '\0'));
+    EXPECT_FALSE(ParsePictureWords({"glow", "5", "5", "FFFFFF", "big"}, 0, "", &p, &why));
 }

@@ -8,6 +8,8 @@
 #include "host/crt.h"
 #include "platform/surface_util.h"
 #include "platform/texture_man.h"
+#include "shell/game_init.h"
+#include "shell/startup.h"
 #include "tests/world/terrain_world.h"
 #include "world/da.h"
 
@@ -358,4 +360,17 @@ TEST(TerrainLoad, SegmentsThatAreParallelNeverCross) {
     EXPECT_EQ(SegmentsCross2D({0, 0, 0}, {2, 0, 0}, {0, 0, 1}, {2, 0, 1}), 0);
     EXPECT_EQ(SegmentsCross2D({0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}), 0);  // on one line
     EXPECT_EQ(SegmentsCross2D({0, 0, 0}, {2, 0, 2}, {0, 0, 2}, {2, 0, 0}), 1);
+}
+
+TEST(TerrainLoad, EveryGroundMeshShowsItsLineInTheLoadingLog) {
+    TerrainWorld w;
+    ASSERT_EQ(g_pBackSurf, nullptr);  // the lines are kept, nothing is drawn
+    g_bLoadingText = 1;
+    g_nLoadingLines = 0;
+    ASSERT_NE(w.Load(EveryKind()), nullptr);
+    std::vector<std::string> kept(g_loadingLines, g_loadingLines + g_nLoadingLines);
+    EXPECT_EQ(kept, (std::vector<std::string>{"> loading terrain mesh: LAND...OK", "> loading terrain mesh: WATER...OK",
+                                              "> loading terrain mesh: LAVA...OK",
+                                              "> loading terrain mesh: GLASS...OK"}));
+    g_nLoadingLines = 0;
 }

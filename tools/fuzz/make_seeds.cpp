@@ -109,6 +109,8 @@ ByteWriter Terrain(bool grid) {
         t.grid.replace(1024 * 20, 2, std::string("\x00\x0B", 2));
     }
     return TerrainRecord(t);
+}
+
 ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 0) {
     BitmapSource b;
     b.flags = flags;

@@ -12,8 +12,10 @@ void Usage(std::ostream& err) {
            "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n"
            "       mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]\n"
            "                                      build the terrain entry OUT from a terrain description\n"
-           "       mrxdata show BASE NAME [--export NAME]\n"
-           "                                      show (and export) the terrain NAME of BASE.DIX and BASE.KDF\n";
+           "       mrxdata show BASE NAME [--export NAME] [--render FILE [--camera X Y Z FX FY FZ]\n"
+           "           [--size WxH] [--fov 45|60] [--sky R G B] [--vision X Z SEEN EXPLORED]\n"
+           "           [--spot X Y Z R G B RADIUS FLAGS]... [--frames N] [--step SECONDS] [--set KEY=VALUE]...]\n"
+           "                                      show, export and draw the terrain NAME of BASE.DIX and BASE.KDF\n";
 }
 
 int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -27,11 +29,10 @@ int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int RunTerrainShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     TerrainShowOptions options;
-    for (size_t i = 3; i < args.size(); ++i) {
-        if (args[i] == "--export" && i + 1 < args.size())
-            options.exportName = args[++i];
-        else
-            return -1;
+    std::string why;
+    if (!ParseTerrainShowOptions(std::vector<std::string>(args.begin() + 3, args.end()), &options, &why)) {
+        err << "mrxdata show: " << why << "\n";
+        return -1;
     }
     return RunTerrainShowCommand(args[1], args[2], options, out, err);
 }

@@ -1,16 +1,20 @@
 // "mrxdata terrain": a terrain entry from its description; "mrxdata show BASE NAME": a terrain of
 // an archive, loaded with the game's reader, printed and exported.
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
 #include "objects/archive.h"
 #include "objects/mesh.h"
-#include "shell/log.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/terrain_desc.h"
-#include "tools/mrxdata/texture_device.h"
+#include "tools/mrxdata/terrain_scene.h"
+#include "tools/mrxdata/text_words.h"
 #include "tools/writers/file_out.h"
+#include "levels/atmosphere.h"
+#include "platform/sysinfo.h"
 #include "world/terrain.h"
 
 namespace {
@@ -94,18 +98,6 @@ void ShowTerrain(const QTerrain& t, LONG id, std::ostream& out) {
     out << "map-def cells: " << cells << "\n";
 }
 
-// The log lines written since the offset (the log is kept in the working folder).
-std::string LogSince(size_t offset) {
-    std::string log;
-    if (!ReadWholeFile("MRXLOG.TXT", &log) || log.size() < offset) return "";
-    return log.substr(offset);
-}
-
-size_t LogSize() {
-    std::string log;
-    return ReadWholeFile("MRXLOG.TXT", &log) ? log.size() : 0;
-}
-
 }  // namespace
 
 int RunTerrainCommand(const std::string& description, const std::string& outPath, const std::string& manifest,
@@ -129,40 +121,134 @@ int RunTerrainCommand(const std::string& description, const std::string& outPath
     return 0;
 }
 
+namespace {
+
+// `n` numbers after the option at `i`; false with the reason.
+bool Numbers(const std::vector<std::string>& w, size_t i, size_t n, float* v, std::string* why) {
+    if (i + n >= w.size()) {
+        *why = w[i] + " takes " + std::to_string(n) + " numbers";
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (!ParseFloat(w[i + 1 + k], &v[k])) {
+            *why = w[i] + ": \"" + w[i + 1 + k] + "\" is not a number";
+            return false;
+        }
+    return true;
+}
+
+bool Size(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
+    int64_t w, h;
+    if (x == std::string::npos || !ParseInteger(text.substr(0, x), 16, 4096, &w) ||
+        !ParseInteger(text.substr(x + 1), 16, 4096, &h))
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+bool ParseTerrainShowOptions(const std::vector<std::string>& w, TerrainShowOptions* o, std::string* why) {
+    for (size_t i = 0; i < w.size(); ++i) {
+        const std::string& k = w[i];
+        const bool more = i + 1 < w.size();
+        float v[8];
+        if ((k == "--export" || k == "--render") && more) {
+            (k == "--export" ? o->exportName : o->renderPath) = w[++i];
+        } else if (k == "--camera") {
+            if (!Numbers(w, i, 6, v, why)) return false;
+            o->camera[0] = {v[0], v[1], v[2]};
+            o->camera[1] = {v[3], v[4], v[5]};
+            o->hasCamera = true;
+            i += 6;
+        } else if (k == "--size" && more && Size(w[i + 1], &o->width, &o->height)) {
+            ++i;
+        } else if (k == "--fov" && more && (w[i + 1] == "45" || w[i + 1] == "60")) {
+            o->fov = w[++i] == "60" ? 60.0f : 45.0f;
+        } else if (k == "--sky") {
+            // Red, green and blue into the block's red, blue and green words.
+            if (!Numbers(w, i, 3, v, why)) return false;
+            o->sky[0] = v[0], o->sky[1] = v[2], o->sky[2] = v[1];
+            i += 3;
+        } else if (k == "--vision") {
+            if (!Numbers(w, i, 4, v, why)) return false;
+            o->vision = {v[0], v[1], v[2], v[3]};
+            o->hasVision = true;
+            i += 4;
+        } else if (k == "--spot") {
+            if (!Numbers(w, i, 8, v, why)) return false;
+            o->spots.push_back({{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], 0, 0, static_cast<DWORD>(v[7])});
+            i += 8;
+        } else if (k == "--frames" && more) {
+            int64_t n;
+            if (!ParseInteger(w[i + 1], 1, 10000, &n)) {
+                *why = "--frames takes a number from 1 to 10000";
+                return false;
+            }
+            o->frames = static_cast<int>(n);
+            ++i;
+        } else if (k == "--step") {
+            if (!Numbers(w, i, 1, v, why)) return false;
+            o->step = v[0];
+            i += 1;
+        } else if (k == "--set" && more) {
+            const std::string& kv = w[++i];
+            const size_t eq = kv.find('=');
+            int64_t n;
+            if (eq == std::string::npos || !FindSetting(kv.substr(0, eq).c_str()) ||
+                !ParseInteger(kv.substr(eq + 1), INT32_MIN, INT32_MAX, &n)) {
+                *why = "--set takes KEY=VALUE with a setting's registry key and a number";
+                return false;
+            }
+            o->settings.emplace_back(kv.substr(0, eq), static_cast<LONG>(n));
+        } else {
+            *why = "\"" + k + "\" is not an option of show (or lacks its value)";
+            return false;
+        }
+    }
+    return true;
+}
+
 int RunTerrainShowCommand(const std::string& base, const std::string& name, const TerrainShowOptions& options,
                           std::ostream& out, std::ostream& err) {
-    TextureDevice textures;
-    RenderDevice device;
-    if (!g_pDD4) {
-        err << "mrxdata show: no display to make textures on\n";
+    TerrainSceneOptions sceneOptions;
+    sceneOptions.width = options.width;
+    sceneOptions.height = options.height;
+    sceneOptions.fov = options.fov;
+    TerrainScene scene(sceneOptions);
+    for (const auto& [key, value] : options.settings)
+        *FindSetting(key.c_str()) = value;
+    std::string why;
+    if (!scene.Load(base, name, &why)) {
+        err << "mrxdata show: " << why << (why.empty() || why.back() == '\n' ? "" : "\n");
         return 1;
     }
-    if (!g_kdf.Open(base.c_str())) {
-        err << "mrxdata show: " << g_kdf.LastError() << "\n";
-        g_kdf.Reset();
-        return 1;
-    }
-    const LONG id = g_kdf.FindId(name.c_str(), KIND_TERRAIN);
-    if (!id) {
-        err << "mrxdata show: " << base << ": no terrain \"" << name << "\"\n";
-        g_kdf.Reset();
-        return 1;
-    }
-    const size_t logged = LogSize();
-    auto* terrain = dynamic_cast<QTerrain*>(g_kdf.LoadRecord(id, 1, KIND_TERRAIN).object);
-    if (!terrain) {
-        err << "mrxdata show: " << base << ": the terrain \"" << name << "\" does not load:\n" << LogSince(logged);
-        g_kdf.Reset();
-        return 1;
-    }
-    g_pTerrain = terrain;
-    ShowTerrain(*terrain, id, out);
+    QTerrain* terrain = scene.Terrain();
+    ShowTerrain(*terrain, g_kdf.FindId(name.c_str(), KIND_TERRAIN), out);
     if (!options.exportName.empty()) {
-        terrain->RebuildCellFlags();
-        terrain->ResetTriDist();
         terrain->ExportFTW(options.exportName.c_str());
         out << "exported " << options.exportName << ".FTW and " << options.exportName << ".RAW\n";
     }
-    g_kdf.Reset();
+    if (options.renderPath.empty()) return 0;
+    for (int i = 0; i < 3; ++i)
+        g_atmosphere[i + 1] = std::bit_cast<DWORD>(options.sky[i]);
+    if (options.hasCamera) {
+        TerrainScene::PlaceCamera(options.camera[0], options.camera[1]);
+    } else {
+        // Over the middle of the near edge, looking across the terrain and a little down.
+        TerrainScene::PlaceCamera({terrain->width * 0.5f, 20.0f, 0.0f}, {0.0f, -0.3f, 1.0f});
+    }
+    if (options.hasVision) scene.SetVision(options.vision);
+    scene.spots = options.spots;
+    for (int f = 0; f < options.frames; ++f)
+        scene.Frame(options.step);
+    std::memset(g_atmosphere, 0, sizeof g_atmosphere);
+    if (!scene.WriteScreenshot(options.renderPath)) {
+        err << "mrxdata show: " << options.renderPath << ": cannot be written\n";
+        return 1;
+    }
+    out << "rendered " << options.frames << " frames into " << options.renderPath << "\n";
     return 0;
 }

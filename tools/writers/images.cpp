@@ -97,18 +97,18 @@ Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed) {
 // A round picture: each pixel black mixed toward the colour by the shape's weight at its
 // distance from the centre, 1 at the edge of the largest circle inside the picture.
 template <typename Weight>
-Picture RoundPicture(int width, int height, Rgb colour, Weight weight) {
+Picture RoundPicture(int width, int height, Rgb colour, Weight weight, float radius = 0) {
     Picture p = Blank(width, height);
     const float cx = (p.width - 1) * 0.5f, cy = (p.height - 1) * 0.5f;
-    const float r = std::max(std::min(p.width, p.height) * 0.5f, 0.5f);
+    const float r = radius > 0 ? radius : std::max(std::min(p.width, p.height) * 0.5f, 0.5f);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
             Put(p, x, y, Mix({0, 0, 0}, colour, weight(std::hypot(x - cx, y - cy) / r)));
     return p;
 }
 
-Picture GlowPicture(int width, int height, Rgb centre) {
-    return RoundPicture(width, height, centre, [](float d) { return d < 1.0f ? 1.0f - d : 0.0f; });
+Picture GlowPicture(int width, int height, Rgb centre, float radius) {
+    return RoundPicture(width, height, centre, [](float d) { return d < 1.0f ? 1.0f - d : 0.0f; }, radius);
 }
 
 Picture RingPicture(int width, int height, Rgb colour) {

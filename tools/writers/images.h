@@ -25,8 +25,9 @@ Picture GradientPicture(int width, int height, Rgb a, Rgb b, bool vertical);
 // Smooth value noise between the two colours, the same for the same seed.
 Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed);
 // A round glow: the colour at the centre, fading to black at the edge of the largest circle
-// inside the picture and black beyond it (so that the corners key out).
-Picture GlowPicture(int width, int height, Rgb centre);
+// inside the picture (or at `radius` pixels from the centre, when given) and black beyond it (so
+// that the corners key out).
+Picture GlowPicture(int width, int height, Rgb centre, float radius = 0);
 // A soft ring: the colour at three quarters of the way from the centre to the edge of the largest
 // circle inside the picture, fading to black a quarter of the way to either side.
 Picture RingPicture(int width, int height, Rgb colour);
