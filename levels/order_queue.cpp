@@ -23,6 +23,7 @@ int QNetMan::QueueCommand(const QOrderMsg* message, DWORD) {
     const DWORD size = message->Size();
     if (size < kHeaderSize || size > sizeof message->bytes) return 0;
     if (fill + size >= kOrderQueueSize) {
+        Trace("QNetMan::QueueCommand refused %u bytes at %u", size, fill);
         char text[64];
         std::snprintf(text, sizeof text, "bufpos=%d - OVERFLOW!!!", static_cast<int>(fill));
         ShowMessageMiddle(text, kOverflowSeconds);
