@@ -29,7 +29,7 @@
 
 const char* const kCreditLines[kCreditLineCount] = {
     "MURROX", "Real-time strategy on a 3D terrain", "With its own engine, level editor and computer opponents",
-    "Press Esc for the menu", "Game and engine", "The Murrox developers", "Host layer and rasterizer",
+    "From the Murrox project", "Game and engine", "The Murrox developers", "Host layer and rasterizer",
     "Written for Linux", "Data and tools", "mrxdata and its writers", "Sample game MRXDEMO"};
 
 namespace {
