@@ -15,6 +15,7 @@
 #include "tools/mrxdata/terrain_desc.h"
 #include "tools/mrxdata/texture_device.h"
 #include "tools/writers/file_out.h"
+#include "tools/writers/images.h"
 #include "tools/writers/kdf_writer.h"
 #include "world/terrain.h"
 
@@ -355,6 +356,29 @@ TEST(TerrainTool, TheTestTerrainBuildsShowsAndExportsWithTheGamesReader) {
     for (int i = 0; i < 512 * 512; ++i)
         ASSERT_EQ(t->cellFlags[i], CellOf(ftw, i % 512, i / 512)) << i;
     g_kdf.Reset();
+}
+
+TEST(TerrainTool, TheRenderTakesTheSkyPercentagesIntoTheSkysColours) {
+    Harness h;
+    ASSERT_EQ(RunTool({"kdf", kTerrains + "/manifest.txt", h.Path("TEST")}).status, 0);
+    // The top left pixel shows the sky (texture 0x8090FF times its baked colour): a red sky
+    // raises its red channel.
+    auto topLeft = [&](const std::vector<std::string>& sky) {
+        std::vector<std::string> args = {"show", h.Path("TEST"), "TERRTest", "--render", h.Path("sky.png"),
+                                         "--size", "64x48", "--camera", "140", "12", "60", "-0.35", "-0.1", "1"};
+        args.insert(args.end(), sky.begin(), sky.end());
+        const ToolResult shown = RunTool(args);
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        Picture p;
+        std::string why;
+        EXPECT_TRUE(ReadPicture(h.Path("sky.png"), &p, &why)) << why;
+        return p.bgr.substr(0, 3);
+    };
+    const std::string grey = topLeft({}), red = topLeft({"--sky", "1", "0", "0"});
+    ASSERT_EQ(grey.size(), 3u);
+    ASSERT_EQ(red.size(), 3u);
+    EXPECT_GT(static_cast<BYTE>(red[2]), static_cast<BYTE>(grey[2]) + 20);  // red
+    EXPECT_EQ(red[0], grey[0]);                                               // blue
 }
 
 TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {

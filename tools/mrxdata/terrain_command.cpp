@@ -232,8 +232,10 @@ int RunTerrainShowCommand(const std::string& base, const std::string& name, cons
         out << "exported " << options.exportName << ".FTW and " << options.exportName << ".RAW\n";
     }
     if (options.renderPath.empty()) return 0;
+    // The level's sky percentages, baked into the vertex colours as a level file's read does.
     for (int i = 0; i < 3; ++i)
         g_atmosphere[i + 1] = std::bit_cast<DWORD>(options.sky[i]);
+    terrain->BakeVertexColours();
     if (options.hasCamera) {
         TerrainScene::PlaceCamera(options.camera[0], options.camera[1]);
     } else {
