@@ -399,10 +399,14 @@ TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Has(refused.err, "line 8: no resource \"DATestGround\" in the manifest")) << refused.err;
     EXPECT_FALSE(h.FileExists("NONE.BIN"));
-    // An entry the reader refuses: the archive builder reads it back and writes nothing, and show
-    // prints the reader's log lines of an archive that holds it anyway.
+    // An entry the reader refuses: the entry's and the archive's builders read it back and write
+    // nothing, and show prints the reader's log lines of an archive that holds it anyway.
     h.WriteFile("bad.txt", "marker TERX09\nsurface land\nplane 0 0 0 8 8 8\n");
     h.WriteFile("bad_manifest.txt", "terrain Bad \"\" 3 terrain=bad.txt\n");
+    const ToolResult entry = RunTool({"terrain", h.Path("bad.txt"), h.Path("BAD.BIN")});
+    EXPECT_EQ(entry.status, 1);
+    EXPECT_TRUE(Has(entry.err, "the game's reader refuses the entry")) << entry.err;
+    EXPECT_FALSE(h.FileExists("BAD.BIN"));
     const ToolResult kdf = RunTool({"kdf", h.Path("bad_manifest.txt"), h.Path("BAD")});
     EXPECT_EQ(kdf.status, 1);
     EXPECT_TRUE(Has(kdf.err, "line 1: the game's reader refuses the record")) << kdf.err;

@@ -1,11 +1,16 @@
 #include "tools/mrxdata/reader_checks.h"
 
+#include <cstdio>
+
 #include "objects/archive.h"
 #include "objects/frame.h"
 #include "objects/mapped_file.h"
 #include "objects/ox_reader.h"
 #include "tools/mrxdata/texture_device.h"
+#include "tools/writers/file_out.h"
+#include "tools/writers/kdf_writer.h"
 #include "world/da.h"
+#include "world/terrain.h"
 
 struct ReaderDevices::SavedTextures {
     QTexEntry* table;
@@ -83,6 +88,28 @@ bool ReadWholeRecord(const RecordPart& at, std::string* why) {
     if (at.archive->LoadRecord(at.id, 1).ok == 1) return true;
     *why = std::string("the game's reader refuses the record (") + at.archive->LastError() + ")";
     return false;
+}
+
+bool ReadTerrainEntry(const std::string& near, const std::string& entry, std::string* why) {
+    KdfWriter archive;
+    archive.Add(1, KIND_TERRAIN, "TERRAIN", "", ByteWriter().Raw(entry));
+    TempName temp;
+    if (!temp.Take(near, why)) return false;
+    struct Pair {
+        std::string index, data;
+        ~Pair() {
+            std::remove(index.c_str());
+            std::remove(data.c_str());
+        }
+    } pair{temp.Path() + ".DIX", temp.Path() + ".KDF"};
+    if (!WriteNewFile(pair.index, archive.IndexBytes(), why) || !WriteNewFile(pair.data, archive.DataBytes(), why))
+        return false;
+    ReaderDevices devices;
+    QKdfArchive reader;
+    const bool ok = reader.Open(temp.Path().c_str()) && reader.LoadRecord(1, 1, KIND_TERRAIN).ok == 1;
+    if (!ok) *why = std::string("the game's reader refuses the entry (") + reader.LastError() + ")";
+    reader.Reset();
+    return ok;
 }
 
 namespace {
