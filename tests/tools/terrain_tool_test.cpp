@@ -38,13 +38,6 @@ TerrainSource Parse(const std::string& text, const ResourceNames& names = {}) {
     return t;
 }
 
-std::string ParseError(const std::string& text, const ResourceNames& names = {}) {
-    TerrainSource t;
-    std::string error;
-    EXPECT_FALSE(ParseTerrainDescription(text, "", names, &t, &error));
-    return error;
-}
-
 // A grey picture as a binary PGM of 8 bits (rows from the top).
 std::string Pgm(int w, int h, const std::vector<int>& levels) {
     std::string out = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
@@ -248,8 +241,9 @@ TEST(TerrainTool, HeightMapSurfacesSplitIntoTilesHeightsAndSlopes) {
         EXPECT_LE(v.pos[0], 16.0f);
 }
 
-TEST(TerrainTool, DescriptionsTheToolRefusesNameTheirLine) {
-    const ResourceNames names = {{"SOUND", {5, 2}}, {"DAONE", {6, 5}}};
+TEST(TerrainTool, DescriptionsTheToolRefusesNameTheirLineAndWriteNothing) {
+    Harness h;
+    h.WriteFile("names.txt", "sound SOUND \"\" 5\nda DAONE \"\" 6\n");
     std::string many = "heightmap step 1\nprocedural 2 2 1\n";
     for (int i = 0; i < 257; ++i)
         many += "surface s" + std::to_string(i) + "\nfrom heightmap\n";
@@ -278,8 +272,12 @@ TEST(TerrainTool, DescriptionsTheToolRefusesNameTheirLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
-        const std::string error = ParseError(c.text, names);
-        EXPECT_TRUE(Has(error, c.error)) << error;
+        h.WriteFile("refused.txt", c.text);
+        const ToolResult r =
+            RunTool({"terrain", h.Path("refused.txt"), h.Path("OUT.BIN"), "--manifest", h.Path("names.txt")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.err, c.error)) << r.err;
+        EXPECT_FALSE(h.FileExists("OUT.BIN"));
     }
 }
 
