@@ -323,6 +323,21 @@ TEST(TerrainTool, TheTestTerrainBuildsShowsAndExportsWithTheGamesReader) {
         }
     EXPECT_TRUE(seen.count(0x0B00) && seen.count(0x0600) && seen.count(0x0B40) && seen.count(0x0610) &&
                 seen.count(0x0340));
+    // The edge bits as the neighbours' classes give them: 0x40 where one of the eight lacks 0x100,
+    // 0x10 where one lacks 0x400; the cells of the border are neighbours too.
+    for (int z = 16; z < 496; ++z)
+        for (int x = 16; x < 496; ++x) {
+            const WORD v = CellOf(ftw, x, z);
+            if (!v) continue;
+            WORD want = v & 0xFF00;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const WORD n = CellOf(ftw, x + dx, z + dz);
+                    if ((v & 0x100) && !(n & 0x100)) want |= 0x40;
+                    if ((v & 0x400) && !(n & 0x400)) want |= 0x10;
+                }
+            ASSERT_EQ(v, want) << x << ", " << z;
+        }
     EXPECT_EQ(CellOf(ftw, 16, 300), 0x0B40);  // just inside the border
     EXPECT_EQ(CellOf(ftw, 300, 300), 0x0B00);
     EXPECT_EQ(CellOf(ftw, 100, 300), 0x0600);  // the river
