@@ -93,22 +93,20 @@ bool ReadWholeRecord(const RecordPart& at, std::string* why) {
 bool ReadTerrainEntry(const std::string& near, const std::string& entry, std::string* why) {
     KdfWriter archive;
     archive.Add(1, KIND_TERRAIN, "TERRAIN", "", ByteWriter().Raw(entry));
+    auto read = [](const std::string& base, std::string* reason) {
+        ReaderDevices devices;
+        QKdfArchive reader;
+        const bool ok = reader.Open(base.c_str()) && reader.LoadRecord(1, 1, KIND_TERRAIN).ok == 1;
+        if (!ok) *reason = std::string("the game's reader refuses the entry (") + reader.LastError() + ")";
+        reader.Reset();
+        return ok;
+    };
+    // The pair is read where it is written and goes again at once.
     TempName temp;
     if (!temp.Take(near, why)) return false;
-    struct Pair {
-        std::string index, data;
-        ~Pair() {
-            std::remove(index.c_str());
-            std::remove(data.c_str());
-        }
-    } pair{temp.Path() + ".DIX", temp.Path() + ".KDF"};
-    if (!WriteNewFile(pair.index, archive.IndexBytes(), why) || !WriteNewFile(pair.data, archive.DataBytes(), why))
-        return false;
-    ReaderDevices devices;
-    QKdfArchive reader;
-    const bool ok = reader.Open(temp.Path().c_str()) && reader.LoadRecord(1, 1, KIND_TERRAIN).ok == 1;
-    if (!ok) *why = std::string("the game's reader refuses the entry (") + reader.LastError() + ")";
-    reader.Reset();
+    const bool ok = archive.Write(temp.Path(), why, read);
+    std::remove((temp.Path() + ".DIX").c_str());
+    std::remove((temp.Path() + ".KDF").c_str());
     return ok;
 }
 
