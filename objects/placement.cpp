@@ -78,7 +78,7 @@ float QGameObj::DropToTerrain(int updateGrid) {
     if (Kind() == KIND_UNIT) {
         instFlags |= OBJ_OCCUPANCY_MARKED;
         const QUnit* unit = dynamic_cast<const QUnit*>(this);
-        if (unit && unit->type && (unit->type->uFlagsTemplate & UF_SUBMERGED)) vPos.y -= def->flyHeight;
+        if (unit && unit->UnitType() && (unit->UnitType()->uFlagsTemplate & UF_SUBMERGED)) vPos.y -= def->flyHeight;
     }
     oFlags &= ~OF_IN_LIQUID;
     const QMesh* mesh = hit.mesh < g_pTerrain->meshCount ? g_pTerrain->meshes[hit.mesh] : nullptr;

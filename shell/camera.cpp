@@ -203,8 +203,8 @@ void MouseCamera(const POINT& cursor) {
     if (a != 0.0f) g_bViewChanged = 1;
 }
 
-// The map's limits, then the camera into the local player's record.
-void LimitAndStore() {
+// The map's limits.
+void Limit() {
     if (T().y > kMaxHeight) T().y = kMaxHeight;
     if (g_pTerrain) {
         const float w = g_pTerrain->width - kMapMargin, d = g_pTerrain->depth - kMapMargin;
@@ -213,6 +213,11 @@ void LimitAndStore() {
         if (T().z >= d) T().z = d;
         if (T().z < kMapMargin) T().z = kMapMargin;
     }
+}
+
+// The local player's record keeps the camera of every frame (the level file stores it from
+// there).
+void StoreInPlayer() {
     if (QPlayer* p = g_pCurPlayer) {
         p->camT = g_cam.vPosition;
         p->camF = g_cam.vDir;
@@ -320,9 +325,10 @@ void UpdateCameraView() {
             MouseCamera(cursor);
             limits = g_bViewChanged != 0;
         }
-        if (limits) LimitAndStore();
+        if (limits) Limit();
         BuildCameraViewMatrix();
     }
+    StoreInPlayer();
     if (g_bViewLock) g_bViewLock = 0;
     BuildBillboard();
 }

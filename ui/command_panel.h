@@ -6,6 +6,7 @@
 
 #include "host/api.h"
 
+class QGameObj;
 struct QUIButton;
 
 class QUIMan {
@@ -30,6 +31,9 @@ public:
     void Update();
     // Rebuilds the buttons for the current selection and mode.
     void Rebuild();
+    // Brings the panel up to date after the object changed (the code says what changed: 16 a
+    // spell can be cast again).
+    void Refresh(QGameObj* obj, int code);
 
     int mode = 0;                  // 0 none, 4 to 8 the object menus, 11, 13 and 14 the lists
     QUIButton* pressed = nullptr;  // the button held down or armed

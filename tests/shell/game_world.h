@@ -33,13 +33,18 @@ struct GameWorld {
     explicit GameWorld(const DisplayOptions& options = {}, const FixtureOptions& fixture = {})
         : display(h, fixture, options) {
         if (!display.ok || GameInit() != 1) return;
+        StartClock();
+        ok = true;
+    }
+
+    // The frame clock started on the fake clock, as the game loop starts it.
+    static void StartClock() {
         LARGE_INTEGER v;
         QueryPerformanceFrequency(&v);
         g_perfFreq = v.QuadPart;
         QueryPerformanceCounter(&v);
         g_perfLast = v.QuadPart;
         g_frameLastMs = timeGetTime();
-        ok = true;
     }
     ~GameWorld() {
         g_pTerrain = nullptr;

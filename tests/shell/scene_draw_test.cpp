@@ -23,6 +23,7 @@
 #include "world/debris.h"
 #include "world/emitter.h"
 #include "world/light_spot.h"
+#include "world/particle_system.h"
 #include "world/terrain_view.h"
 
 namespace {
@@ -124,6 +125,17 @@ TEST_F(SceneTest, BuildingsAreNotCulledByDistanceAndAFailedSphereTestKeepsTheFla
     ObjectPass();
     EXPECT_NE(far->oFlags & OF_IN_VIEW, 0u);
     EXPECT_NE(s->oFlags & OF_IN_VIEW, 0u);
+    // A failing test keeps the flags either way: in view stays in view, out of view stays out.
+    host::ArmFault("IDirect3DDevice3::ComputeSphereVisibility", 0, -1);
+    LookFrom({100, 2, 150});  // the static now lies behind the camera, within the view distance
+    FrameCameraStep();
+    ObjectPass();
+    EXPECT_NE(s->oFlags & OF_IN_VIEW, 0u);
+    host::DisarmFaults();
+    ObjectPass();
+    EXPECT_EQ(s->oFlags & OF_IN_VIEW, 0u);  // the test itself clears it
+    LookFrom({100, 2, 90});
+    FrameCameraStep();
     s->ClearInView();
     far->ClearInView();
     host::ArmFault("IDirect3DDevice3::ComputeSphereVisibility", 0, 3);
@@ -181,7 +193,7 @@ TEST_F(SceneTest, TheListsStopAtTheirLimits) {
     }
     for (int i = 0; i < 100; ++i) {
         EmitterSpawn e;
-        e.kind = 3;
+        e.kind = 6;  // a pillar: listed like a wall, and it needs no buildings
         ASSERT_NE(g_procMan.CreateEmitter(&e), nullptr);
     }
     for (int i = 0; i < g_procMan.buildings.count; ++i) g_procMan.buildings.objects[g_procMan.buildings.active[i]].SetInView();
@@ -209,13 +221,16 @@ TEST_F(SceneTest, TheListIsSortedByDepthAndDrawnFarthestFirstWithoutCulling) {
     EXPECT_EQ(g_drawObjs[1], statics[3]);
     EXPECT_EQ(g_drawObjs[3], statics[0]);
     // The objects draw without culling (the interface quads are screen quads of their own).
-    int objectDraws = 0;
+    std::vector<D3DDrawRecord> objects;
     for (const auto& d : rec.Draws())
-        if (d.fvf != D3DFVF_TLVERTEX) {
-            EXPECT_EQ(d.cull, static_cast<DWORD>(D3DCULL_NONE));
-            objectDraws += 1;
-        }
-    EXPECT_EQ(objectDraws, 4);
+        if (d.fvf != D3DFVF_TLVERTEX) objects.push_back(d);
+    for (const auto& d : objects) EXPECT_EQ(d.cull, static_cast<DWORD>(D3DCULL_NONE));
+    // The device gets the farthest first: each nearer box covers more and hides none of its
+    // pixels behind one drawn before it.
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_GT(objects[0].pixels, 0u);
+    for (size_t i = 0; i + 1 < objects.size(); ++i) EXPECT_LE(objects[i].pixels, objects[i + 1].pixels) << i;
+    EXPECT_LT(objects[0].pixels, objects[3].pixels);
     // Culling goes off for them and back to counter-clockwise after them.
     const auto cull = rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_CULLMODE);
     const auto off = std::find(cull.begin(), cull.end(), static_cast<DWORD>(D3DCULL_NONE));
@@ -335,6 +350,26 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     FilledFrame();
     // Only the interface quads set the depth bias, and take it back.
     EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
+    // A listed emitter alone, or a particle system alone, is enough.
+    EmitterSpawn e;
+    e.kind = 6;  // a pillar: always listed, and it needs no buildings
+    QEmitter* emitter = g_procMan.CreateEmitter(&e);
+    ParticleSpawn ps;
+    ps.kind = 12;
+    QParticleSystem* burst = g_procMan.CreateParticleSystem(&ps);
+    ASSERT_TRUE(emitter && burst);
+    ParticleRemove(burst);
+    rec.Clear();
+    FilledFrame();
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0, 15, 0}));
+    g_procMan.FreeEmitter(emitter->poolIndex);
+    burst = g_procMan.CreateParticleSystem(&ps);
+    ASSERT_NE(burst, nullptr);
+    rec.Clear();
+    FilledFrame();
+    EXPECT_EQ(g_nVisEmitters, 0);
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0, 15, 0}));
+    ParticleRemove(burst);
     DASpawn near, far;
     near.flags = far.flags = DASPAWN_PLACE;
     near.defId = far.defId = fixture::kUnitElectricity;

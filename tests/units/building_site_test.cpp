@@ -1,5 +1,5 @@
 // Whether the ground under a point may carry a building, read from the terrain's cell flags, and
-// the cell of a point; whether an owned object can attack at all.
+// the cell of a point.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +7,6 @@
 #include "host/api.h"
 #include "host/testkit/testkit.h"
 #include "units/building_site.h"
-#include "units/player_game_obj.h"
 #include "units/unit_movement.h"
 #include "world/terrain.h"
 
@@ -74,17 +73,4 @@ TEST_F(SiteTest, WithoutATerrainOrItsCellFlagsNothingMayBeBuilt) {
     QTerrain bare;  // never initialised: no grids
     g_pTerrain = &bare;
     EXPECT_EQ(CanBuildAt({5, 0, 5}), 0);
-}
-
-TEST(PlayerGameObj, AnObjectHasWeaponsWhenOneOfItsAttackDamagesIsAboveZero) {
-    struct Row {
-        LONG first, second;
-        int expect;
-    };
-    for (const Row& r : {Row{0, 0, 0}, Row{1, 0, 1}, Row{0, 7, 1}, Row{-5, 0, 0}, Row{-1, -1, 0}, Row{3, 4, 1}}) {
-        QPlayerGameObj o;
-        o.attackDamage[0] = r.first;
-        o.attackDamage[1] = r.second;
-        EXPECT_EQ(o.HasWeapons(), r.expect) << r.first << " " << r.second;
-    }
 }

@@ -18,7 +18,7 @@
 constexpr LONG kTerrainId = 10;
 
 struct TerrainWorld : DAWorld {
-    TerrainWorld() { g_sysInfo.MultiTex = 0; }
+    explicit TerrainWorld(int width = 4, int height = 4) : DAWorld(width, height) { g_sysInfo.MultiTex = 0; }
     ~TerrainWorld() {
         g_sysInfo.MultiTex = 0;
         g_pTerrain = nullptr;

@@ -1,7 +1,8 @@
 // The fuzzing target of the archive: every input is an index file and a data file, opened and
 // read through every query and request the game makes of an archive, with the model types of
-// static records and their object files, DA effects, and the interface resources and the game
-// information, whose bitmaps and cursors are then drawn.
+// static records and their object files, DA effects, the interface resources and the game
+// information, whose bitmaps and cursors are then drawn, and unit and building types with their
+// docks and their clone and build lists.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -15,8 +15,10 @@
 #include "ui/button_def.h"
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
+#include "units/building.h"
 #include "units/game_info.h"
 #include "units/static_type.h"
+#include "units/unit.h"
 #include "world/da.h"
 #include "world/terrain.h"
 
@@ -47,8 +49,9 @@ void ResetTextures() {
 
 // The tests' own kind with its references and lists, the QMenu part, a second kind for
 // references of the wrong kind (the spell's), static types with their models, DA effects (under
-// the level's kind, since the tests' kind has the DA's), terrains, and the interface resources
-// and the game information under their own kinds.
+// the level's kind, since the tests' kind has the DA's), terrains, the interface resources and
+// the game information under their own kinds, and the unit and building types with their
+// player-object parts.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
@@ -60,6 +63,8 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QCursor; });
     RegisterKdfKind(KIND_GAMEINFO, []() -> QResource* { return new (std::nothrow) QGameInfo; });
     RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
+    RegisterKdfKind(KIND_UNIT, []() -> QResource* { return new (std::nothrow) QUnitType; });
+    RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
 }
 
 IDirectDrawSurface4* FuzzDestination() {

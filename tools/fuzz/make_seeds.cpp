@@ -111,6 +111,46 @@ ByteWriter Terrain(bool grid) {
     return TerrainRecord(t);
 }
 
+// A unit or building type: the menu part, a model type's numbers with the model, and the
+// player-object part.
+ByteWriter Owned(const std::string& model, const PlayerObjFields& p) {
+    ByteWriter w = Menu(0);
+    ModelTypeFields t;
+    t.hitPoints = 20;
+    t.radius = 1;
+    WriteModelTypePart(w, t, model);
+    WritePlayerObjPart(w, p);
+    return w;
+}
+
+// Unit and building types whose build and clone lists name each other, an id of no record and
+// an id of another kind, with docks of every kind and the two unused lists.
+KdfWriter OwnedTypes() {
+    PlayerObjFields murrox;
+    murrox.poFlags = 0x28;
+    murrox.attackDamage[0] = 3;
+    murrox.docks[0] = {1, {5, 6}};
+    murrox.docks[1] = {2, {7}};
+    murrox.docks[3] = {3, {}};
+    murrox.listA = {1};
+    murrox.buildIds = {2, 3};
+    murrox.listD = {9, 9};
+    PlayerObjFields mill;
+    mill.cloneIds = {1, 4};
+    PlayerObjFields plant;
+    plant.cloneIds = {1, 99};  // no record has 99
+    PlayerObjFields bat;
+    bat.buildIds = {5};  // a static type
+    bat.cloneIds = {1};
+    KdfWriter w;
+    w.Add(1, KIND_UNIT, "Murrox", "", Owned(Models()[0], murrox));
+    w.Add(2, KIND_BUILDING, "Mill", "", Owned("", mill));
+    w.Add(3, KIND_BUILDING, "Plant", "", Owned("", plant));
+    w.Add(4, KIND_UNIT, "Bat", "", Owned("", bat));
+    w.Add(5, KIND_STATIC, "Rock", "", Static(""));
+    return w;
+}
+
 ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 0) {
     BitmapSource b;
     b.flags = flags;
@@ -202,6 +242,7 @@ std::vector<KdfWriter> Archives() {
         out.push_back(terrain);
     }
     out.push_back(Interface());
+    out.push_back(OwnedTypes());
     return out;
 }
 

@@ -55,5 +55,11 @@ struct TerrainShowOptions {
 bool ParseTerrainShowOptions(const std::vector<std::string>& words, TerrainShowOptions* out, std::string* why);
 int RunTerrainShowCommand(const std::string& base, const std::string& name, const TerrainShowOptions& options,
                           std::ostream& out, std::ostream& err);
+// "mrxdata type BASE NAME": loads the unit type (else the building type) of that name from the
+// archive with the game's reader and prints its kind, id and name, the player-object part (the
+// poFlags template, the attack pairs, the docks with their ids, the four id lists) and the
+// resolved clone and build lists with the names of their types. Non-zero when the archive does
+// not open, no such type exists or it does not load.
+int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

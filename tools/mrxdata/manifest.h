@@ -16,7 +16,12 @@
 //                                                       (tools/mrxdata/da_desc.h)
 //     model=PATH                                        a model type's numbers, events and object
 //                                                       file from a model description
-//                                                       (tools/mrxdata/model_desc.h)
+//                                                       (tools/mrxdata/model_desc.h); a unit or
+//                                                       building type's player-object part
+//                                                       follows it as typed words: u32= poFlags,
+//                                                       i32= the three pairs, per dock u8= kind
+//                                                       and u32= count and ids, u32= count and
+//                                                       ids of the lists A, build, clone, D
 //     terrain=PATH                                      a terrain entry from a terrain description
 //                                                       (tools/mrxdata/terrain_desc.h), its names
 //                                                       resolved against this manifest

@@ -1,11 +1,16 @@
 #include "tools/mrxdata/reader_checks.h"
 
+#include <cstdio>
+
 #include "objects/archive.h"
 #include "objects/frame.h"
 #include "objects/mapped_file.h"
 #include "objects/ox_reader.h"
 #include "tools/mrxdata/texture_device.h"
+#include "tools/writers/file_out.h"
+#include "tools/writers/kdf_writer.h"
 #include "world/da.h"
+#include "world/terrain.h"
 
 struct ReaderDevices::SavedTextures {
     QTexEntry* table;
@@ -83,6 +88,26 @@ bool ReadWholeRecord(const RecordPart& at, std::string* why) {
     if (at.archive->LoadRecord(at.id, 1).ok == 1) return true;
     *why = std::string("the game's reader refuses the record (") + at.archive->LastError() + ")";
     return false;
+}
+
+bool ReadTerrainEntry(const std::string& near, const std::string& entry, std::string* why) {
+    KdfWriter archive;
+    archive.Add(1, KIND_TERRAIN, "TERRAIN", "", ByteWriter().Raw(entry));
+    auto read = [](const std::string& base, std::string* reason) {
+        ReaderDevices devices;
+        QKdfArchive reader;
+        const bool ok = reader.Open(base.c_str()) && reader.LoadRecord(1, 1, KIND_TERRAIN).ok == 1;
+        if (!ok) *reason = std::string("the game's reader refuses the entry (") + reader.LastError() + ")";
+        reader.Reset();
+        return ok;
+    };
+    // The pair is read where it is written and goes again at once.
+    TempName temp;
+    if (!temp.Take(near, why)) return false;
+    const bool ok = archive.Write(temp.Path(), why, read);
+    std::remove((temp.Path() + ".DIX").c_str());
+    std::remove((temp.Path() + ".KDF").c_str());
+    return ok;
 }
 
 namespace {

@@ -65,6 +65,11 @@ bool ReadDAPart(const RecordPart& at, std::string* why);     // da=: the record 
 // frames, such as the model of a model type between the menu's fields and the kind's own.
 bool ReadWholeRecord(const RecordPart& at, std::string* why);
 
+// A terrain entry (the record's fields after its two strings) through the game's terrain reader,
+// in an archive of that one record under a temporary name beside `near`, removed afterwards;
+// false with the reason. The entry's references to other records count as missing there.
+bool ReadTerrainEntry(const std::string& near, const std::string& entry, std::string* why);
+
 // A record as the builder wrote it, in index order, for the check of the archive.
 struct BuiltRecord {
     LONG id;

@@ -15,7 +15,8 @@ void Usage(std::ostream& err) {
            "       mrxdata show BASE NAME [--export NAME] [--render FILE [--camera X Y Z FX FY FZ]\n"
            "           [--size WxH] [--fov 45|60] [--sky R G B] [--vision X Z SEEN EXPLORED]\n"
            "           [--spot X Y Z R G B RADIUS FLAGS]... [--frames N] [--step SECONDS] [--set KEY=VALUE]...]\n"
-           "                                      show, export and draw the terrain NAME of BASE.DIX and BASE.KDF\n";
+           "                                      show, export and draw the terrain NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata type BASE NAME         show the unit or building type NAME of BASE.DIX and BASE.KDF\n";
 }
 
 int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -47,6 +48,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!args.empty() && args[0] == "terrain") status = RunTerrain(args, out, err);
     if (args.size() >= 3 && args[0] == "show") status = RunTerrainShow(args, out, err);
     if (status >= 0) return status;
+    if (args.size() == 3 && args[0] == "type") return RunTypeCommand(args[1], args[2], out, err);
     Usage(err);
     return 2;
 }
