@@ -48,7 +48,9 @@ int QConsole::Init() {
     column = 0;
     inputLine = kConsoleLines - 1;
     lastCommand[0] = '\0';
+    g_permute = 0.0f;
     std::memset(lines, 0, sizeof lines);
+    delete font;  // a font of an Init without its Release
     font = new CFont;
     if (!initResult || !font->CreatePointFont(kFontTenths, "Arial")) {
         Release();

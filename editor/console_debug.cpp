@@ -2,6 +2,8 @@
 
 #include "shell/camera.h"
 
+float g_permute;
+
 void ConsoleRec(const char* name) {
     if (g_camRecFile) {
         EndCameraRecording();

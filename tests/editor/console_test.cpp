@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/console.h"
+#include "editor/console_debug.h"
 #include "host/api.h"
 #include "host/testkit/testkit.h"
 #include "shell/camera.h"
@@ -40,6 +41,12 @@ struct Canvas {
 }  // namespace
 
 TEST_F(Console, InitGivesTenEmptyLinesAndTheInputLineLast) {
+    EXPECT_EQ(g_permute, 0.0f);
+    g_permute = 0.5f;
+    std::snprintf(c.lines[3], kConsoleLineSize, "old");
+    c.column = 7;
+    ASSERT_EQ(c.Init(), 1);
+    EXPECT_EQ(g_permute, 0.0f);
     EXPECT_EQ(c.column, 0);
     EXPECT_EQ(c.inputLine, 9);
     ASSERT_NE(c.font, nullptr);

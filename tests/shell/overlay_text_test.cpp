@@ -157,6 +157,27 @@ TEST_F(OverlayText, TheEditorAndRecordingMarksAndTheStatsLineStandInTheConsolesF
     g_camRecFile = nullptr;
 }
 
+TEST_F(OverlayText, InTheEditorEachSelectedUnitShowsWhereItStandsAndHowItMoves) {
+    QUnit* a = GameWorld::Unit(fixture::kUnitBox, 0, {10, 0, 20});
+    QBuilding* b = GameWorld::Building(fixture::kBuildingAnt, 0, {40, 0, 40});
+    QUnit* c = GameWorld::Unit(fixture::kUnitBox, 0, {30.5f, 0, 12.25f});
+    ASSERT_TRUE(a && b && c);
+    c->fstr = 0x100 | 0x400 | 0x4;
+    g_selection[0] = a;
+    g_selection[1] = b;
+    g_selection[2] = c;
+    g_nSelected = 3;
+    g_bEditPlace = 1;
+    char first[96], third[160];
+    std::snprintf(first, sizeof first, "%f %f %f", a->vPos.x, a->vPos.y, a->vPos.z);
+    std::snprintf(third, sizeof third, "%f %f %fPATHFOLLOW CORRECTTERR PURSUIT ", c->vPos.x, c->vPos.y, c->vPos.z);
+    ExpectTexts({0, 236, 640, 280}, [&](HDC dc) {
+        Text(dc, g_console.font, 2, 240, first, 0xFFFFFF);
+        Text(dc, g_console.font, 2, 264, third, 0xFFFFFF);
+    });
+    g_nSelected = 0;
+}
+
 TEST_F(OverlayText, HoverNamesStandAtTheirObjectsWithABuildingsPoints) {
     QBuilding* b = GameWorld::Building(fixture::kBuildingAnt, 1, {50, 0, 50});
     QUnit* u = GameWorld::Unit(fixture::kUnitBox, 1, {52, 0, 50});
