@@ -19,6 +19,8 @@ scripts/profile_apppath.sh "$murrox_profile" "$PWD/build/install"
 if [ -z "${MURROX_HOST:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export MURROX_HOST=null
 fi
+# The CD drive's disc: the install folder's track files.
+export MURROX_CD="${MURROX_CD:-$PWD/build/install/cd}"
 if [ "${MURROX_HOST:-}" = "null" ]; then
     export MURROX_FRAMES="${MURROX_FRAMES:-300}"
     export MURROX_SCREENSHOT="${MURROX_SCREENSHOT:-MRXSHOT.png}"

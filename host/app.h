@@ -88,7 +88,8 @@ public:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // Commands of the message map (menu items, accelerators).
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // What no handler takes; a window class of the game may override it.
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     BOOL ShowWindow(int cmd) { return host::ShowWindow(m_hWnd, cmd); }
     void UpdateWindow() { host::UpdateWindow(m_hWnd); }

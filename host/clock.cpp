@@ -40,13 +40,13 @@ void FillSystemTime(const tm& t, int ms, SYSTEMTIME* st) {
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count || Fault("QueryPerformanceCounter")) return FALSE;
-    count->QuadPart = g_fake ? g_fakeNow : RealNanoseconds();
+    count->QuadPart = clock::Now();
     return TRUE;
 }
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* freq) {
     if (!freq || Fault("QueryPerformanceFrequency")) return FALSE;
-    freq->QuadPart = g_fake ? clock::kFakeFrequency : 1000000000LL;
+    freq->QuadPart = clock::Frequency();
     return TRUE;
 }
 
@@ -130,6 +130,14 @@ void SetFakeLocalTime(int year, int month, int day, int hour, int minute, int se
     t.tm_min = minute;
     t.tm_sec = second;
     g_fakeBase = ::timegm(&t) - static_cast<time_t>(g_fakeNow / kFakeFrequency);
+}
+
+LONGLONG Now() {
+    return g_fake ? g_fakeNow : RealNanoseconds();
+}
+
+LONGLONG Frequency() {
+    return g_fake ? kFakeFrequency : 1000000000LL;
 }
 
 LONGLONG FakeNow() {

@@ -46,6 +46,9 @@ void SetFakeLocalTime(int year, int month, int day, int hour, int minute, int se
 long long CalendarSeconds();
 // Counts since the fake clock was reset.
 LONGLONG FakeNow();
+// The counter as the host reads it itself (no fault point), and its counts per second.
+LONGLONG Now();
+LONGLONG Frequency();
 void ResetFake();
 
 }  // namespace clock

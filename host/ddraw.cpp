@@ -894,6 +894,11 @@ void ShowNewDisplay() {
     if (d.primary && !d.shown && d.owner && d.width) d.primary->PresentIfPrimary();
 }
 
+IDirectDrawSurface4* PrimaryInMode() {
+    const Display& d = TheDisplay();
+    return d.owner && d.width && d.primary ? d.primary : nullptr;
+}
+
 void ResetDisplay() {
     Display& d = TheDisplay();
     d.owner = nullptr;

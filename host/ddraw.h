@@ -479,6 +479,9 @@ DWORD VideoMemoryUsed(int driver);
 void ShowNewDisplay();
 // Back to no mode, no exclusive owner, the identity ramp and no memory in use (tests).
 void ResetDisplay();
+// The primary surface while the display is in a mode the exclusive owner set, else null (no
+// reference added).
+IDirectDrawSurface4* PrimaryInMode();
 }  // namespace ddraw
 
 }  // namespace host

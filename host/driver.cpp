@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/audio_output.h"
 #include "host/clock.h"
 #include "host/crt.h"
 
@@ -21,6 +22,7 @@ Driver& CurrentDriver() {
 
 void SetDriver(std::unique_ptr<Driver> driver) {
     Slot() = std::move(driver);
+    audio::ResetOutput();
     SetExitNotice([] {
         if (HasDriver()) CurrentDriver().OnExit();
     });

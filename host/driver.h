@@ -69,7 +69,12 @@ public:
     virtual void OnEmptyTurn() {}
     // The message retrieval waits for a message.
     virtual void WaitEvents() = 0;
-    // Shows a modal message box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
+    // A modal loop found no input: the null driver moves its fake clock by a frame step (not
+    // counted in its frame budget); the SDL driver waits up to a sixtieth of a second.
+    virtual void OnModalTurn() {}
+    // Answers a message box: the null driver with its recorded answers; the SDL driver shows its
+    // own box only when the dialog view cannot draw one. Returns the button pressed (IDOK,
+    // IDCANCEL, IDYES, IDNO).
     virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
     // Opens the audio output in `format` (closing an open one first) and starts pulling samples
     // from `source`; false when the machine has no output that can play them.

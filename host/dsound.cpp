@@ -8,8 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "host/audio_output.h"
 #include "host/driver.h"
 #include "host/machine.h"
+#include "host/pcm.h"
 
 namespace host {
 
@@ -65,14 +67,8 @@ struct Samples {
 
     // One frame as 16-bit left and right values (a mono frame gives the same value twice).
     void Frame(DWORD index, int& left, int& right) const {
-        const uint8_t* p = bytes.data() + static_cast<size_t>(index) * format.nBlockAlign;
-        if (format.wBitsPerSample == 8) {
-            left = (p[0] - 128) * 256;
-            right = format.nChannels == 2 ? (p[1] - 128) * 256 : left;
-        } else {
-            left = static_cast<int16_t>(p[0] | (p[1] << 8));
-            right = format.nChannels == 2 ? static_cast<int16_t>(p[2] | (p[3] << 8)) : left;
-        }
+        PcmFrame(bytes.data() + static_cast<size_t>(index) * format.nBlockAlign, format.wBitsPerSample,
+                 format.nChannels, left, right);
     }
 };
 
@@ -125,9 +121,9 @@ public:
 
 // The software mixer: the audio output's source. One lock guards its state and the play state
 // of every buffer, since the SDL device pulls samples on its own thread.
-class Mixer final : public AudioSource {
+class Mixer final : public audio::MixSource {
 public:
-    void Render(uint8_t* out, int frames) override;
+    void MixInto(int32_t* acc, int frames, const AudioFormat& format) override;
     bool Playing() override;
     void Skip(int64_t frames) override;
 
@@ -139,10 +135,9 @@ public:
     std::vector<SoundBuffer*> voices;  // the secondary buffers playing
 
 private:
-    void MixVoice(SoundBuffer& v, int frames, double master);
+    void MixVoice(SoundBuffer& v, int32_t* acc, int frames, double master);
     void DropStopped();
     uint64_t StepOf(const SoundBuffer& v) const;
-    std::vector<int32_t> acc_;
 };
 
 Mixer& TheMixer() {
@@ -192,23 +187,13 @@ void RemoveVoice(SoundBuffer* b) {
 // ---------------------------------------------------------------------------------------------
 // Mixing
 
-void Mixer::Render(uint8_t* out, int frames) {
+// The output's format is the mixer's own while it holds the output.
+void Mixer::MixInto(int32_t* acc, int frames, const AudioFormat&) {
     std::lock_guard<std::mutex> lock(mutex);
-    const int channels = output.channels;
-    acc_.assign(static_cast<size_t>(frames) * channels, 0);
     double master = Amplitude(masterVolume);
     for (SoundBuffer* v : std::vector<SoundBuffer*>(voices))
-        MixVoice(*v, frames, master);
+        MixVoice(*v, acc, frames, master);
     DropStopped();
-    for (size_t i = 0; i < acc_.size(); ++i) {
-        int s = std::clamp(acc_[i], -32768, 32767);
-        if (output.bits == 8) {
-            out[i] = static_cast<uint8_t>((s >> 8) + 128);
-        } else {
-            out[2 * i] = static_cast<uint8_t>(s & 0xFF);
-            out[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
-        }
-    }
 }
 
 void Mixer::DropStopped() {
@@ -248,7 +233,7 @@ void Mixer::Skip(int64_t frames) {
     DropStopped();
 }
 
-void Mixer::MixVoice(SoundBuffer& v, int frames, double master) {
+void Mixer::MixVoice(SoundBuffer& v, int32_t* acc, int frames, double master) {
     const Samples& s = *v.samples;
     const uint64_t count = s.Frames();
     if (count == 0) {
@@ -261,7 +246,6 @@ void Mixer::MixVoice(SoundBuffer& v, int frames, double master) {
     const int64_t gr = std::llround(v.gainRight * master * kUnity);
     const int64_t gm = std::llround(v.gainMono * master * kUnity);
     const bool stereo = output.channels == 2;
-    int32_t* acc = acc_.data();
     for (int k = 0; k < frames; ++k) {
         DWORD index = static_cast<DWORD>(v.position >> 32);
         int frac = static_cast<int>((v.position >> 16) & 0xFFFF);
@@ -324,29 +308,23 @@ HRESULT SoundBuffer::SetFormat(const WAVEFORMATEX* format) {
     if (owner->level < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
     if (Fault("IDirectSoundBuffer::SetFormat")) return DSERR_BADFORMAT;
     if (HRESULT hr = CheckPcm(*format); FAILED(hr)) return hr;
-    Driver& driver = CurrentDriver();
     Mixer& m = TheMixer();
     const AudioFormat wanted = OutputOf(*format);
+    AudioFormat old;
     {
         std::lock_guard<std::mutex> lock(m.mutex);
         if (m.output.rate == wanted.rate && m.output.channels == wanted.channels &&
             m.output.bits == wanted.bits)
             return DS_OK;
-    }
-    driver.UpdateAudio();
-    driver.CloseAudio();
-    AudioFormat old;
-    {
-        std::lock_guard<std::mutex> lock(m.mutex);
         old = m.output;
         m.output = wanted;
     }
-    if (driver.OpenAudio(m.output, &m)) return DS_OK;
+    if (audio::OpenForSound(&m, wanted)) return DS_OK;
     {
         std::lock_guard<std::mutex> lock(m.mutex);
         m.output = old;
     }
-    driver.OpenAudio(old, &m);
+    audio::OpenForSound(&m, old);
     return DSERR_BADFORMAT;
 }
 
@@ -498,9 +476,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD offset) {
 // The DirectSound object
 
 DirectSoundObject::~DirectSoundObject() {
-    Driver& driver = CurrentDriver();
-    driver.UpdateAudio();
-    driver.CloseAudio();
+    audio::CloseForSound();
     Mixer& m = TheMixer();
     std::lock_guard<std::mutex> lock(m.mutex);
     // Buffers that outlive their DirectSound object stay valid objects but are lost.
@@ -640,7 +616,7 @@ HRESULT DirectSoundCreate(const GUID* guid, IDirectSound** ds, IUnknown* outer) 
         m.primaryPlaying = m.primaryLooping = false;
         m.voices.clear();
     }
-    if (!CurrentDriver().OpenAudio(m.output, &m)) return DSERR_NODRIVER;
+    if (!audio::OpenForSound(&m, m.output)) return DSERR_NODRIVER;
     g_live = new DirectSoundObject;
     *ds = g_live;
     return DS_OK;

@@ -168,6 +168,8 @@ public:
         f->weight = (m->bold || m->embolden) ? FW_BOLD : FW_NORMAL;
         f->italic = m->italic;
         f->family = m->family;
+        f->file = m->file;
+        f->faceIndex = m->index;
         faces_[key] = f;
         return f;
     }
@@ -249,7 +251,7 @@ private:
             {"COURIER NEW", "Liberation Mono"},
             {"TIMES NEW ROMAN", "Liberation Serif"},
             {"SYSTEM", "sans-serif"},
-            {"MS SANS SERIF", "sans-serif"},
+            {"MS SANS SERIF", "Liberation Sans"},
             {"MS SHELL DLG", "sans-serif"},
             {"", "sans-serif"},
         };

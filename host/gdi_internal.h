@@ -51,6 +51,8 @@ public:
     int weight = FW_NORMAL;
     bool italic = false;
     std::string family;
+    std::string file;  // the font file and the face's index in it
+    int faceIndex = 0;
 };
 
 // The face for a logical font (its name mapped, its height turned into pixels), or null when no

@@ -12,7 +12,9 @@
 #include "host/clock.h"
 #include "host/crt.h"
 #include "host/ddraw.h"
+#include "host/dialogs.h"
 #include "host/driver.h"
+#include "host/mm.h"
 
 struct host::HWND__ {
     std::string className;
@@ -285,6 +287,7 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     if (HasDriver()) CurrentDriver().PumpEvents();
     CheckSignals();
+    cd::Poll();
     if (TakeNext(msg, (removeFlags & PM_REMOVE) != 0)) return TRUE;
     ddraw::ShowNewDisplay();
     if (HasDriver()) CurrentDriver().OnEmptyTurn();
@@ -296,6 +299,7 @@ BOOL GetMessageA(MSG* msg, HWND, UINT, UINT) {
     for (;;) {
         if (HasDriver()) CurrentDriver().PumpEvents();
         CheckSignals();
+        cd::Poll();
         if (TakeNext(&m, true)) break;
         if (!HasDriver()) return FALSE;
         CurrentDriver().WaitEvents();
@@ -740,8 +744,37 @@ SHORT GetAsyncKeyState(int vk) {
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     Trace("MessageBoxA(\"%s\", \"%s\", 0x%X)", text ? text : "", caption ? caption : "", type);
     if (!HasDriver()) return IDOK;
-    return CurrentDriver().ShowMessageBox(owner, text ? text : "", caption ? caption : "", type);
+    return dialogs::RunMessageBox(owner, text ? text : "", caption ? caption : "", type);
 }
+
+namespace modal {
+
+bool TakeMessage(MSG* out) {
+    if (HasDriver()) CurrentDriver().PumpEvents();
+    CheckSignals();
+    cd::Poll();
+    State& s = S();
+    // Messages posted with no window wait for the game loop.
+    auto posted = std::find_if(s.posted.begin(), s.posted.end(), [](const MSG& m) { return m.hwnd != nullptr; });
+    if (posted != s.posted.end()) {
+        *out = *posted;
+        s.posted.erase(posted);
+        return true;
+    }
+    if (!s.inputs.empty()) {
+        *out = s.inputs.front();
+        s.inputs.pop_front();
+        return true;
+    }
+    if (s.quitRequested) {
+        *out = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
+        s.quitRequested = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace modal
 
 // ---------------------------------------------------------------------------------------------
 // Input

@@ -249,7 +249,14 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// Runs the box's modal loop (host/modal_loop.h); the null host answers with its recorded answers.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+namespace modal {
+// The retrieval of the modal loops: the first message posted for a window, else the first input,
+// else the quit request; messages posted with no window stay in the queue.
+bool TakeMessage(MSG* out);
+}  // namespace modal
 
 // ---------------------------------------------------------------------------------------------
 // Input from the host. Keys are DirectInput scan codes (PC set 1, 0x80 added for extended keys).

@@ -103,7 +103,7 @@ LRESULT CQMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == MCI_NOTIFY_SUCCESSFUL && g_cdDeviceId != 0 &&
                 static_cast<UINT>(lParam) == g_cdDeviceId) {
                 CD_Stop();
-                CD_PlayTrack(g_cdCurrentTrack, 0, 0);
+                CD_PlayTrack(g_cdCurTrack, 0, 0);
                 return 1;
             }
             return DefWindowProc(message, wParam, lParam);

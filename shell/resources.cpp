@@ -1,6 +1,7 @@
 #include "shell/resources.h"
 #include "host/api.h"
 #include "shell/app.h"
+#include "shell/config_dialogs.h"
 
 namespace {
 
@@ -25,4 +26,5 @@ void RegisterGameResources() {
     AddStringResource(IDR_MAINFRAME, "MURROX");
     AddMenuResource(IDR_MAINFRAME, {{"&Game", "&Go!", ID_GAME_GO}});
     AddCursorResource(IDC_GAMECURSOR, GameCursor());
+    RegisterConfigDialogs();
 }

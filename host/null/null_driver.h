@@ -57,6 +57,7 @@ public:
     void PumpEvents() override;
     void OnEmptyTurn() override;
     void WaitEvents() override;
+    void OnModalTurn() override { clock::Advance(step_); }
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
     void CloseAudio() override;
@@ -77,6 +78,8 @@ public:
     void SetFrameStep(LONGLONG counts) { step_ = counts; }
     // Replaces the input script; false (with the line in `error`) for a line that does not parse.
     bool LoadScript(const std::string& text, std::string* error = nullptr);
+    // Events of the input script not yet run.
+    bool ScriptPending() const { return !script_.empty(); }
     // The answers the next message boxes give (IDOK once the list is empty).
     void QueueBoxAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<BoxRecord>& Boxes() const { return boxes_; }

@@ -190,6 +190,11 @@ void Rasterizer::ClearColor(const RECT* rect, D3DCOLOR color) {
     }
 }
 
+void Rasterizer::SetClipRect(const RECT* rect) {
+    hasClip_ = rect != nullptr;
+    if (rect) clip_ = *rect;
+}
+
 bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     if (!color_.bits || color_.width <= 0 || color_.height <= 0) return false;
     DrawContext& dc = *dc_;
@@ -209,6 +214,12 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         dc.scissorTop = std::max<int>(0, static_cast<int>(viewport_.y));
         dc.scissorRight = std::min<int>(color_.width, static_cast<int>(viewport_.x + viewport_.width));
         dc.scissorBottom = std::min<int>(color_.height, static_cast<int>(viewport_.y + viewport_.height));
+    }
+    if (hasClip_) {
+        dc.scissorLeft = std::max<int>(dc.scissorLeft, clip_.left);
+        dc.scissorTop = std::max<int>(dc.scissorTop, clip_.top);
+        dc.scissorRight = std::min<int>(dc.scissorRight, clip_.right);
+        dc.scissorBottom = std::min<int>(dc.scissorBottom, clip_.bottom);
     }
     if (dc.scissorLeft >= dc.scissorRight || dc.scissorTop >= dc.scissorBottom) return false;
 

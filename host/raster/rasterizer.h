@@ -44,6 +44,9 @@ public:
     void SetDepthTarget(const PixelView* depth);
     void SetViewport(const Viewport& vp);
     const Viewport& GetViewport() const { return viewport_; }
+    // A clip rectangle of its own inside the target (null: none): every draw stays inside it as
+    // well as inside the viewport's rectangle or the target.
+    void SetClipRect(const RECT* rect);
     // A texture for stage 0, 1 or 2 (null unbinds). Not owned.
     void SetTexture(DWORD stage, Texture* texture);
     Texture* GetTexture(DWORD stage) const { return stage < kStageCount ? textures_[stage] : nullptr; }
@@ -82,6 +85,8 @@ private:
     PixelView depth_{};
     bool hasDepth_ = false;
     Viewport viewport_{};
+    bool hasClip_ = false;
+    RECT clip_{};
     Texture* textures_[kStageCount] = {};
     std::unique_ptr<detail::DrawContext> dc_;
     std::unique_ptr<detail::Batch> batch_;

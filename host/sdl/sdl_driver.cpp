@@ -132,6 +132,12 @@ public:
         if (SDL_WaitEventTimeout(&e, 10)) Handle(e);
     }
 
+    // A modal loop found no input: up to a sixtieth of a second for some.
+    void OnModalTurn() override {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 16)) Handle(e);
+    }
+
     int ShowMessageBox(HWND, const char* text, const char* caption, UINT type) override {
         SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"}};
         SDL_MessageBoxButtonData okCancel[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
@@ -241,21 +247,26 @@ private:
         d->audioSource_->Render(stream, len / d->audioFrameBytes_);
     }
 
+    // The main window has no size of its own before the display is in the game's mode (the
+    // start-up's dialogs and boxes): the window then shows the presented picture at its size.
+    bool PictureSized() const { return view_.rect.right <= view_.rect.left || view_.rect.bottom <= view_.rect.top; }
+
     // Client units per window pixel.
     void Scale(float& sx, float& sy) const {
         int ww = 1, wh = 1;
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-        int cw = std::max(1, static_cast<int>(view_.rect.right - view_.rect.left));
-        int ch = std::max(1, static_cast<int>(view_.rect.bottom - view_.rect.top));
+        int cw = std::max(1, PictureSized() ? texW_ : static_cast<int>(view_.rect.right - view_.rect.left));
+        int ch = std::max(1, PictureSized() ? texH_ : static_cast<int>(view_.rect.bottom - view_.rect.top));
         sx = static_cast<float>(cw) / static_cast<float>(std::max(1, ww));
         sy = static_cast<float>(ch) / static_cast<float>(std::max(1, wh));
     }
 
     // Converts the picture (gamma applied) into the window's texture and shows it scaled.
     void PresentFrame(const FrameView& frame) override {
-        if (!renderer_) return;
         int w = frame.pixels.width, h = frame.pixels.height;
         if (w <= 0 || h <= 0) return;
+        if (PictureSized()) ShowAtPictureSize(w, h);
+        if (!renderer_) return;
         if (!texture_ || texW_ != w || texH_ != h) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ =
@@ -266,6 +277,18 @@ private:
         std::vector<uint32_t> argb = FrameToArgb(frame);
         SDL_UpdateTexture(texture_, nullptr, argb.data(), w * 4);
         Paint();
+    }
+
+    void ShowAtPictureSize(int w, int h) {
+        if (!window_) {
+            window_ = SDL_CreateWindow(view_.title.c_str(), view_.rect.left, view_.rect.top, w, h, SDL_WINDOW_HIDDEN);
+            if (!window_) return;
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        }
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww != w || wh != h) SDL_SetWindowSize(window_, w, h);
+        SDL_ShowWindow(window_);
     }
 
     void Paint() {

@@ -1,6 +1,9 @@
 #include "host/testkit/testkit.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +15,10 @@
 #include "host/crt.h"
 #include "host/ddraw.h"
 #include "host/dialogs.h"
+#include "host/dialogview.h"
 #include "host/machine.h"
 #include "host/machine_display.h"
+#include "host/mm.h"
 #include "host/profile.h"
 #include "host/window.h"
 
@@ -34,6 +39,59 @@ void CaptureDebug(const char* text) {
     throw ExitSignal{status};
 }
 
+// A handler and whether it has run (the last of a queue stays after it has).
+struct Queued {
+    DialogHandler handler;
+    bool used = false;
+};
+
+struct Handlers {
+    std::map<UINT, std::vector<Queued>> byId;
+    std::map<std::string, std::vector<Queued>> byCaption;
+    std::vector<DialogRecord> log;
+};
+
+Handlers& TheHandlers() {
+    static Handlers h;
+    return h;
+}
+
+// The next handler of a queue: the first, which stays when it is the last.
+template <typename Map, typename Key>
+DialogHandler Take(Map& map, const Key& key) {
+    auto it = map.find(key);
+    if (it == map.end() || it->second.empty()) return nullptr;
+    DialogHandler h = it->second.front().handler;
+    if (it->second.size() > 1)
+        it->second.erase(it->second.begin());
+    else
+        it->second.front().used = true;
+    return h;
+}
+
+// A new handler replaces a last one that has already run.
+template <typename Map, typename Key>
+void Queue(Map& map, const Key& key, DialogHandler handler) {
+    auto& q = map[key];
+    if (q.size() == 1 && q.front().used) q.clear();
+    q.push_back({std::move(handler), false});
+}
+
+bool RunHandler(CDialog& d) {
+    Handlers& all = TheHandlers();
+    DialogHandler h = Take(all.byId, d.TemplateId());
+    if (!h) h = Take(all.byCaption, d.Caption());
+    all.log.push_back({d.TemplateId(), d.Caption(), -2});
+    if (!h) return false;
+    const size_t entry = all.log.size() - 1;
+    DialogDriver driver(d);
+    h(driver);
+    if (d.IsOpen()) ADD_FAILURE() << "the handler of dialog \"" << d.Caption() << "\" left it open";
+    TheHandlers().log[entry].result = d.IsOpen() ? IDCANCEL : d.Result();
+    return true;
+}
+
+
 }  // namespace
 
 Harness::Harness() {
@@ -50,8 +108,12 @@ Harness::Harness() {
     machine::ResetSound();
     machine::ResetDisplay();
     ddraw::ResetDisplay();
-    dialogs::ResetAnswers();
+    dialogs::ResetResources();
+    dialogview::Reset();
+    ResetDialogHandlers();
     ::unsetenv("MURROX_SCREENSHOT");
+    ::unsetenv("MURROX_CD");
+    cd::Reset();
     DisarmFaults();
     ClearTrace();
     SetTracing(true);
@@ -118,6 +180,110 @@ std::string Harness::Install(const std::string& catalogue) {
 
 std::vector<std::string> Harness::DebugOutput() const {
     return DebugLines();
+}
+
+const dialogs::Control& DialogDriver::Control(int id) const {
+    static const dialogs::Control none;
+    const dialogs::Control* c = d_.Find(id);
+    if (!c) ADD_FAILURE() << "dialog \"" << d_.Caption() << "\" shows no control " << id;
+    return c ? *c : none;
+}
+
+std::vector<std::string> DialogDriver::Items(int id) const {
+    std::vector<std::string> out;
+    for (const auto& i : Control(id).items)
+        out.push_back(i.text);
+    return out;
+}
+
+std::vector<DWORD_PTR> DialogDriver::ItemData(int id) const {
+    std::vector<DWORD_PTR> out;
+    for (const auto& i : Control(id).items)
+        out.push_back(i.data);
+    return out;
+}
+
+std::vector<int> DialogDriver::Checks(int id) const {
+    std::vector<int> out;
+    for (const auto& i : Control(id).items)
+        out.push_back(i.check);
+    return out;
+}
+
+bool DialogDriver::Enabled(int id) const {
+    if (auto* sheet = dynamic_cast<CPropertySheet*>(&d_); sheet && id == ID_APPLY_NOW) return sheet->ApplyEnabled();
+    return Control(id).enabled;
+}
+
+std::vector<std::string> DialogDriver::Tabs() const {
+    std::vector<std::string> out;
+    if (auto* sheet = dynamic_cast<CPropertySheet*>(&d_))
+        for (int i = 0; i < sheet->GetPageCount(); ++i)
+            out.push_back(sheet->GetPage(i)->Caption());
+    return out;
+}
+
+int DialogDriver::ActiveTab() const {
+    auto* sheet = dynamic_cast<CPropertySheet*>(&d_);
+    return sheet ? sheet->GetActiveIndex() : -1;
+}
+
+namespace {
+void Expect(bool done, const char* what, int id, CDialog& d) {
+    if (!done) ADD_FAILURE() << what << " " << id << " failed in dialog \"" << d.Caption() << "\"";
+}
+}  // namespace
+
+void DialogDriver::Select(int id, int row) {
+    Expect(dialogs::Select(d_, id, row), "selecting a row of", id, d_);
+}
+void DialogDriver::DoubleClick(int id, int row) {
+    Expect(dialogs::DoubleClick(d_, id, row), "a double click on", id, d_);
+}
+void DialogDriver::CheckBox(int id, int state) {
+    Expect(dialogs::Check(d_, id, -1, state), "checking", id, d_);
+}
+void DialogDriver::CheckRow(int id, int row, int state) {
+    Expect(dialogs::Check(d_, id, row, state), "checking a row of", id, d_);
+}
+void DialogDriver::Type(int id, const std::string& text) {
+    Expect(dialogs::Type(d_, id, text), "typing into", id, d_);
+}
+void DialogDriver::Slide(int id, int pos) {
+    Expect(dialogs::MoveSlider(d_, id, pos), "moving", id, d_);
+}
+void DialogDriver::FocusOn(int id) {
+    Expect(dialogs::FocusOn(d_, id), "focusing", id, d_);
+}
+void DialogDriver::Key(int vk) {
+    dialogs::PressKey(d_, vk);
+}
+void DialogDriver::Tab(int index) {
+    Expect(dialogs::SwitchTab(d_, index) || ActiveTab() == index || !d_.IsOpen(), "switching to tab", index, d_);
+}
+void DialogDriver::Press(int id) {
+    Expect(dialogs::Press(d_, id), "pressing", id, d_);
+}
+
+void ResetDialogHandlers() {
+    TheHandlers() = Handlers{};
+    dialogs::SetHandlerHook(RunHandler);
+}
+
+void OnDialog(UINT templateId, DialogHandler handler) {
+    Queue(TheHandlers().byId, templateId, std::move(handler));
+}
+
+void OnDialog(const std::string& caption, DialogHandler handler) {
+    Queue(TheHandlers().byCaption, caption, std::move(handler));
+}
+
+const std::vector<DialogRecord>& DialogLog() {
+    return TheHandlers().log;
+}
+
+dialogview::Picture RenderDialogs() {
+    return dialogview::Render();
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

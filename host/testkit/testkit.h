@@ -3,9 +3,12 @@
 // call trace on, no armed faults, a seeded generator) and catches the program's end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/dialogs.h"
+#include "host/dialogview.h"
 #include "host/null/null_driver.h"
 
 namespace host::testkit {
@@ -57,5 +60,73 @@ int ExitStatusOf(F&& body) {
 
 // The physical lines of a text (split at LF; a CR before the LF stays on the line).
 std::vector<std::string> SplitLines(const std::string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs under the null host: a handler registered for a template id or a caption drives the
+// dialog as a person would, and must end it with OK or Cancel.
+
+// A person at a running dialog. Reading a control that the dialog does not show fails the test.
+class DialogDriver {
+public:
+    explicit DialogDriver(CDialog& d) : d_(d) {}
+    CDialog& Dialog() { return d_; }
+    std::string Caption() const { return d_.Caption(); }
+    bool Open() const { return d_.IsOpen(); }
+
+    const dialogs::Control& Control(int id) const;
+    bool Has(int id) const { return d_.Find(id) != nullptr; }
+    std::vector<std::string> Items(int id) const;
+    std::vector<DWORD_PTR> ItemData(int id) const;
+    std::vector<int> Checks(int id) const;  // the rows of a check list
+    int Selection(int id) const { return Control(id).sel; }
+    int Caret(int id) const { return Control(id).caret; }
+    std::string Text(int id) const { return Control(id).text; }
+    int Checked(int id) const { return Control(id).check; }
+    int SliderPos(int id) const { return Control(id).pos; }
+    std::pair<int, int> SliderRange(int id) const { return {Control(id).rangeMin, Control(id).rangeMax}; }
+    bool Enabled(int id) const;
+    int Focus() const { return d_.Focus(); }
+    // Sheets: the tabs' captions and the active one.
+    std::vector<std::string> Tabs() const;
+    int ActiveTab() const;
+
+    // Actions; each fails the test when the dialog has no such control or row.
+    void Select(int id, int row);
+    void DoubleClick(int id, int row);
+    void CheckBox(int id, int state);
+    void CheckRow(int id, int row, int state);
+    void Type(int id, const std::string& text);
+    void Slide(int id, int pos);
+    void FocusOn(int id);
+    void Key(int vk);
+    void Tab(int index);
+    void Press(int id);
+    void OK() { Press(IDOK); }
+    void Cancel() { Press(IDCANCEL); }
+    // Lets the dialog's loop run (fake time).
+    void Wait(DWORD ms) { dialogs::Wait(d_, ms); }
+
+private:
+    CDialog& d_;
+};
+
+using DialogHandler = std::function<void(DialogDriver&)>;
+// Handlers are taken in the order given for their template id (or caption); the last one given
+// stays for further openings.
+void OnDialog(UINT templateId, DialogHandler handler);
+void OnDialog(const std::string& caption, DialogHandler handler);
+// Forgets every handler and the log (the harness starts so).
+void ResetDialogHandlers();
+
+struct DialogRecord {
+    UINT templateId;
+    std::string caption;
+    int result;  // the dialog's result; -2 when no handler took it
+};
+// Every dialog opened under the harness, in order.
+const std::vector<DialogRecord>& DialogLog();
+
+// One frame of the open dialogs as the view presents them (layout checks).
+dialogview::Picture RenderDialogs();
 
 }  // namespace host::testkit

@@ -145,9 +145,14 @@ TEST_F(FrameTest, WhileTheEditorSheetIsOpenOnlySizeCursorAndFramePaintAreAnswere
     EXPECT_EQ(Send(WM_SYSCOMMAND, SC_CLOSE, 0), 0);
     EXPECT_EQ(Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0), 0);
     EXPECT_TRUE(Trace().empty());
-    // Menu commands reach the frame's command map only then.
+    // Menu commands reach the frame's command map only then: the general settings dialog opens.
+    host::testkit::OnDialog(130, [](host::testkit::DialogDriver& d) { d.Cancel(); });
     EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"OnGeneralSettings()"}));
+    auto t = Trace();
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(t[0], "OnGeneralSettings()");
+    EXPECT_EQ(t[1], "CDialog::DoModal(130)");
+    EXPECT_EQ(t.back(), "CDialog::DoModal(130) = 2");
     g_bEditorSheetOpen = 0;
     host::ClearTrace();
     EXPECT_EQ(Send(WM_COMMAND, ID_GENERAL_SETTINGS, 0), 0);
@@ -156,7 +161,7 @@ TEST_F(FrameTest, WhileTheEditorSheetIsOpenOnlySizeCursorAndFramePaintAreAnswere
 
 TEST_F(FrameTest, TheCdRestartsOnlyOnASuccessfulNotificationOfItsDevice) {
     g_cdDeviceId = 7;
-    g_cdCurrentTrack = 3;
+    g_cdCurTrack = 3;
     EXPECT_EQ(Send(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 7), 1);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"CD_Stop()", "CD_PlayTrack(3, 0, 0)"}));
     host::ClearTrace();

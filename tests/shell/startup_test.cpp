@@ -220,8 +220,11 @@ TEST_F(StartupTest, AResetRunsASecondPassWithoutASecondAnalysis) {
 TEST_F(StartupTest, EveryPassReadsTheSettingsSoAResetCanSwitchToTheSoftwareDevice) {
     // "/CONFIG" shows its dialog at every pass: the first keeps the hardware device (device 0),
     // the second chooses the emulation device.
-    host::dialogs::QueueAnswer({IDOK, {}, {}});
-    host::dialogs::QueueAnswer({IDOK, {}, {{IDC_3DDRIVER, 1}}});
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) { d.OK(); });
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) {
+        d.Select(IDC_3DDRIVER, 1);
+        d.OK();
+    });
     host::PostMessageA(nullptr, host::RegisterWindowMessageA("QM_RESETHARDWARE"), 0, 0);
     EXPECT_EQ(Run("/config", 3), 0);
     EXPECT_EQ(g_bHardwareDevice, 0u);
@@ -338,7 +341,11 @@ TEST_F(StartupTest, TheConfigDialogDecidesWhetherTheGameRuns) {
     const Case cases[] = {{IDCANCEL, 1, 0, false}, {IDOK, 0, 0, false}, {IDOK, 1, 0, true}};
     for (const Case& c : cases) {
         host::DisarmFaults();
-        host::dialogs::QueueAnswer({c.answer, {{IDC_RUNGAME, c.runGame}}, {}});
+        host::testkit::ResetDialogHandlers();
+        host::testkit::OnDialog(IDD_CONFIG, [&c](host::testkit::DialogDriver& d) {
+            d.CheckBox(IDC_RUNGAME, c.runGame);
+            d.Press(c.answer);
+        });
         // /config with /s: the dialog only, the scenario switch is not looked at.
         EXPECT_EQ(Run("/config /smy_level"), c.status) << c.answer << c.runGame;
         EXPECT_EQ(Logged("create DD"), c.runs) << c.answer << c.runGame;
@@ -347,8 +354,23 @@ TEST_F(StartupTest, TheConfigDialogDecidesWhetherTheGameRuns) {
     }
 }
 
+TEST_F(StartupTest, TheModeChosenInTheConfigDialogIsTheDisplayMode) {
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) {
+        EXPECT_EQ(d.Checked(IDC_RUNGAME), 1);  // the start-up presets it
+        d.Select(IDC_VIDMODE, 1);
+        d.CheckRow(IDC_OPTIONS, 6, 0);
+        d.Slide(IDC_TEXDETAIL, 3);
+        d.OK();
+    });
+    EXPECT_EQ(Run("/CONFIG"), 0);
+    EXPECT_EQ(g_screenW, 800);
+    EXPECT_EQ(g_screenH, 600);
+    EXPECT_EQ(g_sysInfo.settings.FogOn, 0);
+    EXPECT_EQ(g_sysInfo.settings.TextureDetail, 100);
+}
+
 TEST_F(StartupTest, CancelLeavesTheProfileUnsaved) {
-    host::dialogs::QueueAnswer({IDCANCEL, {}, {}});
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) { d.Cancel(); });
     EXPECT_EQ(Run("/CONFIG"), 0);
     EXPECT_EQ(h.ReadFile("KELDO Technologies, Inc./MURROX.ini").find("2DDriver"), std::string::npos);
 }
@@ -359,7 +381,10 @@ TEST_F(StartupTest, CancelLeavesTheProfileUnsaved) {
 TEST_F(StartupTest, TheAnalysisErrorComesAfterTheCommandLine) {
     // No catalogue: code 17. "/CONFIG" still shows its dialog first.
     std::remove(h.Path("install/qlc/init.qlc").c_str());
-    host::dialogs::QueueAnswer({IDOK, {{IDC_RUNGAME, 1}}, {}});
+    host::testkit::OnDialog(IDD_CONFIG, [](host::testkit::DialogDriver& d) {
+        EXPECT_EQ(d.Checked(IDC_RUNGAME), 1);
+        d.OK();
+    });
     EXPECT_EQ(Run("/CONFIG"), 1);
     EXPECT_TRUE(Has(host::TraceLines(), "CDialog::DoModal(143)"));
     ASSERT_EQ(h.Null().Boxes().size(), 1u);
