@@ -23,5 +23,9 @@ int RunShowCommand(const std::string& path, std::ostream& out, std::ostream& err
 // reader and prints its numbers and its frames (time, size, texture, levels, stage, colour key).
 // Non-zero when the archive, the name or the load fails.
 int RunDACommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata sound BASE NAME": loads the sound of that name from the archive with the game's reader
+// (on the host's DirectSound object) and prints its channels, rate, bits, data bytes and length
+// in seconds. Non-zero when the archive, the name or the load fails.
+int RunSoundCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

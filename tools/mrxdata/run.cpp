@@ -9,7 +9,8 @@ void Usage(std::ostream& err) {
            "       mrxdata list BASE              list the resources of BASE.DIX and BASE.KDF\n"
            "       mrxdata model DESCRIPTION OUT  build the object file OUT from a model description\n"
            "       mrxdata show OBJECTFILE        show what an object file holds\n"
-           "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n";
+           "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata sound BASE NAME        show the sound NAME of BASE.DIX and BASE.KDF\n";
 }
 
 int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -18,6 +19,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (args.size() == 3 && args[0] == "model") return RunModelCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "show") return RunShowCommand(args[1], out, err);
     if (args.size() == 3 && args[0] == "da") return RunDACommand(args[1], args[2], out, err);
+    if (args.size() == 3 && args[0] == "sound") return RunSoundCommand(args[1], args[2], out, err);
     Usage(err);
     return 2;
 }
