@@ -5,6 +5,7 @@
 #include "objects/archive.h"
 #include "objects/kinds.h"
 #include "objects/menu_def.h"
+#include "platform/sound.h"
 #include "platform/sysinfo.h"
 #include "shell/log.h"
 #include "shell/startup.h"
@@ -27,7 +28,7 @@ void ErrorBox(const char*) {}
 LPDIRECTDRAW4 g_pDD4 = nullptr;
 LPDIRECT3D3 g_pD3D = nullptr;
 LPDIRECT3DDEVICE3 g_pD3DDevice = nullptr;
-LPDIRECTSOUND g_pDS = nullptr;  // no sound: the game information's sounds are not loaded
+LPDIRECTSOUND g_pDS = nullptr;  // made by StartSoundDevice, so sounds load into buffers
 QSystemInfo g_sysInfo;
 float g_frameTime = 0.05f;  // the cursors' animation step
 
@@ -36,6 +37,15 @@ void StartTextureDevice() {
     static auto* render = new RenderDevice;  // the DA frames' materials
     (void)device;
     (void)render;
+}
+
+void StartSoundDevice() {
+    if (g_pDS) return;
+    if (FAILED(DirectSoundCreate(nullptr, &g_pDS, nullptr))) {
+        g_pDS = nullptr;
+        return;
+    }
+    g_pDS->SetCooperativeLevel(nullptr, DSSCL_NORMAL);
 }
 
 void ResetTextures() {
@@ -57,6 +67,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QCursor; });
     RegisterKdfKind(KIND_GAMEINFO, []() -> QResource* { return new (std::nothrow) QGameInfo; });
     RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
+    RegisterKdfKind(KIND_SOUND, []() -> QResource* { return new (std::nothrow) QSound; });
 }
 
 IDirectDrawSurface4* FuzzDestination() {

@@ -13,6 +13,7 @@
 #include "tools/writers/kdf_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
+#include "tools/writers/sound_writer.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ KdfWriter Interface() {
     w.Add(5, KIND_CURSOR, "CurNone", "", CursorRecord(CursorSource()));
     w.Add(6, KIND_BUTTON, "Issue", "", ButtonRecord({1, 2, 1, 2, 3, 4}));
     w.Add(7, KIND_BUTTON, "Empty", "", ButtonRecord({0, 0, 0, 9, 4, 0}));
-    w.Add(8, KIND_SOUND, "SNDClick", "", ByteWriter().U32(1));
+    w.Add(8, KIND_SOUND, "SNDClick", "", SoundRecord(SineWav(1, 11025, 8, 40, 900, 9000), 1));
     GameInfoSource g;
     g.ids = {1, 2};
     g.text = "info";
@@ -120,6 +121,23 @@ KdfWriter Interface() {
     g.buttonImages[17] = 7;
     g.panelRes[3] = 1;
     w.Add(9, KIND_GAMEINFO, "GAME_INFO", "", GameInfoRecord(g));
+    return w;
+}
+
+// Sounds: mono 8-bit, stereo 16-bit, a header that names more samples than the file holds, an
+// image cut short, a format the host refuses and a record without an image.
+KdfWriter Sounds() {
+    KdfWriter w;
+    w.Add(1, KIND_SOUND, "SNDMono", "", SoundRecord(SineWav(1, 8000, 8, 64, 500, 12000)));
+    w.Add(2, KIND_SOUND, "SNDStereo", "", SoundRecord(SineWav(2, 22050, 16, 48, 700, 12000), 7));
+    std::string longer = SoundRecord(SineWav(1, 22050, 16, 16, 300, 5000)).Bytes();
+    longer[4 + 40] = '\x7F';  // the data size
+    w.Add(3, KIND_SOUND, "SNDLonger", "", ByteWriter().Raw(longer));
+    w.Add(4, KIND_SOUND, "SNDShort", "", ByteWriter().Raw(longer.substr(0, 30)));
+    WavSound odd = SineWav(1, 22050, 16, 16, 300, 5000);
+    odd.bits = 12;
+    w.Add(5, KIND_SOUND, "SNDOdd", "", SoundRecord(odd));
+    w.Add(6, KIND_SOUND, "SNDEmpty", "", ByteWriter().U32(0));
     return w;
 }
 
@@ -167,6 +185,7 @@ std::vector<KdfWriter> Archives() {
     effects.Add(3, kFuzzDAKind, "DANone", "", DARecord(DASource()));
     out.push_back(effects);
     out.push_back(Interface());
+    out.push_back(Sounds());
     return out;
 }
 
