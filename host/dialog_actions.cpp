@@ -98,7 +98,11 @@ bool FocusOn(CDialog& d, int id) {
 
 bool PressKey(CDialog& d, int vk) {
     Control* c = Usable(d, d.Focus());
-    if (vk == VK_ESCAPE) return Press(d, IDCANCEL);
+    if (vk == VK_ESCAPE) {
+        // Escape is Cancel, also for a dialog without a Cancel button.
+        if (!Press(d, IDCANCEL)) d.WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDCANCEL), BN_CLICKED), 0);
+        return true;
+    }
     if (c && c->kind == Kind::Edit && (c->styles & kMultiLine) && vk == VK_RETURN) {
         c->text += "\r\n";
         if (c->limit > 0 && static_cast<int>(c->text.size()) > c->limit) c->text.resize(static_cast<size_t>(c->limit));

@@ -58,6 +58,7 @@ public:
     std::string Caption() const override { return caption_; }
     SIZE ClientSize() const override { return size_; }
     BOOL OnInitDialog() override { return TRUE; }
+    int QuitAnswer() const override { return IDOK; }
 
     BOOL OnCommand(WPARAM wParam, LPARAM) override {
         int id = LOWORD(wParam);

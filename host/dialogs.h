@@ -214,6 +214,8 @@ public:
     void SetFocusTo(int id) { focus_ = id; }
     // The button that Enter presses (IDOK unless a template names another).
     int DefaultButton();
+    // How the quit request ends the dialog: as Cancel (a message box: as OK).
+    virtual int QuitAnswer() const { return IDCANCEL; }
     // A person's action on a control: sends the notification to the control's dialog.
     void Notify(const dialogs::Control& c, WORD code);
 

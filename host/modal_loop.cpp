@@ -27,7 +27,7 @@ void Turn(CDialog& d, bool scripted) {
     MSG m;
     if (modal::TakeMessage(&m)) {
         if (m.message == WM_QUIT) {
-            modal::EndAs(d, IDCANCEL);
+            modal::EndAs(d, d.QuitAnswer());
             PostQuitMessage(static_cast<int>(m.wParam));
         } else if (IsInput(m.message)) {
             if (m.message == WM_KEYDOWN) TranslateMessage(&m);

@@ -113,7 +113,10 @@ void Notify(HWND__* w) {
 HWND InputTarget() {
     State& s = S();
     if (s.capture && Find(s.capture)) return s.capture;
-    return GetMainWindow();
+    if (HWND main = GetMainWindow()) return main;
+    // A dialog with no main window beneath it takes the input itself.
+    CDialog* top = dialogs::Topmost();
+    return top ? top->m_hWnd : nullptr;
 }
 
 POINT ClientOrigin(HWND hwnd) {

@@ -26,6 +26,7 @@ struct View {
     std::vector<BYTE> saved;
     LONGLONG lastFrame = 0;
     bool started = false;
+    RECT topRect{};  // the topmost dialog's picture in the last frame
 };
 
 View& V() {
@@ -114,6 +115,10 @@ Target DrawAll(CDialog* top, std::vector<Action>& actions) {
                      ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     for (CDialog* d : dialogs::OpenDialogs()) {
         POINT o = OriginOf(*d, t);
+        if (d == dialogs::Topmost()) {
+            const SIZE s = PictureSize(*d);
+            v.topRect = {o.x, o.y, o.x + s.cx, o.y + s.cy};
+        }
         detail::DrawDialog(*d, ImVec2(static_cast<float>(o.x), static_cast<float>(o.y)), d == dialogs::Topmost(),
                            d == top ? &v.input : nullptr, actions);
     }
@@ -176,7 +181,9 @@ bool Feed(CDialog& top, const MSG& m) {
         case WM_MOUSEMOVE:
             io.MousePos = ImVec2(x, y);
             // The dialog chooses the cursor while the mouse is over it.
-            if (top.m_hWnd) SendMessageA(top.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(top.m_hWnd), 1);
+            if (top.m_hWnd && x >= V().topRect.left && x < V().topRect.right && y >= V().topRect.top &&
+                y < V().topRect.bottom)
+                SendMessageA(top.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(top.m_hWnd), 1);
             return false;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:

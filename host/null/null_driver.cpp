@@ -76,7 +76,19 @@ void NullDriver::PresentFrame(const FrameView& frame) {
     frameBits_.resize(static_cast<size_t>(v.pitch) * static_cast<size_t>(std::max(0, v.height)));
     if (v.bits && !frameBits_.empty()) std::memcpy(frameBits_.data(), v.bits, frameBits_.size());
     frameView_ = {frameBits_.data(), v.pitch, v.width, v.height, v.format};
-    shown_ = FrameToArgb(frame);
+    if (frame.gamma)
+        frameGamma_.assign(frame.gamma, frame.gamma + 3 * 256);
+    else
+        frameGamma_.clear();
+    shownStale_ = true;
+}
+
+const std::vector<uint32_t>& NullDriver::ShownFrame() const {
+    if (shownStale_) {
+        shown_ = FrameToArgb({frameView_, frameGamma_.empty() ? nullptr : frameGamma_.data()});
+        shownStale_ = false;
+    }
+    return shown_;
 }
 
 void NullDriver::OnExit() {
@@ -96,8 +108,9 @@ bool NullDriver::WriteScreenshot(const std::string& path) const {
     if (!presents_ || frameView_.width <= 0 || frameView_.height <= 0) return false;
     // Byte order R, G, B for the image writer.
     std::vector<BYTE> rgb;
-    rgb.reserve(shown_.size() * 3);
-    for (uint32_t p : shown_) {
+    const std::vector<uint32_t>& shown = ShownFrame();
+    rgb.reserve(shown.size() * 3);
+    for (uint32_t p : shown) {
         rgb.push_back(static_cast<BYTE>(p >> 16));
         rgb.push_back(static_cast<BYTE>(p >> 8));
         rgb.push_back(static_cast<BYTE>(p));

@@ -105,7 +105,7 @@ public:
     // before the first), and the last one as shown (0xFFRRGGBB rows, the gamma ramp applied).
     int PresentCount() const { return presents_; }
     const PixelView* LastFrame() const { return presents_ ? &frameView_ : nullptr; }
-    const std::vector<uint32_t>& ShownFrame() const { return shown_; }
+    const std::vector<uint32_t>& ShownFrame() const;
     // Writes the shown picture as PNG (a name ending in ".png") or TGA; false without a picture
     // or when the file cannot be written.
     bool WriteScreenshot(const std::string& path) const;
@@ -136,7 +136,11 @@ private:
     int presents_ = 0;
     std::vector<BYTE> frameBits_;
     PixelView frameView_{};
-    std::vector<uint32_t> shown_;
+    // The shown picture is worked out from the kept pixels and gamma ramp when it is asked for,
+    // so that a headless run pays nothing for the pictures nobody looks at.
+    std::vector<WORD> frameGamma_;
+    mutable std::vector<uint32_t> shown_;
+    mutable bool shownStale_ = false;
     std::string screenshot_;
     bool screenshotWarned_ = false;
 };

@@ -555,3 +555,53 @@ TEST_F(DialogTest, InTheGamesModeTheDialogIsDrawnCentredOverTheScreenAndTheScree
     dd4->Release();
     dd->Release();
 }
+
+TEST_F(DialogTest, APersonTypesIntoAnEditWithTheKeyboardAndEnterPressesOk) {
+    // The number edit (7, 5, 100 x 12 dialog units) covers client (11, 8) to (161, 28).
+    ASSERT_TRUE(h.Null().LoadScript("10 move 60 38\n"
+                                    "20 click L\n"
+                                    "40 key 0x0E\n"    // Backspace: the "5" goes
+                                    "60 key 0x05\n"    // 4
+                                    "80 key 0x03\n"    // 2
+                                    "100 key 0x1C\n"));  // Enter
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.number, 42);
+}
+
+TEST_F(DialogTest, APersonClicksRowsChecksAndTheSlider) {
+    struct Filled : FixtureDlg {
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            for (const char* t : {"one", "two", "three"}) {
+                sorted.AddString(t);
+                checks.AddString(t);
+            }
+            return TRUE;
+        }
+    } filled;
+    // The sorted list (7, 65, 100 x 12) covers client (11, 106) to (161, 125): row 0 from 107.
+    // The check list (7, 95) covers client (11, 154) to (161, 174); its squares are x 12 to 24.
+    // The slider (7, 140) covers client (11, 228) to (161, 247); its channel runs from 23 to 149.
+    ASSERT_TRUE(h.Null().LoadScript("10 move 80 132\n"
+                                    "20 click L\n"
+                                    "40 move 16 180\n"
+                                    "50 click L\n"
+                                    "60 move 149 258\n"
+                                    "70 click L\n"));
+    EXPECT_EQ(filled.DoModal(), IDCANCEL);  // the script runs out
+    EXPECT_EQ(filled.told, (V{"14:1", "16:40", "2:0"}));
+    EXPECT_EQ(filled.sorted.GetCurSel(), 0);
+    EXPECT_EQ(filled.checks.GetCheck(0), 1);
+    ASSERT_NE(filled.Find(kSlider), nullptr);
+    EXPECT_EQ(filled.Find(kSlider)->pos, 100);
+}
+
+TEST_F(DialogTest, TheMouseOverADialogAsksItForTheCursorAndTheDefaultIsTheArrow) {
+    host::SetCursor(nullptr);
+    ASSERT_TRUE(h.Null().LoadScript("10 move 900 900\n"));
+    dlg.DoModal();
+    EXPECT_EQ(host::GetCursor(), nullptr);  // outside the dialog
+    ASSERT_TRUE(h.Null().LoadScript("10 move 50 50\n"));
+    dlg.DoModal();
+    EXPECT_EQ(host::GetCursor(), host::LoadCursorA(nullptr, IDC_ARROW));
+}

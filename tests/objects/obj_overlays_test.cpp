@@ -23,6 +23,7 @@ constexpr LONG kMarkerUnitId = 900;  // a unit whose model draws nothing (a DOCK
 constexpr LONG kAntBuildingId = 901;  // a building: "BOX" and an "ANT" 5 high (y 2 to 7)
 constexpr LONG kPlainBuildingId = 902;  // a building with a box and no ANT mesh
 constexpr LONG kPlainStaticId = 903;
+constexpr LONG kTowerId = 904;  // a building whose antenna is a million units high
 
 KdfWriter Archive() {
     KdfWriter a = RenderWorld::Archive();
@@ -36,6 +37,7 @@ KdfWriter Archive() {
                  OneFrameModel({BoxMesh("BOX", {4, 2, 6}, {0, 1, 0}), BoxMesh("ANT", {0.2f, 5, 0.2f}, {0, 4.5f, 0})}), hall);
     AddModelType(a, kPlainBuildingId, KIND_BUILDING, OneFrameModel({BoxMesh("BOX", {4, 2, 4}, {0, 1, 0})}), hall);
     AddModelType(a, kPlainStaticId, KIND_STATIC, OneFrameModel({BoxMesh("BOX", {1, 1, 1})}));
+    AddModelType(a, kTowerId, KIND_BUILDING, OneFrameModel({BoxMesh("ANT", {0.2f, 1e6f, 0.2f})}), hall);
     return a;
 }
 
@@ -216,6 +218,14 @@ TEST(ObjOverlays, ABuildingsAntennaCarriesBeaconQuadsTwoApartInItsColour) {
     EXPECT_EQ(RS_Cached(D3DRENDERSTATE_COLORKEYENABLE), 0u);
     EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_CULLMODE).back(), static_cast<DWORD>(D3DCULL_CCW));
     g_sysInfo.settings.DitherOn = 0;
+
+    // A damaged model's antenna of a million units carries no more quads than the map is high.
+    QGameObj* tower = w.Create(kTowerId, {120, 0, 100});
+    ASSERT_NE(tower, nullptr);
+    tower->oFlags |= OF_IN_VIEW;
+    rec.Clear();
+    tower->QGameObj::Render();
+    EXPECT_EQ(Count(rec, D3DPT_TRIANGLEFAN), 256u);
 
     // No ANT mesh, no beacon; nor out of view, carried or inactive.
     plain->oFlags |= OF_IN_VIEW;

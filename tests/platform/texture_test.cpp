@@ -462,7 +462,10 @@ TEST_F(Textures, ABitmapThatCannotBeDrawnWholeIsRefusedBeforeASurfaceIsMade) {
         EXPECT_EQ(s, nullptr);
         EXPECT_EQ(LogTexts(), std::vector<std::string>{c.log});
         // No surface call (the log line itself is traced too and names the function).
-        for (const std::string& line : host::TraceLines())
-            if (line.rfind("Log(", 0) != 0) EXPECT_EQ(line.find("CreateSurface"), std::string::npos) << line;
+        for (const std::string& line : host::TraceLines()) {
+            if (line.rfind("Log(", 0) != 0) {
+                EXPECT_EQ(line.find("CreateSurface"), std::string::npos) << line;
+            }
+        }
     }
 }
