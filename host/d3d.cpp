@@ -212,9 +212,13 @@ IDirect3DDevice3::IDirect3DDevice3(IDirect3D3* d3d, int device, IDirectDrawSurfa
     target_->AddRef();
     if (depth_) depth_->AddRef();
     world_ = view_ = projection_ = D3DMATRIX{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The draws of a scene are filled together (on the worker threads) when something needs
+    // their pixels: EndScene, or any look at a surface.
+    raster_->SetDeferred(true);
 }
 
 IDirect3DDevice3::~IDirect3DDevice3() {
+    raster_->Finish();
     for (IDirect3DTexture2*& t : textures_)
         if (t) t->Surface()->IUnknown::Release();
     for (IDirect3DViewport3* v : viewports_) {

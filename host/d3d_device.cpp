@@ -178,14 +178,16 @@ HRESULT IDirect3DDevice3::EndScene() {
     const HRESULT hr = inScene_ ? D3D_OK : D3DERR_SCENE_NOT_IN_SCENE;
     Record(D3DCall::EndScene, 0, 0, 0, nullptr, hr);
     inScene_ = false;
+    raster_->Finish();  // the scene's pixels are all there when it ends
     return hr;
 }
 
 bool IDirect3DDevice3::BindTargets(const IDirect3DViewport3* viewport) {
-    const PixelView color = target_->Pixels();
+    // The views without waiting: the rasterizer keeps the order of its own draws and clears.
+    const PixelView color = target_->DrawingView();
     raster_->SetColorTarget(color);
     PixelView depth{};
-    if (depth_) depth = depth_->Pixels();
+    if (depth_) depth = depth_->DrawingView();
     raster_->SetDepthTarget(depth_ ? &depth : nullptr);
     if (viewport && viewport->HasDesc()) {
         raster_->SetViewport(viewport->Mapping());
@@ -244,7 +246,8 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
 
     D3DDrawRecord rec;
     D3DRecorder* recorder = D3DRecorder::Active();
-    const raster::Rasterizer::Stats before = raster_->GetStats();
+    // A recorded draw counts its own pixels: its filling is finished before and after it.
+    const raster::Rasterizer::Stats before = recorder ? raster_->GetStats() : raster::Rasterizer::Stats{};
     if (SUCCEEDED(hr) && vertexCount) {
         if (screen) BindTargets(current_);
         BindTextures();

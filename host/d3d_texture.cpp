@@ -56,7 +56,7 @@ raster::Texture& IDirect3DTexture2::Prepared() {
         PixelView levels[raster::kMaxLevels];
         int n = 0;
         for (IDirectDrawSurface4* s = surface_; s && n < raster::kMaxLevels; s = s->NextMipLevel())
-            levels[n++] = s->Pixels();
+            levels[n++] = s->DrawingView();
         texture_->SetLevels(levels, n);
         changes_ = changes;
         synced_ = true;

@@ -499,6 +499,7 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
 // IDirectDrawSurface4
 
 IDirectDrawSurface4::~IDirectDrawSurface4() {
+    raster::FinishDrawing();  // nothing may still be filling these pixels
     // Attachments are given back untraced: the trace shows the caller's releases.
     for (IDirectDrawSurface4* s : attached_)
         s->IUnknown::Release();
@@ -638,6 +639,7 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDL
     if (Fault("IDirectDrawSurface4::Lock")) return DDERR_GENERIC;
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
+    raster::FinishDrawing();
     BYTE* p = bits_.data();
     if (rect) {
         if (!ValidRect(*rect) || rect->left < 0 || rect->top < 0 || rect->right > width_ ||
@@ -763,6 +765,7 @@ HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, DWORD) {
         if (s->caps_.dwCaps & DDSCAPS_BACKBUFFER) back = s;
     if (!back) return DDERR_NOTFLIPPABLE;
     if (locked_ || back->locked_ || dc_ || back->dc_) return DDERR_SURFACEBUSY;
+    raster::FinishDrawing();  // the device draws into the back buffer's memory until then
     bits_.swap(back->bits_);
     PresentIfPrimary();
     return DD_OK;

@@ -34,6 +34,7 @@
 
 #include "host/core.h"
 #include "host/pixels.h"
+#include "host/raster/workers.h"
 
 namespace host {
 
@@ -399,8 +400,13 @@ public:
     virtual HRESULT ReleaseDC(HDC dc);
 
     // The host's own access: the pixels as they lie in memory (valid while the surface lives),
-    // for the rasterizer and the device contexts.
-    PixelView Pixels() { return {bits_.data(), pitch_, width_, height_, format_}; }
+    // for the rasterizer and the device contexts, once the 3D device's drawing is finished.
+    PixelView Pixels() {
+        raster::FinishDrawing();
+        return DrawingView();
+    }
+    // The same without waiting: what the 3D device draws into and samples from.
+    PixelView DrawingView() { return {bits_.data(), pitch_, width_, height_, format_}; }
     const PixelFormat& Format() const { return format_; }
     DWORD Caps() const { return caps_.dwCaps; }
     // The attached depth buffer, or null (no reference added).

@@ -1,41 +1,31 @@
-// Span filling: a span is cut into batches; each batch runs through the stages chosen for the
-// draw.
+// Span filling: spans gather in a batch, which runs through the stages chosen for its draw, with
+// the kernels of the draw's instruction set.
 #include <algorithm>
 
 #include "host/raster/pipeline.h"
 
 namespace host::raster::detail {
 
-void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b) {
-    for (int i = 0; i < dc.samplerCount; ++i) {
-        const Sampler& s = dc.samplers[i];
-        s.fn(s, p, b, b.tex[dc.samplerStage[i]]);
-    }
-    RunCascade(dc, b);
-    if (dc.specular) AddSpecular(b);
-    if (dc.fog) ApplyFog(dc, b);
-    if (dc.alphaTest) AlphaTest(dc, b);
-    if (dc.depthWrite) dc.depthWrite(dc, b);
-    dc.write(dc, b);
+void FlushBatch(Batch& b) {
+    if (b.n) b.dc->process(*b.dc, b);
+    b.n = 0;
 }
 
-void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1) {
-    Batch& b = *dc.batch;
+void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b) {
+    if (b.dc != &dc) {
+        FlushBatch(b);
+        b.dc = &dc;
+    }
     for (int x = x0; x < x1;) {
         const int count = std::min(kBatch - b.n, x1 - x);
-        dc.interp(dc, p, y, x, count, b);
+        dc.interp(dc, p, y, x0, x - x0, count, b);
         x += count;
-        if (b.n == kBatch) {
-            ProcessBatch(dc, p, b);
-            b.n = 0;
-        }
+        if (b.n == kBatch) FlushBatch(b);
     }
 }
 
-void FlushBatch(const DrawContext& dc, const Planes& p) {
-    Batch& b = *dc.batch;
-    if (b.n) ProcessBatch(dc, p, b);
-    b.n = 0;
+void EndPrimitive(const DrawContext& dc, Batch& b) {
+    if (!dc.mixPrimitives) FlushBatch(b);
 }
 
 }  // namespace host::raster::detail

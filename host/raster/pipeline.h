@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "host/raster/state.h"
 #include "host/raster/texture.h"
@@ -41,36 +42,63 @@ struct alignas(16) Planes {
     int rx, ry;
 };
 
+struct DrawContext;
+
+// Pixels waiting for the stages after interpolation, from index 0 to n - 1, one draw's at a
+// time. The spans are stored one after another; a span's pixels are worked kLanes at a time
+// (four or eight), so up to kLanes - 1 entries past n may be written and computed, never used.
+// kill marks the pixels that failed the depth test or were dropped since.
 struct alignas(64) Batch {
-    // Pixels in groups of four from index 0; a group holds at least one pixel that passed the
-    // depth test, and kill marks those that failed or were dropped since.
+    static constexpr int kRoom = kBatch + 8;  // kBatch and the slack of the last lanes
+
     int n = 0;
-    alignas(16) int x[kBatch] = {};
-    alignas(16) int y[kBatch] = {};
-    alignas(16) float w[kBatch] = {};      // 1/q, or 1 for affine interpolation
-    alignas(16) float uv[4][kBatch] = {};  // u0, v0, u1, v1
-    alignas(16) uint32_t diffuse[kBatch] = {};
-    alignas(16) uint32_t specular[kBatch] = {};  // alpha: the fog factor
-    alignas(16) uint32_t tex[kStageCount][kBatch] = {};
-    alignas(16) uint32_t work[2][kBatch] = {};  // the cascade's results
-    uint32_t* color = nullptr;                  // the colour after the cascade (one of work)
-    alignas(16) uint32_t depth[kBatch] = {};
-    uint8_t kill[kBatch] = {};
+    const DrawContext* dc = nullptr;  // whose pixels it holds
+    alignas(32) int x[kRoom] = {};
+    alignas(32) int y[kRoom] = {};
+    alignas(32) float w[kRoom] = {};      // 1/q, or 1 for affine interpolation
+    alignas(32) float uv[4][kRoom] = {};  // u0, v0, u1, v1
+    // For each sampler that needs it: the larger squared screen step of its coordinates, in
+    // texels of level 0, from which the mip level and the filter follow.
+    alignas(32) float step[kStageCount][kRoom] = {};
+    alignas(32) uint32_t diffuse[kRoom] = {};
+    alignas(32) uint32_t specular[kRoom] = {};  // alpha: the fog factor
+    alignas(32) uint32_t tex[kStageCount][kRoom] = {};
+    alignas(32) uint32_t work[2][kRoom] = {};  // the cascade's results
+    uint32_t* color = nullptr;                 // the colour after the cascade (one of work)
+    alignas(32) uint32_t depth[kRoom] = {};
+    uint8_t kill[kRoom] = {};
+    uint64_t written = 0;  // pixels stored in the target, counted over every batch filled here
 };
 
-struct DrawContext;
 struct Sampler;
 
-using InterpFn = void (*)(const DrawContext& dc, const Planes& p, int y, int x0, int count, Batch& b);
-using SampleFn = void (*)(const Sampler& s, const Planes& p, Batch& b, uint32_t* out);
+// Appends `count` pixels of the span of row y that starts at x0, from its pixel x0 + offset on.
+// The values at a pixel depend on the span and the pixel only, not on how the span is cut into
+// batches. The batch has room for `count` pixels.
+using InterpFn = void (*)(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count,
+                          Batch& b);
+using SampleFn = void (*)(const Sampler& s, Batch& b, uint32_t* out);
 using BatchFn = void (*)(const DrawContext& dc, Batch& b);
+// Runs every stage after interpolation on one batch.
+using ProcessFn = void (*)(const DrawContext& dc, Batch& b);
 
 struct Sampler {
-    const Texture* texture = nullptr;
+    const TextureImage* texture = nullptr;
     SampleFn fn = nullptr;
-    int set = 0;  // texture-coordinate set
+    int index = 0;  // among the draw's samplers: its row of Batch::step
+    int set = 0;    // texture-coordinate set
     bool clampU = false, clampV = false;
     bool magLinear = false, minLinear = false;  // read when the two filters differ
+    // The screen step: needed for the mip level or the choice of filter; taken as the lanes'
+    // maximum (the second step where either is not a number) or as std::max does it (the first).
+    bool needsStep = false, laneMax = false;
+    float w0sq = 0, h0sq = 0;  // level 0's width and height, squared
+    // The levels' numbers as the lanes look them up, sixteen entries each (the last level
+    // repeated): width and height in 1/256 texel, the first texel's offset from level 0's, the
+    // wrap masks and log2 of the width.
+    alignas(32) float width256[kMaxLevels] = {}, height256[kMaxLevels] = {};
+    alignas(32) int32_t offset[kMaxLevels] = {}, widthMask[kMaxLevels] = {},
+                        heightMask[kMaxLevels] = {}, shift[kMaxLevels] = {};
 };
 
 struct CascadeStage {
@@ -79,6 +107,9 @@ struct CascadeStage {
     bool textured;  // a texture is bound to the stage
 };
 
+// Everything the filling of one draw's primitives reads. Made by the submitting thread before the
+// draw's first primitive and not changed after, so the primitives can be filled later and on
+// other threads; it holds the images of its textures.
 struct DrawContext {
     // Targets and the rectangle pixels may be written in.
     BYTE* color = nullptr;
@@ -86,6 +117,7 @@ struct DrawContext {
     PixelFormat targetFormat{};
     BYTE* depth = nullptr;
     LONG depthPitch = 0;
+    int depthRowPixels = 0;  // values from one row's start to the next's
     int scissorLeft = 0, scissorTop = 0, scissorRight = 0, scissorBottom = 0;
 
     // Depth: the buffer's maximum value, the bias pulled toward the viewer, and the comparison
@@ -95,6 +127,8 @@ struct DrawContext {
     uint32_t depthLess = 0, depthEqual = 0, depthGreater = 0;
 
     InterpFn interp = nullptr;
+    uint32_t attributes = ~0u;  // those set-up computes planes for (the others stay 0)
+    ProcessFn process = nullptr;
     Sampler samplers[kStageCount];
     int samplerCount = 0;
     int samplerStage[kStageCount] = {};  // the stage each sampler serves
@@ -108,40 +142,122 @@ struct DrawContext {
     bool alphaTest = false;
     uint32_t alphaRef = 0;
     uint32_t alphaLess = 0, alphaEqual = 0, alphaGreater = 0;
-    bool mayKill = false;          // colour key or alpha test can drop pixels after the depth test
+    bool mayKill = false;  // colour key or alpha test can drop pixels after the depth test
+    // Pixels of several primitives may wait in one batch: nothing reads the target before the
+    // write (no blending) and the depth is written at the test. Otherwise a primitive's pixels
+    // are written before the next one's are tested.
+    bool mixPrimitives = false;
     BatchFn depthWrite = nullptr;  // deferred depth write, when pixels may be dropped
     BatchFn write = nullptr;       // blend and store
 
     DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
     bool blend = false;
 
-    Batch* batch = nullptr;
-    uint64_t* pixelCount = nullptr;  // counts the pixels written
+    std::shared_ptr<const TextureImage> images[kStageCount];  // kept while the draw is filled
 };
 
-// Stage selection (each in the file of its concern).
-InterpFn SelectInterp(bool perspective, bool textured, bool specularOrFog, int depthMode, int depthBytes);
-SampleFn SelectSampler(const Texture& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter, bool key,
-                       bool clampU, bool clampV);
-BatchFn SelectWrite(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
-BatchFn SelectDepthWrite(int depthBytes);
+// The samplers that work one pixel at a time (sample.cpp), which both instruction sets use for
+// all but bilinear filtering with wrap addressing on power-of-two levels.
+struct SamplerChoice {
+    int filter = 0;  // 0 point, 1 bilinear, 2 chosen per pixel (the two filters differ)
+    bool mip = false;
+    bool fast = false;  // wrap on both axes and power-of-two levels
+};
+SamplerChoice ChooseSampler(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter,
+                            bool clampU, bool clampV);
+SampleFn SelectScalarSampler(const SamplerChoice& c, bool key);
+// The choices the kernels sample on lanes.
+inline bool LanesSample(const SamplerChoice& c) {
+    return c.filter == 1 && c.fast;
+}
+// Fills in what the sampler's kernels read of its texture (its texture and index set).
+void PrepareSampler(Sampler& s, const SamplerChoice& c);
 
-void RunCascade(const DrawContext& dc, Batch& b);
-void AddSpecular(Batch& b);
-void ApplyFog(const DrawContext& dc, Batch& b);
-void AlphaTest(const DrawContext& dc, Batch& b);
+// What the interpolation of a draw computes: perspective-correct or not; the texture-coordinate
+// sets the samplers read (0, 1 or 2); 0 no specular colour or fog factor, 1 the fog factor alone,
+// 2 both; the depth mode (0 none, 1 test, 2 test and write, 3 test now and write after the stages
+// that may drop a pixel) and the depth buffer's bytes per value.
+struct InterpChoice {
+    bool perspective = true;
+    int uvSets = 0;
+    int specFog = 0;
+    int depthMode = 0;
+    int depthBytes = 2;
+};
+// The attributes of a choice whose planes set-up computes (a bit for each Attr).
+uint32_t AttributesOf(const InterpChoice& c);
 
-// Runs every stage after interpolation on one batch.
-void ProcessBatch(const DrawContext& dc, const Planes& p, Batch& b);
-// Fills pixels x0 <= x < x1 of row y. The pixels of several spans of one primitive gather in
-// one batch; FlushBatch runs the stages on what is left at the primitive's end.
-void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1);
-void FlushBatch(const DrawContext& dc, const Planes& p);
+// The kernels of one instruction set (kernels_sse2.cpp, kernels_avx2.cpp), each stage chosen
+// for the states of a draw.
+struct Kernels {
+    InterpFn (*interp)(const InterpChoice& c);
+    SampleFn (*sampler)(const SamplerChoice& c, bool key);
+    BatchFn (*write)(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
+    BatchFn (*depthWrite)(int depthBytes);
+    ProcessFn process;
+};
+namespace sse2 {
+extern const Kernels kKernels;
+}
+namespace avx2 {
+extern const Kernels kKernels;
+}
 
-// Triangle set-up and edge walk; lines and points.
-void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2);
-void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1);
-void DrawPoint(const DrawContext& dc, const SetupVertex& v);
+// Fills pixels x0 <= x < x1 of row y. The pixels of several spans gather in one batch, which
+// runs through the stages when it is full; EndPrimitive runs it at a primitive's end unless the
+// draw mixes primitives; FlushBatch runs what is left (before anything else touches the target).
+void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b);
+void EndPrimitive(const DrawContext& dc, Batch& b);
+void FlushBatch(Batch& b);
+
+// A primitive after set-up: its planes and what the filling needs to find its pixels. Filling
+// may be limited to a range of rows; the pixels of a primitive are the same however its rows
+// are split, so rows can be filled by different threads.
+struct alignas(16) TriangleSetup {
+    Planes p;
+    int64_t x[3], y[3];            // top, middle and bottom vertex, snapped
+    int rowStart, rowMid, rowEnd;  // rows within the scissor; the lower part starts at rowMid
+    bool midOnLeft;
+};
+struct alignas(16) LineSetup {
+    Planes p;
+    double a0, b0, slope;  // along the major axis
+    int first, last, step;
+    int rowTop, rowBottom;  // the rows it may touch, within the scissor
+    bool xMajor;
+};
+struct alignas(16) PointSetup {
+    Planes p;
+    int x, y;
+};
+
+// Set-up: false when the primitive has no pixel to fill.
+bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
+                   TriangleSetup& out);
+bool SetupLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, LineSetup& out);
+bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& out);
+// Filling of the rows rowBegin <= y < rowEnd.
+void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b);
+void Fill(const DrawContext& dc, const LineSetup& l, int rowBegin, int rowEnd, Batch& b);
+void Fill(const DrawContext& dc, const PointSetup& pt, int rowBegin, int rowEnd, Batch& b);
+inline int TopRow(const TriangleSetup& t) {
+    return t.rowStart;
+}
+inline int BottomRow(const TriangleSetup& t) {  // one past the last
+    return t.rowEnd;
+}
+inline int TopRow(const LineSetup& l) {
+    return l.rowTop;
+}
+inline int BottomRow(const LineSetup& l) {
+    return l.rowBottom;
+}
+inline int TopRow(const PointSetup& pt) {
+    return pt.y;
+}
+inline int BottomRow(const PointSetup& pt) {
+    return pt.y + 1;
+}
 // Twice the signed area in 1/256 pixel units squared after snapping: positive when the vertices
 // run clockwise on the screen (y down).
 int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2);

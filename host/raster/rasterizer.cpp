@@ -1,12 +1,16 @@
 #include "host/raster/rasterizer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 #include "host/raster/clip.h"
+#include "host/raster/jobs.h"
 #include "host/raster/pipeline.h"
 #include "host/raster/target.h"
+#include "host/raster/workers.h"
 
 namespace host::raster {
 
@@ -109,14 +113,6 @@ void CompareFlags(DWORD func, uint32_t& less, uint32_t& equal, uint32_t& greater
     }
 }
 
-template <typename Pixel>
-void FillRect(const PixelView& v, const RECT& r, Pixel value) {
-    for (LONG y = r.top; y < r.bottom; ++y) {
-        Pixel* row = reinterpret_cast<Pixel*>(v.Row(y));
-        std::fill(row + r.left, row + r.right, value);
-    }
-}
-
 RECT Intersect(const RECT* rect, const PixelView& v) {
     RECT r = rect ? *rect : RECT{0, 0, v.width, v.height};
     r.left = std::max<LONG>(r.left, 0), r.top = std::max<LONG>(r.top, 0);
@@ -132,11 +128,138 @@ struct Rasterizer::PlaneSet {
     float guardLeft, guardRight, guardTop, guardBottom;
 };
 
-Rasterizer::Rasterizer()
-    : dc_(std::make_unique<DrawContext>()), batch_(std::make_unique<Batch>()),
-      planes_(std::make_unique<PlaneSet>()) {}
+// What waits to be filled, the contexts of its draws and each filling thread's batch.
+struct Rasterizer::Work {
+    JobQueue queue;
+    std::deque<DrawContext> contexts;
+    std::vector<Batch> batches;
+    bool pending = false;  // known to FinishDrawing
+};
 
-Rasterizer::~Rasterizer() = default;
+namespace {
+// A queue this long is filled at once, deferred or not: it bounds the memory of a frame.
+constexpr size_t kMaxQueued = 1 << 16;
+}  // namespace
+
+Rasterizer::Rasterizer() : work_(std::make_unique<Work>()), planes_(std::make_unique<PlaneSet>()) {
+    SetThreads(DefaultThreadCount());
+}
+
+Rasterizer::~Rasterizer() {
+    Finish();
+}
+
+void Rasterizer::SetThreads(int threads) {
+    Finish();
+    threads_ = std::clamp(threads, 1, 64);
+    work_->batches.resize(static_cast<size_t>(threads_));
+}
+
+void Rasterizer::SetIsa(Isa isa) {
+    isa_ = IsaSupported(isa) ? isa : Isa::kSse2;
+}
+
+void Rasterizer::SetBandRows(int rows) {
+    Finish();
+    work_->queue.SetBandRows(rows);
+}
+
+void Rasterizer::SetDeferred(bool deferred) {
+    deferred_ = deferred;
+    if (!deferred_) Finish();
+}
+
+void Rasterizer::Finish() {
+    if (!work_->queue.Empty()) RunQueue();
+    CountPixels();
+    if (work_->pending) {
+        RemovePending(this);
+        work_->pending = false;
+    }
+}
+
+const Rasterizer::Stats& Rasterizer::GetStats() {
+    Finish();
+    return stats_;
+}
+
+void Rasterizer::ResetStats() {
+    Finish();
+    stats_ = {};
+}
+
+void Rasterizer::CountPixels() {
+    for (Batch& b : work_->batches) {
+        stats_.pixels += b.written;
+        b.written = 0;
+    }
+}
+
+void Rasterizer::RunQueue() {
+    work_->queue.Run(threads_, work_->batches);
+    // Only the current draw's context may still be needed.
+    while (work_->contexts.size() > 1)
+        work_->contexts.pop_front();
+}
+
+// A draw or clear has been given: without deferring, its pixels are filled before it returns.
+void Rasterizer::CallDone() {
+    // Filled on this thread, the last pixels may still wait in the batch.
+    if (threads_ <= 1) FlushBatch(work_->batches[0]);
+    if (!deferred_) Finish();
+}
+
+DrawContext& Rasterizer::NewContext() {
+    // Without queued work no context is referred to any more.
+    if (work_->queue.Empty()) work_->contexts.clear();
+    return work_->contexts.emplace_back();
+}
+
+template <typename Setup>
+void Rasterizer::Emit(const Setup& s) {
+    if (threads_ <= 1) {
+        Fill(*dc_, s, INT_MIN, INT_MAX, work_->batches[0]);
+        return;
+    }
+    if (!work_->pending) {
+        AddPending(this);
+        work_->pending = true;
+    }
+    work_->queue.Add(dc_, s);
+    if (work_->queue.Size() >= kMaxQueued) RunQueue();
+}
+
+void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
+    TriangleSetup t;
+    if (SetupTriangle(*dc_, a, b, c, t)) Emit(t);
+}
+
+void Rasterizer::EmitLine(const SetupVertex& a, const SetupVertex& b) {
+    LineSetup l;
+    if (SetupLine(*dc_, a, b, l)) Emit(l);
+}
+
+void Rasterizer::EmitPoint(const SetupVertex& v) {
+    PointSetup p;
+    if (SetupPoint(*dc_, v, p)) Emit(p);
+}
+
+void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) {
+    const RECT r = Intersect(rect, view);
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    const ClearSetup c{view, r, value};
+    if (threads_ <= 1) {
+        Fill(c, INT_MIN, INT_MAX);
+    } else {
+        if (!work_->pending) {
+            AddPending(this);
+            work_->pending = true;
+        }
+        work_->queue.Add(c);
+        if (work_->queue.Size() >= kMaxQueued) RunQueue();
+    }
+    CallDone();
+}
 
 void Rasterizer::SetColorTarget(const PixelView& color) {
     color_ = color;
@@ -157,37 +280,18 @@ void Rasterizer::SetTexture(DWORD stage, Texture* texture) {
 
 void Rasterizer::ClearDepth(const RECT* rect, float z) {
     if (!hasDepth_) return;
-    const RECT r = Intersect(rect, depth_);
-    if (r.left >= r.right || r.top >= r.bottom) return;
     z = z > 0.0f ? std::min(z, 1.0f) : 0.0f;  // not-a-number gives 0
-    if (depth_.format.bitCount == 16)
-        FillRect<uint16_t>(depth_, r, static_cast<uint16_t>(z * 65535.0f + 0.5f));
-    else
-        FillRect<uint32_t>(depth_, r, static_cast<uint32_t>(static_cast<double>(z) * 4294967295.0 + 0.5));
+    const uint32_t value = depth_.format.bitCount == 16
+                               ? static_cast<uint16_t>(z * 65535.0f + 0.5f)
+                               : static_cast<uint32_t>(static_cast<double>(z) * 4294967295.0 + 0.5);
+    Clear(depth_, rect, value);
 }
 
 void Rasterizer::ClearColor(const RECT* rect, D3DCOLOR color) {
     if (!color_.bits) return;
-    const RECT r = Intersect(rect, color_);
-    if (r.left >= r.right || r.top >= r.bottom) return;
     const DWORD p =
         PackPixel(color_.format, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, color >> 24);
-    switch (color_.format.bitCount) {
-        case 8:
-            FillRect<uint8_t>(color_, r, static_cast<uint8_t>(p));
-            break;
-        case 16:
-            FillRect<uint16_t>(color_, r, static_cast<uint16_t>(p));
-            break;
-        case 32:
-            FillRect<uint32_t>(color_, r, p);
-            break;
-        default:
-            for (LONG y = r.top; y < r.bottom; ++y)
-                for (LONG x = r.left; x < r.right; ++x)
-                    WritePixel(color_, x, y, p);
-            break;
-    }
+    Clear(color_, rect, p);
 }
 
 void Rasterizer::SetClipRect(const RECT* rect) {
@@ -197,11 +301,10 @@ void Rasterizer::SetClipRect(const RECT* rect) {
 
 bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     if (!color_.bits || color_.width <= 0 || color_.height <= 0) return false;
+    dc_ = &NewContext();
     DrawContext& dc = *dc_;
     const RenderStateBlock& rs = states_;
-    dc = DrawContext{};
-    dc.batch = batch_.get();
-    dc.pixelCount = &stats_.pixels;
+    const Kernels& kernels = isa_ == Isa::kAvx2 ? avx2::kKernels : sse2::kKernels;
     dc.color = static_cast<BYTE*>(color_.bits);
     dc.colorPitch = color_.pitch;
     dc.targetFormat = color_.format;
@@ -241,7 +344,8 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         st.textured = t && t->LevelCount() > 0;
         if (st.textured && StageReadsTexture(st)) {
             Sampler& sm = dc.samplers[dc.samplerCount];
-            sm.texture = t;
+            dc.images[s] = t->Image();
+            sm.texture = dc.images[s].get();
             sm.set = std::min<DWORD>(rs.Stage(s, D3DTSS_TEXCOORDINDEX) & 0xFFFF, 1);
             sm.clampU = rs.Stage(s, D3DTSS_ADDRESSU) == D3DTADDRESS_CLAMP ||
                         rs.Stage(s, D3DTSS_ADDRESSU) == D3DTADDRESS_BORDER;
@@ -252,7 +356,11 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
             sm.minLinear = min != D3DTFN_POINT;
             const bool key = keyOn && t->HasColorKey();
             anyKey = anyKey || key;
-            sm.fn = SelectSampler(*t, mag, min, rs.Stage(s, D3DTSS_MIPFILTER), key, sm.clampU, sm.clampV);
+            const SamplerChoice choice =
+                ChooseSampler(*sm.texture, mag, min, rs.Stage(s, D3DTSS_MIPFILTER), sm.clampU, sm.clampV);
+            sm.fn = kernels.sampler(choice, key);
+            sm.index = dc.samplerCount;
+            PrepareSampler(sm, choice);
             dc.samplerStage[dc.samplerCount++] = static_cast<int>(s);
         }
         dc.cascade[dc.cascadeCount++] = st;
@@ -273,22 +381,33 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     if (hasDepth_ && rs.Render(D3DRENDERSTATE_ZENABLE) != D3DZB_FALSE) {
         dc.depth = static_cast<BYTE*>(depth_.bits);
         dc.depthPitch = depth_.pitch;
+        dc.depthRowPixels = depth_.pitch / (depth_.format.bitCount / 8);
         depthBytes = depth_.format.bitCount == 32 ? 4 : 2;
         dc.depthMax = depthBytes == 4 ? 4294967040.0f : 65535.0f;
         dc.depthBias = rs.Render(D3DRENDERSTATE_ZBIAS);
         CompareFlags(rs.Render(D3DRENDERSTATE_ZFUNC), dc.depthLess, dc.depthEqual, dc.depthGreater);
         depthMode = rs.Render(D3DRENDERSTATE_ZWRITEENABLE) ? (dc.mayKill ? 3 : 2) : 1;
-        if (depthMode == 3) dc.depthWrite = SelectDepthWrite(depthBytes);
+        if (depthMode == 3) dc.depthWrite = kernels.depthWrite(depthBytes);
         // Depths outside the buffer's range (screen-space vertices are not clipped in depth)
         // are clamped to it.
     }
     perspective_ = rs.Render(D3DRENDERSTATE_TEXTUREPERSPECTIVE) != 0;
-    dc.interp = SelectInterp(perspective_, dc.samplerCount > 0, dc.specular || dc.fog, depthMode, depthBytes);
+    InterpChoice interp;
+    interp.perspective = perspective_;
+    for (int i = 0; i < dc.samplerCount; ++i)
+        interp.uvSets = std::max(interp.uvSets, dc.samplers[i].set + 1);
+    interp.specFog = dc.specular ? 2 : dc.fog ? 1 : 0;
+    interp.depthMode = depthMode;
+    interp.depthBytes = depthBytes;
+    dc.interp = kernels.interp(interp);
+    dc.attributes = AttributesOf(interp);
 
     dc.blend = rs.Render(D3DRENDERSTATE_ALPHABLENDENABLE) != 0;
     dc.srcBlend = rs.Render(D3DRENDERSTATE_SRCBLEND);
     dc.destBlend = rs.Render(D3DRENDERSTATE_DESTBLEND);
-    dc.write = SelectWrite(color_.format, dc.blend, dc.srcBlend, dc.destBlend);
+    dc.write = kernels.write(color_.format, dc.blend, dc.srcBlend, dc.destBlend);
+    dc.mixPrimitives = !dc.blend && depthMode != 3;
+    dc.process = kernels.process;
 
     flat_ = rs.Render(D3DRENDERSTATE_SHADEMODE) == D3DSHADE_FLAT;
     cull_ = rs.Render(D3DRENDERSTATE_CULLMODE);
@@ -392,14 +511,14 @@ void Rasterizer::Triangle(const SetupVertex& a, const SetupVertex& b, const Setu
     if (cull_ == D3DCULL_CW && area > 0) return;
     switch (fill_) {
         case D3DFILL_POINT:
-            DrawPoint(*dc_, a), DrawPoint(*dc_, b), DrawPoint(*dc_, c);
+            EmitPoint(a), EmitPoint(b), EmitPoint(c);
             break;
         case D3DFILL_WIREFRAME:
-            DrawLine(*dc_, a, b), DrawLine(*dc_, b, c), DrawLine(*dc_, c, a);
+            EmitLine(a, b), EmitLine(b, c), EmitLine(c, a);
             break;
         default:
             ++stats_.triangles;
-            DrawTriangle(*dc_, a, b, c);
+            EmitTriangle(a, b, c);
             break;
     }
 }
@@ -443,10 +562,11 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
     Assemble(
         type, indices, indexCount, vertexCount,
         [&](DWORD i) {
-            if (!(codes_[i] & (kRejectMask | kBad))) DrawPoint(*dc_, setup_[i]);
+            if (!(codes_[i] & (kRejectMask | kBad))) EmitPoint(setup_[i]);
         },
         [&](DWORD a, DWORD b) { DrawClipLine(v, a, b); },
         [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawClipTriangle(v, i0, i1, i2, flat); });
+    CallDone();
 }
 
 void Rasterizer::DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
@@ -502,7 +622,7 @@ void Rasterizer::DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD
             area += SnappedArea(s[0], s[k], s[k + 1]);
         if (area == 0 || (cull_ == D3DCULL_CCW && area < 0) || (cull_ == D3DCULL_CW && area > 0)) return;
         for (int k = 0; k < n; ++k)
-            DrawLine(*dc_, s[k], s[(k + 1) % n]);
+            EmitLine(s[k], s[(k + 1) % n]);
         return;
     }
     for (int k = 1; k + 1 < n; ++k)
@@ -515,7 +635,7 @@ void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
     if (!((c0 | c1) & kClipMask)) {
         SetupVertex b = setup_[i1];
         if (flat_) TakeColours(setup_[i0], b);
-        DrawLine(*dc_, setup_[i0], b);
+        EmitLine(setup_[i0], b);
         return;
     }
     ClipPoint p[2];
@@ -540,7 +660,7 @@ void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
         for (int i = 0; i < kAttrCount; ++i)
             s[k].a[i] = p[k].a[i] * s[k].q;
     }
-    DrawLine(*dc_, s[0], s[1]);
+    EmitLine(s[0], s[1]);
 }
 
 void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount,
@@ -574,10 +694,11 @@ void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD 
     Assemble(
         type, indices, indexCount, vertexCount,
         [&](DWORD i) {
-            if (!(codes_[i] & (kClipMask | kBad))) DrawPoint(*dc_, setup_[i]);
+            if (!(codes_[i] & (kClipMask | kBad))) EmitPoint(setup_[i]);
         },
         [&](DWORD a, DWORD b) { DrawScreenLine(a, b); },
         [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawScreenTriangle(i0, i1, i2, flat); });
+    CallDone();
 }
 
 void Rasterizer::DrawScreenTriangle(DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
@@ -602,7 +723,7 @@ void Rasterizer::DrawScreenLine(DWORD i0, DWORD i1) {
     SetupVertex a = setup_[i0], b = setup_[i1];
     if (flat_) TakeColours(a, b);
     if (((c0 | c1) & kClipMask) && !ClipLine(a, b, planes_->planes, (c0 | c1) & kClipMask)) return;
-    DrawLine(*dc_, a, b);
+    EmitLine(a, b);
 }
 
 bool CascadeSupported(const RenderStateBlock& rs) {

@@ -9,12 +9,17 @@
 // key; specular add; fog; the alpha test; blending by the two blend factors; cull modes; flat
 // and Gouraud shading; point, wire and solid fill.
 //
-// One thread; a Rasterizer is not shared between threads.
+// A primitive is set up on the thread that draws; its pixels are filled there too, or, with
+// more than one thread, by the worker threads in bands of rows of the target, each band by one
+// thread in the order of the draws. A pixel's value does not depend on which thread fills it or
+// how the rows are split: the picture is the same byte for byte on any number of threads. A
+// Rasterizer is used from one thread.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "host/raster/isa.h"
 #include "host/raster/state.h"
 #include "host/raster/texture.h"
 #include "host/raster/vertex.h"
@@ -24,7 +29,6 @@ namespace host::raster {
 
 namespace detail {
 struct DrawContext;
-struct Batch;
 struct SetupVertex;
 }  // namespace detail
 
@@ -64,15 +68,43 @@ public:
     void ClearDepth(const RECT* rect, float z = 1.0f);
     void ClearColor(const RECT* rect, D3DCOLOR color);
 
+    // The instruction set of the inner loops (one the processor lacks gives SSE2); by default
+    // DefaultIsa(). The pictures are the same on each.
+    void SetIsa(Isa isa);
+    Isa GetIsa() const { return isa_; }
+    // The threads that fill (1: the drawing thread alone); by default DefaultThreadCount().
+    void SetThreads(int threads);
+    int Threads() const { return threads_; }
+    // The rows of one band of the parallel filling; for tests, as the picture does not depend on it.
+    void SetBandRows(int rows);
+    // Deferred, the draws' pixels are filled when Finish is called (or when much is waiting);
+    // otherwise every draw and clear returns with its pixels written.
+    void SetDeferred(bool deferred);
+    // Fills everything that waits.
+    void Finish();
+
     struct Stats {
         uint64_t draws = 0;
         uint64_t triangles = 0;  // set up for filling, after culling and clipping
         uint64_t pixels = 0;     // written to the target
     };
-    const Stats& GetStats() const { return stats_; }
-    void ResetStats() { stats_ = {}; }
+    // Finishes first, so that the pixels are counted.
+    const Stats& GetStats();
+    void ResetStats();
 
 private:
+    struct Work;
+    detail::DrawContext& NewContext();
+    template <typename Setup>
+    void Emit(const Setup& s);
+    void EmitTriangle(const detail::SetupVertex& a, const detail::SetupVertex& b,
+                      const detail::SetupVertex& c);
+    void EmitLine(const detail::SetupVertex& a, const detail::SetupVertex& b);
+    void EmitPoint(const detail::SetupVertex& v);
+    void Clear(const PixelView& view, const RECT* rect, uint32_t value);
+    void RunQueue();
+    void CallDone();
+    void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
     void Triangle(const detail::SetupVertex& a, const detail::SetupVertex& b, const detail::SetupVertex& c);
     void DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD i2, DWORD flat);
@@ -88,8 +120,11 @@ private:
     bool hasClip_ = false;
     RECT clip_{};
     Texture* textures_[kStageCount] = {};
-    std::unique_ptr<detail::DrawContext> dc_;
-    std::unique_ptr<detail::Batch> batch_;
+    std::unique_ptr<Work> work_;
+    detail::DrawContext* dc_ = nullptr;  // the current draw's, within work_
+    int threads_ = 1;
+    Isa isa_ = DefaultIsa();
+    bool deferred_ = false;
     Stats stats_;
 
     // Per draw: vertices projected once, with their clip codes.

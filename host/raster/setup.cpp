@@ -5,6 +5,8 @@
 // lies at or below the top vertex and above the bottom one gets the pixels from the first whose
 // centre is at or right of the left edge up to, not including, the first whose centre is at or
 // right of the right edge. The edges are walked with exact integer steps.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,8 +24,9 @@ inline bool InRange(const SetupVertex& v) {
     return std::fabs(v.x) <= kSetupLimit && std::fabs(v.y) <= kSetupLimit;
 }
 
+// To the nearest 1/256 pixel, ties to even (as llrint in the default rounding).
 inline int64_t Snap(float v) {
-    return static_cast<int64_t>(std::llrint(static_cast<double>(v) * kOne));
+    return _mm_cvtsd_si64(_mm_set_sd(static_cast<double>(v) * kOne));
 }
 
 int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
@@ -60,10 +63,10 @@ inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
     return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
 }
 
-// The planes of the attributes over the three vertices, computed in double precision from the
-// snapped positions.
+// The planes of the attributes in `attributes` over the three vertices (the others 0), computed
+// in double precision from the snapped positions.
 void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, const int64_t* X,
-                const int64_t* Y, Planes& p) {
+                const int64_t* Y, uint32_t attributes, Planes& p) {
     const double x0 = X[0] / double(kOne), y0 = Y[0] / double(kOne);
     const double x1 = X[1] / double(kOne) - x0, y1 = Y[1] / double(kOne) - y0;
     const double x2 = X[2] / double(kOne) - x0, y2 = Y[2] / double(kOne) - y0;
@@ -78,13 +81,26 @@ void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex&
         dx = static_cast<float>(gx);
         dy = static_cast<float>(gy);
     };
-    for (int i = 0; i < kAttrCount; ++i)
-        plane(v0.a[i], v1.a[i], v2.a[i], p.a0[i], p.adx[i], p.ady[i]);
+    for (int i = 0; i < kAttrCount; ++i) {
+        if ((attributes >> i) & 1)
+            plane(v0.a[i], v1.a[i], v2.a[i], p.a0[i], p.adx[i], p.ady[i]);
+        else
+            p.a0[i] = p.adx[i] = p.ady[i] = 0.0f;
+    }
     plane(v0.z, v1.z, v2.z, p.z0, p.zdx, p.zdy);
     plane(v0.q, v1.q, v2.q, p.q0, p.qdx, p.qdy);
 }
 
 }  // namespace
+
+uint32_t AttributesOf(const InterpChoice& c) {
+    uint32_t a = 1u << kB | 1u << kG | 1u << kR | 1u << kA;
+    if (c.uvSets >= 1) a |= 1u << kU0 | 1u << kV0;
+    if (c.uvSets >= 2) a |= 1u << kU1 | 1u << kV1;
+    if (c.specFog == 2) a |= 1u << kSB | 1u << kSG | 1u << kSR;
+    if (c.specFog >= 1) a |= 1u << kFog;
+    return a;
+}
 
 int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2) {
     if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return 0;
@@ -92,55 +108,64 @@ int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVer
     return (Snap(v1.x) - x0) * (Snap(v2.y) - y0) - (Snap(v2.x) - x0) * (Snap(v1.y) - y0);
 }
 
-void DrawTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1,
-                  const SetupVertex& v2) {
-    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return;
+bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
+                   TriangleSetup& t) {
+    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return false;
     int64_t X[3] = {Snap(v0.x), Snap(v1.x), Snap(v2.x)};
     int64_t Y[3] = {Snap(v0.y), Snap(v1.y), Snap(v2.y)};
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return;
+    if (area == 0) return false;
 
     // Rows covered, limited to the scissor rectangle.
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); });
     const int top = order[0], mid = order[1], bot = order[2];
-    int yTop = FirstRow(Y[top]), yMid = FirstRow(Y[mid]), yBot = FirstRow(Y[bot]);
-    const int yStart = std::max(yTop, dc.scissorTop), yEnd = std::min(yBot, dc.scissorBottom);
-    if (yStart >= yEnd) return;
+    const int yTop = FirstRow(Y[top]), yBot = FirstRow(Y[bot]);
+    t.rowStart = std::max(yTop, dc.scissorTop), t.rowEnd = std::min(yBot, dc.scissorBottom);
+    if (t.rowStart >= t.rowEnd) return false;
     const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    if (FirstRow(maxX) <= dc.scissorLeft || FirstRow(minX) >= dc.scissorRight) return;
+    if (FirstRow(maxX) <= dc.scissorLeft || FirstRow(minX) >= dc.scissorRight) return false;
+    t.rowMid = FirstRow(Y[mid]);
 
-    Planes p;
-    MakePlanes(v0, v1, v2, X, Y, p);
+    MakePlanes(v0, v1, v2, X, Y, dc.attributes, t.p);
 
     // The long edge runs from top to bottom; the middle vertex is on the right of it when the
     // top, middle, bottom order turns clockwise on the screen.
     const int64_t turn = (X[mid] - X[top]) * (Y[bot] - Y[top]) - (X[bot] - X[top]) * (Y[mid] - Y[top]);
-    const bool midOnLeft = turn < 0;
+    t.midOnLeft = turn < 0;
+    for (int k = 0; k < 3; ++k)
+        t.x[k] = X[order[k]], t.y[k] = Y[order[k]];
+    return true;
+}
+
+void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b) {
+    const int yStart = std::max(t.rowStart, rowBegin), yEnd = std::min(t.rowEnd, rowEnd);
+    if (yStart >= yEnd) return;
+    // Each edge starts exactly at the first row filled here, wherever that is.
     EdgeWalk longEdge, shortEdge;
-    longEdge.Start(X[top], Y[top], X[bot], Y[bot], yStart);
+    longEdge.Start(t.x[0], t.y[0], t.x[2], t.y[2], yStart);
     auto walk = [&](int from, int to, EdgeWalk& shortE) {
         for (int y = from; y < to; ++y) {
-            const int64_t l = midOnLeft ? shortE.q : longEdge.q;
-            const int64_t r = midOnLeft ? longEdge.q : shortE.q;
+            const int64_t l = t.midOnLeft ? shortE.q : longEdge.q;
+            const int64_t r = t.midOnLeft ? longEdge.q : shortE.q;
             const int x0 = static_cast<int>(std::max<int64_t>(l, dc.scissorLeft));
             const int x1 = static_cast<int>(std::min<int64_t>(r, dc.scissorRight));
-            if (x0 < x1) FillSpan(dc, p, y, x0, x1);
+            if (x0 < x1) FillSpan(dc, t.p, y, x0, x1, b);
             longEdge.Step();
             shortE.Step();
         }
     };
-    const int upperEnd = std::min(yMid, yEnd);
+    const int upperEnd = std::min(t.rowMid, yEnd);
     if (yStart < upperEnd) {
-        shortEdge.Start(X[top], Y[top], X[mid], Y[mid], yStart);
+        shortEdge.Start(t.x[0], t.y[0], t.x[1], t.y[1], yStart);
         walk(yStart, upperEnd, shortEdge);
     }
-    const int lowerStart = std::max(yMid, yStart);
+    const int lowerStart = std::max(t.rowMid, yStart);
     if (lowerStart < yEnd) {
-        shortEdge.Start(X[mid], Y[mid], X[bot], Y[bot], lowerStart);
+        shortEdge.Start(t.x[1], t.y[1], t.x[2], t.y[2], lowerStart);
         walk(lowerStart, yEnd, shortEdge);
     }
-    FlushBatch(dc, p);
+    EndPrimitive(dc, b);
 }
 
 namespace {
@@ -170,45 +195,58 @@ inline bool InScissor(const DrawContext& dc, int x, int y) {
 
 // Lines step along their major axis one pixel at a time, from the pixel whose centre is first
 // reached after the start up to the one before the end (the last pixel is not drawn).
-void DrawLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1) {
-    if (!InRange(v0) || !InRange(v1)) return;
+bool SetupLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, LineSetup& l) {
+    if (!InRange(v0) || !InRange(v1)) return false;
     const double dx = double(v1.x) - v0.x, dy = double(v1.y) - v0.y;
-    if (dx == 0.0 && dy == 0.0) return;
-    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
-    Planes p;
-    LinePlanes(v0, v1, xMajor, p);
-    const double a0 = xMajor ? v0.x : v0.y, a1 = xMajor ? v1.x : v1.y;
-    const double b0 = xMajor ? v0.y : v0.x, slope = xMajor ? dy / dx : dx / dy;
-    int first, last, step;
+    if (dx == 0.0 && dy == 0.0) return false;
+    l.xMajor = std::fabs(dx) >= std::fabs(dy);
+    LinePlanes(v0, v1, l.xMajor, l.p);
+    const double a0 = l.xMajor ? v0.x : v0.y, a1 = l.xMajor ? v1.x : v1.y;
+    l.a0 = a0;
+    l.b0 = l.xMajor ? v0.y : v0.x;
+    l.slope = l.xMajor ? dy / dx : dx / dy;
     if (a1 > a0) {
-        first = static_cast<int>(std::ceil(a0 - 0.5)), last = static_cast<int>(std::ceil(a1 - 0.5)) - 1,
-        step = 1;
+        l.first = static_cast<int>(std::ceil(a0 - 0.5)), l.last = static_cast<int>(std::ceil(a1 - 0.5)) - 1;
+        l.step = 1;
     } else {
-        first = static_cast<int>(std::floor(a0 - 0.5)), last = static_cast<int>(std::floor(a1 - 0.5)) + 1,
-        step = -1;
+        l.first = static_cast<int>(std::floor(a0 - 0.5)), l.last = static_cast<int>(std::floor(a1 - 0.5)) + 1;
+        l.step = -1;
     }
     const int limit = static_cast<int>(kGuardBand) * 2;
-    first = std::clamp(first, -limit, limit), last = std::clamp(last, -limit, limit);
-    for (int a = first; step > 0 ? a <= last : a >= last; a += step) {
-        const int b = static_cast<int>(std::floor(b0 + (a + 0.5 - a0) * slope));
-        const int x = xMajor ? a : b, y = xMajor ? b : a;
-        if (InScissor(dc, x, y)) FillSpan(dc, p, y, x, x + 1);
-    }
-    FlushBatch(dc, p);
+    l.first = std::clamp(l.first, -limit, limit), l.last = std::clamp(l.last, -limit, limit);
+    // The rows between the end points, one more on each side, within the scissor.
+    const double yMin = std::min(v0.y, v1.y), yMax = std::max(v0.y, v1.y);
+    l.rowTop = std::max(static_cast<int>(std::floor(std::max(yMin, -double(limit)))) - 1, dc.scissorTop);
+    l.rowBottom = std::min(static_cast<int>(std::floor(std::min(yMax, double(limit)))) + 2, dc.scissorBottom);
+    return l.rowTop < l.rowBottom;
 }
 
-void DrawPoint(const DrawContext& dc, const SetupVertex& v) {
-    if (!InRange(v)) return;
-    const int x = static_cast<int>(std::floor(v.x)), y = static_cast<int>(std::floor(v.y));
-    if (!InScissor(dc, x, y)) return;
-    Planes p;
-    p.rx = x, p.ry = y;
+void Fill(const DrawContext& dc, const LineSetup& l, int rowBegin, int rowEnd, Batch& b) {
+    for (int a = l.first; l.step > 0 ? a <= l.last : a >= l.last; a += l.step) {
+        const int m = static_cast<int>(std::floor(l.b0 + (a + 0.5 - l.a0) * l.slope));
+        const int x = l.xMajor ? a : m, y = l.xMajor ? m : a;
+        if (InScissor(dc, x, y) && y >= rowBegin && y < rowEnd) FillSpan(dc, l.p, y, x, x + 1, b);
+    }
+    EndPrimitive(dc, b);
+}
+
+bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& pt) {
+    if (!InRange(v)) return false;
+    pt.x = static_cast<int>(std::floor(v.x)), pt.y = static_cast<int>(std::floor(v.y));
+    if (!InScissor(dc, pt.x, pt.y)) return false;
+    Planes& p = pt.p;
+    p.rx = pt.x, p.ry = pt.y;
     for (int i = 0; i < kAttrCount; ++i)
         p.a0[i] = v.a[i], p.adx[i] = p.ady[i] = 0.0f;
     p.z0 = v.z, p.zdx = p.zdy = 0.0f;
     p.q0 = v.q, p.qdx = p.qdy = 0.0f;
-    FillSpan(dc, p, y, x, x + 1);
-    FlushBatch(dc, p);
+    return true;
+}
+
+void Fill(const DrawContext& dc, const PointSetup& pt, int rowBegin, int rowEnd, Batch& b) {
+    if (pt.y < rowBegin || pt.y >= rowEnd) return;
+    FillSpan(dc, pt.p, pt.y, pt.x, pt.x + 1, b);
+    EndPrimitive(dc, b);
 }
 
 }  // namespace host::raster::detail

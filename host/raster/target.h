@@ -39,6 +39,11 @@ struct Rgb888 {  // 32 bits, the top byte unused
 };
 
 enum class TargetKind { k565, k555, k888, kOther };
-TargetKind KindOf(const PixelFormat& f);
+inline TargetKind KindOf(const PixelFormat& f) {
+    if (f == kFormat565) return TargetKind::k565;
+    if (f == kFormat555) return TargetKind::k555;
+    if (f == kFormat888) return TargetKind::k888;
+    return TargetKind::kOther;
+}
 
 }  // namespace host::raster::detail

@@ -73,11 +73,12 @@ void Texture::SetColorKey(bool enabled, DWORD key) {
 void Texture::Prepare() {
     if (!dirty_) return;
     dirty_ = false;
+    auto image = std::make_shared<TextureImage>();
     // All levels in one block, so that one base address and an offset reach any texel.
     size_t total = 0;
     for (int i = 0; i < levelCount_; ++i)
         total += static_cast<size_t>(views_[i].width) * views_[i].height;
-    store_.resize(total);
+    image->store.resize(total);
     size_t offset = 0;
     for (int i = 0; i < levelCount_; ++i) {
         const PixelView& v = views_[i];
@@ -85,12 +86,12 @@ void Texture::Prepare() {
         const int bytes = v.BytesPerPixel();
         for (int y = 0; y < v.height; ++y) {
             const BYTE* row = v.Row(y);
-            uint32_t* out = store_.data() + offset + static_cast<size_t>(y) * v.width;
+            uint32_t* out = image->store.data() + offset + static_cast<size_t>(y) * v.width;
             for (int x = 0; x < v.width; ++x)
                 out[x] = convert(LoadPixel(row + x * bytes, bytes));
         }
-        TextureLevel& level = levels_[i];
-        level.texels = store_.data() + offset;
+        TextureLevel& level = image->levels[i];
+        level.texels = image->store.data() + offset;
         level.offset = static_cast<int>(offset);
         level.width = v.width;
         level.height = v.height;
@@ -102,7 +103,10 @@ void Texture::Prepare() {
             ++level.widthShift;
         offset += static_cast<size_t>(v.width) * v.height;
     }
-    if (levelCount_ > 0) keyArgb_ = Converter(views_[0].format)(keyRaw_);
+    image->levelCount = levelCount_;
+    image->hasKey = keyEnabled_;
+    if (levelCount_ > 0) image->keyArgb = Converter(views_[0].format)(keyRaw_);
+    image_ = std::move(image);
 }
 
 }  // namespace host::raster

@@ -2,9 +2,13 @@
 // formats (3-3-2, 5-5-5, 5-6-5, 1-5-5-5, 4-4-4-4, 8-8-8 in 24 or 32 bits, 8-8-8-8) and an
 // optional colour key. The rasterizer reads a converted copy of 8-bit channels (channels of fewer
 // bits widened by bit replication), made when a draw first needs it after Invalidate.
+//
+// The copy is an image that never changes once made: a change of the levels or the key makes a
+// new one, and draws still being filled keep the image they were given (they hold it).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/pixels.h"
@@ -24,6 +28,19 @@ struct TextureLevel {
     bool pow2 = false;
 };
 
+// The converted levels of a texture, as the samplers read them.
+struct TextureImage {
+    TextureLevel levels[kMaxLevels];
+    int levelCount = 0;
+    bool hasKey = false;
+    uint32_t keyArgb = 0;         // the key converted like the texels
+    std::vector<uint32_t> store;  // every level, level 0 first
+
+    int LevelCount() const { return levelCount; }
+    const TextureLevel& Level(int i) const { return levels[i]; }
+    uint32_t ColorKey() const { return keyArgb; }
+};
+
 class Texture {
 public:
     // Level 0 first; every further level should be half the size of the one before (at least 1).
@@ -38,19 +55,19 @@ public:
     // Brings the converted copy up to date.
     void Prepare();
     int LevelCount() const { return levelCount_; }
-    const TextureLevel& Level(int i) const { return levels_[i]; }
+    const TextureLevel& Level(int i) const { return image_->levels[i]; }
     bool HasColorKey() const { return keyEnabled_; }
-    uint32_t ColorKey() const { return keyArgb_; }  // the key converted like the texels
+    uint32_t ColorKey() const { return image_->keyArgb; }
+    // The converted copy as of the last Prepare (empty before the first).
+    const std::shared_ptr<const TextureImage>& Image() const { return image_; }
 
 private:
     PixelView views_[kMaxLevels];
-    TextureLevel levels_[kMaxLevels];
-    std::vector<uint32_t> store_;  // every level, level 0 first
     int levelCount_ = 0;
     bool keyEnabled_ = false;
     DWORD keyRaw_ = 0;
-    uint32_t keyArgb_ = 0;
     bool dirty_ = true;
+    std::shared_ptr<const TextureImage> image_ = std::make_shared<TextureImage>();
 };
 
 // Converts one pixel of a format to 0xAARRGGBB with bit replication (alpha 255 without an

@@ -1,15 +1,15 @@
-// The texture-stage cascade: each stage combines two arguments (the stage's texture, the vertex
-// colour, the result so far, or the texture factor) by its colour operation and, separately, its
-// alpha operation. A stage whose colour operation is DISABLE ends the cascade; an alpha
-// operation DISABLE passes the alpha so far on. The operations run over whole batches, so the
-// operation is chosen once per batch, not per pixel. A stage without a texture reads its texture
-// argument as opaque white.
-#include "host/raster/pipeline.h"
-#include "host/raster/simd.h"
-
-namespace host::raster::detail {
-
-namespace {
+// The stages between sampling and the write: the texture-stage cascade, specular, fog, the
+// alpha test, and the batch's run through all its stages.
+//
+// The cascade: each stage combines two arguments (the stage's texture, the vertex colour, the
+// result so far, or the texture factor) by its colour operation and, separately, its alpha
+// operation. A stage whose colour operation is DISABLE ends the cascade; an alpha operation
+// DISABLE passes the alpha so far on. The operations run over whole batches, so the operation is
+// chosen once per batch, not per pixel. A stage without a texture reads its texture argument as
+// opaque white.
+//
+// A kernel file: included by kernels_sse2.cpp and kernels_avx2.cpp inside the namespace of their
+// instruction set, after its lanes header.
 
 const uint32_t kWhite[kBatch] = {
     0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
@@ -22,10 +22,10 @@ const uint32_t kWhite[kBatch] = {
     0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
 };
 
-// Pixels are processed four at a time; batches hold whole groups of four, so the few entries
-// past the live count are computed and ignored.
+// Pixels are processed kLanes at a time: the few entries past the live count are computed and
+// ignored.
 inline int Groups(int n) {
-    return (n + 3) & ~3;
+    return (n + kLanes - 1) & ~(kLanes - 1);
 }
 
 // Writes all four channels of out with the operation over a1 and a2.
@@ -33,59 +33,57 @@ void Combine(DWORD op, const uint32_t* a1, const uint32_t* a2, int n, uint32_t* 
     const int m = Groups(n);
     switch (op) {
         case D3DTOP_SELECTARG2:
-            for (int i = 0; i < m; i += 4)
-                Store4(out + i, Load4(a2 + i));
+            for (int i = 0; i < m; i += kLanes)
+                Store(out + i, Load(a2 + i));
             break;
         case D3DTOP_MODULATE:
-            for (int i = 0; i < m; i += 4)
-                Store4(out + i, Mul255x4(Load4(a1 + i), Load4(a2 + i)));
+            for (int i = 0; i < m; i += kLanes)
+                Store(out + i, Mul255(Load(a1 + i), Load(a2 + i)));
             break;
         case D3DTOP_MODULATE2X:
-            for (int i = 0; i < m; i += 4) {
-                const __m128i v = Mul255x4(Load4(a1 + i), Load4(a2 + i));
-                Store4(out + i, _mm_adds_epu8(v, v));
+            for (int i = 0; i < m; i += kLanes) {
+                const I v = Mul255(Load(a1 + i), Load(a2 + i));
+                Store(out + i, AddSaturate(v, v));
             }
             break;
         case D3DTOP_MODULATE4X:
-            for (int i = 0; i < m; i += 4) {
-                __m128i v = Mul255x4(Load4(a1 + i), Load4(a2 + i));
-                v = _mm_adds_epu8(v, v);
-                Store4(out + i, _mm_adds_epu8(v, v));
+            for (int i = 0; i < m; i += kLanes) {
+                I v = Mul255(Load(a1 + i), Load(a2 + i));
+                v = AddSaturate(v, v);
+                Store(out + i, AddSaturate(v, v));
             }
             break;
         case D3DTOP_ADD:
-            for (int i = 0; i < m; i += 4)
-                Store4(out + i, _mm_adds_epu8(Load4(a1 + i), Load4(a2 + i)));
+            for (int i = 0; i < m; i += kLanes)
+                Store(out + i, AddSaturate(Load(a1 + i), Load(a2 + i)));
             break;
         case D3DTOP_SUBTRACT:
-            for (int i = 0; i < m; i += 4)
-                Store4(out + i, _mm_subs_epu8(Load4(a1 + i), Load4(a2 + i)));
+            for (int i = 0; i < m; i += kLanes)
+                Store(out + i, SubSaturate(Load(a1 + i), Load(a2 + i)));
             break;
         case D3DTOP_BLENDDIFFUSEALPHA:
         case D3DTOP_BLENDTEXTUREALPHA:
         case D3DTOP_BLENDCURRENTALPHA:
             // Handled by the caller, which knows the alpha source.
         default:  // SELECTARG1 and operations not offered
-            for (int i = 0; i < m; i += 4)
-                Store4(out + i, Load4(a1 + i));
+            for (int i = 0; i < m; i += kLanes)
+                Store(out + i, Load(a1 + i));
             break;
     }
 }
 
 void Blend(const uint32_t* a1, const uint32_t* a2, const uint32_t* alpha, int n, uint32_t* out) {
     const int m = Groups(n);
-    for (int i = 0; i < m; i += 4)
-        Store4(out + i, Mix255x4(Load4(a1 + i), Load4(a2 + i), SplatAlpha(Load4(alpha + i))));
+    for (int i = 0; i < m; i += kLanes)
+        Store(out + i, Mix255(Load(a1 + i), Load(a2 + i), SplatAlpha(Load(alpha + i))));
 }
-
-}  // namespace
 
 void RunCascade(const DrawContext& dc, Batch& b) {
     const uint32_t* current = b.diffuse;
-    alignas(16) uint32_t factor[kBatch];
+    alignas(32) uint32_t factor[kBatch];
     bool factorFilled = false;
     int next = 0;
-    alignas(16) uint32_t alpha[kBatch];
+    alignas(32) uint32_t alpha[kBatch];
     for (int s = 0; s < dc.cascadeCount; ++s) {
         const CascadeStage& st = dc.cascade[s];
         auto arg = [&](DWORD a) -> const uint32_t* {
@@ -133,10 +131,9 @@ void RunCascade(const DrawContext& dc, Batch& b) {
                 Combine(st.colorOp, arg(st.colorArg1), arg(st.colorArg2), b.n, out);
                 break;
         }
-        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), a = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        for (int i = 0; i < m; i += 4)
-            Store4(out + i, _mm_or_si128(_mm_and_si128(Load4(out + i), rgb),
-                                         _mm_and_si128(Load4(alphaSource + i), a)));
+        const I rgb = SplatU(0x00FFFFFFu), a = SplatU(0xFF000000u);
+        for (int i = 0; i < m; i += kLanes)
+            Store(out + i, (Load(out + i) & rgb) | (Load(alphaSource + i) & a));
         current = out;
         next ^= 1;
     }
@@ -144,9 +141,42 @@ void RunCascade(const DrawContext& dc, Batch& b) {
 }
 
 void AddSpecular(Batch& b) {
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    for (int i = 0; i < b.n; i += 4)
-        Store4(b.color + i, _mm_adds_epu8(Load4(b.color + i), _mm_and_si128(Load4(b.specular + i), rgb)));
+    const I rgb = SplatU(0x00FFFFFFu);
+    for (int i = 0; i < b.n; i += kLanes)
+        Store(b.color + i, AddSaturate(Load(b.color + i), Load(b.specular + i) & rgb));
 }
 
-}  // namespace host::raster::detail
+// Fog: the fog factor arrives in the specular colour's alpha (interpolated like the other
+// attributes); 255 keeps the colour, 0 gives the fog colour.
+void ApplyFog(const DrawContext& dc, Batch& b) {
+    const I fogColor = SplatU(dc.fogColor);
+    const I alpha = SplatU(0xFF000000u);
+    for (int i = 0; i < b.n; i += kLanes) {
+        const I c = Load(b.color + i);
+        const I mixed = Mix255(c, fogColor, SplatAlpha(Load(b.specular + i)));
+        Store(b.color + i, AndNot(alpha, mixed) | (alpha & c));
+    }
+}
+
+void AlphaTest(const DrawContext& dc, Batch& b) {
+    for (int i = 0; i < b.n; ++i) {
+        const uint32_t a = b.color[i] >> 24;
+        const uint32_t pass = ((a < dc.alphaRef) & dc.alphaLess) | ((a == dc.alphaRef) & dc.alphaEqual) |
+                              ((a > dc.alphaRef) & dc.alphaGreater);
+        b.kill[i] |= static_cast<uint8_t>(pass ^ 1u);
+    }
+}
+
+// Every stage after interpolation, on one batch.
+void ProcessBatch(const DrawContext& dc, Batch& b) {
+    for (int i = 0; i < dc.samplerCount; ++i) {
+        const Sampler& s = dc.samplers[i];
+        s.fn(s, b, b.tex[dc.samplerStage[i]]);
+    }
+    RunCascade(dc, b);
+    if (dc.specular) AddSpecular(b);
+    if (dc.fog) ApplyFog(dc, b);
+    if (dc.alphaTest) AlphaTest(dc, b);
+    if (dc.depthWrite) dc.depthWrite(dc, b);
+    dc.write(dc, b);
+}

@@ -1,13 +1,10 @@
 // The last stage: blending the pixel with the target by the source and destination factors
 // (out = src x SRCBLEND + dst x DESTBLEND, each product rounded like MODULATE, the sum saturated),
-// and the store in the target's format.
-#include "host/raster/pipeline.h"
-#include "host/raster/simd.h"
-#include "host/raster/target.h"
-
-namespace host::raster::detail {
-
-namespace {
+// the store in the target's format, and the depth write deferred past the stages that may drop
+// a pixel.
+//
+// A kernel file: included by kernels_sse2.cpp and kernels_avx2.cpp inside the namespace of their
+// instruction set, after its lanes header.
 
 // Target access for formats other than the three fast ones.
 struct OtherFormat {
@@ -26,70 +23,69 @@ struct OtherFormat {
 
 // The factor of one side for every pixel of the batch, as four channels.
 void Factors(DWORD kind, bool source, const uint32_t* src, const uint32_t* dst, int n, uint32_t* out) {
-    const int m = (n + 3) & ~3;
-    for (int i = 0; i < m; i += 4) {
-        const __m128i s = Load4(src + i), d = Load4(dst + i);
-        const __m128i ones = _mm_set1_epi32(-1);
-        __m128i f;
+    const int m = (n + kLanes - 1) & ~(kLanes - 1);
+    for (int i = 0; i < m; i += kLanes) {
+        const I s = Load(src + i), d = Load(dst + i);
+        const I ones = SplatI(-1);
+        I f;
         switch (kind) {
             case D3DBLEND_ZERO:
-                f = _mm_setzero_si128();
+                f = ZeroI();
                 break;
             case D3DBLEND_SRCCOLOR:
                 f = s;
                 break;
             case D3DBLEND_INVSRCCOLOR:
-                f = _mm_xor_si128(s, ones);
+                f = s ^ ones;
                 break;
             case D3DBLEND_SRCALPHA:
                 f = SplatAlpha(s);
                 break;
             case D3DBLEND_INVSRCALPHA:
-                f = _mm_xor_si128(SplatAlpha(s), ones);
+                f = SplatAlpha(s) ^ ones;
                 break;
             case D3DBLEND_DESTALPHA:
                 f = SplatAlpha(d);
                 break;
             case D3DBLEND_INVDESTALPHA:
-                f = _mm_xor_si128(SplatAlpha(d), ones);
+                f = SplatAlpha(d) ^ ones;
                 break;
             case D3DBLEND_DESTCOLOR:
                 f = d;
                 break;
             case D3DBLEND_INVDESTCOLOR:
-                f = _mm_xor_si128(d, ones);
+                f = d ^ ones;
                 break;
             case D3DBLEND_SRCALPHASAT: {
                 // min(As, 1 - Ad) for the colour, 1 for the alpha.
-                const __m128i sat = _mm_min_epu8(SplatAlpha(s), _mm_xor_si128(SplatAlpha(d), ones));
-                f = _mm_or_si128(_mm_and_si128(sat, _mm_set1_epi32(0x00FFFFFF)),
-                                 _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+                const I sat = MinChannels(SplatAlpha(s), SplatAlpha(d) ^ ones);
+                f = (sat & SplatU(0x00FFFFFFu)) | SplatU(0xFF000000u);
                 break;
             }
             case D3DBLEND_BOTHSRCALPHA:
-                f = source ? SplatAlpha(s) : _mm_xor_si128(SplatAlpha(s), ones);
+                f = source ? SplatAlpha(s) : SplatAlpha(s) ^ ones;
                 break;
             case D3DBLEND_BOTHINVSRCALPHA:
-                f = source ? _mm_xor_si128(SplatAlpha(s), ones) : SplatAlpha(s);
+                f = source ? SplatAlpha(s) ^ ones : SplatAlpha(s);
                 break;
             default:  // ONE
                 f = ones;
                 break;
         }
-        Store4(out + i, f);
+        Store(out + i, f);
     }
 }
 
 void BlendColors(const DrawContext& dc, const uint32_t* dst, Batch& b) {
-    alignas(16) uint32_t sf[kBatch], df[kBatch];
+    alignas(32) uint32_t sf[kBatch], df[kBatch];
     DWORD srcKind = dc.srcBlend, dstKind = dc.destBlend;
     // The "both" factors set the two sides from the source blend alone.
     if (srcKind == D3DBLEND_BOTHSRCALPHA || srcKind == D3DBLEND_BOTHINVSRCALPHA) dstKind = srcKind;
     Factors(srcKind, true, b.color, dst, b.n, sf);
     Factors(dstKind, false, b.color, dst, b.n, df);
-    for (int i = 0; i < b.n; i += 4)
-        Store4(b.color + i, _mm_adds_epu8(Mul255x4(Load4(b.color + i), Load4(sf + i)),
-                                          Mul255x4(Load4(dst + i), Load4(df + i))));
+    for (int i = 0; i < b.n; i += kLanes)
+        Store(b.color + i,
+              AddSaturate(Mul255(Load(b.color + i), Load(sf + i)), Mul255(Load(dst + i), Load(df + i))));
 }
 
 template <typename F, bool Blend>
@@ -99,18 +95,18 @@ void Write(const DrawContext& dc, Batch& b) {
         return reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch) + b.x[i];
     };
     if constexpr (Blend) {
-        alignas(16) uint32_t dst[kBatch];
+        alignas(32) uint32_t dst[kBatch];
         // Dropped pixels may lie past the end of their span: they are not read.
         for (int i = 0; i < b.n; ++i)
             dst[i] = b.kill[i] ? 0 : F::Unpack(*at(i));
-        for (int i = b.n; i < ((b.n + 3) & ~3); ++i)
+        for (int i = b.n; i < ((b.n + kLanes - 1) & ~(kLanes - 1)); ++i)
             dst[i] = 0;
         BlendColors(dc, dst, b);
     }
     uint64_t written = 0;
     for (int i = 0; i < b.n; ++i)
         if (!b.kill[i]) *at(i) = F::Pack(b.color[i]), ++written;
-    *dc.pixelCount += written;
+    b.written += written;
 }
 
 template <bool Blend>
@@ -118,22 +114,25 @@ void WriteOther(const DrawContext& dc, Batch& b) {
     const OtherFormat f{&dc.targetFormat};
     auto row = [&](int i) { return dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch; };
     if constexpr (Blend) {
-        alignas(16) uint32_t dst[kBatch] = {};
+        alignas(32) uint32_t dst[kBatch] = {};
         for (int i = 0; i < b.n; ++i)
             dst[i] = b.kill[i] ? 0 : f.Read(row(i), b.x[i]);
         BlendColors(dc, dst, b);
     }
     for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) f.Write(row(i), b.x[i], b.color[i]), ++*dc.pixelCount;
+        if (!b.kill[i]) f.Write(row(i), b.x[i], b.color[i]), ++b.written;
 }
 
-}  // namespace
+template <typename DepthT>
+void WriteDeferredDepth(const DrawContext& dc, Batch& b) {
+    for (int i = 0; i < b.n; ++i)
+        if (!b.kill[i])
+            reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(b.y[i]) * dc.depthPitch)[b.x[i]] =
+                static_cast<DepthT>(b.depth[i]);
+}
 
-TargetKind KindOf(const PixelFormat& f) {
-    if (f == kFormat565) return TargetKind::k565;
-    if (f == kFormat555) return TargetKind::k555;
-    if (f == kFormat888) return TargetKind::k888;
-    return TargetKind::kOther;
+BatchFn SelectDepthWrite(int depthBytes) {
+    return depthBytes == 4 ? WriteDeferredDepth<uint32_t> : WriteDeferredDepth<uint16_t>;
 }
 
 BatchFn SelectWrite(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend) {
@@ -150,5 +149,3 @@ BatchFn SelectWrite(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD
             return blend ? WriteOther<true> : WriteOther<false>;
     }
 }
-
-}  // namespace host::raster::detail

@@ -1,0 +1,279 @@
+// The lanes of the AVX2 path: the names of lanes_sse2.h over eight lanes. Where an SSE2
+// operation works within its 128 bits (the byte packing and unpacking of pixels), the AVX2 one
+// does the same in each 128-bit half, so each half computes what the SSE2 path computes for its
+// four lanes. Included only by the AVX2 kernels, after their target switch.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace host::raster::detail::avx2 {
+
+constexpr int kLanes = 8;
+struct F {  // float lanes
+    __m256 v;
+};
+struct I {  // 32-bit integer lanes: indices, masks (all ones or zero) and 0xAARRGGBB pixels
+    __m256i v;
+};
+
+inline F Splat(float x) {
+    return {_mm256_set1_ps(x)};
+}
+inline I SplatI(int32_t x) {
+    return {_mm256_set1_epi32(x)};
+}
+inline I SplatU(uint32_t x) {
+    return {_mm256_set1_epi32(static_cast<int32_t>(x))};
+}
+inline I ZeroI() {
+    return {_mm256_setzero_si256()};
+}
+// 0, 1, .., 7.
+inline F LaneIndex() {
+    return {_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)};
+}
+// 1 << lane.
+inline I LaneBits() {
+    return {_mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)};
+}
+inline I LaneIndexI() {
+    return {_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)};
+}
+
+inline F Load(const float* p) {
+    return {_mm256_loadu_ps(p)};
+}
+inline void Store(float* p, F a) {
+    _mm256_storeu_ps(p, a.v);
+}
+inline I Load(const uint32_t* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+inline I Load(const int* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+inline void Store(uint32_t* p, I a) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v);
+}
+inline void Store(int* p, I a) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v);
+}
+
+inline F operator+(F a, F b) {
+    return {_mm256_add_ps(a.v, b.v)};
+}
+inline F operator-(F a, F b) {
+    return {_mm256_sub_ps(a.v, b.v)};
+}
+inline F operator*(F a, F b) {
+    return {_mm256_mul_ps(a.v, b.v)};
+}
+inline F operator/(F a, F b) {
+    return {_mm256_div_ps(a.v, b.v)};
+}
+inline F Min(F a, F b) {
+    return {_mm256_min_ps(a.v, b.v)};
+}
+inline F Max(F a, F b) {
+    return {_mm256_max_ps(a.v, b.v)};
+}
+// b where a < b, else a (as std::max(a, b) picks).
+inline F FirstUnlessLess(F a, F b) {
+    return {_mm256_blendv_ps(a.v, b.v, _mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ))};
+}
+inline I Less(F a, F b) {  // all ones where a < b
+    return {_mm256_castps_si256(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ))};
+}
+inline I Truncate(F a) {
+    return {_mm256_cvttps_epi32(a.v)};
+}
+inline I Round(F a) {  // to nearest, ties to even
+    return {_mm256_cvtps_epi32(a.v)};
+}
+inline F ToFloat(I a) {
+    return {_mm256_cvtepi32_ps(a.v)};
+}
+inline I Bits(F a) {
+    return {_mm256_castps_si256(a.v)};
+}
+
+inline I operator+(I a, I b) {
+    return {_mm256_add_epi32(a.v, b.v)};
+}
+inline I operator-(I a, I b) {
+    return {_mm256_sub_epi32(a.v, b.v)};
+}
+inline I operator&(I a, I b) {
+    return {_mm256_and_si256(a.v, b.v)};
+}
+inline I operator|(I a, I b) {
+    return {_mm256_or_si256(a.v, b.v)};
+}
+inline I operator^(I a, I b) {
+    return {_mm256_xor_si256(a.v, b.v)};
+}
+inline I AndNot(I a, I b) {  // ~a & b
+    return {_mm256_andnot_si256(a.v, b.v)};
+}
+template <int N>
+inline I ShiftRight(I a) {  // logical
+    return {_mm256_srli_epi32(a.v, N)};
+}
+template <int N>
+inline I ShiftRightArith(I a) {
+    return {_mm256_srai_epi32(a.v, N)};
+}
+template <int N>
+inline I ShiftLeft(I a) {
+    return {_mm256_slli_epi32(a.v, N)};
+}
+inline I Less(I a, I b) {
+    return {_mm256_cmpgt_epi32(b.v, a.v)};
+}
+inline I Greater(I a, I b) {
+    return {_mm256_cmpgt_epi32(a.v, b.v)};
+}
+inline I Equal(I a, I b) {
+    return {_mm256_cmpeq_epi32(a.v, b.v)};
+}
+inline I Select(I mask, I a, I b) {  // a where mask, else b
+    return {_mm256_or_si256(_mm256_and_si256(mask.v, a.v), _mm256_andnot_si256(mask.v, b.v))};
+}
+// Lane 0's value.
+inline int Extract0(I a) {
+    return _mm_cvtsi128_si32(_mm256_castsi256_si128(a.v));
+}
+// Every lane shifted left by n, or by its own count.
+inline I ShiftLeftBy(I a, int n) {
+    return {_mm256_sll_epi32(a.v, _mm_cvtsi32_si128(n))};
+}
+inline I ShiftLeftEach(I a, I n) {
+    return {_mm256_sllv_epi32(a.v, n.v)};
+}
+// Bit k set when lane k's mask is set.
+inline int MaskBits(I mask) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(mask.v));
+}
+
+// Depth values of 16 bits: `lanes` of them from p (the others 0), widened to 32; and back.
+inline I LoadDepth16(const uint16_t* p, int lanes) {
+    if (lanes == kLanes) return {_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};
+    alignas(32) int32_t tail[kLanes] = {};
+    for (int k = 0; k < lanes; ++k)
+        tail[k] = p[k];
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(tail))};
+}
+// Lanes of 0 .. 65535 stored as 16-bit values.
+inline void Store16(uint16_t* p, I a) {
+    // Packing works in each half: lanes 0-3 land in the low 64 bits of the lower half, 4-7 in
+    // those of the upper.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a.v, a.v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+}
+
+// The texels at base[index] of every lane.
+inline I Gather(const uint32_t* base, I index) {
+    return {_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index.v, 4)};
+}
+// The value of table[index] of every lane (index 0 .. 15; the table has 16 entries).
+inline I Lookup(const int32_t* table, I index) {
+    const __m256i lo =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table)), index.v);
+    const __m256i hi =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + 8)), index.v);
+    const __m256i upper = _mm256_cmpgt_epi32(index.v, _mm256_set1_epi32(7));
+    return {_mm256_blendv_epi8(lo, hi, upper)};
+}
+inline F Lookup(const float* table, I index) {
+    const __m256 lo = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table), index.v);
+    const __m256 hi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), index.v);
+    const __m256i upper = _mm256_cmpgt_epi32(index.v, _mm256_set1_epi32(7));
+    return {_mm256_blendv_ps(lo, hi, _mm256_castsi256_ps(upper))};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixels: four 8-bit channels per lane.
+
+// floor(x / 255) for 16-bit lanes x <= 65280 + 127.
+inline __m256i Div255(__m256i x) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// (a x b + 127) / 255 per channel.
+inline I Mul255(I a, I b) {
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(127);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(a.v, zero), _mm256_unpacklo_epi8(b.v, zero));
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(a.v, zero), _mm256_unpackhi_epi8(b.v, zero));
+    lo = Div255(_mm256_add_epi16(lo, half));
+    hi = Div255(_mm256_add_epi16(hi, half));
+    return {_mm256_packus_epi16(lo, hi)};
+}
+
+// (a x f + b x (255 - f) + 127) / 255 per channel, f given per channel.
+inline I Mix255(I a, I b, I f) {
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(127), full = _mm256_set1_epi16(255);
+    const __m256i flo = _mm256_unpacklo_epi8(f.v, zero), fhi = _mm256_unpackhi_epi8(f.v, zero);
+    __m256i lo =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a.v, zero), flo),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(b.v, zero), _mm256_sub_epi16(full, flo)));
+    __m256i hi =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a.v, zero), fhi),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(b.v, zero), _mm256_sub_epi16(full, fhi)));
+    lo = Div255(_mm256_add_epi16(lo, half));
+    hi = Div255(_mm256_add_epi16(hi, half));
+    return {_mm256_packus_epi16(lo, hi)};
+}
+
+inline I AddSaturate(I a, I b) {
+    return {_mm256_adds_epu8(a.v, b.v)};
+}
+inline I SubSaturate(I a, I b) {
+    return {_mm256_subs_epu8(a.v, b.v)};
+}
+inline I MinChannels(I a, I b) {
+    return {_mm256_min_epu8(a.v, b.v)};
+}
+
+// Each pixel's alpha byte copied into its four channels.
+inline I SplatAlpha(I v) {
+    __m256i a = _mm256_srli_epi32(v.v, 24);
+    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+    return {_mm256_or_si256(a, _mm256_slli_epi32(a, 16))};
+}
+
+// Four 0..255 channel values per lane (rounded to nearest) packed as 0xAARRGGBB.
+inline I PackPixels(F b, F g, F r, F a) {
+    const __m256i br = _mm256_packs_epi32(_mm256_cvtps_epi32(b.v), _mm256_cvtps_epi32(r.v));
+    const __m256i ga = _mm256_packs_epi32(_mm256_cvtps_epi32(g.v), _mm256_cvtps_epi32(a.v));
+    const __m256i bytes = _mm256_packus_epi16(br, ga);  // b0..b3 r0..r3 g0..g3 a0..a3
+    const __m256i x =
+        _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 8));  // b0 g0 b1 g1 .. r0 a0 r1 a1 ..
+    return {_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8))};
+}
+
+// a (256 - f) + b f >> 8 on 16-bit lanes.
+inline __m256i Lerp16(__m256i a, __m256i b, __m256i f) {
+    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+}
+
+// The bilinear mix of each lane's four texels (t00 t10 on the upper row, t01 t11 on the lower)
+// by the weights fx, fy (0..255) of the right column and the lower row: rows first, then columns.
+inline I Bilinear(I t00, I t10, I t01, I t11, I fx, I fy) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wx = _mm256_packs_epi32(fx.v, zero), wy = _mm256_packs_epi32(fy.v, zero);
+    const __m256i wx2 = _mm256_unpacklo_epi16(wx, wx), wy2 = _mm256_unpacklo_epi16(wy, wy);
+    const __m256i wxLo = _mm256_unpacklo_epi32(wx2, wx2), wxHi = _mm256_unpackhi_epi32(wx2, wx2);
+    const __m256i wyLo = _mm256_unpacklo_epi32(wy2, wy2), wyHi = _mm256_unpackhi_epi32(wy2, wy2);
+    const __m256i topLo = Lerp16(_mm256_unpacklo_epi8(t00.v, zero), _mm256_unpacklo_epi8(t10.v, zero), wxLo);
+    const __m256i topHi = Lerp16(_mm256_unpackhi_epi8(t00.v, zero), _mm256_unpackhi_epi8(t10.v, zero), wxHi);
+    const __m256i botLo = Lerp16(_mm256_unpacklo_epi8(t01.v, zero), _mm256_unpacklo_epi8(t11.v, zero), wxLo);
+    const __m256i botHi = Lerp16(_mm256_unpackhi_epi8(t01.v, zero), _mm256_unpackhi_epi8(t11.v, zero), wxHi);
+    return {_mm256_packus_epi16(Lerp16(topLo, botLo, wyLo), Lerp16(topHi, botHi, wyHi))};
+}
+
+}  // namespace host::raster::detail::avx2

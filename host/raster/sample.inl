@@ -1,0 +1,74 @@
+// Bilinear sampling of kLanes pixels at a time for the common case: wrap addressing on
+// power-of-two levels. The same arithmetic as the scalar Sample<1, Mip, Key, true> of sample.cpp,
+// so the two agree to the bit. The texels of a pixel are found from level 0's block, each
+// level's texels lying at their offset from it, by the sampler's tables of the levels.
+//
+// A kernel file: included by kernels_sse2.cpp and kernels_avx2.cpp inside the namespace of their
+// instruction set, after its lanes header.
+
+// From level 0's first texel: the first texel of row y of each lane's level, and column x
+// within a row (x and y wrapped). `uniform` says that every lane takes level `first`.
+inline I RowIndex(const Sampler& t, I level, I y, bool uniform, int first) {
+    if (uniform)
+        return SplatI(t.offset[first]) + ShiftLeftBy(y & SplatI(t.heightMask[first]), t.shift[first]);
+    return Lookup(t.offset, level) + ShiftLeftEach(y & Lookup(t.heightMask, level), Lookup(t.shift, level));
+}
+inline I Column(const Sampler& t, I level, I x, bool uniform, int first) {
+    return x & (uniform ? SplatI(t.widthMask[first]) : Lookup(t.widthMask, level));
+}
+
+template <bool Mip, bool Key>
+void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
+    const TextureImage& t = *s.texture;
+    const uint32_t* texels = t.Level(0).texels;
+    const int su = 2 * s.set;
+    const F lo = Splat(-1073741824.0f), hi = Splat(1073741824.0f), half = Splat(128.0f);
+    const I byteMask = SplatI(255), one = SplatI(1);
+    const I maxLevel = SplatI(t.LevelCount() - 1);
+    const I key = SplatU(t.ColorKey());
+    for (int i = 0; i < b.n; i += kLanes) {
+        const F u = Load(b.uv[su] + i), v = Load(b.uv[su + 1] + i);
+        I level = ZeroI();
+        if constexpr (Mip) {
+            // floor(log2(sqrt r) + 0.5) = floor((floor(log2 r) + 1) / 2), from r's exponent.
+            const I e = (ShiftRight<23>(Bits(Load(b.step[s.index] + i))) & byteMask) - SplatI(127);
+            level = ShiftRightArith<1>(e + one);
+            level = AndNot(Less(level, ZeroI()), level);
+            level = Select(Greater(level, maxLevel), maxLevel, level);
+        }
+        const int first = Extract0(level);
+        const bool uniform = !Mip || MaskBits(Equal(level, SplatI(first))) == (1 << kLanes) - 1;
+        const F sw = uniform ? Splat(s.width256[first]) : Lookup(s.width256, level);
+        const F sh = uniform ? Splat(s.height256[first]) : Lookup(s.height256, level);
+        // u W 256 - 128, floored: the texel to the left and the weight of the one to its right.
+        const F sf = Min(Max(u * sw - half, lo), hi);
+        const F tf = Min(Max(v * sh - half, lo), hi);
+        I si = Truncate(sf), ti = Truncate(tf);
+        si = si + Less(sf, ToFloat(si));
+        ti = ti + Less(tf, ToFloat(ti));
+        const I xs = ShiftRightArith<8>(si), ys = ShiftRightArith<8>(ti);
+        const I row0 = RowIndex(s, level, ys, uniform, first);
+        const I row1 = RowIndex(s, level, ys + one, uniform, first);
+        const I x0 = Column(s, level, xs, uniform, first), x1 = Column(s, level, xs + one, uniform, first);
+        const I t00 = Gather(texels, row0 + x0), t10 = Gather(texels, row0 + x1);
+        const I t01 = Gather(texels, row1 + x0), t11 = Gather(texels, row1 + x1);
+        Store(out + i, Bilinear(t00, t10, t01, t11, si & byteMask, ti & byteMask));
+        if constexpr (Key) {
+            const I nx = ShiftRightArith<8>(si + SplatI(128)), ny = ShiftRightArith<8>(ti + SplatI(128));
+            const I nearest = RowIndex(s, level, ny, uniform, first) + Column(s, level, nx, uniform, first);
+            const int hit = MaskBits(Equal(Gather(texels, nearest), key));
+            for (int k = 0; k < kLanes && i + k < b.n; ++k)
+                if ((hit >> k) & 1) b.kill[i + k] = 1;
+        }
+    }
+}
+
+template <bool Mip>
+SampleFn BilinearByKey(bool key) {
+    return key ? SampleBilinear<Mip, true> : SampleBilinear<Mip, false>;
+}
+
+SampleFn SelectSampler(const SamplerChoice& c, bool key) {
+    if (LanesSample(c)) return c.mip ? BilinearByKey<true>(key) : BilinearByKey<false>(key);
+    return SelectScalarSampler(c, key);
+}
