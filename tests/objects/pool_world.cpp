@@ -23,7 +23,7 @@
 namespace {
 
 // A model type without a model: its radius, half extents (2, 1, 2) for an occupancy radius of 3,
-// and for a static type its own fields after the model.
+// and for a static or an explosion type its own fields after the model (all 0).
 ByteWriter ModelRecord(DWORD kind, float radius) {
     ByteWriter w;
     WriteMenuPart(w, MenuFields());
@@ -33,6 +33,7 @@ ByteWriter ModelRecord(DWORD kind, float radius) {
     t.halfExtents[1] = 1.0f;
     WriteModelTypePart(w, t, "");
     if (kind == KIND_STATIC) w.U32(0).Str("").Str("").Str("");
+    if (kind == KIND_EXPLOSION) WriteExplosionPart(w, ExplosionFields());
     return w;
 }
 

@@ -19,6 +19,7 @@
 #include "units/game_info.h"
 #include "units/static_type.h"
 #include "world/da.h"
+#include "world/explosion.h"
 
 // The game's log and error box: the readers' messages are not wanted while fuzzing.
 void Log(const char*) {}
@@ -53,14 +54,15 @@ void ResetTextures() {
     textureMan.Init();
 }
 
-// The tests' own kind with its references and lists, the QMenu part, a second kind for
-// references of the wrong kind (the spell's), static types with their models, DA effects (under
+// The tests' own kind with its references and lists, a second kind for references of the wrong
+// kind (the spell's), explosion types (a model type with its own fields and sound), static
+// types with their models, DA effects (under
 // the level's kind, since the tests' kind has the DA's), and the interface resources and the
 // game information under their own kinds.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
-    RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QMenu; });
+    RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QExplosionType; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
     RegisterKdfKind(kFuzzDAKind, []() -> QResource* { return new (std::nothrow) QDA; });
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) QBitmap; });

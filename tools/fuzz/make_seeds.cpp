@@ -124,8 +124,28 @@ KdfWriter Interface() {
     return w;
 }
 
+// An explosion type without a model: its DA, sound, damage, particle kinds and waves.
+ByteWriter ExplosionType(uint32_t soundId) {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    WriteModelTypePart(w, ModelTypeFields{}, "");
+    ExplosionFields x;
+    x.xFlags = 3;
+    x.daId = 1;
+    x.soundId = soundId;
+    x.damage = 40;
+    x.damageRadius = 5;
+    x.damageSpread = 2;
+    x.kindA = 3;
+    x.kindB = 42;
+    x.waves = 4;
+    WriteExplosionPart(w, x);
+    return w;
+}
+
 // Sounds: mono 8-bit, stereo 16-bit, a header that names more samples than the file holds, an
-// image cut short, a format the host refuses and a record without an image.
+// image cut short, a format the host refuses and a record without an image; and explosion types
+// that name them.
 KdfWriter Sounds() {
     KdfWriter w;
     w.Add(1, KIND_SOUND, "SNDMono", "", SoundRecord(SineWav(1, 8000, 8, 64, 500, 12000)));
@@ -138,6 +158,10 @@ KdfWriter Sounds() {
     odd.bits = 12;
     w.Add(5, KIND_SOUND, "SNDOdd", "", SoundRecord(odd));
     w.Add(6, KIND_SOUND, "SNDEmpty", "", ByteWriter().U32(0));
+    // Explosion types naming a sound, a sound that does not load and a record of another kind.
+    w.Add(7, KIND_EXPLOSION, "XPBang", "", ExplosionType(2));
+    w.Add(8, KIND_EXPLOSION, "XPDud", "", ExplosionType(4));
+    w.Add(9, KIND_EXPLOSION, "XPOther", "", ExplosionType(7));
     return w;
 }
 

@@ -31,3 +31,9 @@ void WriteModelTypePart(ByteWriter& out, const ModelTypeFields& t, const std::st
     else
         out.Raw(objectFile);
 }
+
+void WriteExplosionPart(ByteWriter& out, const ExplosionFields& x) {
+    out.U32(x.xFlags).U32(x.daId).U32(x.soundId);
+    out.I32(x.damage).I32(0).I32(x.damageRadius).I32(0).I32(x.damageSpread).I32(0);
+    out.U32(x.kindA).U32(x.kindB).U32(x.waves);
+}

@@ -65,3 +65,20 @@ struct ModelTypeFields {
 // The numbers, the event arrays and the model: the object file's bytes, or "NULLOX" and a zero
 // byte when there is none.
 void WriteModelTypePart(ByteWriter& out, const ModelTypeFields& t, const std::string& objectFile);
+
+// The explosion type's own part, after the model type's (an explosion type's record is the QMenu
+// part, the model type's part, then this): u32 xFlags, daId, soundId; damage, damage radius and
+// spread as 8 bytes each (the value, then a 0 word); u32 kindA, kindB, waves.
+struct ExplosionFields {
+    uint32_t xFlags = 0;
+    uint32_t daId = 0;
+    uint32_t soundId = 0;
+    int32_t damage = 0;
+    int32_t damageRadius = 0;
+    int32_t damageSpread = 0;
+    uint32_t kindA = 0;
+    uint32_t kindB = 0;
+    uint32_t waves = 0;
+};
+
+void WriteExplosionPart(ByteWriter& out, const ExplosionFields& x);
