@@ -53,6 +53,9 @@ public:
     // Frees every map-def list.
     void FreeMapDef();
 
+    // The extent of the ground in x and z (world units).
+    float width = 0;
+    float depth = 0;
     MapDefNode* mapDef[kMapDefCells * kMapDefCells] = {};
     QMesh* meshes[kTerrainMeshes] = {};  // owned
     LONG meshCount = 0;

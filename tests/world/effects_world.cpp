@@ -1,0 +1,168 @@
+#include "tests/world/effects_world.h"
+
+#include "objects/mesh.h"
+#include "platform/sound.h"
+#include "platform/sound3d.h"
+#include "shell/game_init.h"
+#include "shell/startup.h"
+#include "shell/startup_sound.h"
+#include "tests/world/flat_ground.h"
+#include "tools/writers/da_writer.h"
+#include "tools/writers/sound_writer.h"
+#include "units/building.h"
+#include "units/player.h"
+#include "units/unit.h"
+#include "world/explosion.h"
+#include "world/particle_system.h"
+
+namespace effects {
+
+ExplosionFields DefaultExplosion() {
+    ExplosionFields x;
+    x.daId = kFire;
+    x.soundId = kBang;
+    x.damage = 100;
+    x.damageRadius = 10;
+    x.damageSpread = 20;
+    x.kindA = kKindA;
+    x.kindB = kKindB;
+    x.waves = 4;
+    return x;
+}
+
+ByteWriter ExplosionRecord(const ExplosionFields& x, const std::string& model) {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    ModelTypeFields t;
+    t.radius = kExplosionRadius;
+    t.lifetime = 1.0f;
+    t.airSpeed = 8.0f;
+    WriteModelTypePart(w, t, model);
+    WriteExplosionPart(w, x);
+    return w;
+}
+
+}  // namespace effects
+
+using namespace effects;
+
+namespace {
+
+DASource Frames(int count, Rgb c) {
+    DASource da;
+    for (int i = 0; i < count; ++i)
+        da.frames.push_back(SolidFrame(0.1f, 1.0f, 4, 4, {c.r, c.g, static_cast<uint8_t>(c.b - 40 * i)}));
+    return da;
+}
+
+ByteWriter Target(float radius) {
+    ByteWriter w;
+    MenuFields m;
+    m.flags = 0x1Fu << MENU_PLAYER_SHIFT;
+    WriteMenuPart(w, m);
+    ModelTypeFields t;
+    t.radius = radius;
+    t.hitPoints = 1000;
+    t.halfExtents[0] = t.halfExtents[1] = t.halfExtents[2] = radius;
+    WriteModelTypePart(w, t, "");
+    return w;
+}
+
+ByteWriter Tone() {
+    return SoundRecord(SineWav(1, 22050, 16, 2205, 1000.0, 8000.0));
+}
+
+SpawnInfo SpawnOf(LONG defId, int player, const D3DVECTOR& at = {}) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(defId);
+    s.player = static_cast<BYTE>(player);
+    s.position = at;
+    return s;
+}
+
+void StartSound() {
+    if (DirectSoundCreate(nullptr, &g_pDS, nullptr) != DS_OK) return;
+    g_pDS->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE);
+}
+
+}  // namespace
+
+KdfWriter EffectsWorld::Archive() {
+    KdfWriter w;
+    w.Add(kChrome, KIND_DA, "DASysChrome", "", DARecord(DASource()));
+    w.Add(kFire, KIND_DA, "DAFire", "", DARecord(Frames(1, {255, 160, 40})));
+    w.Add(kBang, KIND_SOUND, "SNDBang", "", Tone());
+    w.Add(kLBolt, KIND_DA, "DASysLBolt", "", DARecord(Frames(1, {255, 255, 255})));
+    w.Add(kThunder, KIND_SOUND, "SNDSysThunder", "", Tone());
+    w.Add(kFF, KIND_DA, "DASysFF", "", DARecord(Frames(2, {200, 200, 250})));
+    w.Add(kSkull, KIND_DA, "DASysIODSkull", "", DARecord(Frames(1, {250, 250, 250})));
+    w.Add(kUnit, KIND_UNIT, "Target", "", Target(0.5f));
+    w.Add(kBuilding, KIND_BUILDING, "Tower", "", Target(1.0f));
+    w.Add(kExplosionType, KIND_EXPLOSION, "XPBang", "", ExplosionRecord(DefaultExplosion()));
+    return w;
+}
+
+EffectsWorld::EffectsWorld(const KdfWriter& archive, bool sound) {
+    g_pD3D = device.d3d;
+    g_pD3DDevice = device.dev;
+    g_cam.Init();
+    SOUND3D_Init();
+    if (sound) StartSound();
+    counters.assign(static_cast<size_t>(kObjInfoRecords) * kObjInfoCounters, 0);
+    pObjInfo = counters.data();
+    AddFlatSquare(terrain, 0, 0, 0, 64, 64, 0.0f);
+    AddFlatSquare(terrain, MESH_WATER, 20, 20, 28, 28, 2.0f);
+    terrain.width = terrain.depth = 64.0f;
+    g_pTerrain = &terrain;
+    g_viewDist = 100.0f;
+    g_viewDistSq = 10000.0f;
+    g_frameTime = 1.0f / 64;
+    g_identityMatrix = d3dtest::Identity();
+    ok = archive.Write("effects") && g_kdf.Open("effects") == 1 && g_procMan.Init() == 1;
+}
+
+EffectsWorld::~EffectsWorld() {
+    SOUND3D_Release();
+    g_procMan.Release();
+    g_kdf.Reset();
+    SafeRelease(g_pDS);
+    g_pTerrain = nullptr;
+    pObjInfo = nullptr;
+    g_pD3DDevice = nullptr;
+    g_pD3D = nullptr;
+}
+
+QExplosion* EffectsWorld::Explosion(LONG typeId, const D3DVECTOR& at, int player) {
+    return g_procMan.CreateExplosion(SpawnOf(typeId, player, at));
+}
+
+QGameObj* EffectsWorld::Unit(const D3DVECTOR& at, int player) {
+    QGameObj* u = g_procMan.CreateUnit(SpawnOf(kUnit, player));
+    if (u) u->SetPosition(at, 1);
+    return u;
+}
+
+QGameObj* EffectsWorld::Building(const D3DVECTOR& at, int player) {
+    QGameObj* b = g_procMan.CreateBuilding(SpawnOf(kBuilding, player));
+    if (b) b->SetPosition(at, 1);
+    return b;
+}
+
+std::vector<QParticleSystem*> EffectsWorld::Bursts() {
+    std::vector<QParticleSystem*> out;
+    const auto& pool = g_procMan.particleSystems;
+    for (LONG i = 0; i < pool.count; ++i)
+        out.push_back(&pool.objects[pool.active[i]]);
+    return out;
+}
+
+std::vector<std::string> EffectsWorld::Traced(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (const std::string& l : host::TraceLines())
+        for (const std::string& p : prefixes)
+            if (l.rfind(p, 0) == 0) {
+                out.push_back(l);
+                break;
+            }
+    return out;
+}
