@@ -16,7 +16,9 @@
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
 #include "units/game_info.h"
+#include "shell/lightning.h"
 #include "world/da.h"
+#include "world/explosion.h"
 
 namespace {
 
@@ -118,4 +120,27 @@ TEST_F(SampleArchive, HoldsTheEventSoundsAndTheThunderEachOfItsOwn) {
     g_kdf.Reset();
     for (QSound*& s : g_evSounds)
         s = nullptr;
+}
+
+TEST_F(SampleArchive, HoldsTheLightningTheForceFieldTheSkullAndAnExplosionWithItsFireballAndSound) {
+    SoundDevice sound;
+    EXPECT_EQ(LIGHTNING_Init(), 1);
+    ASSERT_NE(g_daLBolt, nullptr);
+    EXPECT_EQ(g_daLBolt->frameCount, 1u);
+    ASSERT_NE(g_sndThunder, nullptr);
+    auto* ff = Find<QDA>("DASysFF");
+    ASSERT_NE(ff, nullptr);
+    EXPECT_EQ(ff->frameCount, 2u);  // the wall's two phases
+    ASSERT_NE(Find<QDA>("DASysIODSkull"), nullptr);
+    auto* x = Find<QExplosionType>("XPFireball");
+    ASSERT_NE(x, nullptr);
+    EXPECT_GT(x->lifetime, 0.0f);
+    EXPECT_GT(x->radius, 0.0f);
+    EXPECT_GT(x->waves, 0u);
+    ASSERT_NE(x->sound, nullptr);
+    EXPECT_NE(x->sound->buffer, nullptr);
+    auto* fireball = dynamic_cast<QDA*>(g_kdf.LoadObject(static_cast<LONG>(x->daId), 1));
+    ASSERT_NE(fireball, nullptr);
+    EXPECT_STREQ(fireball->name, "DAFireball");
+    g_kdf.Reset();
 }

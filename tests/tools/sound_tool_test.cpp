@@ -255,3 +255,32 @@ TEST(SoundTool, AManifestRefusesASoundTheGameCannotReadAndANonPcmFile) {
               std::string::npos)
         << r.err;
 }
+
+TEST(ExplosionTool, AManifestLineBuildsAnExplosionTypeThatExplosionShowsWithItsNames) {
+    Harness h;
+    h.WriteFile("src/boom.txt", "wave noise\nduration 0.2\n");
+    h.WriteFile("src/fire.da", "frame 0.1 2 glow 8 8 FFA040\n");
+    h.WriteFile("src/m.txt",
+                "da DAFire \"\" 1 da=fire.da\n"
+                "sound SNDBoom \"\" 2 u32=0 wav=boom.txt\n"
+                "explosion XPBoom \"\" 3 u32=0,0 f32=0 u32=0 str=\"\" str=\"\" i32=0,0,0,0,0 i32=0,0,0,0,0 u32=0,0,0 "
+                "u32=0x20 i32=0 u32=0 i32=0 f32=1.5 u32=0 f32=3,0,5,0,0 u32=0 i32=0 u32=0 f32=0,0,0,0,0,0,0 "
+                "i32=0,0,0,0 u32=0,0,0 f32=0,0,0 u32=0 str=NULLOX u32=3 id=DAFire id=SNDBoom i32=40,0,6,0,12,0 "
+                "u32=3,0,2\n"
+                "explosion XPShort \"\" 4 u32=0,0 f32=0 u32=0 str=\"\" str=\"\" i32=0,0,0,0,0 i32=0,0,0,0,0 u32=0,0,0 "
+                "u32=0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 u32=0 str=NULLOX u32=0,0\n");
+    ToolResult built = RunTool({"kdf", h.Path("src/m.txt"), h.Path("X")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ToolResult shown = RunTool({"explosion", h.Path("X"), "xpboom"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              "explosion \"XPBoom\" (id 3): xFlags 0x3, DA 1 \"DAFire\", sound 2 \"SNDBoom\", damage 40, damage radius 6, "
+              "spread 12, kinds 3 and 0, 2 waves; lifetime 1.5 s, radius 3, air speed 5\n");
+    // A type that ends inside its own fields does not load with the game's reader.
+    ToolResult cut = RunTool({"explosion", h.Path("X"), "XPShort"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "mrxdata explosion: " + h.Path("X") + ": the explosion \"XPShort\" does not load\n");
+    ToolResult missing = RunTool({"explosion", h.Path("X"), "XPNone"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "mrxdata explosion: " + h.Path("X") + ": no explosion \"XPNone\"\n");
+}

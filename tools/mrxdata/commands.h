@@ -27,5 +27,10 @@ int RunDACommand(const std::string& base, const std::string& name, std::ostream&
 // (on the host's DirectSound object) and prints its channels, rate, bits, data bytes and length
 // in seconds. Non-zero when the archive, the name or the load fails.
 int RunSoundCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata explosion BASE NAME": loads the explosion type of that name from the archive with the
+// game's reader and prints its flags, the DA and the sound its ids name, its damage, particle
+// kinds and waves, and the lifetime, radius and air speed it uses. Non-zero when the archive, the
+// name or the load fails.
+int RunExplosionCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

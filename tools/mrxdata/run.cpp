@@ -10,7 +10,8 @@ void Usage(std::ostream& err) {
            "       mrxdata model DESCRIPTION OUT  build the object file OUT from a model description\n"
            "       mrxdata show OBJECTFILE        show what an object file holds\n"
            "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n"
-           "       mrxdata sound BASE NAME        show the sound NAME of BASE.DIX and BASE.KDF\n";
+           "       mrxdata sound BASE NAME        show the sound NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata explosion BASE NAME    show the explosion type NAME of BASE.DIX and BASE.KDF\n";
 }
 
 int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -20,6 +21,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (args.size() == 2 && args[0] == "show") return RunShowCommand(args[1], out, err);
     if (args.size() == 3 && args[0] == "da") return RunDACommand(args[1], args[2], out, err);
     if (args.size() == 3 && args[0] == "sound") return RunSoundCommand(args[1], args[2], out, err);
+    if (args.size() == 3 && args[0] == "explosion") return RunExplosionCommand(args[1], args[2], out, err);
     Usage(err);
     return 2;
 }
