@@ -8,6 +8,8 @@
 #include "shell/startup_sound.h"
 #include "tests/world/flat_ground.h"
 #include "tools/writers/da_writer.h"
+#include "tools/writers/ox_writer.h"
+#include "tools/writers/primitives.h"
 #include "tools/writers/sound_writer.h"
 #include "units/building.h"
 #include "units/player.h"
@@ -68,6 +70,33 @@ ByteWriter Target(float radius) {
     return w;
 }
 
+ByteWriter Wreck() {
+    OxModel m;
+    OxFrame hull;
+    hull.name = "Hull";
+    hull.id = 1;
+    hull.baseKeys = {OxKey{}};
+    hull.baseKeys[0].scale[0] = hull.baseKeys[0].scale[1] = hull.baseKeys[0].scale[2] = 1.0f;
+    hull.meshes = {BoxMesh("HULL", {2, 2, 2}, {0, 1, 0}), DockMarkerMesh(1, {0, 2, 0}, {0, 0, 1}, {0, 1, 0}),
+                   BoxMesh("BASE", {3, 0.2f, 3})};
+    OxFrame top = hull;
+    top.name = "Top";
+    top.id = 2;
+    top.parent = 1;
+    top.meshes = {BoxMesh("PLAYER", {1, 1, 1}, {0, 2.5f, 0}), BoxMesh("CHROME", {0.5f, 0.5f, 0.5f}, {1, 2, 0})};
+    m.frames = {hull, top};
+    ByteWriter w;
+    MenuFields menu;
+    menu.flags = 0x1Fu << MENU_PLAYER_SHIFT;
+    WriteMenuPart(w, menu);
+    ModelTypeFields t;
+    t.radius = 2.0f;
+    t.hitPoints = 100;
+    t.halfExtents[0] = t.halfExtents[1] = t.halfExtents[2] = 1.0f;
+    WriteModelTypePart(w, t, WriteOx(m));
+    return w;
+}
+
 ByteWriter Tone() {
     return SoundRecord(SineWav(1, 22050, 16, 2205, 1000.0, 8000.0));
 }
@@ -98,6 +127,8 @@ KdfWriter EffectsWorld::Archive() {
     w.Add(kSkull, KIND_DA, "DASysIODSkull", "", DARecord(Frames(1, {250, 250, 250})));
     w.Add(kUnit, KIND_UNIT, "Target", "", Target(0.5f));
     w.Add(kBuilding, KIND_BUILDING, "Tower", "", Target(1.0f));
+    w.Add(kWreckUnit, KIND_UNIT, "WreckUnit", "", Wreck());
+    w.Add(kWreckBuilding, KIND_BUILDING, "WreckHall", "", Wreck());
     w.Add(kExplosionType, KIND_EXPLOSION, "XPBang", "", ExplosionRecord(DefaultExplosion()));
     return w;
 }
@@ -146,6 +177,13 @@ QGameObj* EffectsWorld::Building(const D3DVECTOR& at, int player) {
     QGameObj* b = g_procMan.CreateBuilding(SpawnOf(kBuilding, player));
     if (b) b->SetPosition(at, 1);
     return b;
+}
+
+QGameObj* EffectsWorld::Placed(DWORD kind, LONG defId, const D3DVECTOR& at, int player) {
+    QGameObj* o = kind == KIND_UNIT ? static_cast<QGameObj*>(g_procMan.CreateUnit(SpawnOf(defId, player)))
+                                    : static_cast<QGameObj*>(g_procMan.CreateBuilding(SpawnOf(defId, player)));
+    if (o) o->SetPosition(at, 1);
+    return o;
 }
 
 std::vector<QParticleSystem*> EffectsWorld::Bursts() {

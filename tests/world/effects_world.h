@@ -35,6 +35,11 @@ constexpr LONG kFF = 6;         // "DASysFF", two frames
 constexpr LONG kSkull = 7;      // "DASysIODSkull", one frame
 constexpr LONG kUnit = 20;      // a unit type without a model: radius 0.5, 1000 hit points
 constexpr LONG kBuilding = 21;  // a building type without a model: radius 1, 1000 hit points
+// A unit type and a building type of one model, radius 2, 100 hit points: frame 1 "Hull" with
+// the meshes "HULL" (a 2 x 2 x 2 box at (0, 1, 0)), a DOCK1 marker and "BASE"; frame 2 "Top"
+// under it with "PLAYER" (a 1 cube at (0, 2.5, 0)) and "CHROME" (a 0.5 cube at (1, 2, 0)).
+constexpr LONG kWreckUnit = 22;
+constexpr LONG kWreckBuilding = 23;
 // Explosion types, each without a model unless the test adds one: radius 4, lifetime 1, air
 // speed 8, the DA kFire and the sound kBang, damage 100 in a radius of 10 with spread 20,
 // particle kinds 3 and 42 in 4 waves; the test's own record replaces the fields it gives.
@@ -70,6 +75,8 @@ struct EffectsWorld {
     // A unit or a building of the world's types, placed at the point with the grid updated.
     static QGameObj* Unit(const D3DVECTOR& at, int player = 0);
     static QGameObj* Building(const D3DVECTOR& at, int player = 0);
+    // An object of a kind and a definition, placed at the point.
+    static QGameObj* Placed(DWORD kind, LONG defId, const D3DVECTOR& at, int player = 0);
     // The particle bursts in use, in the order they were started.
     static std::vector<QParticleSystem*> Bursts();
     // The trace lines that begin with one of the prefixes, in order.
