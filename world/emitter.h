@@ -49,6 +49,8 @@ public:
     void Update();
     // Draws a wall, a burst or a pillar (the other kinds show nothing of their own).
     void Render();
+    // The pillar's half width at its foot: life x 2.5, at least 0.1.
+    float PillarSize() const { return life * 2.5f < 0.1f ? 0.1f : life * 2.5f; }
 
     DWORD kind = 0;
     DWORD emFlags = 0;

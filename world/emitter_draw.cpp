@@ -84,7 +84,7 @@ void QEmitter::RenderPillar() {
     RS_SetAlphaBlend(1);
     RS_SetSpecular(0);
     RS_SetFog(0);
-    const float s = life * 2.5f < 0.1f ? 0.1f : life * 2.5f;
+    const float s = PillarSize();
     D3DMATRIX world = g_identityMatrix;
     const D3DVECTOR turn{0, life * 90.0f * kDegToRad, 0};
     MatRotateEuler(&world, &turn);

@@ -1,9 +1,12 @@
 #include "tests/world/effects_world.h"
 
+#include <algorithm>
+
 #include "objects/mesh.h"
 #include "platform/sound.h"
 #include "platform/sound3d.h"
 #include "shell/game_init.h"
+#include "shell/lightning.h"
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
 #include "tests/world/flat_ground.h"
@@ -14,6 +17,7 @@
 #include "units/building.h"
 #include "units/player.h"
 #include "units/unit.h"
+#include "world/emitter.h"
 #include "world/explosion.h"
 #include "world/particle_system.h"
 
@@ -116,20 +120,23 @@ void StartSound() {
 
 }  // namespace
 
-KdfWriter EffectsWorld::Archive() {
+KdfWriter EffectsWorld::Archive(const std::vector<std::string>& leaveOut) {
     KdfWriter w;
-    w.Add(kChrome, KIND_DA, "DASysChrome", "", DARecord(DASource()));
-    w.Add(kFire, KIND_DA, "DAFire", "", DARecord(Frames(1, {255, 160, 40})));
-    w.Add(kBang, KIND_SOUND, "SNDBang", "", Tone());
-    w.Add(kLBolt, KIND_DA, "DASysLBolt", "", DARecord(Frames(1, {255, 255, 255})));
-    w.Add(kThunder, KIND_SOUND, "SNDSysThunder", "", Tone());
-    w.Add(kFF, KIND_DA, "DASysFF", "", DARecord(Frames(2, {200, 200, 250})));
-    w.Add(kSkull, KIND_DA, "DASysIODSkull", "", DARecord(Frames(1, {250, 250, 250})));
-    w.Add(kUnit, KIND_UNIT, "Target", "", Target(0.5f));
-    w.Add(kBuilding, KIND_BUILDING, "Tower", "", Target(1.0f));
-    w.Add(kWreckUnit, KIND_UNIT, "WreckUnit", "", Wreck());
-    w.Add(kWreckBuilding, KIND_BUILDING, "WreckHall", "", Wreck());
-    w.Add(kExplosionType, KIND_EXPLOSION, "XPBang", "", ExplosionRecord(DefaultExplosion()));
+    auto add = [&](LONG id, DWORD kind, const std::string& name, const ByteWriter& record) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end()) w.Add(id, kind, name, "", record);
+    };
+    add(kChrome, KIND_DA, "DASysChrome", DARecord(DASource()));
+    add(kFire, KIND_DA, "DAFire", DARecord(Frames(1, {255, 160, 40})));
+    add(kBang, KIND_SOUND, "SNDBang", Tone());
+    add(kLBolt, KIND_DA, "DASysLBolt", DARecord(Frames(1, {255, 255, 255})));
+    add(kThunder, KIND_SOUND, "SNDSysThunder", Tone());
+    add(kFF, KIND_DA, "DASysFF", DARecord(Frames(2, {200, 200, 250})));
+    add(kSkull, KIND_DA, "DASysIODSkull", DARecord(Frames(1, {250, 250, 250})));
+    add(kUnit, KIND_UNIT, "Target", Target(0.5f));
+    add(kBuilding, KIND_BUILDING, "Tower", Target(1.0f));
+    add(kWreckUnit, KIND_UNIT, "WreckUnit", Wreck());
+    add(kWreckBuilding, KIND_BUILDING, "WreckHall", Wreck());
+    add(kExplosionType, KIND_EXPLOSION, "XPBang", ExplosionRecord(DefaultExplosion()));
     return w;
 }
 
@@ -149,11 +156,20 @@ EffectsWorld::EffectsWorld(const KdfWriter& archive, bool sound) {
     g_viewDistSq = 10000.0f;
     g_frameTime = 1.0f / 64;
     g_identityMatrix = d3dtest::Identity();
+    g_worldMatrix = d3dtest::Identity();
+    ResetRenderStates();  // the cache and the device agree, as after game initialisation
+    g_skullFrames = nullptr;
     ok = archive.Write("effects") && g_kdf.Open("effects") == 1 && g_procMan.Init() == 1;
+    // The bolts' template, DA and thunder, as game initialisation loads them.
+    if (ok) LIGHTNING_Init();
 }
 
 EffectsWorld::~EffectsWorld() {
     SOUND3D_Release();
+    g_daLBolt = nullptr;
+    g_sndThunder = nullptr;
+    g_daForceField = nullptr;
+    g_skullFrames = nullptr;
     g_procMan.Release();
     g_kdf.Reset();
     SafeRelease(g_pDS);

@@ -61,6 +61,9 @@ struct EffectsWorld {
     std::vector<WORD> counters;
     bool ok = false;
 
+    // The archive of the resources above, less those named.
+    static KdfWriter Archive(const std::vector<std::string>& leaveOut = {});
+
     // The archive of the resources above, with the test's records added; without sound the
     // world has no DirectSound object.
     explicit EffectsWorld(const KdfWriter& archive = Archive(), bool sound = true);
@@ -68,7 +71,6 @@ struct EffectsWorld {
     EffectsWorld(const EffectsWorld&) = delete;
     EffectsWorld& operator=(const EffectsWorld&) = delete;
 
-    static KdfWriter Archive();
 
     // An explosion of the type at the point, as the starters make one (not started yet).
     static QExplosion* Explosion(LONG typeId, const D3DVECTOR& at, int player = 0);
