@@ -1,6 +1,7 @@
 // The drawing side of the 3D device: states, transforms, textures, scenes, draw calls, clears
 // and the sphere test, on the software rasterizer.
 #include <algorithm>
+#include <cstring>
 
 #include "host/d3d.h"
 #include "host/d3d_recorder.h"
@@ -43,6 +44,33 @@ raster::VertexStreams StreamsOf(DWORD fvf, const D3DDRAWPRIMITIVESTRIDEDDATA& d)
         s.texStride[t] = d.textureCoords[t].dwStride;
     }
     return s;
+}
+
+// The vertices of a draw in the interleaved layout of its format: as given, or gathered from
+// the strided arrays.
+void CopyVertices(D3DDrawRecord& d, DWORD fvf, const void* vertices, const D3DDRAWPRIMITIVESTRIDEDDATA* strided,
+                  DWORD count) {
+    const raster::FvfLayout to(fvf);
+    const DWORD stride = to.stride;
+    d.vertices.assign(static_cast<size_t>(count) * stride, 0);
+    if (!strided) {
+        if (vertices) std::memcpy(d.vertices.data(), vertices, d.vertices.size());
+        return;
+    }
+    const raster::VertexStreams from = StreamsOf(fvf, *strided);
+    BYTE* out = d.vertices.data();
+    auto copy = [&](const void* src, DWORD srcStride, DWORD offset, size_t size) {
+        if (!src) return;
+        for (DWORD i = 0; i < count; ++i)
+            std::memcpy(out + static_cast<size_t>(i) * stride + offset,
+                        static_cast<const BYTE*>(src) + static_cast<size_t>(i) * srcStride, size);
+    };
+    copy(from.position, from.positionStride, 0, 12);
+    if (fvf & D3DFVF_NORMAL) copy(strided->normal.lpvData, strided->normal.dwStride, 12, 12);
+    if (to.diffuseAt) copy(from.diffuse, from.diffuseStride, to.diffuseAt, 4);
+    if (to.specularAt) copy(from.specular, from.specularStride, to.specularAt, 4);
+    for (DWORD t = 0; t < 2 && t < to.sets; ++t)
+        copy(from.tex[t], from.texStride[t], to.texAt[t], 8);
 }
 
 void FillDrawRecord(D3DDrawRecord& d, const raster::RenderStateBlock& rs) {
@@ -124,7 +152,11 @@ HRESULT IDirect3DDevice3::GetLightState(D3DLIGHTSTATETYPE state, DWORD* value) {
 HRESULT IDirect3DDevice3::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     D3DMATRIX* slot = TransformSlot(state, world_, view_, projection_);
     const HRESULT hr = slot && matrix ? D3D_OK : DDERR_INVALIDPARAMS;
-    Record(D3DCall::SetTransform, 0, state, 0, nullptr, hr);
+    if (D3DRecorder* r = D3DRecorder::Active()) {
+        D3DCallRecord call{D3DCall::SetTransform, 0, static_cast<DWORD>(state), 0, nullptr, -1, hr};
+        if (matrix) call.matrix = *matrix;
+        r->Add(call);
+    }
     if (SUCCEEDED(hr)) *slot = *matrix;
     return hr;
 }
@@ -285,6 +317,10 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
         const raster::Rasterizer::Stats& after = raster_->GetStats();
         rec.triangles = after.triangles - before.triangles;
         rec.pixels = after.pixels - before.pixels;
+        if (SUCCEEDED(hr)) {
+            CopyVertices(rec, fvf, vertices, strided, vertexCount);
+            if (indices) rec.indices.assign(indices, indices + indexCount);
+        }
         recorder->AddDraw({D3DCall::Draw, 0, type, vertexCount, nullptr, -1, hr}, rec);
     }
     return hr;

@@ -9,10 +9,13 @@
 //   EXPECT_EQ(rec.Draws().at(0).vertexCount, 4u);
 //   for (auto& line : rec.Lines()) std::puts(line.c_str());  // "SetRenderState(ZBIAS, 15)" ...
 //
+// Draws keep copies of their vertices and indices, SetTransform its matrix.
+//
 // One recorder at a time; the newest one records while it lives.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,18 @@ struct D3DDrawRecord {
     uint64_t triangles = 0;  // filled after culling and clipping
     uint64_t pixels = 0;     // written to the target
 
+    // A copy of the vertices given, vertexCount of them in the interleaved layout of the vertex
+    // format (strided input gathered into it), and of the indices.
+    std::vector<BYTE> vertices;
+    std::vector<WORD> indices;
+    // Vertex i of the copy in a layout of the caller's (its size must match the format's).
+    template <typename T>
+    T Vertex(size_t i) const {
+        T v{};
+        if ((i + 1) * sizeof(T) <= vertices.size()) std::memcpy(&v, vertices.data() + i * sizeof(T), sizeof(T));
+        return v;
+    }
+
     // "DrawPrimitive(TRIANGLEFAN, fvf 0x1C4, 4 vertices, flags 0x1C): 2 triangles, 4 pixels; tex
     // ...; blend 1 src 2 dest 5; ..." (a refused draw: "... = D3DERR_SCENE_NOT_IN_SCENE").
     std::string Text() const;
@@ -78,6 +93,7 @@ struct D3DCallRecord {
     const void* object = nullptr;  // the texture of SetTexture, the viewport of SetCurrentViewport
     int draw = -1;
     HRESULT result = D3D_OK;
+    D3DMATRIX matrix{};  // the matrix of SetTransform
 
     // "SetRenderState(ALPHABLENDENABLE, 1)", "SetTextureStageState(0, COLOROP, 4)", ...
     std::string Text() const;

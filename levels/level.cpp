@@ -2,3 +2,4 @@
 
 QLevel g_level;
 QLevel* g_pLevel;
+DWORD g_rulesReleasePlayer;

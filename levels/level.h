@@ -1,15 +1,22 @@
 // QLevel: the level resource (archive kind 16), and the level object of the running game.
 //
-// This form has nothing of its own yet; its record joins it later in these files.
+// This form holds the two side-rules records, the human side's first; the rest of the record
+// joins it later in these files.
 #pragma once
 
 #include "objects/resource.h"
+#include "units/side_rules.h"
 
 class QLevel : public QResource {
 public:
     static constexpr DWORD kKind = KIND_LEVEL;
+
+    QSideRules humanRules;     // side 1
+    QSideRules computerRules;  // side 2 (and any other side)
 };
 
 extern QLevel g_level;
 // Points at g_level once game initialisation has run.
 extern QLevel* g_pLevel;
+// The player whose bits QSideRules::Release clears (0 at start).
+extern DWORD g_rulesReleasePlayer;

@@ -244,6 +244,11 @@ public:
     LONG recentDamage = 0;  // twice the damage of the current quarter second
     float recentDamageTime = 0;
 
+protected:
+    // The electricity overlay of an object that holds a glowing spell (inside the scene, with a
+    // device); the colour and the size are not used.
+    void RenderElectricity(DWORD colour, float size);
+
 private:
     // The definition counts its objects (not a projectile, menu flag bit 0 clear) and the
     // player has counters: the definition's counter record, else null.
@@ -266,8 +271,6 @@ private:
     void RenderUnit();
     void RenderBuilding();
     void RenderStatic();
-    // The electricity overlay of an object that holds a glowing spell; the two values are not used.
-    void RenderElectricity(DWORD unused1, DWORD unused2);
     // The cast of the spell held in dock 1 (animation event 5).
     void CastDockedSpell(QSpell* spell);
 };

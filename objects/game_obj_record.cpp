@@ -7,6 +7,7 @@
 #include "objects/game_obj.h"
 #include "objects/le_fields.h"
 #include "objects/proc_man.h"
+#include "objects/raw_stream.h"
 #include "units/spell.h"
 
 namespace {
@@ -16,83 +17,6 @@ struct RawLinks {
     ObjHandle owner, target, attacker;
     LONG dock = kNoDock;
     ObjHandle spells[kSpellSlots];
-};
-
-// One field at a time through the stream; the first short write or read ends the record.
-class RawWriter {
-public:
-    explicit RawWriter(host::FILE* f) : f_(f) {}
-    bool Bytes(const BYTE* b, size_t n) { return host::fwrite(b, n, 1, f_) == 1; }
-    bool U8(BYTE& v) { return Bytes(&v, 1); }
-    bool U32(DWORD& v) {
-        BYTE b[4];
-        PutU32(b, v);
-        return Bytes(b, 4);
-    }
-    bool I32(LONG& v) {
-        DWORD u = static_cast<DWORD>(v);
-        return U32(u);
-    }
-    bool F32(float& v) {
-        BYTE b[4];
-        PutF32(b, v);
-        return Bytes(b, 4);
-    }
-    bool Vec(D3DVECTOR& v) {
-        BYTE b[12];
-        PutVec(b, v);
-        return Bytes(b, 12);
-    }
-    bool Mat(D3DMATRIX& m) {
-        BYTE b[64];
-        PutMatrix(b, m);
-        return Bytes(b, 64);
-    }
-    bool Handle(ObjHandle& h) { return WriteObjHandle(f_, h) == 1; }
-
-private:
-    host::FILE* f_;
-};
-
-class RawReader {
-public:
-    explicit RawReader(host::FILE* f) : f_(f) {}
-    bool Bytes(BYTE* b, size_t n) { return host::fread(b, n, 1, f_) == 1; }
-    bool U8(BYTE& v) { return Bytes(&v, 1); }
-    bool U32(DWORD& v) {
-        BYTE b[4];
-        if (!Bytes(b, 4)) return false;
-        v = GetU32(b);
-        return true;
-    }
-    bool I32(LONG& v) {
-        DWORD u;
-        if (!U32(u)) return false;
-        v = static_cast<LONG>(u);
-        return true;
-    }
-    bool F32(float& v) {
-        BYTE b[4];
-        if (!Bytes(b, 4)) return false;
-        v = GetF32(b);
-        return true;
-    }
-    bool Vec(D3DVECTOR& v) {
-        BYTE b[12];
-        if (!Bytes(b, 12)) return false;
-        v = GetVec(b);
-        return true;
-    }
-    bool Mat(D3DMATRIX& m) {
-        BYTE b[64];
-        if (!Bytes(b, 64)) return false;
-        m = GetMatrix(b);
-        return true;
-    }
-    bool Handle(ObjHandle& h) { return ReadObjHandle(f_, &h) == 1; }
-
-private:
-    host::FILE* f_;
 };
 
 // The raw record's fields in their order, for either direction.

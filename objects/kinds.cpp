@@ -17,6 +17,7 @@
 #include "units/weapon.h"
 #include "world/da.h"
 #include "world/explosion.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_UNIT, Make<QUnitType>);
     RegisterKdfKind(KIND_BUILDING, Make<QBuildingType>);
     RegisterKdfKind(KIND_STATIC, Make<QStaticType>);
+    RegisterKdfKind(KIND_TERRAIN, Make<QTerrain>);
     RegisterKdfKind(KIND_GAMEINFO, Make<QGameInfo>);
     RegisterKdfKind(KIND_BUTTON, Make<QButtonDef>);
 }

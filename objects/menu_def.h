@@ -33,6 +33,8 @@ public:
 
     // 1 when each of the player's five amounts is at least the cost in that resource.
     int CanAfford(int player) const;
+    // A projectile type's pack: what one purchase adds to the stock (the low 16 bits of value 2).
+    LONG PackQuantity() const { return static_cast<LONG>(value2 & 0xFFFF); }
 
     DWORD flags = 0;
     QButtonDef* button = nullptr;

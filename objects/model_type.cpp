@@ -1,5 +1,7 @@
 #include "objects/model_type.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -236,7 +238,26 @@ void Q3DObject::BindActionAnim(const char* setName, int action) {
         }
 }
 
+namespace {
+
+// The player's counter of the definition id, or null.
+WORD* OwnedCounter(LONG id, int player) {
+    if (!pObjInfo || id < 0 || id >= kObjInfoRecords || player < 0 || player >= kPlayerCount) return nullptr;
+    return &pObjInfo[id * kObjInfoCounters + player];
+}
+
+}  // namespace
+
 int Q3DObject::CountOwned(int player) const {
-    if (!pObjInfo || id < 0 || id >= kObjInfoRecords || player < 0 || player >= kObjInfoCounters) return 0;
-    return pObjInfo[id * kObjInfoCounters + player];
+    const WORD* c = OwnedCounter(id, player);
+    return c ? *c : 0;
+}
+
+void Q3DObject::SetOwnedCount(int player, LONG count) {
+    if (WORD* c = OwnedCounter(id, player)) *c = static_cast<WORD>(std::clamp<LONG>(count, 0, 0xFFFF));
+}
+
+void Q3DObject::AddOwned(int player, LONG count) {
+    if (WORD* c = OwnedCounter(id, player))
+        *c = static_cast<WORD>(std::clamp<int64_t>(int64_t{*c} + count, 0, 0xFFFF));
 }

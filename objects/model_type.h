@@ -56,8 +56,12 @@ public:
     // to case; nothing when none does or there is no model.
     void BindActionAnim(const char* setName, int action);
     // The player's live objects of this type (for projectile types the stock): the definition's
-    // counter in pObjInfo.
+    // counter in pObjInfo; 0 for a number that names no player.
     int CountOwned(int player) const;
+    // Sets the counter, or adds to it, kept within 0 to 65535; nothing for a number that names no
+    // player or without the table.
+    void SetOwnedCount(int player, LONG count);
+    void AddOwned(int player, LONG count);
 
     DWORD objFlags = 0;
     LONG hitPoints = 0;

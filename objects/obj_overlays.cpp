@@ -207,7 +207,7 @@ void QGameObj::RenderStatic() {
     DrawEditCircle(*this);
 }
 
-void QGameObj::RenderElectricity(DWORD, DWORD) {
+void QGameObj::RenderElectricity(DWORD, float) {
     RS_SetAlphaBlend(1);
     RS_SetZWrite(0);
     RS_SetColorKey(1);

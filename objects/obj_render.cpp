@@ -227,7 +227,7 @@ void QGameObj::RenderGameObj() {
     RS_SetSpecular(0);
     if (oFlags & OF_GLOWING) {
         g_pD3DDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
-        RenderElectricity(0, 0);
+        RenderElectricity(0, 0.0f);
         g_pD3DDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     }
 }

@@ -20,6 +20,7 @@ constexpr int kMenuObjRawSize = 43;
 constexpr DWORD OBJ_OCCUPANCY_MARKED = 0x20000;  // the object's square is marked on the terrain
 constexpr DWORD OBJ_FLAT_STATIC = 0x100000;      // a static placed flat: no footprint
 constexpr DWORD OBJ_NOT_TARGET = MENU_NOT_TARGET;
+constexpr DWORD OBJ_MOVE_GIVEN_UP = 0x40000000;  // unit movement gave up: no target search
 constexpr DWORD OBJ_NAME_LISTED = 0x80000000u;  // the overlay lists its name under the cursor
 
 class QObject {

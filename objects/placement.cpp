@@ -78,7 +78,7 @@ float QGameObj::DropToTerrain(int updateGrid) {
     if (Kind() == KIND_UNIT) {
         instFlags |= OBJ_OCCUPANCY_MARKED;
         const QUnit* unit = dynamic_cast<const QUnit*>(this);
-        if (unit && unit->type && (unit->type->uFlagsTemplate & UF_SUBMERGED)) vPos.y -= def->flyHeight;
+        if (unit && unit->UnitType() && (unit->UnitType()->uFlagsTemplate & UF_SUBMERGED)) vPos.y -= def->flyHeight;
     }
     oFlags &= ~OF_IN_LIQUID;
     const QMesh* mesh = hit.mesh < g_pTerrain->meshCount ? g_pTerrain->meshes[hit.mesh] : nullptr;
@@ -163,13 +163,13 @@ void SetShadeFromTerrain(const MapDefEntry& tri, QGameObj* obj) {
     const QTerrain* t = g_pTerrain;
     if (!t || !obj || tri.mesh >= t->meshCount) return;
     const QMesh* mesh = t->meshes[tri.mesh];
-    const TerrainVertex* verts = t->baseVerts[tri.mesh];
-    if (!mesh || !verts || !mesh->pFaces || tri.tri >= mesh->nFaces) return;
+    const TerrainVertexList& lit = t->baseVerts[tri.mesh];
+    if (!mesh || !lit.verts || !mesh->pFaces || tri.tri >= mesh->nFaces) return;
     DWORD sum[3] = {};
     for (int i = 0; i < 3; ++i) {
         WORD v = mesh->pFaces[tri.tri * 3 + i];
-        if (v >= t->baseVertCount[tri.mesh]) return;  // a triangle the vertices do not cover
-        const D3DCOLOR c = verts[v].diffuse;
+        if (v >= lit.count) return;  // a triangle the vertices do not cover
+        const D3DCOLOR c = lit.verts[v].diffuse;
         sum[0] += (c >> 16) & 0xFF;
         sum[1] += (c >> 8) & 0xFF;
         sum[2] += c & 0xFF;

@@ -2,6 +2,7 @@
 // by the start-up and the configuration dialog. Drivers, devices and sound drivers are stored by
 // the text of their GUID ("Primary" for a driver without one); the other values are integers.
 #include <cstring>
+#include <span>
 
 #include "platform/sysinfo.h"
 
@@ -214,4 +215,14 @@ int QSystemInfo::SaveSettings() {
     PutInt("CamRotSpeed", s.CamRotSpeed);
     WriteKeys(s, kCameraKeys);
     return 1;
+}
+
+LONG* FindSetting(const char* key) {
+    if (!key) return nullptr;
+    if (std::strcmp(key, "MultiTex") == 0) return &g_sysInfo.MultiTex;
+    const std::span<const IntKey> tables[] = {kRenderKeys, kSoundKeys, kCameraKeys};
+    for (const auto& table : tables)
+        for (const IntKey& k : table)
+            if (std::strcmp(k.name, key) == 0) return &(g_sysInfo.settings.*(k.field));
+    return nullptr;
 }

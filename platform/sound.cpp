@@ -135,12 +135,15 @@ HRESULT QSound::Play(LONG volume, LONG pan) {
 }
 
 int EVSOUND_Init() {
+    Trace("EVSOUND_Init()");
     for (int i = 0; i < kEventSoundCount; ++i)
         g_evSounds[i] = LoadSystemResource<QSound>(kEventSoundNames[i]);
     return 1;
 }
 
-void EVSOUND_Release() {}
+void EVSOUND_Release() {
+    Trace("EVSOUND_Release()");
+}
 
 void EVSOUND_Play(QSound* sound) {
     Trace("EVSOUND_Play(%s)", sound && sound->name ? sound->name : "null");

@@ -209,6 +209,10 @@ public:
 
 extern QSystemInfo g_sysInfo;
 
+// The integer setting of g_sysInfo stored under the registry key ("FogOn", "MultiTex", ...), or
+// null for a key that names none.
+LONG* FindSetting(const char* key);
+
 // The registry text of a GUID: 32 upper-case hexadecimal digits without separators (Data1,
 // Data2, Data3, then the eight bytes). `out` holds at least 33 characters.
 void GuidToText(char* out, const GUID& guid);

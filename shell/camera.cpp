@@ -3,6 +3,7 @@
 #include "objects/frame.h"
 #include "objects/vec_math.h"
 #include "shell/game_loop.h"
+#include "units/player.h"
 
 POINT g_mouseLookPos;
 D3DMATRIX g_billboardMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -33,6 +34,13 @@ void CameraMouseLookSwitch() {}
 void RecordCameraStep() {}
 
 void UpdateCameraView() {
+    // The local player's record keeps the camera (the level file stores it from there).
+    if (g_pCurPlayer) {
+        g_pCurPlayer->camT = g_cam.vPosition;
+        g_pCurPlayer->camF = g_cam.vDir;
+        g_pCurPlayer->camR = g_cam.vRight;
+        g_pCurPlayer->camU = g_cam.vUp;
+    }
     MatLookAt(&g_viewMatrix, &g_cam.vPosition, &g_cam.vDir, &g_cam.vUp);
     const D3DVECTOR& r = g_cam.vRight;
     const D3DVECTOR& u = g_cam.vUp;

@@ -1,7 +1,5 @@
 #include "shell/draw_lists.h"
 
-#include <new>
-
 DrawRecord* g_drawList;
 int g_nDrawList;
 D3DHVERTEX* g_drawHVerts;
@@ -28,14 +26,7 @@ namespace {
 
 template <typename T>
 bool Alloc(T*& p) {
-    if (!p) p = new (std::nothrow) T[kMaxDrawn]();
-    return p != nullptr;
-}
-
-template <typename T>
-void Free(T*& p) {
-    delete[] p;
-    p = nullptr;
+    return AllocWorkBlock(p, kMaxDrawn);
 }
 
 }  // namespace
@@ -49,13 +40,13 @@ bool AllocSphereBuffers() {
 }
 
 void FreeDrawBuffers() {
-    Free(g_drawList);
-    Free(g_drawHVerts);
-    Free(g_drawObjs);
-    Free(g_drawScreen);
-    Free(g_sphereResults);
-    Free(g_sphereRadii);
-    Free(g_sphereCentres);
+    FreeWorkBlock(g_drawList);
+    FreeWorkBlock(g_drawHVerts);
+    FreeWorkBlock(g_drawObjs);
+    FreeWorkBlock(g_drawScreen);
+    FreeWorkBlock(g_sphereResults);
+    FreeWorkBlock(g_sphereRadii);
+    FreeWorkBlock(g_sphereCentres);
     g_nDrawList = 0;
     g_nDraw = 0;
 }

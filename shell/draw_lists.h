@@ -3,6 +3,9 @@
 // the effect lists are fixed arrays, refilled every frame.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "host/api.h"
 
 class QGameObj;
@@ -59,6 +62,19 @@ extern QDAObj* g_visDAs[kMaxVisDAs];
 extern int g_nVisDAs;
 extern QEmitter* g_visEmitters[kMaxVisEmitters];
 extern int g_nVisEmitters;
+
+// A cleared block of `count` elements for a work buffer that is still null (a buffer already
+// there stays); false when it cannot be had.
+template <typename T>
+bool AllocWorkBlock(T*& p, size_t count) {
+    if (!p) p = new (std::nothrow) T[count]();
+    return p != nullptr;
+}
+template <typename T>
+void FreeWorkBlock(T*& p) {
+    delete[] p;
+    p = nullptr;
+}
 
 // Allocates the 1024-entry buffers; false when one cannot be had (what was made stays for
 // FreeDrawBuffers).

@@ -110,18 +110,6 @@ const char* const kCursorNames[kCursorCount] = {
     "CurSysRepair", "CurSysCapture", "CurSysGRS", "CurSysRescue",       "CurSysLinkFF"};
 
 template <typename T>
-bool AllocCleared(T*& p, size_t count) {
-    if (!p) p = new (std::nothrow) T[count]();
-    return p != nullptr;
-}
-
-template <typename T>
-void FreeBlock(T*& p) {
-    delete[] p;
-    p = nullptr;
-}
-
-template <typename T>
 void DeleteObject(T*& p) {
     delete p;
     p = nullptr;
@@ -180,26 +168,26 @@ void CloseCameraRecording() {
 
 // Steps 11 to 13: the frame's work buffers, each step behind a fault point of its own.
 bool AllocWorkBuffers() {
-    if (Fault("GameInit:objInfo") || !AllocCleared(pObjInfo, kObjInfoRecords * kObjInfoCounters)) return false;
+    if (Fault("GameInit:objInfo") || !AllocWorkBlock(pObjInfo, kObjInfoRecords * kObjInfoCounters)) return false;
     Log("alloc obj info");
-    if (Fault("GameInit:viewing") || !AllocCleared(g_selection, kMaxSelection) || !AllocDrawBuffers()) return false;
+    if (Fault("GameInit:viewing") || !AllocWorkBlock(g_selection, kMaxSelection) || !AllocDrawBuffers()) return false;
     Log("alloc 3D viewing structs");
-    if (Fault("GameInit:visMap") || !AllocSphereBuffers() || !AllocCleared(g_visionMap, kVisionBytes) ||
-        !AllocCleared(g_visionCopy, kVisionBytes) || !AllocCleared(g_exploredMap, kVisionBytes) ||
-        !AllocCleared(g_heightCache, kHeightCells))
+    if (Fault("GameInit:visMap") || !AllocSphereBuffers() || !AllocWorkBlock(g_visionMap, kVisionBytes) ||
+        !AllocWorkBlock(g_visionCopy, kVisionBytes) || !AllocWorkBlock(g_exploredMap, kVisionBytes) ||
+        !AllocWorkBlock(g_heightCache, kHeightCells))
         return false;
     Log("alloc vis map");
     return true;
 }
 
 void FreeWorkBuffers() {
-    FreeBlock(pObjInfo);
-    FreeBlock(g_selection);
+    FreeWorkBlock(pObjInfo);
+    FreeWorkBlock(g_selection);
     FreeDrawBuffers();
-    FreeBlock(g_visionMap);
-    FreeBlock(g_visionCopy);
-    FreeBlock(g_exploredMap);
-    FreeBlock(g_heightCache);
+    FreeWorkBlock(g_visionMap);
+    FreeWorkBlock(g_visionCopy);
+    FreeWorkBlock(g_exploredMap);
+    FreeWorkBlock(g_heightCache);
 }
 
 bool CreateFonts() {
@@ -310,23 +298,6 @@ bool CreatePens() {
     return true;
 }
 
-// Step 31: the render options' start values.
-void ResetRenderOptions() {
-    g_ambientColour = 0xFF8C8C8C;
-    g_shadeMode = 2;
-    g_fillMode = 3;
-    g_texFilter = 2;
-    g_perspectiveCorrect = 1;
-    g_bShowStats = 0;
-    g_viewPercent = 100;
-    g_fogDensity = 1.0f;
-    const bool wide = g_fov == kWideFov;
-    g_fogStart = wide ? 100.0f : 80.0f;
-    g_fogEnd = wide ? 160.0f : 99.0f;
-    g_fogStart2 = 39000.0f;
-    g_fogEnd2 = 40000.0f;
-    g_editBrush.kind = 0;
-}
 
 // One viewport made, added to the device and described; false with it released.
 bool MakeViewport(IDirect3DViewport3*& vp, D3DVIEWPORT2& desc) {
@@ -505,6 +476,24 @@ void ReleaseViewports() {
 }
 
 }  // namespace
+
+// Step 31: the render options' start values.
+void ResetRenderOptions() {
+    g_ambientColour = 0xFF8C8C8C;
+    g_shadeMode = 2;
+    g_fillMode = 3;
+    g_texFilter = 2;
+    g_perspectiveCorrect = 1;
+    g_bShowStats = 0;
+    g_viewPercent = 100;
+    g_fogDensity = 1.0f;
+    const bool wide = g_fov == kWideFov;
+    g_fogStart = wide ? 100.0f : 80.0f;
+    g_fogEnd = wide ? 160.0f : 99.0f;
+    g_fogStart2 = 39000.0f;
+    g_fogEnd2 = 40000.0f;
+    g_editBrush.kind = 0;
+}
 
 void SetViewDistance() {
     const bool wide = g_fov == kWideFov;

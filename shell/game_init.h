@@ -24,6 +24,9 @@ void ResetRenderStates();
 // surface the line is kept and nothing is drawn.
 void LoadingLog(const char* text, float start);
 
+// The render options' start values (ambient light, shading, the view percent, the fog from
+// g_fov).
+void ResetRenderOptions();
 // The view distance and its squares from g_fov, the world matrix the identity.
 void SetViewDistance();
 // The view matrix of the camera, and the two projections.

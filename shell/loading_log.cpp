@@ -56,6 +56,7 @@ void DrawLines(HDC dc) {
 }  // namespace
 
 void LoadingLog(const char* text, float start) {
+    Trace("LoadingLog(%s)", text ? text : "");
     if (!g_bLoadingText) {
         ShowLoadingPicture();
         return;

@@ -1,5 +1,7 @@
 #include "ui/command_panel.h"
 
+#include "objects/game_obj.h"
+
 QUIMan uiMan;
 
 int QUIMan::Init() {
@@ -30,4 +32,8 @@ void QUIMan::Update() {
 
 void QUIMan::Rebuild() {
     Trace("QUIMan::Rebuild()");
+}
+
+void QUIMan::Refresh(QGameObj* obj, int code) {
+    Trace("QUIMan::Refresh(%d, %d)", obj ? static_cast<int>(obj->poolIndex) : -1, code);
 }

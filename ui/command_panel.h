@@ -5,6 +5,8 @@
 
 #include "host/api.h"
 
+class QGameObj;
+
 class QUIMan {
 public:
     // Loads the panel's resources; `initResult` (1).
@@ -19,6 +21,9 @@ public:
     void Update();
     // Rebuilds the buttons for the current selection and mode.
     void Rebuild();
+    // Brings the panel up to date after the object changed (the code says what changed: 16 a
+    // spell can be cast again).
+    void Refresh(QGameObj* obj, int code);
 
     int initResult = 1;
     int hitResult = 0;

@@ -3,12 +3,10 @@
 #include "objects/proc_man.h"
 
 int QBuilding::Init(QBuildingType* def, DWORD) {
-    if (QGameObj::Init(def) != 1) return 0;
-    CopyTemplates(def);
-    return 1;
+    return InitFromType(def);
 }
 
 void QBuilding::Release(int killed) {
-    QGameObj::Release(killed);
+    QPlayerGameObj::Release(killed);
     g_procMan.FreeBuilding(poolIndex);
 }

@@ -1,5 +1,6 @@
 // The drawing of the pooled kinds: each poses its node tree and draws through the game object's
-// renderer; units, buildings and statics are marked spot-lit while a light spot reaches them.
+// renderer (units and buildings through the owned object's, which adds their glow); units,
+// buildings and statics are marked spot-lit while a light spot reaches them.
 #include "units/building.h"
 #include "units/projectile.h"
 #include "units/static_obj.h"
@@ -13,26 +14,28 @@ void RenderPosed(QGameObj* obj) {
     obj->QGameObj::Render();
 }
 
-void RenderSpotLit(QGameObj* obj) {
+// The static's drawing, or the owned object's with its glow.
+template <typename Draw>
+void RenderSpotLit(QGameObj* obj, Draw draw) {
     obj->UpdatePose();
     const bool lit = obj->IsInSpotLight() == 1;
     if (lit) obj->oFlags |= OF_SPOT_LIT;
-    obj->QGameObj::Render();
+    draw();
     if (lit) obj->oFlags &= ~OF_SPOT_LIT;
 }
 
 }  // namespace
 
 void QStatic::Render() {
-    RenderSpotLit(this);
+    RenderSpotLit(this, [this] { QGameObj::Render(); });
 }
 
 void QUnit::Render() {
-    RenderSpotLit(this);
+    RenderSpotLit(this, [this] { QPlayerGameObj::Render(); });
 }
 
 void QBuilding::Render() {
-    RenderSpotLit(this);
+    RenderSpotLit(this, [this] { QPlayerGameObj::Render(); });
 }
 
 void QProjectile::Render() {

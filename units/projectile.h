@@ -22,6 +22,8 @@ public:
     DWORD prjFlags = 0;
     LONG damage = 0;
     LONG maxRange = 0;
+    LONG minRange = 0;
+    LONG price = 0;  // projectile-production points of one purchase
     float rechargeTime = 0;
     float acceleration = 0;  // 0: the projectile starts at full speed
     float reloadTime = 0;

@@ -44,6 +44,10 @@ public:
     QSound* castSound = nullptr;
     QSound* applySound = nullptr;
     DWORD carrierId = 0;  // projectile type that carries the spell to its target
+    // Added to a player object's attack pairs while it holds the spell.
+    LONG attackDamage[2] = {};
+    LONG attackRange[2] = {};
+    LONG attackVar[2] = {};
 };
 
 class QSpell : public QGameObj {
@@ -63,4 +67,5 @@ public:
     QSpellType* type = nullptr;
     DWORD splFlags = 0;
     DWORD bStart = 0;  // 1 once the caster has released the spell
+    D3DVECTOR vDest = {};  // the destination point of the cast
 };

@@ -3,17 +3,21 @@
 #include "objects/proc_man.h"
 
 int QUnit::Init(QUnitType* d, DWORD) {
-    if (QGameObj::Init(d) != 1) return 0;
-    type = d;
+    if (InitFromType(d) != 1) return 0;
     uFlags = d->uFlagsTemplate;
+    u2Flags = 0;
     groupID = 0;
-    CopyTemplates(d);
+    pSite = nullptr;
     return 1;
 }
 
 void QUnit::Release(int killed) {
-    QGameObj::Release(killed);
+    QPlayerGameObj::Release(killed);
     g_procMan.FreeUnit(poolIndex);
+}
+
+QUnitType* QUnit::UnitType() const {
+    return dynamic_cast<QUnitType*>(type);
 }
 
 int QUnit::IsCellPassable(const D3DVECTOR& p) {

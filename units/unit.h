@@ -1,7 +1,8 @@
 // Units: the unit type (archive kind 12) and the unit, made in the unit pool of g_procMan.
 //
-// These forms hold what the game object reads and calls: the unit flags and the group, the
-// cell test and the standing animation. Movement, orders and combat join them later here.
+// These forms hold what the game object and the target search read and call: the unit flags and
+// the group, the building site, the cell test and the standing animation. Movement, orders and
+// combat join them later here.
 #pragma once
 
 #include "units/player_game_obj.h"
@@ -11,11 +12,18 @@
 constexpr DWORD UF_SUBMERGED = 0x40;  // travels below the surface: stands lower by its flying height
 constexpr DWORD UF_NO_STRIKE_BACK_LOCAL = 0x160000;  // a melee victim of the local player
 constexpr DWORD UF_NO_STRIKE_BACK = 0x60000;         // a melee victim of another player
+constexpr DWORD UF_WALKING = 0x100000;               // on its way somewhere
 constexpr DWORD UF_SLOWED = 0x2000000;               // animates at half speed
+// u2Flags bits that the target search reads.
+constexpr DWORD U2_ATTACK_MOVE = 0x100000;        // searches units and buildings on its way
+constexpr DWORD U2_SEEK_BUILDINGS = 0x10000000;   // searches buildings
+constexpr DWORD U2_SEEK_UNITS = 0x20000000;       // searches units
 
 // The unit actions the game object starts.
 constexpr int ACTION_IDLE = 0;
 constexpr int ACTION_SWIM = 7;
+
+class QBuilding;
 
 class QUnitType : public QPlayerObj {
 public:
@@ -42,8 +50,12 @@ public:
     // uFlags 0x40 swims).
     void PlayIdleAnimation();
 
-    QUnitType* type = nullptr;
+    // The unit's type (the player object's definition as a unit type), or null.
+    QUnitType* UnitType() const;
+
     DWORD uFlags = 0;
+    DWORD u2Flags = 0;
     DWORD groupID = 0;  // 0 none, 1 to 9
-    D3DVECTOR vStartPos = {};  // where the unit came into play
+    D3DVECTOR vStartPos = {};      // where the unit came into play
+    QBuilding* pSite = nullptr;  // the building site the unit builds, or none
 };

@@ -1,8 +1,25 @@
 #include "units/weapon.h"
 
+#include <cstdio>
+
 #include "objects/archive.h"
 #include "objects/proc_man.h"
+#include "shell/log.h"
 #include "units/projectile.h"
+
+void QWeaponType::Release() {
+    char line[kResourceStringSize + 32];
+    std::snprintf(line, sizeof line, "Release WEAPON : %s", name ? name : "");
+    Log(line);
+    delete[] projIds;
+    projIds = nullptr;
+    nProjIds = 0;
+    Q3DObject::Release();
+}
+
+QWeaponType::~QWeaponType() {
+    delete[] projIds;
+}
 
 int QWeapon::InitFromType(QWeaponType* def) {
     if (QGameObj::Init(def) != 1) return 0;
@@ -24,6 +41,10 @@ int QWeapon::SetProjectile(DWORD id) {
 
 float QWeapon::MaxRange() const {
     return projType ? static_cast<float>(projType->maxRange) : -1.0f;
+}
+
+float QWeapon::MinRange() const {
+    return projType ? static_cast<float>(projType->minRange) : -1.0f;
 }
 
 void QWeapon::Fire(QGameObj* t) {

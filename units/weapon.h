@@ -13,7 +13,13 @@ class QWeaponType : public Q3DObject {
 public:
     static constexpr DWORD kKind = KIND_WEAPON;
 
+    // Logs "Release WEAPON : <name>", frees the projectile list, then the model type's release.
+    void Release() override;
+    ~QWeaponType() override;
+
     DWORD defaultProjectile = 0;  // id of the projectile type a new weapon is loaded with
+    DWORD* projIds = nullptr;     // the projectile types the weapon can load (new[], owned)
+    LONG nProjIds = 0;
 };
 
 class QWeapon : public QGameObj {
@@ -29,6 +35,8 @@ public:
     int SetProjectile(DWORD projTypeId);
     // The range of the loaded projectile type, -1.0 when the weapon cannot fire.
     float MaxRange() const;
+    // The minimum range of the loaded projectile type, -1.0 without one.
+    float MinRange() const;
     // Fires at the target.
     void Fire(QGameObj* target);
 

@@ -28,8 +28,31 @@ struct LightSpot {
 extern LightSpot g_lightSpots[kMaxLightSpots];
 extern int g_nLightSpots;
 
-// Empties the queue; 1. (Game initialisation calls it once, at the end of PROJ_Init.)
+// The three vertex batches the spots are laid into, one per decal texture: the light (frame 0
+// of "DASysSpotLight"), the blood pool (frame 0 of "DASysBloodPool") and the ring (frame 1 of
+// "DASysSpotLight"). Each holds 1024 pre-lit vertices, drawn as a triangle list.
+constexpr int kSpotBatchVertices = 1024;
+enum SpotBatchKind { SPOTBATCH_LIGHT = 0, SPOTBATCH_BLOOD = 1, SPOTBATCH_RING = 2, kSpotBatches = 3 };
+struct SpotBatch {
+    D3DLVERTEX* vertices;  // kSpotBatchVertices, allocated by LightSpot_Init
+    int count;
+};
+extern SpotBatch g_spotBatches[kSpotBatches];
+
+class QMesh;
+
+// Empties the queue and allocates the three batches zero-filled (freeing those of an earlier
+// call); 1, or 0 when a batch cannot be allocated. Called at the end of PROJ_Init.
 int LightSpot_Init();
 // Queues a spot; when the queue already holds kMaxLightSpots the spot is dropped.
 void LightSpot_Add(const D3DVECTOR* position, const D3DVECTOR* colour, float radius, DWORD value1,
                    DWORD value2, DWORD flags);
+// Lays every queued spot on the kept triangles of one visible batch of the terrain view: the
+// triangles near the spot, textured so that the spot's texture covers q = radius - (height
+// above the ground)^2 units around it. A batch that fills is flushed on the way.
+void LightSpot_Render(const QMesh* mesh, const WORD* indices, const WORD* triIds, int count);
+// Draws every non-empty batch with its texture in stage 0; the batches keep their vertices (the
+// callers empty them). A batch whose DA or frame is missing is not drawn.
+void LightSpot_Flush();
+// Sets the three batch counts to 0.
+void LightSpot_EmptyBatches();

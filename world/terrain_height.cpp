@@ -1,11 +1,11 @@
-// The height queries of the terrain.
+// The height queries of the terrain: the height under a point, the ground normal, a ray against
+// one map-def triangle, and the height cache.
 #include <cmath>
 #include <new>
 
 #include "objects/mesh.h"
 #include "world/terrain.h"
 
-QTerrain* g_pTerrain;
 float* g_heightCache;
 
 namespace {
@@ -32,39 +32,6 @@ int SegmentMissesTriangle2D(const D3DVECTOR& p0, const D3DVECTOR& p1, const D3DV
     for (int i = 0; i < 3; ++i)
         if (SegmentsCross2D(p0, p1, v[i], v[(i + 1) % 3])) return 0;
     return 1;
-}
-
-QTerrain::~QTerrain() {
-    FreeMapDef();
-    for (QMesh*& mesh : meshes) {
-        if (mesh) mesh->Release();
-        delete mesh;
-        mesh = nullptr;
-    }
-    for (TerrainVertex*& v : baseVerts) {
-        delete[] v;
-        v = nullptr;
-    }
-}
-
-void QTerrain::FreeMapDef() {
-    for (MapDefNode*& head : mapDef) {
-        while (head) {
-            MapDefNode* next = head->next;
-            delete head;
-            head = next;
-        }
-    }
-}
-
-int QTerrain::AddMapDefEntry(int x, int z, BYTE mesh, WORD tri) {
-    int cx = x >> 1, cz = z >> 1;
-    if (cx < 0 || cx >= kMapDefCells || cz < 0 || cz >= kMapDefCells) return 0;
-    MapDefNode** link = &mapDef[cz * kMapDefCells + cx];
-    for (; *link; link = &(*link)->next)
-        if ((*link)->entry.mesh == mesh && (*link)->entry.tri == tri) return 1;
-    *link = new (std::nothrow) MapDefNode{{mesh, tri}, nullptr};
-    return *link != nullptr;
 }
 
 int QTerrain::GetHeight(const D3DVECTOR& p, float* height, MapDefEntry* entry, int mode,
@@ -102,4 +69,54 @@ int QTerrain::GetHeight(const D3DVECTOR& p, float* height, MapDefEntry* entry, i
     *height = bestHeight;
     if (entry) *entry = *best;
     return 1;
+}
+
+int QTerrain::GetGroundPointNormal(const D3DVECTOR& point, D3DVECTOR* normal, D3DVECTOR* ground,
+                                   MapDefEntry* entry, int mode) {
+    float h;
+    if (GetHeight(point, &h, entry, mode, nullptr) != 1) return 0;
+    const D3DVECTOR& n = meshes[entry->mesh]->pFaceNormals[entry->tri];
+    *normal = {-n.x, -n.y, -n.z};
+    *ground = {point.x, h, point.z};
+    return 1;
+}
+
+const MapDefNode* QTerrain::CellList(float x, float z) const {
+    const float fx = x * 0.5f, fz = z * 0.5f;
+    if (!(fx > -1.0f && fx < kMapDefCells && fz > -1.0f && fz < kMapDefCells)) return nullptr;
+    return mapDef[static_cast<int>(fz) * kMapDefCells + static_cast<int>(fx)];
+}
+
+const MapDefNode* QTerrain::RayTriangle(const MapDefNode* node, RayHit* hit, const D3DVECTOR& o,
+                                        const D3DVECTOR& d, QMesh* const* meshTable, int mode) const {
+    hit->hit = 0;
+    if (!node) return nullptr;
+    const MapDefEntry& e = node->entry;
+    const QMesh* mesh = e.mesh < meshCount ? meshTable[e.mesh] : nullptr;
+    if (!mesh || e.tri >= mesh->nFaces || !mesh->pFaceCentres || !mesh->pFaceNormals) return node->next;
+    if ((mesh->meshFlags & kNoGround) || (mode == 1 && (mesh->meshFlags & MESH_OWN_ALPHA))) return node->next;
+    const D3DVECTOR& a = mesh->pFaceCentres[e.tri];
+    const D3DVECTOR& n = mesh->pFaceNormals[e.tri];
+    hit->normal = n;
+    hit->centre = a;
+    const float nd = n.x * d.x + n.y * d.y + n.z * d.z;
+    if (nd == 0.0f) return node->next;  // a ray along the plane meets it nowhere
+    const float t = ((n.x * a.x + n.y * a.y + n.z * a.z) - (n.x * o.x + n.y * o.y + n.z * o.z)) / nd;
+    hit->point = {o.x + t * d.x, o.y + t * d.y, o.z + t * d.z};
+    const WORD* f = &mesh->pFaces[e.tri * 3];
+    const D3DVECTOR corners[3] = {mesh->pVerts[f[0]], mesh->pVerts[f[1]], mesh->pVerts[f[2]]};
+    hit->hit = SegmentMissesTriangle2D(a, hit->point, corners);
+    return node->next;
+}
+
+void BuildHeightCache(QTerrain* terrain) {
+    if (!g_heightCache || !terrain) return;
+    for (int i = 0; i < kTerrainCells * kTerrainCells; ++i)
+        g_heightCache[i] = 0.0f;
+    for (int z = 0; z < kTerrainCells; ++z)
+        for (int x = 0; x < kTerrainCells; ++x) {
+            float h;
+            const D3DVECTOR p = {static_cast<float>(x), 0.0f, static_cast<float>(z)};
+            if (terrain->GetHeight(p, &h, nullptr, 0, nullptr) == 1) g_heightCache[z * kTerrainCells + x] = h;
+        }
 }

@@ -227,29 +227,6 @@ void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogPa
     }
 }
 
-namespace {
-
-// Where the parts of an interleaved vertex of a flexible vertex format lie (0: absent).
-struct FvfLayout {
-    DWORD diffuseAt = 0, specularAt = 0, texAt[2] = {0, 0};
-    DWORD sets = 0, stride = 0;
-
-    explicit FvfLayout(DWORD fvf) {
-        DWORD offset = (fvf & D3DFVF_XYZRHW) ? 16 : 12;
-        if (fvf & D3DFVF_NORMAL) offset += 12;
-        if (fvf & D3DFVF_RESERVED1) offset += 4;
-        if (fvf & D3DFVF_DIFFUSE) diffuseAt = offset, offset += 4;
-        if (fvf & D3DFVF_SPECULAR) specularAt = offset, offset += 4;
-        sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-        for (DWORD t = 0; t < sets; ++t) {
-            if (t < 2) texAt[t] = offset;
-            offset += 8;
-        }
-        stride = offset;
-    }
-};
-
-}  // namespace
 
 VertexStreams StreamsOfFvf(DWORD fvf, const void* vertices, DWORD* strideOut) {
     const BYTE* base = static_cast<const BYTE*>(vertices);

@@ -593,3 +593,68 @@ TEST(D3DDraw, TexturesCountOnTheirSurfaceAndTheDeviceHoldsTheBoundOne) {
     t2->Release();
     EXPECT_EQ(other->Release(), 0u);
 }
+
+TEST(D3DDraw, TheRecorderKeepsCopiesOfTheVerticesIndicesAndMatrices) {
+    Device d(4, 4);
+    D3DRecorder rec;
+    ASSERT_EQ(d.dev->BeginScene(), D3D_OK);
+    D3DMATRIX m = Identity();
+    m._41 = 0.25f;
+    m._43 = 7.0f;
+    ASSERT_EQ(d.dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &m), D3D_OK);
+    m._41 = 0;
+    ASSERT_EQ(d.dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &m), D3D_OK);
+    D3DLVERTEX line[2] = {{0.0f, 0.5f, 0.1f, 0, 0xFF00FF00u, 0x11u, 0.5f, 0.25f},
+                          {0.5f, 0.75f, 0.1f, 0, 0xFF0000FFu, 0x22u, 1, 2}};
+    WORD indices[2] = {1, 0};
+    ASSERT_EQ(d.dev->DrawIndexedPrimitive(D3DPT_LINELIST, D3DFVF_LVERTEX, line, 2, indices, 2, 0), D3D_OK);
+    // Strided input is gathered into the format's layout.
+    const float pos[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}};
+    const D3DCOLOR colours[3] = {1, 2, 3};
+    const float uv[3][2] = {{0.5f, 1}, {2, 3}, {4, 5}};
+    D3DDRAWPRIMITIVESTRIDEDDATA s{};
+    s.position = {const_cast<float*>(&pos[0][0]), 12};
+    s.diffuse = {const_cast<D3DCOLOR*>(colours), 4};
+    s.specular = {const_cast<D3DCOLOR*>(colours), 4};
+    s.textureCoords[0] = {const_cast<float*>(&uv[0][0]), 8};
+    ASSERT_EQ(d.dev->DrawPrimitiveStrided(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, &s, 3, 0), D3D_OK);
+    // The screen layout 0x1C4.
+    D3DTLVERTEX screen[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                             {4, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 1, 0},
+                             {0, 4, 0.5f, 1, 0xFF123456u, 0, 0, 1}};
+    ASSERT_EQ(d.dev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, screen, 3, 0), D3D_OK);
+    ASSERT_EQ(d.dev->EndScene(), D3D_OK);
+
+    std::vector<D3DMATRIX> matrices;
+    for (const D3DCallRecord& c : rec.Calls())
+        if (c.call == D3DCall::SetTransform) matrices.push_back(c.matrix);
+    ASSERT_EQ(matrices.size(), 2u);
+    EXPECT_EQ(matrices[0]._41, 0.25f);
+    EXPECT_EQ(matrices[0]._43, 7.0f);
+    EXPECT_EQ(matrices[1]._41, 0.0f);
+    EXPECT_EQ(matrices[1]._11, 1.0f);
+
+    ASSERT_EQ(rec.Draws().size(), 3u);
+    const D3DDrawRecord& l = rec.Draws()[0];
+    ASSERT_EQ(l.vertices.size(), 2 * sizeof(D3DLVERTEX));
+    EXPECT_EQ(l.Vertex<D3DLVERTEX>(1).x, 0.5f);
+    EXPECT_EQ(l.Vertex<D3DLVERTEX>(1).color, 0xFF0000FFu);
+    EXPECT_EQ(l.Vertex<D3DLVERTEX>(0).tv, 0.25f);
+    EXPECT_EQ(l.indices, (std::vector<WORD>{1, 0}));
+    const D3DDrawRecord& st = rec.Draws()[1];
+    ASSERT_EQ(st.vertices.size(), 3 * sizeof(D3DLVERTEX));
+    EXPECT_TRUE(st.indices.empty());
+    for (int i = 0; i < 3; ++i) {
+        const D3DLVERTEX v = st.Vertex<D3DLVERTEX>(i);
+        EXPECT_EQ(v.x, pos[i][0]);
+        EXPECT_EQ(v.y, pos[i][1]);
+        EXPECT_EQ(v.color, colours[i]);
+        EXPECT_EQ(v.specular, colours[i]);
+        EXPECT_EQ(v.tu, uv[i][0]);
+        EXPECT_EQ(v.tv, uv[i][1]);
+    }
+    const D3DDrawRecord& sc = rec.Draws()[2];
+    EXPECT_EQ(sc.fvf, 0x1C4u);
+    EXPECT_EQ(sc.Vertex<D3DTLVERTEX>(2).color, 0xFF123456u);
+    EXPECT_EQ(sc.Vertex<D3DTLVERTEX>(1).sx, 4.0f);
+}

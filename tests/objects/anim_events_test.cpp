@@ -2,6 +2,7 @@
 // the cast of a spell held in dock 1 in each of its forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "host/testkit/testkit.h"
@@ -98,6 +99,7 @@ TEST_F(Events, AMeleeHitDamagesTheTargetWhichStrikesBack) {
         victim->uFlags = 0;
         victim->poFlags = 0;
         victim->target = nullptr;
+        victim->dtt = -1.0f;
         victim->SetInView();
         caster->iPlayer = 1;
         c.setUp();
@@ -107,15 +109,28 @@ TEST_F(Events, AMeleeHitDamagesTheTargetWhichStrikesBack) {
         caster->HandleAnimEvents(&melee.key);
         EXPECT_EQ(victim->hitpoints, c.hit ? before - 40 : before);
         EXPECT_EQ(g_procMan.particleSystems.count, bursts + (c.burst ? 1 : 0));
-        V attack;
-        if (c.strikesBack) attack.push_back("Attack(" + Index(victim) + ", " + Index(caster) + ", 0, 1)");
-        EXPECT_EQ(TraceOf({"Attack"}), attack);
+        // Striking back attacks the caster: the attacking flag, the target and its distance.
+        EXPECT_EQ(victim->dtt != -1.0f, c.strikesBack);
+        if (c.strikesBack) {
+            EXPECT_EQ(victim->target, caster);
+            EXPECT_NE(victim->poFlags & PO_ATTACKING, 0u);
+        }
     }
-    // The burst: kind 1 within half a unit of the victim's centre, the victim's radius as its size.
+    // The burst: kind 1 within half a unit of the victim's centre, the victim's radius as its size,
+    // listed under kind 1 after the earlier ones.
     const QParticleSystem* p = InUse(g_procMan.particleSystems).back();
     EXPECT_EQ(p->kind, 1u);
     EXPECT_NEAR(p->origin.x, victim->vCentre.x, 0.5f);
     EXPECT_NEAR(p->origin.y, victim->vCentre.y, 0.5f);
+    EXPECT_NEAR(p->origin.z, victim->vCentre.z, 0.5f);
+    EXPECT_EQ(p->count, 20u);
+    ASSERT_EQ(g_particleCounts[1], g_procMan.particleSystems.count);
+    EXPECT_EQ(g_particleLists[1][g_particleCounts[1] - 1], p->poolIndex);
+    EXPECT_EQ(p->listSlot, static_cast<DWORD>(g_particleCounts[1] - 1));
+    // The scatter of the start points is the victim's radius times the table's quarter unit.
+    const float r = victim->def->radius;
+    for (DWORD i = 0; i < p->count; ++i)
+        EXPECT_LE(std::fabs(p->start[i].x - p->origin.x), 0.25f * r + 1e-5f);
     // Only units strike: a building's event does nothing.
     QGameObj* hall = w.Building(kWalkerBuildingId, 20, 20, 1);
     hall->target = victim;
@@ -246,6 +261,8 @@ TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
 
 TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
     caster->target = victim;
+    victim->target = victim->attacker = caster;
+    victim->poFlags |= PO_ATTACKING | PO_CASTING;
     caster->oFlags |= OF_CONTROLLER;
     CastWith(SPL_RELOCATE);
     EXPECT_EQ(victim->vPos.x, 40.0f);
@@ -256,8 +273,11 @@ TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
     EXPECT_EQ(caster->oFlags & OF_CONTROLLER, 0u);
     EXPECT_EQ(g_procMan.emitters.count, 2);
     EXPECT_EQ(g_procMan.particleSystems.count, 20);
-    EXPECT_EQ(TraceOf({"Stop", "Apply"}),
-              (V{"Stop(" + Index(victim) + ")", "Apply(" + Index(spell) + ", 0)"}));
+    // The moved unit gave up what it did.
+    EXPECT_EQ(victim->target, nullptr);
+    EXPECT_EQ(victim->attacker, nullptr);
+    EXPECT_EQ(victim->poFlags & (PO_ATTACKING | PO_CASTING), 0u);
+    EXPECT_EQ(TraceOf({"Apply"}), V{"Apply(" + Index(spell) + ", 0)"});
     EXPECT_EQ(spell->inUse, 0u);
 }
 

@@ -108,7 +108,7 @@ struct Records : ::testing::Test {
 
 TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
     const std::string b = Raw(u);
-    ASSERT_EQ(b.size(), kRecordSize);
+    ASSERT_EQ(b.size(), kRecordSize + kPlayerGameObjRawSize);  // a unit's own part follows
     EXPECT_EQ(b.substr(0, 6), "Walker");
     EXPECT_EQ(GetU32(reinterpret_cast<const BYTE*>(b.data() + kAt)), u->oFlags);
     EXPECT_EQ(static_cast<BYTE>(b[kAt + 4]), 1);  // iPlayer
@@ -122,6 +122,7 @@ TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
     EXPECT_EQ(HandleAt(b, kSpellsAt).kind, 0u);
     // The weapon names its carrier and its dock.
     const std::string g = Raw(gun);
+    EXPECT_EQ(g.size(), kRecordSize);
     EXPECT_EQ(HandleAt(g, kOwnerAt).index, u->poolIndex);
     EXPECT_EQ(HandleAt(g, kOwnerAt).kind, KIND_UNIT);
     EXPECT_EQ(GetU32(reinterpret_cast<const BYTE*>(g.data() + kDockAt)), 1u);
@@ -176,6 +177,7 @@ TEST_F(Records, ReadingChangesTheFieldsItRestoresOnPurpose) {
 
 TEST_F(Records, ADockedObjectIsAttachedShownAndUpdatedOnce) {
     const std::string g = Raw(gun);
+    EXPECT_EQ(g.size(), kRecordSize);
     u->Undock(1, 0);
     gun->ClearInView();
     gun->recentDamageTime = 0;

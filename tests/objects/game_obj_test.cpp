@@ -38,7 +38,7 @@ TEST(GameObj, InitLoadsTheChromeEffectOnceAndFailsWithoutIt) {
 
     // Without "DASysChrome" every create fails and its slot stays free.
     KdfWriter bare;
-    bare.Add(kUnitId, KIND_UNIT, "Lone", "", ModelRecord({}, ""));
+    AddType(bare, kUnitId, KIND_UNIT, "Lone", ModelRecord({}, ""));
     bare.Add(kWeaponId, KIND_WEAPON, "LoneGun", "", ModelRecord({}, ""));
     PoolWorld w(bare);
     ASSERT_TRUE(w.ok);

@@ -88,35 +88,39 @@ ByteWriter ModelRecord(const ModelTypeFields& t, const std::string& model, DWORD
     return w;
 }
 
+void AddType(KdfWriter& w, LONG id, DWORD kind, const std::string& name, ByteWriter record) {
+    WriteDefaultKindPart(record, kind);
+    w.Add(id, kind, name, "", record);
+}
+
 KdfWriter GameObjWorld::Archive() {
     KdfWriter w = PoolWorld::Archive();
     const std::string walker = WriteOx(Walker());
-    w.Add(kWalkerId, KIND_UNIT, "Walker", "", ModelRecord(WalkerFields(), walker));
-    w.Add(kTreeId, KIND_UNIT, "Tree", "", ModelRecord(ModelTypeFields{}, WriteOx(Tree())));
-    w.Add(kDockWeaponId, KIND_WEAPON, "Gun", "", ModelRecord(ModelTypeFields{}, walker));
-    w.Add(kRoundId, KIND_PROJECTILE, "Round", "", ModelRecord(ModelTypeFields{}, ""));
-    w.Add(kForbiddenRoundId, KIND_PROJECTILE, "Forbidden", "", ModelRecord(ModelTypeFields{}, "", 0));
-    w.Add(kDockTIId, KIND_TI, "Gadget", "", ModelRecord(ModelTypeFields{}, ""));
+    AddType(w, kWalkerId, KIND_UNIT, "Walker", ModelRecord(WalkerFields(), walker));
+    AddType(w, kTreeId, KIND_UNIT, "Tree", ModelRecord(ModelTypeFields{}, WriteOx(Tree())));
+    AddType(w, kDockWeaponId, KIND_WEAPON, "Gun", ModelRecord(ModelTypeFields{}, walker));
+    AddType(w, kRoundId, KIND_PROJECTILE, "Round", ModelRecord(ModelTypeFields{}, ""));
+    AddType(w, kForbiddenRoundId, KIND_PROJECTILE, "Forbidden", ModelRecord(ModelTypeFields{}, "", 0));
+    AddType(w, kDockTIId, KIND_TI, "Gadget", ModelRecord(ModelTypeFields{}, ""));
     w.Add(kStepSoundId, KIND_SOUND, "SNDStep", "", ByteWriter().U32(7));
-    w.Add(kUnlimitedId, KIND_UNIT, "Unlimited", "",
-          ModelRecord(WalkerFields(), walker, kEveryPlayer | MENU_UNLIMITED));
+    AddType(w, kUnlimitedId, KIND_UNIT, "Unlimited", ModelRecord(WalkerFields(), walker, kEveryPlayer | MENU_UNLIMITED));
     ModelTypeFields hall = WalkerFields();
     hall.events.clear();
-    w.Add(kWalkerBuildingId, KIND_BUILDING, "Hall", "", ModelRecord(hall, walker));
+    AddType(w, kWalkerBuildingId, KIND_BUILDING, "Hall", ModelRecord(hall, walker));
     ModelTypeFields flyer = WalkerFields();
     flyer.flags = OF_FLYING_TYPE;
     flyer.flyHeight = 3.0f;
-    w.Add(kFlyerId, KIND_UNIT, "Flyer", "", ModelRecord(flyer, walker));
+    AddType(w, kFlyerId, KIND_UNIT, "Flyer", ModelRecord(flyer, walker));
     ModelTypeFields box;
     box.radius = 3.0f;
     box.halfExtents[0] = 2.0f;
     box.halfExtents[1] = box.halfExtents[2] = 0.5f;
-    w.Add(kLongBoxId, KIND_BUILDING, "LongBox", "", ModelRecord(box, ""));
+    AddType(w, kLongBoxId, KIND_BUILDING, "LongBox", ModelRecord(box, ""));
     ModelTypeFields fighter = WalkerFields();
     fighter.events = {{}, {{1, 2, 0}, {2, 4, 0}, {3, 2, 0}}};  // melee, fire dock 0, melee
-    w.Add(kFighterId, KIND_UNIT, "Fighter", "", ModelRecord(fighter, walker));
-    w.Add(kOtherSpellId, KIND_SPELL, "OtherSpell", "", ModelRecord(ModelTypeFields{}, ""));
-    w.Add(kNobodysUnitId, KIND_UNIT, "Beast", "", ModelRecord(WalkerFields(), walker, kEveryPlayer | 0x10));
+    AddType(w, kFighterId, KIND_UNIT, "Fighter", ModelRecord(fighter, walker));
+    AddType(w, kOtherSpellId, KIND_SPELL, "OtherSpell", ModelRecord(ModelTypeFields{}, ""));
+    AddType(w, kNobodysUnitId, KIND_UNIT, "Beast", ModelRecord(WalkerFields(), walker, kEveryPlayer | 0x10));
     return w;
 }
 
@@ -126,10 +130,10 @@ namespace {
 void AddGround(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y, D3DCOLOR colour) {
     const int index = AddFlatSquare(t, flags, x0, z0, x1, z1, y);
     if (index < 0) return;
-    t.baseVerts[index] = new TerrainVertex[4]();
-    t.baseVertCount[index] = 4;
+    t.baseVerts[index].verts = new TerrainVertex[4]();
+    t.baseVerts[index].count = 4;
     for (int i = 0; i < 4; ++i)
-        t.baseVerts[index][i].diffuse = colour;
+        t.baseVerts[index].verts[i].diffuse = colour;
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ public:
 // ("" for none).
 constexpr DWORD kEveryPlayer = 0x1Fu << MENU_PLAYER_SHIFT;
 ByteWriter ModelRecord(const ModelTypeFields& t, const std::string& model, DWORD menuFlags = kEveryPlayer);
+// Adds the record under the id with what its kind carries after the model part (an empty
+// player-object part for unit and building types).
+void AddType(KdfWriter& w, LONG id, DWORD kind, const std::string& name, ByteWriter record);
 
 // The lines of the trace that begin with one of the prefixes.
 std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes);

@@ -279,5 +279,19 @@ TEST_F(ModelTypes, CountOwnedReadsTheDefinitionsCounterOfThePlayer) {
     EXPECT_EQ(t->CountOwned(2), 7);
     EXPECT_EQ(t->CountOwned(3), 0xFFFF);  // zero-extended
     EXPECT_EQ(t->CountOwned(-1), 0);
+    // A number beyond the five players reads and writes no other counter of the record.
+    table[1 * kObjInfoCounters + 5] = 9;
+    EXPECT_EQ(t->CountOwned(5), 0);
+    t->SetOwnedCount(5, 1);
+    t->AddOwned(41, 1);
+    EXPECT_EQ(table[1 * kObjInfoCounters + 5], 9);
+    EXPECT_EQ(table[1 * kObjInfoCounters + 41], 0);
+    // Setting and adding stay within the counter's 16 bits.
+    t->SetOwnedCount(2, 70000);
+    EXPECT_EQ(t->CountOwned(2), 0xFFFF);
+    t->AddOwned(2, -70000);
+    EXPECT_EQ(t->CountOwned(2), 0);
+    t->AddOwned(2, 12);
+    EXPECT_EQ(t->CountOwned(2), 12);
     pObjInfo = nullptr;
 }

@@ -36,6 +36,7 @@ KdfWriter Archive() {
     ByteWriter bare;
     WriteMenuPart(bare, MenuFields());
     WriteModelTypePart(bare, RenderFields(), "");
+    WriteDefaultKindPart(bare, KIND_UNIT);
     a.Add(kBareUnitId, KIND_UNIT, "Bare", "", bare);
     AddModelType(a, kTriangleId, KIND_STATIC, OneFrameModel({FacingTriangle("FACE")}));
     return a;

@@ -274,7 +274,7 @@ TEST(Placement, TheShadeIsTheAverageOfTheTrianglesVertexColours) {
     EXPECT_EQ(u->shade, 0xFF000000u);
     SetShadeFromTerrain({0, 0}, u);
     EXPECT_EQ(u->shade, 0xFF306090u);
-    TerrainVertex* v = w.terrain.baseVerts[0];  // triangle 0 is vertices 0, 1, 2
+    TerrainVertex* v = w.terrain.baseVerts[0].verts;  // triangle 0 is vertices 0, 1, 2
     v[0].diffuse = 0x00FF0001;
     v[1].diffuse = 0x80000002;
     v[2].diffuse = 0x00010004;

@@ -23,7 +23,8 @@
 namespace {
 
 // A model type without a model: its radius, half extents (2, 1, 2) for an occupancy radius of 3,
-// and for a static or an explosion type its own fields after the model (all 0).
+// and what its kind carries after the model (a static type's own fields, an empty player-object
+// part for units and buildings).
 ByteWriter ModelRecord(DWORD kind, float radius) {
     ByteWriter w;
     WriteMenuPart(w, MenuFields());
@@ -32,8 +33,7 @@ ByteWriter ModelRecord(DWORD kind, float radius) {
     t.halfExtents[0] = t.halfExtents[2] = 2.0f;
     t.halfExtents[1] = 1.0f;
     WriteModelTypePart(w, t, "");
-    if (kind == KIND_STATIC) w.U32(0).Str("").Str("").Str("");
-    if (kind == KIND_EXPLOSION) WriteExplosionPart(w, ExplosionFields());
+    WriteDefaultKindPart(w, kind);
     return w;
 }
 
@@ -80,6 +80,7 @@ PoolWorld::PoolWorld(const KdfWriter& archive) {
 }
 
 PoolWorld::~PoolWorld() {
+    ParticleSystemsClear();  // no burst stays listed once the pools go
     g_procMan.Release();
     g_kdf.Reset();
 }

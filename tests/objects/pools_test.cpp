@@ -39,6 +39,21 @@ std::vector<int> Active(const QPool<T, N>& pool) {
     return std::vector<int>(pool.active, pool.active + pool.count);
 }
 
+// Each kind's count against the bursts of that kind in use: empty when they agree.
+std::string ParticleKindProblems() {
+    const auto& pool = g_procMan.particleSystems;
+    LONG inUse[kParticleKinds] = {};
+    for (int i = 0; i < kParticlePool; ++i)
+        if (pool.objects[i].inUse && pool.objects[i].kind < static_cast<DWORD>(kParticleKinds))
+            inUse[pool.objects[i].kind] += 1;
+    std::string out;
+    for (int k = 0; k < kParticleKinds; ++k)
+        if (inUse[k] != g_particleCounts[k])
+            out += "kind " + std::to_string(k) + ": " + std::to_string(g_particleCounts[k]) + " listed, " +
+                   std::to_string(inUse[k]) + " in use; ";
+    return out;
+}
+
 V TracesOf(const char* prefix) {
     V out;
     for (const std::string& line : host::TraceLines())
@@ -424,6 +439,8 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                     break;
                 case 8: {
                     ParticleSpawn ps;
+                    ps.kind = static_cast<DWORD>(1 + pick(52));
+                    if (ps.kind == 6 || ps.kind == 26) ps.kind += 1;  // the kinds without a rule
                     g_procMan.CreateParticleSystem(&ps);
                     break;
                 }
@@ -471,7 +488,13 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
                 g_procMan.FreeWeapon(any(g_procMan.weapons));
                 g_procMan.FreeTI(any(g_procMan.tis));
                 g_procMan.FreeExplosion(any(g_procMan.explosions));
-                g_procMan.FreeParticleSystem(any(g_procMan.particleSystems));
+                // A burst leaves through ParticleRemove, which keeps its kind's list; a free
+                // index may still be freed.
+                auto& bursts = g_procMan.particleSystems;
+                if (bursts.count)
+                    ParticleRemove(&bursts.objects[any(bursts)]);
+                else
+                    g_procMan.FreeParticleSystem(static_cast<DWORD>(pick(600)));
                 g_procMan.FreeEmitter(any(g_procMan.emitters));
                 g_procMan.FreeDebris(any(g_procMan.debris));
                 g_procMan.FreeDA(any(g_procMan.daObjs));
@@ -479,6 +502,7 @@ TEST(Pools, RandomCreatesAndFreesKeepEveryPoolConsistent) {
         }
         std::string problems = CheckPools(g_procMan);
         ASSERT_EQ(problems, "") << "after step " << step;
+        ASSERT_EQ(ParticleKindProblems(), "") << "after step " << step;
         mostSpells = std::max(mostSpells, g_procMan.spells.count);
         mostDAs = std::max(mostDAs, g_procMan.daObjs.count);
     }

@@ -91,7 +91,7 @@ void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
     menu.flags = 0x1Fu << MENU_PLAYER_SHIFT;
     WriteMenuPart(w, menu);
     WriteModelTypePart(w, fields, WriteOx(model));
-    if (kind == KIND_STATIC) w.U32(0).Str("").Str("").Str("");
+    WriteDefaultKindPart(w, kind);
     archive.Add(id, kind, "Type" + std::to_string(id), "", w);
 }
 

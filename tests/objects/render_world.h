@@ -33,7 +33,8 @@ OxMesh FacingTriangle(const std::string& name, float alpha = 0);
 // The numbers of the tests' model types: radius 1, centre height 1, half extents (1, 1, 1), 100
 // hit points, armour 50.
 ModelTypeFields RenderFields();
-// Adds a model type of the kind (6 to 14) under the id; a static type gets its own fields too.
+// Adds a model type of the kind (6 to 14) under the id, with what the kind carries after the
+// model (a static type's own fields, a unit or building type's empty player-object part).
 void AddModelType(KdfWriter& archive, LONG id, DWORD kind, const OxModel& model,
                   const ModelTypeFields& fields = RenderFields());
 

@@ -20,6 +20,9 @@ struct DisplayOptions {
     DWORD height = 480;
     DWORD bpp = 16;
     bool hardware = true;  // a flip chain in video memory; else the emulation device's surface
+    // A mode the standard machine lacks is added to its driver first (a small one keeps the
+    // presentation of thousands of frames cheap).
+    bool addMode = false;
 };
 
 class GameDisplay {
@@ -27,6 +30,8 @@ public:
     explicit GameDisplay(host::testkit::Harness& h, const FixtureOptions& fixture = {},
                          const DisplayOptions& options = {})
         : h_(h) {
+        if (options.addMode)
+            host::machine::Display().drivers.at(0).modes.push_back({options.width, options.height, options.bpp});
         install_ = InstallFixture(h, fixture);
         EXPECT_FALSE(install_.empty());
         g_sysInfo.Reset();

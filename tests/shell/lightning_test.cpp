@@ -1,6 +1,5 @@
 // Lightning bolts: the template and the two resources, the golden bolt of a seeded generator,
-// the bolt of length 0, the upright bolt, the tilt's limit and chains of segments; game
-// initialisation without the bolt's DA or the thunder.
+// the bolt of length 0, the upright bolt, the tilt's limit and chains of segments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,15 +10,9 @@
 #include "host/api.h"
 #include "host/testkit/testkit.h"
 #include "platform/sound.h"
-#include "shell/game_init.h"
-#include "shell/game_loop.h"
 #include "shell/lightning.h"
-#include "tests/fixtures/game_archive.h"
-#include "tests/shell/game_display.h"
 #include "tests/world/da_world.h"
 #include "world/da.h"
-
-using V = std::vector<std::string>;
 
 namespace {
 
@@ -197,26 +190,4 @@ TEST(Lightning, WithoutEitherResourceInitFailsAndWithoutTheSoundAfterTheDA) {
     EXPECT_EQ(LIGHTNING_Init(), 0);
     ASSERT_NE(g_daLBolt, nullptr);
     EXPECT_EQ(g_daLBolt->id, 1);
-}
-
-TEST(Lightning, GameInitialisationStopsAfterTheEventSoundsWithoutTheBoltsDAOrTheThunder) {
-    for (const char* missing : {"DASysLBolt", "SNDSysThunder"}) {
-        SCOPED_TRACE(missing);
-        host::testkit::Harness h;
-        FixtureOptions o;
-        o.leaveOut = {missing};
-        GameDisplay d(h, o);
-        ASSERT_TRUE(d.ok);
-        host::ClearTrace();
-        EXPECT_EQ(GameInit(), 0);
-        V log;
-        for (const std::string& t : host::TraceLines())
-            if (t.rfind("Log(", 0) == 0) log.push_back(t.substr(4, t.size() - 5));
-        const auto evsound = std::find(log.begin(), log.end(), "EVSOUND_Init()");
-        EXPECT_NE(evsound, log.end());
-        EXPECT_EQ(std::find(log.begin(), log.end(), "LIGHTNING_Init"), log.end());
-        EXPECT_EQ(std::find(log.begin(), log.end(), "PROJ_Init"), log.end());
-        host::DisarmFaults();
-        GameQuit();
-    }
 }

@@ -1,6 +1,8 @@
 // The game as a program: started headless, it writes its log and ends through its quit path.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +33,7 @@ pid_t Start(Harness& h, const char* frames, const char* screenshot = nullptr) {
             ::setenv("MURROX_FRAMES", frames, 1);
         else
             ::unsetenv("MURROX_FRAMES");
+        if (screenshot) ::setenv("MURROX_SCREENSHOT", screenshot, 1);
         if (screenshot)
             ::setenv("MURROX_SCREENSHOT", screenshot, 1);
         else
@@ -115,4 +118,38 @@ TEST(Program, AScreenshotThatCannotBeWrittenIsAWarningNotAFailure) {
         EXPECT_EQ(errors.find(warning) != std::string::npos, !c.written) << c.path << ": " << errors;
         EXPECT_EQ(errors.find(warning) == errors.rfind(warning), true) << "warned once: " << errors;
     }
+}
+
+TEST(Program, WithoutFramesTheScreenshotIsTheLastLoadingPicture) {
+    Harness h;
+    EXPECT_EQ(WaitStatus(Start(h, "0", "title.png")), 0);
+    int w = 0, hh = 0, n = 0;
+    unsigned char* png = stbi_load(h.Path("title.png").c_str(), &w, &hh, &n, 3);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(hh, 480);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = png + (y * w + x) * 3;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    // The orange of the 5-6-5 surface, widened: (255, 130, 0), over black shadows.
+    constexpr int kOrange = 0xFF8200;
+    int orange = 0, lowest = hh, highest = 0, left = w;
+    for (int y = 0; y + 1 < hh; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            if (at(x, y) != kOrange) continue;
+            ++orange;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+            left = std::min(left, x);
+            const int below = at(x + 1, y + 1);
+            EXPECT_TRUE(below == 0 || below == kOrange) << x << "," << y;
+        }
+    EXPECT_GT(orange, 100);
+    EXPECT_GE(lowest, 95);
+    EXPECT_LE(highest, 95 + 11 * 10);  // ten lines of 11 rows
+    EXPECT_GE(left, 2);
+    // The title picture covers the rest of the screen.
+    EXPECT_NE(at(600, 400), 0);
+    stbi_image_free(png);
 }

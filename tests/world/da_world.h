@@ -14,10 +14,11 @@
 #include "tools/writers/kdf_writer.h"
 
 struct DAWorld {
-    d3dtest::Device device{4, 4};  // the harness comes with it
+    d3dtest::Device device;  // the harness comes with it
     TextureDevice textures;
 
-    DAWorld() {
+    // The device's target is width x height (4 x 4 unless given).
+    explicit DAWorld(int width = 4, int height = 4) : device(width, height) {
         g_pD3D = device.d3d;
         g_pD3DDevice = device.dev;
     }

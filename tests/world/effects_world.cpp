@@ -61,7 +61,7 @@ DASource Frames(int count, Rgb c) {
     return da;
 }
 
-ByteWriter Target(float radius) {
+ByteWriter Target(DWORD kind, float radius) {
     ByteWriter w;
     MenuFields m;
     m.flags = 0x1Fu << MENU_PLAYER_SHIFT;
@@ -71,10 +71,11 @@ ByteWriter Target(float radius) {
     t.hitPoints = 1000;
     t.halfExtents[0] = t.halfExtents[1] = t.halfExtents[2] = radius;
     WriteModelTypePart(w, t, "");
+    WriteDefaultKindPart(w, kind);
     return w;
 }
 
-ByteWriter Wreck() {
+ByteWriter Wreck(DWORD kind) {
     OxModel m;
     OxFrame hull;
     hull.name = "Hull";
@@ -98,6 +99,7 @@ ByteWriter Wreck() {
     t.hitPoints = 100;
     t.halfExtents[0] = t.halfExtents[1] = t.halfExtents[2] = 1.0f;
     WriteModelTypePart(w, t, WriteOx(m));
+    WriteDefaultKindPart(w, kind);
     return w;
 }
 
@@ -132,10 +134,10 @@ KdfWriter EffectsWorld::Archive(const std::vector<std::string>& leaveOut) {
     add(kThunder, KIND_SOUND, "SNDSysThunder", Tone());
     add(kFF, KIND_DA, "DASysFF", DARecord(Frames(2, {200, 200, 250})));
     add(kSkull, KIND_DA, "DASysIODSkull", DARecord(Frames(1, {250, 250, 250})));
-    add(kUnit, KIND_UNIT, "Target", Target(0.5f));
-    add(kBuilding, KIND_BUILDING, "Tower", Target(1.0f));
-    add(kWreckUnit, KIND_UNIT, "WreckUnit", Wreck());
-    add(kWreckBuilding, KIND_BUILDING, "WreckHall", Wreck());
+    add(kUnit, KIND_UNIT, "Target", Target(KIND_UNIT, 0.5f));
+    add(kBuilding, KIND_BUILDING, "Tower", Target(KIND_BUILDING, 1.0f));
+    add(kWreckUnit, KIND_UNIT, "WreckUnit", Wreck(KIND_UNIT));
+    add(kWreckBuilding, KIND_BUILDING, "WreckHall", Wreck(KIND_BUILDING));
     add(kExplosionType, KIND_EXPLOSION, "XPBang", ExplosionRecord(DefaultExplosion()));
     return w;
 }

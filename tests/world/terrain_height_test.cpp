@@ -129,3 +129,55 @@ TEST(DAMirror, OverWaterTheSquareIsDrawnAgainMirroredInGrey) {
     EXPECT_EQ(rec.Draws()[1].type, D3DPT_TRIANGLEFAN);
     EXPECT_EQ(rec.Draws()[1].vertexCount, 4u);
 }
+
+TEST(TerrainHeight, EdgesOfTheGridTiesAndTheFarthestHeights) {
+    Harness h;
+    QTerrain t;
+    g_pTerrain = &t;
+    AddSquare(t, 0, 508, 0, 512, 4, 3.0f);  // 0: at the far edge of x
+    AddSquare(t, 0, 0, 10, 2, 12, 1.0f);    // 1: moved to x -2..0 below
+    QMesh* moved = t.meshes[1];
+    for (DWORD i = 0; i < moved->nVerts; ++i)
+        moved->pVerts[i].x -= 2.0f;
+    ASSERT_EQ(moved->ComputeFaceCentres(), 1);
+    AddSquare(t, 0, 0, 20, 2, 22, 1.0f);       // 2: x 0..2
+    AddSquare(t, MESH_SKY, 100, 100, 102, 102, 50.0f);       // 3
+    AddSquare(t, MESH_FOGLAYER, 100, 100, 102, 102, 40.0f);  // 4
+    AddSquare(t, 0, 200, 200, 202, 202, 6.0f);  // 5 and 6: equal heights
+    AddSquare(t, 0, 200, 200, 202, 202, 6.0f);
+    AddSquare(t, 0, 300, 300, 302, 302, -9000.0f);  // 7: 10,000 below 1000
+    AddSquare(t, 0, 310, 310, 312, 312, -8999.0f);  // 8
+    struct Case {
+        float x, z;
+        int found;
+        float height;
+        int mesh;
+        int skippedMesh, skippedTri;  // -1: nothing passed over
+    } cases[] = {
+        {511.9f, 1.0f, 1, 3.0f, 0, -1, -1},  // cell 255
+        {512.0f, 1.0f, 0, 0, 0, -1, -1},
+        {-1.5f, 11.0f, 1, 1.0f, 1, -1, -1},  // cell 0, and the moved square holds the point
+        {-1.5f, 21.0f, 0, 0, 0, -1, -1},     // cell 0, but no triangle holds it
+        {101.0f, 101.0f, 0, 0, 0, 4, 1},     // sky and fog only: the last of them passed over
+        {201.0f, 201.5f, 1, 6.0f, 5, -1, -1},  // the first of two equal heights
+        {301.0f, 301.0f, 0, 0, 0, -1, -1},
+        {311.0f, 311.0f, 1, -8999.0f, 8, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.z);
+        float height = -99;
+        MapDefEntry hit{99, 99}, skipped{99, 99};
+        EXPECT_EQ(t.GetHeight({c.x, 0, c.z}, &height, &hit, 0, &skipped), c.found);
+        EXPECT_EQ(skipped.mesh, c.skippedMesh < 0 ? 99 : c.skippedMesh);
+        EXPECT_EQ(skipped.tri, c.skippedTri < 0 ? 99 : c.skippedTri);
+        if (!c.found) {
+            EXPECT_EQ(height, -99.0f);  // the outputs stay as they were
+            EXPECT_EQ(hit.mesh, 99);
+            EXPECT_EQ(hit.tri, 99);
+            continue;
+        }
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(hit.mesh, c.mesh);
+    }
+    g_pTerrain = nullptr;
+}

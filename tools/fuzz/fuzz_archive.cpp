@@ -1,7 +1,8 @@
 // The fuzzing target of the archive: every input is an index file and a data file, opened and
 // read through every query and request the game makes of an archive, with the model types of
-// static records and their object files, DA effects, sounds (played once loaded), and the
-// interface resources and the game information, whose bitmaps and cursors are then drawn.
+// static records and their object files, DA effects, sounds (played once loaded), the interface
+// resources and the game information, whose bitmaps and cursors are then drawn, and unit and
+// building types with their docks and their clone and build lists.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,8 +21,11 @@ namespace {
 std::string g_base;
 
 void RemoveFiles() {
+    const std::string dir = g_base.substr(0, g_base.rfind('/'));
     ::unlink((g_base + ".DIX").c_str());
     ::unlink((g_base + ".KDF").c_str());
+    ::unlink((dir + "/MapDef.txt").c_str());
+    ::unlink((dir + "/MRXLOG.TXT").c_str());
     ::rmdir(g_base.substr(0, g_base.rfind('/')).c_str());
 }
 
@@ -80,6 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/murrox-fuzz-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
     g_base = std::string(dir) + "/f";
+    // Every terrain load writes "MapDef.txt" into the working folder.
+    if (::chdir(dir) != 0) std::abort();
     std::atexit(RemoveFiles);
     StartTextureDevice();
     StartSoundDevice();

@@ -16,14 +16,18 @@
 #include "ui/button_def.h"
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
+#include "units/building.h"
 #include "units/game_info.h"
 #include "units/static_type.h"
+#include "units/unit.h"
 #include "world/da.h"
 #include "world/explosion.h"
+#include "world/terrain.h"
 
-// The game's log and error box: the readers' messages are not wanted while fuzzing.
+// The game's log, error box and loading lines: the readers' messages are not wanted while fuzzing.
 void Log(const char*) {}
 void ErrorBox(const char*) {}
+void LoadingLog(const char*, float) {}
 
 // The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
@@ -55,21 +59,24 @@ void ResetTextures() {
 }
 
 // The tests' own kind with its references and lists, a second kind for references of the wrong
-// kind (the spell's), explosion types (a model type with its own fields and sound), static
-// types with their models, DA effects (under
-// the level's kind, since the tests' kind has the DA's), and the interface resources and the
-// game information under their own kinds.
+// kind (the spell's), explosion types (a model type with its own fields and sound), static types
+// with their models, DA effects (under the level's kind, since the tests' kind has the DA's),
+// terrains, sounds, the interface resources and the game information under their own kinds, and
+// the unit and building types with their player-object parts.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
     RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QExplosionType; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
+    RegisterKdfKind(KIND_TERRAIN, []() -> QResource* { return new (std::nothrow) QTerrain; });
     RegisterKdfKind(kFuzzDAKind, []() -> QResource* { return new (std::nothrow) QDA; });
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) QBitmap; });
     RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QCursor; });
     RegisterKdfKind(KIND_GAMEINFO, []() -> QResource* { return new (std::nothrow) QGameInfo; });
     RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
     RegisterKdfKind(KIND_SOUND, []() -> QResource* { return new (std::nothrow) QSound; });
+    RegisterKdfKind(KIND_UNIT, []() -> QResource* { return new (std::nothrow) QUnitType; });
+    RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
 }
 
 IDirectDrawSurface4* FuzzDestination() {

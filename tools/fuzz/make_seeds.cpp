@@ -14,6 +14,7 @@
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
 #include "tools/writers/sound_writer.h"
+#include "tools/writers/terrain_writer.h"
 
 namespace {
 
@@ -81,6 +82,74 @@ ByteWriter Static(const std::string& model) {
     t.events = {{{0, 1, 5}, {10, 2, 6}}, {{5, 1, 7}}};
     WriteModelTypePart(w, t, model);
     return w.U32(0).Str("as_wave").Str("").Str("");
+}
+
+// A small terrain: ground with a texture, water with alpha over a river bottom, a fog layer, a
+// sky and a moon, a texture passed over and one of width 0; with a stored grid when asked.
+ByteWriter Terrain(bool grid) {
+    TerrainSource t;
+    t.base[0] = 0.5f;
+    t.groundDA = 1;
+    AddTerrainMesh(t, FlatGroundMesh("riverbottom", 4, 4, 12, 12, -1, 4), 0x06);
+    TerrainMeshSource water = FlatGroundMesh("water", 4, 4, 12, 12, 1, 4);
+    water.alpha = 0.5f;
+    AddTerrainMesh(t, water, 0x06, 2);
+    TerrainMeshSource fog = FlatGroundMesh("foglayer", 0, 0, 8, 8, 20, 4, true);
+    fog.alpha = 0.3f;
+    AddTerrainMesh(t, fog);
+    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 16, 16, 40, 8, true));
+    AddTerrainMesh(t, UprightQuadMesh("moon", {8, 30, 8}, 4, 1, 0));
+    TerrainMeshSource land = FlatGroundMesh("land", 0, 0, 16, 16, 0, 8);
+    land.texture = 0;
+    AddTerrainMesh(t, land, 0x0B);
+    t.textures = {{4, 4, std::string(48, '\x60')}, {2, 2, std::string(12, '\x10')}, {0, 0, ""}};
+    t.meshes[1].texture = 2;
+    if (grid) {
+        t.gridFlag = 1;
+        t.grid = std::string(kTerrainGridSize, '\0');
+        t.grid.replace(1024 * 20, 2, std::string("\x00\x0B", 2));
+    }
+    return TerrainRecord(t);
+}
+
+// A unit or building type: the menu part, a model type's numbers with the model, and the
+// player-object part.
+ByteWriter Owned(const std::string& model, const PlayerObjFields& p) {
+    ByteWriter w = Menu(0);
+    ModelTypeFields t;
+    t.hitPoints = 20;
+    t.radius = 1;
+    WriteModelTypePart(w, t, model);
+    WritePlayerObjPart(w, p);
+    return w;
+}
+
+// Unit and building types whose build and clone lists name each other, an id of no record and
+// an id of another kind, with docks of every kind and the two unused lists.
+KdfWriter OwnedTypes() {
+    PlayerObjFields murrox;
+    murrox.poFlags = 0x28;
+    murrox.attackDamage[0] = 3;
+    murrox.docks[0] = {1, {5, 6}};
+    murrox.docks[1] = {2, {7}};
+    murrox.docks[3] = {3, {}};
+    murrox.listA = {1};
+    murrox.buildIds = {2, 3};
+    murrox.listD = {9, 9};
+    PlayerObjFields mill;
+    mill.cloneIds = {1, 4};
+    PlayerObjFields plant;
+    plant.cloneIds = {1, 99};  // no record has 99
+    PlayerObjFields bat;
+    bat.buildIds = {5};  // a static type
+    bat.cloneIds = {1};
+    KdfWriter w;
+    w.Add(1, KIND_UNIT, "Murrox", "", Owned(Models()[0], murrox));
+    w.Add(2, KIND_BUILDING, "Mill", "", Owned("", mill));
+    w.Add(3, KIND_BUILDING, "Plant", "", Owned("", plant));
+    w.Add(4, KIND_UNIT, "Bat", "", Owned("", bat));
+    w.Add(5, KIND_STATIC, "Rock", "", Static(""));
+    return w;
 }
 
 ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 0) {
@@ -208,8 +277,15 @@ std::vector<KdfWriter> Archives() {
     effects.Add(2, kFuzzDAKind, "ts2Glow", "", DARecord(flash));
     effects.Add(3, kFuzzDAKind, "DANone", "", DARecord(DASource()));
     out.push_back(effects);
+
+    for (bool grid : {false, true}) {
+        KdfWriter terrain;
+        terrain.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(grid));
+        out.push_back(terrain);
+    }
     out.push_back(Interface());
     out.push_back(Sounds());
+    out.push_back(OwnedTypes());
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/mrxdata/terrain_scene.h"
+
 // "mrxdata kdf MANIFEST OUTBASE": builds OUTBASE.DIX and OUTBASE.KDF from the manifest.
 int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::ostream& out,
                   std::ostream& err);
@@ -32,5 +34,41 @@ int RunSoundCommand(const std::string& base, const std::string& name, std::ostre
 // kinds and waves, and the lifetime, radius and air speed it uses. Non-zero when the archive, the
 // name or the load fails.
 int RunExplosionCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]": writes the terrain entry (what follows
+// the kind code, the name and the second string) of a terrain description; its resource names
+// resolve against the manifest.
+int RunTerrainCommand(const std::string& description, const std::string& out, const std::string& manifest,
+                      std::ostream& os, std::ostream& err);
+// What "mrxdata show BASE NAME" does after loading the terrain.
+struct TerrainShowOptions {
+    std::string exportName;  // --export NAME: NAME.FTW and NAME.RAW
+    std::string renderPath;  // --render FILE: the picture of the last frame (PNG or TGA)
+    bool hasCamera = false;  // --camera X Y Z FX FY FZ: position and forward direction
+    D3DVECTOR camera[2] = {};
+    int width = 640, height = 480;  // --size WxH
+    float fov = 45.0f;              // --fov 45|60
+    float sky[3] = {0, 0, 0};       // --sky R G B: atmosphere words 1, 2 and 3 (red, blue, green)
+    bool hasVision = false;         // --vision X Z SEEN EXPLORED (else title mode)
+    SceneVision vision;
+    std::vector<LightSpot> spots;  // --spot X Y Z R G B RADIUS FLAGS, repeatable
+    int frames = 2;                // --frames N
+    float step = 1.0f / 30.0f;     // --step SECONDS
+    std::vector<std::pair<std::string, LONG>> settings;  // --set KEY=VALUE
+};
+// "mrxdata show BASE NAME [--export NAME] [--render FILE ...]": loads the terrain NAME of the
+// archive BASE with the game's reader through the terrain scene (tools/mrxdata/terrain_scene.h;
+// the working folder receives "MapDef.txt") and prints its head, meshes, textures, sky and moon
+// slots and map-def cells; exports its cell flags; draws frames of the terrain view and writes the
+// last picture. Non-zero, with the reader's log lines, when it does not load.
+// The options after "show BASE NAME"; false with the reason.
+bool ParseTerrainShowOptions(const std::vector<std::string>& words, TerrainShowOptions* out, std::string* why);
+int RunTerrainShowCommand(const std::string& base, const std::string& name, const TerrainShowOptions& options,
+                          std::ostream& out, std::ostream& err);
+// "mrxdata type BASE NAME": loads the unit type (else the building type) of that name from the
+// archive with the game's reader and prints its kind, id and name, the player-object part (the
+// poFlags template, the attack pairs, the docks with their ids, the four id lists) and the
+// resolved clone and build lists with the names of their types. Non-zero when the archive does
+// not open, no such type exists or it does not load.
+int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

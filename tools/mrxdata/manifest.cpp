@@ -120,8 +120,14 @@ bool ParseResource(const std::vector<std::string>& w, const std::string& folder,
     r->second = w[2];
     r->id = static_cast<int32_t>(id);
     ByteWriter fields;
-    for (size_t i = 4; i < w.size(); ++i)
+    for (size_t i = 4; i < w.size(); ++i) {
+        // A terrain's names may name resources of later lines: it is built once all are known.
+        if (w[i].rfind("terrain=", 0) == 0) {
+            r->terrains.emplace_back(fields.Size(), InFolder(folder, w[i].substr(8)));
+            continue;
+        }
         if (!AppendField(w[i], folder, &fields, r, error)) return false;
+    }
     r->fields = fields.Bytes();
     return true;
 }
@@ -165,5 +171,6 @@ bool ParseManifest(const std::string& text, const std::string& folder, Manifest*
         out->resources.push_back(std::move(r));
         return true;
     };
-    return ForEachStatement(text, statement, error) && ResolveNameRefs(out, error);
+    return ForEachStatement(text, statement, error) && ResolveNameRefs(out, error) &&
+           BuildManifestTerrains(out, error);
 }

@@ -20,7 +20,15 @@
 //                                                       description (tools/mrxdata/sound_desc.h)
 //     model=PATH                                        a model type's numbers, events and object
 //                                                       file from a model description
-//                                                       (tools/mrxdata/model_desc.h)
+//                                                       (tools/mrxdata/model_desc.h); a unit or
+//                                                       building type's player-object part
+//                                                       follows it as typed words: u32= poFlags,
+//                                                       i32= the three pairs, per dock u8= kind
+//                                                       and u32= count and ids, u32= count and
+//                                                       ids of the lists A, build, clone, D
+//     terrain=PATH                                      a terrain entry from a terrain description
+//                                                       (tools/mrxdata/terrain_desc.h), its names
+//                                                       resolved against this manifest
 //     bmp="PICTURE"                                     a picture (tools/mrxdata/picture_words.h,
 //                                                       e.g. bmp="glow 32 32 FFCC00") as a 24-bit
 //                                                       Windows bitmap file
@@ -34,6 +42,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +63,9 @@ struct ManifestResource {
     std::vector<PartCheck> parts;  // the parts built from descriptions, read back once written
     int line = 0;
     std::vector<ManifestNameRef> nameRefs;  // filled in once every resource is read
+    // Terrain descriptions named in the fields, built once every name of the manifest is known
+    // (after the named ids): where their bytes go in `fields`, and the path.
+    std::vector<std::pair<size_t, std::string>> terrains;
 };
 
 struct Manifest {
@@ -65,6 +77,22 @@ struct Manifest {
 // Reads a manifest's text; files named by "file=" are read from `folder`. False with the line
 // and the reason in `error`.
 bool ParseManifest(const std::string& text, const std::string& folder, Manifest* out, std::string* error);
+
+// A resource that names in text sources resolve to, and such names by their upper-cased text.
+struct ResourceName {
+    int32_t id = 0;
+    uint32_t kind = 0;
+};
+using ResourceNames = std::map<std::string, ResourceName>;
+// The key of a name in ResourceNames: names match without regard to case.
+std::string ResourceKey(const std::string& name);
+
+// The names of a manifest's resources with their ids and kinds, without building any field
+// (the first of a name counts); false with the line and the reason.
+bool ParseManifestNames(const std::string& text, ResourceNames* out, std::string* error);
+// Builds the terrain entries a parsed manifest names, their names resolved against it; false
+// with the line and the reason.
+bool BuildManifestTerrains(Manifest* m, std::string* error);
 
 // The kind code of a kind's name or number; false when it names no archive kind.
 bool ParseKind(const std::string& word, uint32_t* kind);

@@ -52,19 +52,23 @@ bool ParsePictureWords(const std::vector<std::string>& w, size_t at, const std::
         return false;
     }
     const bool oneColour = kind == "glow" || kind == "ring";
+    // A glow may name the radius at which it reaches black (a number above 0; any other word
+    // after it is one too many).
+    float radius = 0;
+    const bool radiusGiven = kind == "glow" && w.size() > at + 4 && ParseFloat(w[at + 4], &radius) && radius > 0;
     int64_t width, height;
     Rgb a{}, b{};
     if (!Need(w, at + (oneColour ? 4 : 5), why) || !Int(w[at + 1], 1, 65535, &width, why) ||
         !Int(w[at + 2], 1, 65535, &height, why) || !ParseColour(w[at + 3], &a, why) ||
         (!oneColour && !ParseColour(w[at + 4], &b, why)) ||
         !WithinLimit(static_cast<size_t>(std::max(width, height)), kPictureSide, why) ||
-        !NoneAfter(w, at + (oneColour ? 4 : 6), why))
+        !NoneAfter(w, at + (oneColour ? (radiusGiven ? 5 : 4) : 6), why))
         return false;
     const int W = static_cast<int>(width), H = static_cast<int>(height);
     const bool more = !oneColour && w.size() > at + 5;
     int64_t extra = 0;
     if (oneColour) {
-        *out = kind == "ring" ? RingPicture(W, H, a) : GlowPicture(W, H, a);
+        *out = kind == "ring" ? RingPicture(W, H, a) : GlowPicture(W, H, a, radius);
     } else if (kind == "checker") {
         if (more && !Int(w[at + 5], 1, 65535, &extra, why)) return false;
         *out = CheckerPicture(W, H, a, b, more ? static_cast<int>(extra) : 8);

@@ -3,7 +3,7 @@
 //     checker W H RRGGBB RRGGBB [CELL]     squares of CELL pixels (8 when not given)
 //     gradient W H RRGGBB RRGGBB [vertical]
 //     noise W H RRGGBB RRGGBB [SEED]
-//     glow W H RRGGBB                      a round glow fading to black
+//     glow W H RRGGBB [RADIUS]             a round glow fading to black (at RADIUS pixels from the centre)
 //     ring W H RRGGBB                      a soft ring on black
 //     picture FILE                         an image file (PNG, BMP, TGA, JPEG), from the source's folder
 //     none                                 no pixels

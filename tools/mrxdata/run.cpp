@@ -11,7 +11,33 @@ void Usage(std::ostream& err) {
            "       mrxdata show OBJECTFILE        show what an object file holds\n"
            "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n"
            "       mrxdata sound BASE NAME        show the sound NAME of BASE.DIX and BASE.KDF\n"
-           "       mrxdata explosion BASE NAME    show the explosion type NAME of BASE.DIX and BASE.KDF\n";
+           "       mrxdata explosion BASE NAME    show the explosion type NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]\n"
+           "                                      build the terrain entry OUT from a terrain description\n"
+           "       mrxdata show BASE NAME [--export NAME] [--render FILE [--camera X Y Z FX FY FZ]\n"
+           "           [--size WxH] [--fov 45|60] [--sky R G B] [--vision X Z SEEN EXPLORED]\n"
+           "           [--spot X Y Z R G B RADIUS FLAGS]... [--frames N] [--step SECONDS] [--set KEY=VALUE]...]\n"
+           "                                      show, export and draw the terrain NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata type BASE NAME         show the unit or building type NAME of BASE.DIX and BASE.KDF\n";
+}
+
+int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string manifest;
+    if (args.size() == 5 && args[3] == "--manifest")
+        manifest = args[4];
+    else if (args.size() != 3)
+        return -1;
+    return RunTerrainCommand(args[1], args[2], manifest, out, err);
+}
+
+int RunTerrainShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    TerrainShowOptions options;
+    std::string why;
+    if (!ParseTerrainShowOptions(std::vector<std::string>(args.begin() + 3, args.end()), &options, &why)) {
+        err << "mrxdata show: " << why << "\n";
+        return -1;
+    }
+    return RunTerrainShowCommand(args[1], args[2], options, out, err);
 }
 
 int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -22,6 +48,11 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (args.size() == 3 && args[0] == "da") return RunDACommand(args[1], args[2], out, err);
     if (args.size() == 3 && args[0] == "sound") return RunSoundCommand(args[1], args[2], out, err);
     if (args.size() == 3 && args[0] == "explosion") return RunExplosionCommand(args[1], args[2], out, err);
+    int status = -1;
+    if (!args.empty() && args[0] == "terrain") status = RunTerrain(args, out, err);
+    if (args.size() >= 3 && args[0] == "show") status = RunTerrainShow(args, out, err);
+    if (status >= 0) return status;
+    if (args.size() == 3 && args[0] == "type") return RunTypeCommand(args[1], args[2], out, err);
     Usage(err);
     return 2;
 }

@@ -1,5 +1,5 @@
 // What the game's texture loading needs outside the game (for "mrxdata show" and the tests): a
-// DirectDraw object as g_pDD4, the current texture format (8-8-8 in 32 bits unless another is
+// DirectDraw object as g_pDD4 (the one there already, when there is one), the current texture format (8-8-8 in 32 bits unless another is
 // chosen), a current device whose alpha format is 8-8-8-8, full-size textures, and an empty
 // texture manager. Everything is undone at the end.
 #pragma once
@@ -16,7 +16,7 @@ struct TextureDevice {
     QDeviceInfo device{};
 
     TextureDevice() {
-        if (DirectDrawCreate(nullptr, &dd, nullptr) == DD_OK)
+        if (!g_pDD4 && DirectDrawCreate(nullptr, &dd, nullptr) == DD_OK)
             dd->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&g_pDD4));
         UseFormat(kFormat888);
         device.alphaFormat = FormatInfo(kFormat8888);
@@ -30,7 +30,7 @@ struct TextureDevice {
         textureMan.Release();
         g_sysInfo.pCurTexFormat = nullptr;
         g_sysInfo.pCurDevice = nullptr;
-        SafeRelease(g_pDD4);
+        if (dd) SafeRelease(g_pDD4);
         SafeRelease(dd);
     }
     TextureDevice(const TextureDevice&) = delete;

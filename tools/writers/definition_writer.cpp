@@ -37,3 +37,37 @@ void WriteExplosionPart(ByteWriter& out, const ExplosionFields& x) {
     out.I32(x.damage).I32(0).I32(x.damageRadius).I32(0).I32(x.damageSpread).I32(0);
     out.U32(x.kindA).U32(x.kindB).U32(x.waves);
 }
+
+namespace {
+
+void WriteIdList(ByteWriter& out, const std::vector<uint32_t>& ids) {
+    out.U32(static_cast<uint32_t>(ids.size()));
+    for (uint32_t id : ids)
+        out.U32(id);
+}
+
+// The kind codes of the records whose own part this library writes.
+constexpr uint32_t kExplosionKind = 6;
+constexpr uint32_t kUnitKind = 12;
+constexpr uint32_t kBuildingKind = 13;
+constexpr uint32_t kStaticKind = 14;
+
+}  // namespace
+
+void WritePlayerObjPart(ByteWriter& out, const PlayerObjFields& p) {
+    out.U32(p.poFlags);
+    for (const int32_t* pair : {p.attackDamage, p.attackRange, p.attackVar})
+        out.I32(pair[0]).I32(pair[1]);
+    for (const PlayerObjDock& d : p.docks) {
+        out.U8(d.kind);
+        WriteIdList(out, d.ids);
+    }
+    for (const std::vector<uint32_t>* list : {&p.listA, &p.buildIds, &p.cloneIds, &p.listD})
+        WriteIdList(out, *list);
+}
+
+void WriteDefaultKindPart(ByteWriter& out, uint32_t kind) {
+    if (kind == kUnitKind || kind == kBuildingKind) WritePlayerObjPart(out, PlayerObjFields());
+    if (kind == kStaticKind) out.U32(0).Str("").Str("").Str("");
+    if (kind == kExplosionKind) WriteExplosionPart(out, ExplosionFields());
+}

@@ -14,7 +14,7 @@ struct MenuFields {
     uint32_t flags = 0;
     uint32_t buttonId = 0;
     float buildTime = 0;
-    uint32_t value2 = 0;
+    uint32_t value2 = 0;  // a projectile type's pack quantity in its low 16 bits
     std::string caption;
     std::string text2;
     int32_t cost[5] = {};  // FOOD, BIO, METAL, MAJIK, LUMBER
@@ -65,6 +65,36 @@ struct ModelTypeFields {
 // The numbers, the event arrays and the model: the object file's bytes, or "NULLOX" and a zero
 // byte when there is none.
 void WriteModelTypePart(ByteWriter& out, const ModelTypeFields& t, const std::string& objectFile);
+
+// One dock of an owned object's type: its kind (1 weapon, 2 spell, 3 TI) and the ids of the
+// types it may hold.
+struct PlayerObjDock {
+    uint8_t kind = 0;
+    std::vector<uint32_t> ids;
+};
+
+// The part of unit and building types that follows the model part: the templates of the owned
+// object's flags and attack values, four docks and four id lists (A, build, clone, D). An empty
+// part is 64 bytes.
+struct PlayerObjFields {
+    uint32_t poFlags = 0;
+    int32_t attackDamage[2] = {0, 0};
+    int32_t attackRange[2] = {0, 0};
+    int32_t attackVar[2] = {0, 0};
+    PlayerObjDock docks[4];
+    std::vector<uint32_t> listA;
+    std::vector<uint32_t> buildIds;
+    std::vector<uint32_t> cloneIds;
+    std::vector<uint32_t> listD;
+};
+
+void WritePlayerObjPart(ByteWriter& out, const PlayerObjFields& p);
+
+// What a record of the kind carries after its model part when a test or a fixture gives the
+// kind nothing of its own: unit and building types an empty player-object part, static types
+// their flags and three empty action names, explosion types their fields all 0; other kinds
+// nothing.
+void WriteDefaultKindPart(ByteWriter& out, uint32_t kind);
 
 // The explosion type's own part, after the model type's (an explosion type's record is the QMenu
 // part, the model type's part, then this): u32 xFlags, daId, soundId; damage, damage radius and

@@ -97,18 +97,18 @@ Picture NoisePicture(int width, int height, Rgb a, Rgb b, uint32_t seed) {
 // A round picture: each pixel black mixed toward the colour by the shape's weight at its
 // distance from the centre, 1 at the edge of the largest circle inside the picture.
 template <typename Weight>
-Picture RoundPicture(int width, int height, Rgb colour, Weight weight) {
+Picture RoundPicture(int width, int height, Rgb colour, Weight weight, float radius = 0) {
     Picture p = Blank(width, height);
     const float cx = (p.width - 1) * 0.5f, cy = (p.height - 1) * 0.5f;
-    const float r = std::max(std::min(p.width, p.height) * 0.5f, 0.5f);
+    const float r = radius > 0 ? radius : std::max(std::min(p.width, p.height) * 0.5f, 0.5f);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
             Put(p, x, y, Mix({0, 0, 0}, colour, weight(std::hypot(x - cx, y - cy) / r)));
     return p;
 }
 
-Picture GlowPicture(int width, int height, Rgb centre) {
-    return RoundPicture(width, height, centre, [](float d) { return d < 1.0f ? 1.0f - d : 0.0f; });
+Picture GlowPicture(int width, int height, Rgb centre, float radius) {
+    return RoundPicture(width, height, centre, [](float d) { return d < 1.0f ? 1.0f - d : 0.0f; }, radius);
 }
 
 Picture RingPicture(int width, int height, Rgb colour) {
@@ -138,6 +138,25 @@ bool ReadPicture(const std::string& path, Picture* out, std::string* error, int 
             const stbi_uc* s = pixels + (static_cast<size_t>(y) * w + x) * 3;
             Put(*out, x, y, {s[0], s[1], s[2]});
         }
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool ReadGreyPicture(const std::string& path, GreyPicture* out, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    const bool wide = stbi_is_16_bit(path.c_str());
+    void* pixels = wide ? static_cast<void*>(stbi_load_16(path.c_str(), &w, &h, &channels, 1))
+                        : static_cast<void*>(stbi_load(path.c_str(), &w, &h, &channels, 1));
+    if (!pixels) {
+        if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
+        return false;
+    }
+    out->width = w;
+    out->height = h;
+    out->levels.resize(static_cast<size_t>(w) * h);
+    const float top = wide ? 65535.0f : 255.0f;
+    for (size_t i = 0; i < out->levels.size(); ++i)
+        out->levels[i] = (wide ? static_cast<const stbi_us*>(pixels)[i] : static_cast<const stbi_uc*>(pixels)[i]) / top;
     stbi_image_free(pixels);
     return true;
 }

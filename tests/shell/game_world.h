@@ -1,0 +1,101 @@
+// An initialised game for the tests of the frame, the object pass and the scene: the start-up's
+// display objects, the fixture archive and GameInit, with the frame clock started on the fake
+// clock; Frame(seconds) runs one frame of that length. GameQuit runs at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/api.h"
+#include "host/testkit/testkit.h"
+#include "objects/proc_man.h"
+#include "shell/frame.h"
+#include "shell/game_init.h"
+#include "shell/game_loop.h"
+#include "tests/shell/game_display.h"
+#include "tests/world/flat_ground.h"
+#include "units/building.h"
+#include "units/static_obj.h"
+#include "units/unit.h"
+#include "world/terrain.h"
+#include "world/terrain_view.h"
+
+struct GameWorld {
+    host::testkit::Harness h;
+    GameDisplay display;
+    bool ok = false;
+
+    explicit GameWorld(const DisplayOptions& options = {}, const FixtureOptions& fixture = {})
+        : display(h, fixture, options) {
+        if (!display.ok || GameInit() != 1) return;
+        StartClock();
+        ok = true;
+    }
+
+    // The frame clock started on the fake clock, as the game loop starts it.
+    static void StartClock() {
+        LARGE_INTEGER v;
+        QueryPerformanceFrequency(&v);
+        g_perfFreq = v.QuadPart;
+        QueryPerformanceCounter(&v);
+        g_perfLast = v.QuadPart;
+        g_frameLastMs = timeGetTime();
+    }
+    ~GameWorld() {
+        g_pTerrain = nullptr;
+        GameQuit();
+    }
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    // One frame that took this long.
+    static void Frame(double seconds) {
+        host::clock::AdvanceSeconds(seconds);
+        GameFrame();
+    }
+
+    // Flat ground at height y over the whole map, as the current terrain.
+    void FlatGround(float y = 0.0f) {
+        terrain = std::make_unique<QTerrain>();
+        ASSERT_GE(AddFlatSquare(*terrain, 0, 0, 0, 512, 512, y), 0);
+        g_pTerrain = terrain.get();
+    }
+    // Writer-made flat ground of class 0x0B at height y over the whole map in squares of 8, as the
+    // current terrain with the terrain view on it: its batches are made by the next frame that
+    // sees the view changed.
+    void WriterGround(float y = 0.0f) {
+        terrain = std::make_unique<QTerrain>();
+        ASSERT_GE(AddWriterMesh(*terrain, FlatGroundMesh("land", 0, 0, 512, 512, y, 8), 0x0B), 0);
+        ASSERT_EQ(terrain->BuildMapDef(), 1);
+        g_pTerrain = terrain.get();
+        ASSERT_EQ(g_terrainView.Init(terrain.get()), 1);
+        g_bViewChanged = 1;
+    }
+
+    static QUnit* Unit(LONG defId, BYTE player, const D3DVECTOR& at) {
+        SpawnInfo s;
+        s.defId = static_cast<DWORD>(defId);
+        s.player = player;
+        QUnit* u = g_procMan.CreateUnit(s);
+        if (u) u->SetPosition(at, 1);
+        return u;
+    }
+    static QStatic* Static(LONG defId, const D3DVECTOR& at) {
+        SpawnInfo s;
+        s.defId = static_cast<DWORD>(defId);
+        QStatic* o = g_procMan.CreateStatic(s);
+        if (o) o->SetPosition(at, 1);
+        return o;
+    }
+    static QBuilding* Building(LONG defId, BYTE player, const D3DVECTOR& at) {
+        SpawnInfo s;
+        s.defId = static_cast<DWORD>(defId);
+        s.player = player;
+        QBuilding* b = g_procMan.CreateBuilding(s);
+        if (b) b->SetPosition(at, 1);
+        return b;
+    }
+
+    std::unique_ptr<QTerrain> terrain;
+};

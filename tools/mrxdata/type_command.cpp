@@ -1,0 +1,80 @@
+// "mrxdata type": a unit or building type of an archive, loaded with the game's own reader, with
+// its player-object part and its resolved clone and build lists.
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "objects/archive.h"
+#include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/reader_checks.h"
+#include "units/building.h"
+#include "units/unit.h"
+
+namespace {
+
+std::string Ids(LONG n, const DWORD* ids) {
+    std::ostringstream s;
+    s << n << (n == 1 ? " id" : " ids");
+    for (LONG i = 0; ids && i < n; ++i)
+        s << (i ? ", " : ": ") << ids[i];
+    return s.str();
+}
+
+template <typename T>
+std::string Types(LONG n, T* const* types) {
+    std::ostringstream s;
+    s << n << (n == 1 ? " type" : " types");
+    for (LONG i = 0; types && i < n; ++i)
+        s << (i ? ", " : ": ") << '"' << (types[i] && types[i]->name ? types[i]->name : "") << '"';
+    return s.str();
+}
+
+void ShowType(const QPlayerObj& t, std::ostream& out) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s \"%s\" (id %d)", t.kind == KIND_UNIT ? "unit" : "building",
+                  t.name ? t.name : "", static_cast<int>(t.id));
+    out << line << "\n";
+    std::snprintf(line, sizeof line, "poFlags 0x%08X", static_cast<unsigned>(t.poFlags));
+    out << line << "\n";
+    out << "attackDamage " << t.attackDamage[0] << " " << t.attackDamage[1] << "\n";
+    out << "attackRange " << t.attackRange[0] << " " << t.attackRange[1] << "\n";
+    out << "attackVar " << t.attackVar[0] << " " << t.attackVar[1] << "\n";
+    for (int d = 0; d < kDockCount; ++d)
+        out << "dock " << d << ": kind " << static_cast<int>(t.dockKind[d]) << ", "
+            << Ids(t.dockCount[d], t.dockIds[d]) << "\n";
+    out << "list A: " << Ids(t.nListA, t.listA) << "\n";
+    out << "build ids: " << Ids(t.nBuildIds, t.buildIds) << "\n";
+    out << "clone ids: " << Ids(t.nCloneIds, t.cloneIds) << "\n";
+    out << "list D: " << Ids(t.nListD, t.listD) << "\n";
+    out << "clone list: " << Types(t.nCloneList, t.cloneList) << "\n";
+    out << "build list: " << Types(t.nBuildList, t.buildList) << "\n";
+}
+
+}  // namespace
+
+int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err) {
+    ReaderDevices devices;  // the types' models load their textures
+    auto archive = std::make_unique<QKdfArchive>();
+    if (!archive->Open(base.c_str())) {
+        err << "mrxdata type: " << archive->LastError() << "\n";
+        return 1;
+    }
+    DWORD kind = KIND_UNIT;
+    LONG id = archive->FindId(name.c_str(), kind);
+    if (!id) id = archive->FindId(name.c_str(), kind = KIND_BUILDING);
+    if (!id) {
+        err << "mrxdata type: " << base << ": no unit or building type \"" << name << "\"\n";
+        archive->Reset();
+        return 1;
+    }
+    const KdfRecord r = archive->LoadRecord(id, 1, static_cast<LONG>(kind));
+    const auto* type = r.ok == 1 ? dynamic_cast<const QPlayerObj*>(r.object) : nullptr;
+    if (!type) {
+        err << "mrxdata type: " << base << ": the type \"" << name << "\" does not load\n";
+        archive->Reset();
+        return 1;
+    }
+    ShowType(*type, out);
+    archive->Reset();
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The map-def grid of the terrain, its dump "MapDef.txt", and the mesh classes in the triangle flags.
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "objects/float_int.h"
+#include "objects/mesh.h"
+#include "shell/game_init.h"
+#include "world/terrain.h"
+
+namespace {
+
+// Meshes that no query stands on and the map-def grid leaves out.
+constexpr DWORD kNotGround = MESH_SKY | MESH_MOON | MESH_FOGLAYER;
+
+// The unit columns from trunc(lo) while below trunc(hi + 1.0), kept within the grid (a far or
+// NaN coordinate cannot run the loop for long).
+void Span(float lo, float hi, int* from, int* to) {
+    *from = std::max(TruncToInt(lo), 0);
+    *to = std::min(TruncToInt(hi + 1.0f), kTerrainCells);
+}
+
+}  // namespace
+
+void QTerrain::FreeMapDef() {
+    for (MapDefNode*& head : mapDef) {
+        while (head) {
+            MapDefNode* next = head->next;
+            delete head;
+            head = next;
+        }
+    }
+}
+
+int QTerrain::AddMapDefEntry(int x, int z, BYTE mesh, WORD tri) {
+    int cx = x >> 1, cz = z >> 1;
+    if (cx < 0 || cx >= kMapDefCells || cz < 0 || cz >= kMapDefCells) return 0;
+    MapDefNode** link = &mapDef[cz * kMapDefCells + cx];
+    for (; *link; link = &(*link)->next)
+        if ((*link)->entry.mesh == mesh && (*link)->entry.tri == tri) return 1;
+    *link = new (std::nothrow) MapDefNode{{mesh, tri}, nullptr};
+    return *link != nullptr;
+}
+
+int QTerrain::BuildMapDef() {
+    char line[kResourceStringSize + 40];
+    for (LONG i = 0; i < meshCount; ++i) {
+        const QMesh& m = *meshes[i];
+        if (m.meshFlags & kNotGround) continue;
+        std::snprintf(line, sizeof line, "loading terrain mesh: %s...OK", m.name ? m.name : "");
+        LoadingLog(line, 1.0f);
+        for (DWORD t = 0; t < m.nFaces; ++t) {
+            const D3DVECTOR& a = m.pVerts[m.pFaces[t * 3]];
+            const D3DVECTOR& b = m.pVerts[m.pFaces[t * 3 + 1]];
+            const D3DVECTOR& c = m.pVerts[m.pFaces[t * 3 + 2]];
+            int x0, x1, z0, z1;
+            Span(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), &x0, &x1);
+            Span(std::min({a.z, b.z, c.z}), std::max({a.z, b.z, c.z}), &z0, &z1);
+            for (int z = z0; z < z1; ++z)
+                for (int x = x0; x < x1; ++x)
+                    if (AddMapDefEntry(x, z, static_cast<BYTE>(i), static_cast<WORD>(t)) != 1) return 0;
+        }
+    }
+    DumpMapDef("MapDef.txt");
+    return 1;
+}
+
+void QTerrain::DumpMapDef(const char* path) const {
+    host::FILE* f = host::fopen(path, "w");
+    if (!f) return;
+    for (int cz = 0; cz < kMapDefCells; ++cz)
+        for (int cx = 0; cx < kMapDefCells; ++cx) {
+            const MapDefNode* n = mapDef[cz * kMapDefCells + cx];
+            if (!n) continue;
+            host::fprintf(f, "(%d, %d) : ", cx, cz);
+            for (; n; n = n->next)
+                host::fprintf(f, "%d %d, ", n->entry.mesh, n->entry.tri);
+            host::fputs("\n", f);
+        }
+    host::fclose(f);
+}
+
+void QTerrain::FilterFTWMeshes() {
+    for (LONG i = 0; i < meshCount; ++i) {
+        QMesh& m = *meshes[i];
+        const DWORD c = static_cast<DWORD>(i) < classCount && meshClass ? meshClass[i] & 0xFF : 0;
+        WORD bits = static_cast<WORD>(c << 8);
+        if (m.meshFlags & MESH_RIVERBOTTOM) bits |= TRI_RIVERBOTTOM;
+        for (DWORD t = 0; m.pTriFlags && t < m.nFaces; ++t)
+            m.pTriFlags[t] |= bits;
+    }
+}
