@@ -231,6 +231,7 @@ TEST(Explosion, TheWavesThrowEachKindAtThePointThenScatteredWithinTheRadius) {
     for (size_t i = 0; i < b.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(b[i]->kind, i % 2 == 0 ? kKindA : kKindB);
+        EXPECT_EQ(b[i]->count, i % 2 == 0 ? 4u : 6u);  // the kinds' near counts
         EXPECT_EQ(b[i]->origin.y, p.y);
         if (i < 4) {
             EXPECT_EQ(b[i]->origin.x, p.x);
@@ -259,7 +260,11 @@ TEST(Explosion, AFarExplosionThrowsHalfItsWaves) {
         ASSERT_NE(x, nullptr);
         if (c.far) x->oFlags |= OF_FAR;
         x->Start({10, 0, 10}, nullptr);
-        EXPECT_EQ(EffectsWorld::Bursts().size(), c.bursts);
+        const std::vector<QParticleSystem*> b = EffectsWorld::Bursts();
+        EXPECT_EQ(b.size(), c.bursts);
+        // Each burst carries the explosion's oFlags: far, the kinds start with their far counts.
+        for (QParticleSystem* p : b)
+            EXPECT_EQ(p->count, p->kind == kKindA ? (c.far ? 2u : 4u) : (c.far ? 3u : 6u));
     }
 }
 
