@@ -260,23 +260,31 @@ void UpdateEach(QPool<T, N>& pool) {
     Walk(pool, [](T* obj) { obj->Update(); });
 }
 
+void ResetUpkeepClock() {
+    if (g_upkeepClock >= kUpkeepPeriod) g_upkeepClock = 0.0f;
+}
+
 }  // namespace
 
+const ObjectPassStep kObjectPassSteps[kObjectPassStepCount] = {
+    {"cull statics", CullStatics},
+    {"update statics", UpdateStatics},
+    {"drop lost targets", DropLostTargets},
+    {"cull units", CullUnits},
+    {"update units", UpdateUnits},
+    {"sight units", SightUnits},
+    {"reset upkeep clock", ResetUpkeepClock},
+    {"cull buildings", CullBuildings},
+    {"update buildings", UpdateBuildings},
+    {"update spells", UpdateSpells},
+    {"update projectiles", UpdateProjectiles},
+    {"update DA objects", UpdateDAs},
+    {"update explosions", UpdateExplosions},
+    {"update debris", [] { UpdateEach(g_procMan.debris); }},
+    {"update emitters", [] { UpdateEach(g_procMan.emitters); }},
+    {"update particle systems", [] { UpdateEach(g_procMan.particleSystems); }},
+};
+
 void ObjectPass() {
-    CullStatics();
-    UpdateStatics();
-    DropLostTargets();
-    CullUnits();
-    UpdateUnits();
-    SightUnits();
-    if (g_upkeepClock >= kUpkeepPeriod) g_upkeepClock = 0.0f;
-    CullBuildings();
-    UpdateBuildings();
-    UpdateSpells();
-    UpdateProjectiles();
-    UpdateDAs();
-    UpdateExplosions();
-    UpdateEach(g_procMan.debris);
-    UpdateEach(g_procMan.emitters);
-    UpdateEach(g_procMan.particleSystems);
+    for (const ObjectPassStep& step : kObjectPassSteps) step.run();
 }

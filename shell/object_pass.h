@@ -11,5 +11,15 @@ constexpr float kFieldMax = 507.0f;
 // The upkeep clock's period.
 constexpr float kUpkeepPeriod = 5.0f;
 
-// The whole pass over the pools, in their fixed order.
+// One step of the pass: a culling or an update walk over one pool, or the upkeep clock's reset.
+struct ObjectPassStep {
+    const char* name;
+    void (*run)();
+};
+// The steps in the order the pass runs them: statics, units, buildings, spells, projectiles, DA
+// objects, explosions, debris, emitters, particle systems.
+constexpr int kObjectPassStepCount = 16;
+extern const ObjectPassStep kObjectPassSteps[kObjectPassStepCount];
+
+// The whole pass over the pools: every step of kObjectPassSteps in its order.
 void ObjectPass();

@@ -113,6 +113,7 @@ TEST_F(GameFrameTest, WhilePausedTheFrameEndsAfterTheKeyboard) {
 
 TEST_F(GameFrameTest, TheClocksTickAtTheirPeriods) {
     std::vector<int> weapon, half, elec;
+    std::vector<DWORD> elecFrames;
     DWORD lastElec = g_elecFrame;
     for (int frame = 1; frame <= 24; ++frame) {
         const float weaponBefore = g_weaponTickClock;
@@ -120,7 +121,10 @@ TEST_F(GameFrameTest, TheClocksTickAtTheirPeriods) {
         GameWorld::Frame(0.25);
         if (g_weaponTickClock == 0.0f && weaponBefore == 0.25f) weapon.push_back(frame);
         if (g_halfSecondCount != halfBefore) half.push_back(frame);
-        if (g_elecFrame != lastElec) elec.push_back(frame);
+        if (g_elecFrame != lastElec) {
+            elec.push_back(frame);
+            elecFrames.push_back(g_elecFrame);
+        }
         lastElec = g_elecFrame;
         if (frame == 19) {
             EXPECT_EQ(g_upkeepClock, 4.75f);
@@ -138,6 +142,7 @@ TEST_F(GameFrameTest, TheClocksTickAtTheirPeriods) {
     EXPECT_EQ(std::vector<int>(half.begin(), half.begin() + 3), (std::vector<int>{3, 6, 9}));
     // The electricity DA has two frames: 1, then back to 0.
     EXPECT_EQ(std::vector<int>(elec.begin(), elec.begin() + 3), (std::vector<int>{3, 6, 9}));
+    EXPECT_EQ(std::vector<DWORD>(elecFrames.begin(), elecFrames.begin() + 3), (std::vector<DWORD>{1, 0, 1}));
     EXPECT_EQ(g_bVisionRefresh, 1u);
     // The two-minute tick.
     g_bTwoMinuteTick = 0;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include "editor/console.h"
 #include "host/api.h"
 #include "host/testkit/testkit.h"
+#include "levels/batch_man.h"
+#include "levels/batch_map_man.h"
 #include "levels/grid_man.h"
 #include "levels/net_session.h"
 #include "objects/archive.h"
@@ -32,10 +36,14 @@
 #include "tests/shell/game_display.h"
 #include "tests/shell/pass_log.h"
 #include "ui/command_panel.h"
+#include "ui/event_man.h"
 #include "ui/menu/menu_man.h"
 #include "ui/minimap.h"
+#include "ui/proj_panel.h"
+#include "ui/tactical_map.h"
 #include "ui/vision_map.h"
 #include "units/player.h"
+#include "world/da.h"
 #include "world/terrain.h"
 
 using host::testkit::Harness;
@@ -171,16 +179,29 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"spot light", nullptr, "DASysSpotLight", nullptr, "LIGHTNING_Init", nullptr},
         {"ice guts", nullptr, "PRJSysIceGuts", nullptr, "PROJ_Init", nullptr},
         {"particles", nullptr, "DASysParticles", nullptr, "GUTS_Init", nullptr},
+        {"minimap", nullptr, nullptr, [] { miniMapMan.initResult = 0; }, "SOUND3D_Init", nullptr},
+        {"projectile panel", nullptr, nullptr, [] { projMan.initResult = 0; }, "miniMapMan.Init", nullptr},
         {"command panel", nullptr, nullptr, [] { uiMan.initResult = 0; }, "projMan.Init", nullptr},
+        {"tactical map", nullptr, nullptr, [] { mapMan.initResult = 0; }, "uiMan.Init", nullptr},
         {"net", nullptr, nullptr, [] { netMan.initResult = 0; }, "mapMan.Init", nullptr},
+        {"pools", "QProcMan::Init:grid", nullptr, nullptr, "netMan.Init", nullptr},
+        {"batches", nullptr, nullptr, [] { batchMan.initResult = 0; }, "procMan.Init", nullptr},
+        {"batch map", nullptr, nullptr, [] { batchMapMan.initResult = 0; }, "batchMan.Init", nullptr},
+        {"events", nullptr, nullptr, [] { eventMan.initResult = 0; }, "batchMapMan.Init", nullptr},
         {"menu", nullptr, nullptr, [] { menuMan.initResult = 0; }, "cityMan.Init", nullptr},
         {"grid", nullptr, nullptr, [] { gridMan.initResult = 0; }, "menuMan.Init", nullptr},
+    };
+    auto succeedAll = [] {
+        for (int* result : {&g_console.initResult, &miniMapMan.initResult, &projMan.initResult, &uiMan.initResult,
+                            &mapMan.initResult, &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult,
+                            &eventMan.initResult, &menuMan.initResult, &gridMan.initResult})
+            *result = 1;
     };
     for (const Case& c : cases) {
         FixtureOptions fixture;
         if (c.leaveOut) fixture.leaveOut = {c.leaveOut};
         Open(fixture);
-        g_console.initResult = uiMan.initResult = netMan.initResult = menuMan.initResult = gridMan.initResult = 1;
+        succeedAll();
         if (c.fault) host::ArmFault(c.fault);
         if (c.arrange) c.arrange();
         const size_t boxesBefore = h.Null().Boxes().size();
@@ -219,6 +240,7 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         EXPECT_EQ(LogLines().back(), "QUIT GAME") << c.what;
         display.reset();
     }
+    succeedAll();
 }
 
 TEST_F(InitTest, TheDragPenFailsAfterTheYellowPen) {
@@ -443,6 +465,87 @@ TEST_F(InitTest, TheDefaultStatesReachTheDeviceInTheirOrder) {
         GameQuit();
         display.reset();
     }
+}
+
+// From the projection on, the device's own calls of the default states: the thirteen direct
+// states, the stages' coordinate indices and addressing, the diffuse-alpha preset, the six
+// filters stage by stage, the mip filter only with mipmaps, and the fog and ambient light.
+TEST_F(InitTest, TheDirectStatesFiltersAndLightFollowTheProjectionInTheirOrder) {
+    using Call = std::tuple<D3DCall, DWORD, DWORD, DWORD>;  // call, stage, state, value
+    const D3DCall RS = D3DCall::SetRenderState, TSS = D3DCall::SetTextureStageState,
+                  LS = D3DCall::SetLightState;
+    const std::vector<DWORD> kept = {D3DTSS_TEXCOORDINDEX, D3DTSS_ADDRESS, D3DTSS_COLOROP, D3DTSS_ALPHAOP,
+                                     D3DTSS_MAGFILTER,     D3DTSS_MINFILTER, D3DTSS_MIPFILTER};
+    for (int on = 0; on < 2; ++on) {
+        Open();
+        QSettings& s = g_sysInfo.settings;
+        s.TexFilterOn = s.MipMapsOn = s.FogOn = on;
+        D3DRecorder rec;
+        ASSERT_EQ(GameInit(), 1);
+        std::vector<Call> calls;
+        bool from = false;
+        for (const auto& c : rec.Calls()) {
+            from = from || (c.call == D3DCall::SetTransform && c.state == D3DTRANSFORMSTATE_PROJECTION);
+            if (!from) continue;
+            if (c.call == RS || c.call == LS || c.call == D3DCall::SetTransform ||
+                (c.call == TSS && std::count(kept.begin(), kept.end(), c.state)))
+                calls.push_back({c.call, c.stage, c.state, c.call == D3DCall::SetTransform ? 0 : c.value});
+        }
+        const DWORD f = on ? 2 : 1;
+        std::vector<Call> expected = {
+            {D3DCall::SetTransform, 0, D3DTRANSFORMSTATE_PROJECTION, 0},
+            {RS, 0, D3DRENDERSTATE_SHADEMODE, 2}, {RS, 0, D3DRENDERSTATE_FILLMODE, 3},
+            {RS, 0, D3DRENDERSTATE_ZFUNC, 4}, {RS, 0, D3DRENDERSTATE_TEXTUREHANDLE, 0},
+            {RS, 0, D3DRENDERSTATE_WRAPU, 0}, {RS, 0, D3DRENDERSTATE_WRAPV, 0},
+            {RS, 0, D3DRENDERSTATE_TEXTUREADDRESS, 1}, {RS, 0, D3DRENDERSTATE_CULLMODE, 3},
+            {RS, 0, D3DRENDERSTATE_SUBPIXEL, 1}, {RS, 0, D3DRENDERSTATE_SRCBLEND, 2},
+            {RS, 0, D3DRENDERSTATE_DESTBLEND, 5}, {RS, 0, D3DRENDERSTATE_ALPHAREF, 15},
+            {RS, 0, D3DRENDERSTATE_ALPHAFUNC, 4},
+            {TSS, 0, D3DTSS_TEXCOORDINDEX, 0}, {TSS, 1, D3DTSS_TEXCOORDINDEX, 1},
+            {TSS, 0, D3DTSS_ADDRESS, 1}, {TSS, 1, D3DTSS_ADDRESS, 1},
+            // The diffuse-alpha preset.
+            {TSS, 0, D3DTSS_COLOROP, D3DTOP_MODULATE}, {TSS, 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2},
+            {TSS, 1, D3DTSS_COLOROP, D3DTOP_DISABLE}, {TSS, 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+            {TSS, 2, D3DTSS_COLOROP, D3DTOP_DISABLE}, {TSS, 2, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+            {TSS, 0, D3DTSS_MAGFILTER, f}, {TSS, 0, D3DTSS_MINFILTER, f},
+            {TSS, 1, D3DTSS_MAGFILTER, f}, {TSS, 1, D3DTSS_MINFILTER, f},
+            {TSS, 2, D3DTSS_MAGFILTER, f}, {TSS, 2, D3DTSS_MINFILTER, f},
+        };
+        if (on) {
+            expected.push_back({TSS, 0, D3DTSS_MIPFILTER, D3DTFP_POINT});
+            expected.push_back({TSS, 1, D3DTSS_MIPFILTER, D3DTFP_POINT});
+        }
+        for (Call c : std::vector<Call>{{LS, 0, D3DLIGHTSTATE_FOGMODE, on ? 3u : 0u},
+                                        {LS, 0, D3DLIGHTSTATE_FOGSTART, std::bit_cast<DWORD>(80.0f)},
+                                        {LS, 0, D3DLIGHTSTATE_FOGEND, std::bit_cast<DWORD>(99.0f)},
+                                        {LS, 0, D3DLIGHTSTATE_AMBIENT, 0xFF8C8C8Cu}})
+            expected.push_back(c);
+        ASSERT_GE(calls.size(), expected.size()) << on;
+        EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected)
+            << on;
+        GameQuit();
+        display.reset();
+    }
+}
+
+// Only the interface texture is loaded at full detail: at half detail the unit electricity's
+// 4 x 4 frames are halved, the interface quads' are not, and the flag is clear again afterwards.
+TEST_F(InitTest, OnlyTheInterfaceTextureLoadsAtFullDetail) {
+    Open();
+    const LONG detail = g_sysInfo.settings.TextureDetail;
+    g_sysInfo.settings.TextureDetail = 50;
+    ASSERT_EQ(GameInit(), 1);
+    auto width = [](const QDA* da) {
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        EXPECT_EQ(da->frames[0].surface->GetSurfaceDesc(&d), DD_OK);
+        return d.dwWidth;
+    };
+    ASSERT_TRUE(g_pHudDA && g_pHudDA->frames && g_daUnitElectricity && g_daUnitElectricity->frames);
+    EXPECT_EQ(width(g_pHudDA), 4u);
+    EXPECT_EQ(width(g_daUnitElectricity), 2u);
+    EXPECT_EQ(g_bFullDetailTextures, 0);
+    g_sysInfo.settings.TextureDetail = detail;
 }
 
 TEST_F(InitTest, ResetGameGlobalsGivesTheStartValuesAndLeavesTheTimeScale) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ui/vision_map.h"
 #include "units/player.h"
 #include "units/projectile.h"
+#include "world/da_obj.h"
 
 namespace {
 
@@ -44,6 +46,19 @@ QProjectile* Projectile(const D3DVECTOR& at) {
     return p;
 }
 
+QDAObj* DA(const D3DVECTOR& at) {
+    DASpawn d;
+    d.flags = DASPAWN_PLACE;
+    d.defId = fixture::kUnitElectricity;
+    d.position = at;
+    return g_procMan.CreateDA(d);
+}
+
+// The killed counter of a definition for a player.
+WORD Killed(const QGameObj* obj, int player) {
+    return pObjInfo[obj->def->id * kObjInfoCounters + kCounterKilled + player];
+}
+
 }  // namespace
 
 TEST_F(ObjectPassTest, ThePoolsAreCulledInTheirOrder) {
@@ -60,6 +75,46 @@ TEST_F(ObjectPassTest, ThePoolsAreCulledInTheirOrder) {
     // The radii: the largest half extent for statics and buildings, the definition radius for
     // units (the last collection was the buildings').
     EXPECT_EQ(g_sphereRadii[0], 2.0f);
+}
+
+TEST_F(ObjectPassTest, TheStepsWalkThePoolsInTheirOrder) {
+    std::vector<std::string> names;
+    for (const ObjectPassStep& step : kObjectPassSteps) names.push_back(step.name);
+    const std::vector<std::string> order = {
+        "cull statics",     "update statics",     "drop lost targets", "cull units",
+        "update units",     "sight units",        "reset upkeep clock", "cull buildings",
+        "update buildings", "update spells",      "update projectiles", "update DA objects",
+        "update explosions", "update debris",     "update emitters",   "update particle systems",
+    };
+    EXPECT_EQ(names, order);
+    // Each update step moves the clocks of its own pool's objects and of no other (the DA's
+    // frames last no time, so its update steps to the next frame).
+    QStatic* s = GameWorld::Static(fixture::kStaticBox, {100, 0, 100});
+    QUnit* u = GameWorld::Unit(fixture::kUnitBox, 0, {102, 0, 100});
+    QBuilding* b = GameWorld::Building(fixture::kBuildingAnt, 0, {110, 0, 100});
+    QProjectile* p = Projectile({100, 2, 100});
+    QDAObj* d = DA({100, 2, 100});
+    ASSERT_TRUE(s && u && b && p && d);
+    struct Probe {
+        const char* step;
+        std::function<bool()> moved;
+    };
+    const Probe probes[] = {
+        {"update statics", [&] { return s->animTime > 0; }},
+        {"update units", [&] { return u->animTime > 0; }},
+        {"update buildings", [&] { return b->animTime > 0; }},
+        {"update projectiles", [&] { return p->animTime > 0; }},
+        {"update DA objects", [&] { return d->frame > 0; }},
+    };
+    g_frameTime = 0.125f;
+    for (const ObjectPassStep& step : kObjectPassSteps) {
+        for (QGameObj* o : std::vector<QGameObj*>{s, u, b, p}) o->animTime = 0;
+        d->frame = 0;
+        d->curFrame = d->firstFrame;
+        step.run();
+        for (const Probe& probe : probes)
+            EXPECT_EQ(probe.moved(), std::string(step.name) == probe.step) << step.name << " / " << probe.step;
+    }
 }
 
 TEST_F(ObjectPassTest, TheSphereRadiiOfStaticsAndUnits) {
@@ -83,14 +138,20 @@ TEST_F(ObjectPassTest, ObjectsLeavingTheFieldAreRemovedAndTheOthersVisitedOnce) 
     QUnit* inactive = GameWorld::Unit(fixture::kUnitBox, 0, {600, 0, 100});
     QBuilding* site = GameWorld::Building(fixture::kBuildingAnt, 0, {600, 0, 100});
     QProjectile* shot = Projectile({600, 0, 100});
-    ASSERT_TRUE(a && gone && edge && inactive && site && shot);
+    QDAObj* daGone = DA({100, 2, 507.01f});
+    QDAObj* daEdge = DA({5.0f, 2, 507.0f});
+    ASSERT_TRUE(a && gone && edge && inactive && site && shot && daGone && daEdge);
+    const WORD killedBefore = Killed(gone, 0);
     inactive->oFlags |= OF_INACTIVE;
     site->oFlags |= OF_INACTIVE;
     shot->oFlags |= OF_INACTIVE;  // projectiles have no exemption
     for (QUnit* u : {a, edge, inactive}) u->animTime = 0;
     Pass();
     EXPECT_EQ(gone->inUse, 0u);
+    EXPECT_EQ(Killed(gone, 0), killedBefore + 1);  // released as killed
     EXPECT_EQ(shot->inUse, 0u);
+    EXPECT_EQ(daGone->inUse, 0u);
+    EXPECT_EQ(daEdge->inUse, 1u);
     EXPECT_EQ(site->inUse, 1u);
     EXPECT_EQ(g_procMan.units.count, 3);
     for (QUnit* u : {a, edge, inactive}) {

@@ -23,6 +23,7 @@
 #include "world/debris.h"
 #include "world/emitter.h"
 #include "world/light_spot.h"
+#include "world/particle_system.h"
 #include "world/terrain_view.h"
 
 namespace {
@@ -137,6 +138,17 @@ TEST_F(SceneTest, BuildingsAreNotCulledByDistanceAndAFailedSphereTestKeepsTheFla
     ObjectPass();
     EXPECT_NE(far->oFlags & OF_IN_VIEW, 0u);
     EXPECT_NE(s->oFlags & OF_IN_VIEW, 0u);
+    // A failing test keeps the flags either way: in view stays in view, out of view stays out.
+    host::ArmFault("IDirect3DDevice3::ComputeSphereVisibility", 0, -1);
+    LookFrom({100, 2, 150});  // the static now lies behind the camera, within the view distance
+    FrameCameraStep();
+    ObjectPass();
+    EXPECT_NE(s->oFlags & OF_IN_VIEW, 0u);
+    host::DisarmFaults();
+    ObjectPass();
+    EXPECT_EQ(s->oFlags & OF_IN_VIEW, 0u);  // the test itself clears it
+    LookFrom({100, 2, 90});
+    FrameCameraStep();
     s->ClearInView();
     far->ClearInView();
     host::ArmFault("IDirect3DDevice3::ComputeSphereVisibility", 0, 3);
@@ -223,6 +235,13 @@ TEST_F(SceneTest, TheListIsSortedByDepthAndDrawnFarthestFirstWithoutCulling) {
     EXPECT_EQ(g_drawObjs[3], statics[0]);
     ASSERT_FALSE(rec.Draws().empty());
     for (const auto& d : rec.Draws()) EXPECT_EQ(d.cull, static_cast<DWORD>(D3DCULL_NONE));
+    // The device gets the farthest first: each nearer box covers more and hides none of its
+    // pixels behind one drawn before it.
+    ASSERT_EQ(rec.Draws().size(), 4u);
+    EXPECT_GT(rec.Draws()[0].pixels, 0u);
+    for (size_t i = 0; i + 1 < rec.Draws().size(); ++i)
+        EXPECT_LE(rec.Draws()[i].pixels, rec.Draws()[i + 1].pixels) << i;
+    EXPECT_LT(rec.Draws()[0].pixels, rec.Draws()[3].pixels);
     // Culling off for the list, counter-clockwise again after it (the terrain's second pass ends
     // with it too).
     const auto cull = rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_CULLMODE);
@@ -340,6 +359,26 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     D3DRecorder rec;
     FilledFrame();
     EXPECT_TRUE(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS).empty());
+    // A listed emitter alone, or a particle system alone, is enough.
+    EmitterSpawn e;
+    e.kind = 3;
+    QEmitter* emitter = g_procMan.CreateEmitter(&e);
+    ParticleSpawn ps;
+    ps.kind = 12;
+    QParticleSystem* burst = g_procMan.CreateParticleSystem(&ps);
+    ASSERT_TRUE(emitter && burst);
+    ParticleRemove(burst);
+    rec.Clear();
+    FilledFrame();
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
+    g_procMan.FreeEmitter(emitter->poolIndex);
+    burst = g_procMan.CreateParticleSystem(&ps);
+    ASSERT_NE(burst, nullptr);
+    rec.Clear();
+    FilledFrame();
+    EXPECT_EQ(g_nVisEmitters, 0);
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
+    ParticleRemove(burst);
     DASpawn near, far;
     near.flags = far.flags = DASPAWN_PLACE;
     near.defId = far.defId = fixture::kUnitElectricity;
