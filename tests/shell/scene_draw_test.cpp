@@ -361,7 +361,7 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     EXPECT_TRUE(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS).empty());
     // A listed emitter alone, or a particle system alone, is enough.
     EmitterSpawn e;
-    e.kind = 3;
+    e.kind = 6;  // a pillar: always listed, and it needs no buildings
     QEmitter* emitter = g_procMan.CreateEmitter(&e);
     ParticleSpawn ps;
     ps.kind = 12;
