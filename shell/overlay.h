@@ -32,7 +32,6 @@ extern char g_msgBottom[kStatusLineSize];
 extern float g_msgMiddleTime;
 extern float g_msgTopTime;
 extern float g_msgBottomTime;
-
 // The credits of title mode: four lines at the top, four at the bottom left, three at the bottom
 // right.
 constexpr int kCreditLineCount = 11;

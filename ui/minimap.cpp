@@ -59,6 +59,10 @@ void QMiniMapMan::DrawObjects() {
     Trace("QMiniMapMan::DrawObjects()");
 }
 
+void QMiniMapMan::Reveal(int player, int radius, int x, int z) {
+    Trace("QMiniMapMan::Reveal(%d, %d, %d, %d)", player, radius, x, z);
+}
+
 void QMiniMapMan::RevealAll() {
     Trace("QMiniMapMan::RevealAll()");
     const BYTE bit = static_cast<BYTE>(1u << (g_sysInfo.localPlayer & 7));

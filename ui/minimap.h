@@ -30,6 +30,8 @@ public:
     void DrawObjects();
     // The whole map seen by the local side: its bit in every byte of the vision and explored maps.
     void RevealAll();
+    // Uncovers the player's explored map in a radius about (x, z); this form only traces the call.
+    void Reveal(int player, int radius, int x, int z);
     // Clears the vision map (and blacks out the minimap).
     void ClearVision();
 

@@ -73,6 +73,7 @@ struct GameWorld {
         terrain = std::make_unique<QTerrain>();
         ASSERT_GE(AddWriterMesh(*terrain, FlatGroundMesh("land", 0, 0, 512, 512, y, 8), 0x0B), 0);
         ASSERT_EQ(terrain->BuildMapDef(), 1);
+        terrain->width = terrain->depth = 512.0f;
         g_pTerrain = terrain.get();
         ASSERT_EQ(g_terrainView.Init(terrain.get()), 1);
         g_bViewChanged = 1;
