@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "host/raster/workers.h"
 
@@ -134,8 +135,12 @@ void JobQueue::Work(int worker) {
             filled = FillBand((start + i) % bands_, b) || filled;
         if (filled) continue;
         if (final_.load(std::memory_order_acquire)) {
-            if (Drained()) return;
-            continue;  // another thread is still on a band
+            // Every job is in and none is left to take. A helper goes; the drawing thread, which
+            // must hand back finished pixels, waits for the bands still held and takes whatever
+            // their holders leave.
+            if (worker != 0 || Drained()) return;
+            std::this_thread::yield();
+            continue;
         }
         // Nothing waits: sleep a little, or until the drawing thread is done.
         std::unique_lock<std::mutex> l(wakeMutex_);

@@ -17,7 +17,9 @@ namespace {
 constexpr int kMaxThreads = 64;
 
 // Helpers wait for a new run; each run hands one task to the helpers 1 .. count, which the
-// caller joins later. One run at a time: Start holds the run lock until Join.
+// caller joins later. One run at a time: Start holds the run lock until Join. A helper that wakes
+// only after the run was joined (a busy machine may keep it from running for a while) skips it,
+// so the join waits for the helpers that took part and never for one that was not scheduled.
 class Pool {
 public:
     void Start(int helpers, const std::function<void(int)>& task) {
@@ -30,7 +32,7 @@ public:
             }
             task_ = &task;
             helpers_ = helpers;
-            remaining_ = helpers;
+            open_ = true;
             ++generation_;
         }
         wake_.notify_all();
@@ -38,7 +40,8 @@ public:
     void Join() {
         {
             std::unique_lock<std::mutex> l(m_);
-            done_.wait(l, [this] { return remaining_ == 0; });
+            open_ = false;
+            done_.wait(l, [this] { return inside_ == 0; });
             task_ = nullptr;
         }
         run_.unlock();
@@ -51,12 +54,13 @@ private:
         for (;;) {
             wake_.wait(l, [&] { return generation_ != seen; });
             seen = generation_;
-            if (id > helpers_) continue;
+            if (id > helpers_ || !open_) continue;
             const std::function<void(int)>* task = task_;
+            ++inside_;
             l.unlock();
             (*task)(id);
             l.lock();
-            if (--remaining_ == 0) done_.notify_one();
+            if (--inside_ == 0 && !open_) done_.notify_one();
         }
     }
 
@@ -66,7 +70,8 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(int)>* task_ = nullptr;
     int helpers_ = 0;
-    int remaining_ = 0;
+    int inside_ = 0;  // helpers running the task
+    bool open_ = false;  // the run has not been joined yet
     uint64_t generation_ = 0;
 };
 

@@ -20,7 +20,9 @@ void FinishDrawing();
 namespace detail {
 
 // Starts task(1) .. task(helpers) on the pool's threads (the caller may take part as 0);
-// JoinHelpers waits for them to return. One start at a time; task must live until the join.
+// JoinHelpers waits for those that have started it to return, and a helper that had not started
+// by then skips it, so the task must not count on every helper running. One start at a time;
+// task must live until the join.
 void StartHelpers(int helpers, const std::function<void(int)>& task);
 void JoinHelpers();
 

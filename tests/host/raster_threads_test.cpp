@@ -181,9 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Scenes, RasterThreadsScenes, testing::ValuesIn(kScenes)
 
 // ---------------------------------------------------------------------------------------------
 // Many threads over bands of one row: random blended and depth-tested triangles, clears between
-// them, every draw waiting in the queue until the end.
+// them, the draws waiting in the queue until the end or filled in short runs of a few draws each
+// (helpers then often wake when their run is already over).
 
-std::vector<uint32_t> RandomScene(int threads) {
+std::vector<uint32_t> RandomScene(int threads, int drawsPerRun = 0) {
     raster_test::Canvas c(61, 47);
     c.r.SetThreads(threads);
     c.r.SetBandRows(1);
@@ -211,6 +212,7 @@ std::vector<uint32_t> RandomScene(int threads) {
             c.r.ClearColor(&r, 0xFF405060u);
             c.r.ClearDepth(&r, 0.5f);
         }
+        if (drawsPerRun > 0 && i % drawsPerRun == 0) c.r.Finish();
     }
     c.r.Finish();
     std::vector<uint32_t> out = c.color;
@@ -222,6 +224,8 @@ TEST(RasterThreads, SixteenThreadsOverBandsOfOneRowGiveTheOneThreadPicture) {
     const std::vector<uint32_t> one = RandomScene(1);
     EXPECT_TRUE(RandomScene(16) == one);
     EXPECT_TRUE(RandomScene(3) == one);
+    EXPECT_TRUE(RandomScene(16, 3) == one);
+    EXPECT_TRUE(RandomScene(7, 1) == one);
 }
 
 }  // namespace
