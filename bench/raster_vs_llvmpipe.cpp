@@ -24,21 +24,18 @@
 #include <GL/osmesa.h>
 #include <malloc.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_device.h"
 #include "bench/bench_gate.h"
+#include "bench/bench_process.h"
 #include "bench/bench_scene.h"
 #include "host/driver.h"
 #include "host/raster/transform.h"
@@ -240,19 +237,6 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-std::string CpuModel() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown";
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
 template <typename F>
 double TimeMs(F&& f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -367,18 +351,9 @@ int ThreadCount() {
 // The comparison on N threads runs in a process of its own, started from this program, as
 // llvmpipe keeps the thread count it started with.
 int CompareInChild(int threads) {
-    std::fflush(stdout);
-    const std::string count = std::to_string(threads);
-    char* argv[] = {const_cast<char*>("bench_raster_vs_llvmpipe"), const_cast<char*>("--threads"),
-                    const_cast<char*>(count.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
-        std::printf("cannot start the comparison on %d threads\n", threads);
-        return 1;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 1;
-    return WEXITSTATUS(status);
+    const int status = RunSelf({"bench_raster_vs_llvmpipe", "--threads", std::to_string(threads)});
+    if (status != 0) std::printf("the comparison on %d threads failed (status %d)\n", threads, status);
+    return status;
 }
 
 }  // namespace
