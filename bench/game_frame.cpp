@@ -13,8 +13,8 @@
 // Each prints
 //   game frame: M ms median, P ms 95th percentile, S% of a 60 Hz frame
 // (with ", 1 raster thread" after "game frame" for the second) and the process's peak resident
-// size. "--threads N" runs the measurement with N raster threads alone ("default" for the
-// device's own choice).
+// size. "--threads N" runs the measurement with N raster threads alone (its line then says
+// ", N raster threads"; "default" for the device's own choice).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -61,7 +61,7 @@ struct Options {
 
 // What a run reports when the game has ended.
 struct Report {
-    std::string label;   // "game frame" or "game frame, 1 raster thread"
+    std::string label;   // "game frame", "game frame, 1 raster thread", ...
     std::string folder;  // the run's own folder, removed at the end
 };
 
@@ -167,9 +167,14 @@ int Measure(const Options& o) {
         return 1;
     }
     setenv("MURROX_PROFILE", (std::filesystem::path(folder) / "MURROX.ini").c_str(), 1);
+    // A screenshot asked for lands where the caller stands, not in the folder that goes.
+    if (const char* shot = std::getenv("MURROX_SCREENSHOT"); shot && *shot)
+        setenv("MURROX_SCREENSHOT", std::filesystem::absolute(shot, ec).c_str(), 1);
     std::filesystem::current_path(folder, ec);
 
-    const char* label = o.threads == "1" ? "game frame, 1 raster thread" : "game frame";
+    const std::string label = o.threads == "default" ? "game frame"
+                              : o.threads == "1"       ? "game frame, 1 raster thread"
+                                                       : "game frame, " + o.threads + " raster threads";
     auto watch = std::make_unique<FrameWatch>(o.frames, Report{label, folder});
     FrameWatch* w = watch.get();
     theApp.m_nCmdShow = SW_SHOWNORMAL;

@@ -42,9 +42,11 @@ void Fill(const ClearSetup& c, int rowBegin, int rowEnd) {
 }
 
 namespace {
-// The jobs between publications to the workers: the drawing thread writes the counts the
-// workers read only then, so that it seldom waits for a cache line they hold.
-constexpr size_t kJobsPerPublication = 1024;
+// The band entries (a job counts once for every band it covers) between publications to the
+// workers: the drawing thread writes the counts the workers read only then, so that it seldom
+// waits for a cache line they hold, yet often enough that a frame of a few hundred large
+// triangles is filled while it is still being set up.
+constexpr size_t kEntriesPerPublication = 1024;
 // Workers with nothing to do look again after this long; the drawing thread wakes them only
 // when its jobs are all in, so it never pays for a wake-up while it sets up.
 constexpr auto kLookAgain = std::chrono::microseconds(250);
@@ -68,7 +70,8 @@ void JobQueue::Bin(uint32_t job, int top, int bottom) {
     const int first = top / bandRows_, last = (bottom - 1) / bandRows_;
     for (int band = first; band <= last; ++band)
         bandStore_[static_cast<size_t>(band)]->jobs.Push(job);
-    if (++sincePublication_ >= kJobsPerPublication) {
+    sincePublication_ += static_cast<size_t>(last - first + 1);
+    if (sincePublication_ >= kEntriesPerPublication) {
         sincePublication_ = 0;
         Publish();
     }
