@@ -3,9 +3,10 @@
 // selected objects.
 //
 // A placed object stands on the ground (a random heading under the cursor, a given one at a
-// point). Statics and the types that yield resources belong to player 4; a unit must stand on a
-// cell it may enter; buildings and statics mark their footprint on the terrain's cell grid; a
-// unit or building of a computer side wakes that side's controller.
+// point). Statics, the types that yield resources and the unit types that travel submerged
+// belong to player 4; a unit must stand on a cell it may enter; buildings and statics (unless
+// placed flat with Shift) mark their footprint on the terrain's cell grid; a unit or building of
+// a computer side wakes that side's controller.
 #pragma once
 
 #include "host/api.h"
