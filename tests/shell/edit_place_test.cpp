@@ -12,6 +12,7 @@
 #include "levels/player_ai.h"
 #include "objects/menu_def.h"
 #include "shell/overlay.h"
+#include "tests/world/flat_ground.h"
 #include "units/player.h"
 
 namespace {
@@ -237,6 +238,33 @@ TEST_F(EditPlace, BuildingsAndStaticsMarkTheirFootprintUnlessAStaticIsPlacedFlat
             EXPECT_EQ(o->iPlayer, kPlayerNobody);
         }
     }
+}
+
+TEST_F(EditPlace, AStaticPlacedFlatFindsTheGroundBeneathATranslucentCanopy) {
+    // Ground at height 0 over the map and a translucent canopy at height 5 over the middle.
+    w.terrain = std::make_unique<QTerrain>();
+    QTerrain& t = *w.terrain;
+    ASSERT_GE(AddWriterMesh(t, FlatGroundMesh("land", 0, 0, 512, 512, 0, 8), 0x0B), 0);
+    const int canopy = AddWriterMesh(t, FlatGroundMesh("canopy", 16, 16, 48, 48, 5, 8), 0x0B);
+    ASSERT_GE(canopy, 0);
+    t.meshes[canopy]->meshFlags |= MESH_OWN_ALPHA;
+    ASSERT_EQ(t.BuildMapDef(), 1);
+    t.width = t.depth = 512.0f;
+    g_pTerrain = &t;
+    ASSERT_EQ(g_terrainView.Init(&t), 1);
+    LookDown();
+    D3DVECTOR p;
+    ASSERT_EQ(g_terrainView.PickGround(320, 240, &p, 0, nullptr), 1);
+    ASSERT_NEAR(p.y, 5.0f, 1e-4f);
+    ASSERT_EQ(SpawnAtCursor(320, 240, KIND_STATIC), 1);
+    EXPECT_NEAR(Newest(KIND_STATIC)->vPos.y, 5.0f, 1e-4f);  // on the canopy
+    g_keyState[kScanLeftShift] = 0x80;
+    ASSERT_EQ(SpawnAtCursor(320, 240, KIND_STATIC), 1);
+    EXPECT_NEAR(Newest(KIND_STATIC)->vPos.y, 0.0f, 1e-4f);  // through it, on the ground
+    // Shift changes nothing for a building.
+    ASSERT_EQ(SpawnAtCursor(320, 240, KIND_BUILDING), 1);
+    EXPECT_NEAR(Newest(KIND_BUILDING)->vPos.x, p.x, 1e-4f);
+    EXPECT_EQ(Newest(KIND_BUILDING)->instFlags & OBJ_FLAT_STATIC, 0u);
 }
 
 TEST_F(EditPlace, ResourcesStaticsAndSubmergedTypesGoToPlayerFour) {
