@@ -63,6 +63,10 @@ struct EditPlace : SelectionWorld {
     static T* Def(LONG id) {
         return dynamic_cast<T*>(g_kdf.LoadObject(id, 1));
     }
+    // The objects of the definition released as killed while they belonged to the player.
+    static int Killed(DWORD defId, int player) {
+        return pObjInfo ? pObjInfo[defId * kObjInfoCounters + kCounterKilled + player] : -1;
+    }
     static WORD& Cell(const D3DVECTOR& p) {
         return g_pTerrain->cellFlags[static_cast<int>(p.z) * kTerrainCells + static_cast<int>(p.x)];
     }
@@ -145,6 +149,7 @@ TEST_F(EditPlace, WithoutGroundUnderTheCursorTheNewObjectIsReleasedSilently) {
     for (DWORD kind : {KIND_UNIT, KIND_BUILDING, KIND_STATIC}) {
         EXPECT_EQ(SpawnAtCursor(320, 10, kind), 1) << kind;
         EXPECT_EQ(Placed(), 0) << kind;
+        EXPECT_EQ(Killed(Record(kind).defId, 0), 1) << kind;  // released as killed
     }
     EXPECT_STREQ(g_msgMiddle, "");
     EXPECT_FALSE(TracedPrefix("MarkOccupancy"));
@@ -193,6 +198,7 @@ TEST_F(EditPlace, AUnitOnACellItCannotStandOnIsReleasedWithAMessage) {
         bool placed;
     };
     const Case cases[] = {{0, false}, {static_cast<WORD>(ground | CELL_OCCUPIED), false}, {ground, true}};
+    int refused = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         Cell(p) = c.flags;
@@ -200,6 +206,8 @@ TEST_F(EditPlace, AUnitOnACellItCannotStandOnIsReleasedWithAMessage) {
         g_msgMiddleTime = 0;
         EXPECT_EQ(SpawnAtCursor(250, 200, KIND_UNIT), 1);
         EXPECT_EQ(g_procMan.units.count, c.placed ? 1 : 0);
+        refused += c.placed ? 0 : 1;
+        EXPECT_EQ(Killed(fixture::kUnitBox, 0), refused);  // each refused one released as killed
         EXPECT_STREQ(g_msgMiddle, c.placed ? "" : "Can't place here!");
         EXPECT_EQ(g_msgMiddleTime, c.placed ? 0.0f : 1.0f);
     }
