@@ -128,11 +128,12 @@ private:
     }
     void PrintHeader() const {
         std::printf("game: %ld x %ld x %ld, %s, %s, attract flight of %d records, %d frames timed; "
-                    "our device: the %s path, %d raster threads\n",
+                    "our device: the %s path, %d raster thread%s\n",
                     static_cast<long>(g_screenW), static_cast<long>(g_screenH), static_cast<long>(g_screenBpp),
                     g_bTitleMode ? "title mode" : "not in title mode",
                     g_pTerrain ? "a terrain loaded" : "no terrain in the level", g_nCamPath, wanted_,
-                    host::raster::IsaName(host::raster::DefaultIsa()), host::raster::DefaultThreadCount());
+                    host::raster::IsaName(host::raster::DefaultIsa()), host::raster::DefaultThreadCount(),
+                    host::raster::DefaultThreadCount() == 1 ? "" : "s");
     }
 
     int wanted_;
