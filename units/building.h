@@ -10,6 +10,8 @@ public:
     static constexpr DWORD kKind = KIND_BUILDING;
 };
 
+class QUnit;
+
 class QBuilding : public QPlayerGameObj {
 public:
     using QGameObj::Init;
@@ -20,4 +22,8 @@ public:
     void Release(int killed) override;
     // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
     void Render() override;
+    // Cancels the clone in progress; this form only traces the call.
+    void CancelClone();
+
+    QUnit* pConstructor = nullptr;  // the unit that raises the building on its site, or none
 };

@@ -1,5 +1,7 @@
 #include "world/debris.h"
 
+#include "objects/game_obj.h"
+
 int QDebris::Init(DebrisSpawn* spawn) {
     vPos = spawn->position;
     mesh = spawn->mesh;
@@ -9,3 +11,7 @@ int QDebris::Init(DebrisSpawn* spawn) {
 void QDebris::Update() {}
 
 void QDebris::Render() {}
+
+void ShatterObject(QGameObj* obj, const D3DVECTOR* direction, DWORD) {
+    Trace("ShatterObject(%u, %g, %g, %g)", obj->poolIndex, direction->x, direction->y, direction->z);
+}

@@ -5,6 +5,7 @@
 #include "host/api.h"
 #include "objects/object.h"
 
+class QGameObj;
 class QMesh;
 
 struct DebrisSpawn {
@@ -26,3 +27,7 @@ public:
     D3DVECTOR vPos = {};
     QMesh* mesh = nullptr;
 };
+
+// Turns the object's model into flying chunks; `direction` is the push without an attacker, the
+// third word is not used. This form only traces the call.
+void ShatterObject(QGameObj* obj, const D3DVECTOR* direction, DWORD unused);
