@@ -1,5 +1,7 @@
 #include "shell/overlay.h"
 
+#include <cstdio>
+
 RECT g_screenRect;
 QCursor* g_cursors[kCursorCount];
 IDirectDrawSurface4* g_pCursorSave;
@@ -9,6 +11,12 @@ QDA* g_pHudDA;
 float g_msgMiddleTime;
 float g_msgTopTime;
 float g_msgBottomTime;
+char g_msgMiddle[kStatusLineSize];
+
+void ShowMessageMiddle(const char* text, float seconds) {
+    g_msgMiddleTime = seconds;
+    std::snprintf(g_msgMiddle, sizeof g_msgMiddle, "%s", text ? text : "");
+}
 
 void DrawInterfaceQuads() {}
 void DrawResourceIcons() {}

@@ -206,7 +206,7 @@ TEST_F(SceneTest, TheListsStopAtTheirLimits) {
     }
     for (int i = 0; i < 100; ++i) {
         EmitterSpawn e;
-        e.kind = 3;
+        e.kind = 6;  // a pillar: listed like a wall, and it needs no buildings
         ASSERT_NE(g_procMan.CreateEmitter(&e), nullptr);
     }
     for (int i = 0; i < g_procMan.buildings.count; ++i) g_procMan.buildings.objects[g_procMan.buildings.active[i]].SetInView();
@@ -361,12 +361,13 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     EXPECT_TRUE(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS).empty());
     // A listed emitter alone, or a particle system alone, is enough.
     EmitterSpawn e;
-    e.kind = 3;
+    e.kind = 6;  // a pillar: always listed, and it needs no buildings
     QEmitter* emitter = g_procMan.CreateEmitter(&e);
     ParticleSpawn ps;
+    ps.kind = 12;
     QParticleSystem* burst = g_procMan.CreateParticleSystem(&ps);
     ASSERT_TRUE(emitter && burst);
-    g_procMan.FreeParticleSystem(burst->poolIndex);
+    ParticleRemove(burst);
     rec.Clear();
     FilledFrame();
     EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
@@ -377,7 +378,7 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     FilledFrame();
     EXPECT_EQ(g_nVisEmitters, 0);
     EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
-    g_procMan.FreeParticleSystem(burst->poolIndex);
+    ParticleRemove(burst);
     DASpawn near, far;
     near.flags = far.flags = DASPAWN_PLACE;
     near.defId = far.defId = fixture::kUnitElectricity;
