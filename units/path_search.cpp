@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "objects/vec_math.h"
+#include "units/path_search.h"
 #include "units/spiral.h"
 #include "units/unit.h"
 #include "units/unit_movement.h"
@@ -15,6 +16,26 @@
 
 LONG g_pathDumpCount;
 DWORD g_pathSearchTaken;
+WORD g_openCost[kPathOpenSize];
+OpenCell g_openCell[kPathOpenSize];
+
+void PathOpenList::Append(LONG x, LONG z, WORD cost) {
+    g_openCost[count] = cost;
+    g_openCell[count] = {x, z};
+    ++count;
+}
+
+OpenCell PathOpenList::TakeCheapest() {
+    LONG best = 0;
+    for (LONG i = 1; i < count; ++i)
+        if (g_openCost[i] < g_openCost[best]) best = i;
+    const OpenCell c = g_openCell[best];
+    --count;
+    g_openCost[best] = g_openCost[count];
+    g_openCell[best] = g_openCell[count];
+    ++g_pathSearchTaken;
+    return c;
+}
 
 namespace {
 
@@ -26,14 +47,7 @@ constexpr WORD kDeepest = 0xFFFE;
 // The eight neighbours in the order the search and its backtrack visit them, as (dx, dz).
 constexpr LONG kNeighbours[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
 
-struct OpenCell {
-    LONG x, z;
-};
-
-// The open list (one entry per cell at the most) and the line buffer, for the whole game. The
-// backtrack records its chain in the cell array.
-WORD g_openCost[kCells];
-OpenCell g_openCell[kCells];
+// The line buffer, for the whole game.
 GridCell g_lineCells[kTerrainCells + 1];
 
 bool OnGrid(LONG x, LONG z) {
@@ -48,30 +62,6 @@ float PlanarDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
     const float dx = b.x - a.x, dz = b.z - a.z;
     return std::sqrt(dx * dx + dz * dz);
 }
-
-// The open list: appended at its end; the cheapest entry (the first of equal ones) is taken by
-// moving the last entry into its place.
-struct OpenList {
-    LONG count = 0;
-
-    void Append(LONG x, LONG z, WORD cost) {
-        g_openCost[count] = cost;
-        g_openCell[count] = {x, z};
-        ++count;
-    }
-
-    OpenCell TakeCheapest() {
-        LONG best = 0;
-        for (LONG i = 1; i < count; ++i)
-            if (g_openCost[i] < g_openCost[best]) best = i;
-        const OpenCell c = g_openCell[best];
-        --count;
-        g_openCost[best] = g_openCost[count];
-        g_openCell[best] = g_openCell[count];
-        ++g_pathSearchTaken;
-        return c;
-    }
-};
 
 // The straight line from the start to the goal: the cells the unit may stand on get the line
 // mark, which a later call takes off again.
@@ -95,7 +85,7 @@ bool Search(const QTerrain& terrain, POINT s, POINT t, DWORD allowed, DWORD bloc
     WORD* flags = terrain.cellFlags;
     WORD* dist = terrain.triDist;
     dist[IndexOf(s.x, s.y)] = 0;
-    OpenList open;
+    PathOpenList open;
     open.Append(s.x, s.y, static_cast<WORD>(std::labs(t.y - s.y) + std::labs(t.x - s.x)));
     while (open.count > 0) {
         const OpenCell c = open.TakeCheapest();
