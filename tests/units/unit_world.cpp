@@ -53,6 +53,7 @@ KdfWriter UnitWorld::Archive() {
     PlayerObjFields spells;
     spells.docks[0] = {DOCK_SPELL, {static_cast<uint32_t>(owned::kBerserk)}};
     AddUnit(w, kCaster, "Caster", Moving(OF_WALKS, 5, 0, 0, 0), spells);
+    AddUnit(w, kQuick, "Quick", Moving(OF_WALKS, 5, 0, 0, 0));
     ModelTypeFields hall = owned::UnitNumbers();
     hall.radius = 2;
     hall.halfExtents[0] = hall.halfExtents[2] = 1.4f;  // a footprint of radius trunc(1.5 x 1.4) = 2

@@ -28,6 +28,7 @@ constexpr LONG kHeavy = 107;      // walks: radius 2, sink time 1.0, land speed 
 // variants Stand1 and Stand2.
 constexpr LONG kVariants = 108;
 constexpr LONG kCaster = 109;     // walks; its only dock is a spell dock (Berserk)
+constexpr LONG kQuick = 463;      // a walker whose controller ticks every 0.5 s
 constexpr LONG kHall = 120;       // a building type of footprint radius 2 (radius 2)
 
 }  // namespace units
