@@ -3,6 +3,11 @@
 
 #include "host/api.h"
 
+// The level's objective texts, shown by the objectives overlay when not empty.
+constexpr int kObjectiveTextSize = 1024;
+extern char g_primObjectives[kObjectiveTextSize];
+extern char g_secObjectives[kObjectiveTextSize];
+
 // While set the objectives are not checked (the base scenario in the editor, the console).
 extern DWORD g_bObjectivesOff;
 

@@ -5,9 +5,15 @@
 #include "units/player_game_obj.h"
 #include "units/player_obj.h"
 
+// Building flags of a type (bFlags).
+constexpr DWORD BF_NO_CAPTION = 0x10;  // the command panel's lists show no caption quad
+constexpr DWORD BF_PICKABLE = 0x80;    // a target of the panel commands that filter for it
+
 class QBuildingType : public QPlayerObj {
 public:
     static constexpr DWORD kKind = KIND_BUILDING;
+
+    DWORD bFlags = 0;
 };
 
 class QUnit;
@@ -24,6 +30,8 @@ public:
     void Render() override;
     // Cancels the clone in progress; this form only traces the call.
     void CancelClone();
+    // Clears the slave tables and returns the slaves to the owner; this form has none yet.
+    void ReleaseSlaves();
 
     QUnit* pConstructor = nullptr;  // the unit that raises the building on its site, or none
 };

@@ -23,6 +23,9 @@ struct DisplayOptions {
     // A mode the standard machine lacks is added to its driver first (a small one keeps the
     // presentation of thousands of frames cheap).
     bool addMode = false;
+    // The window that owns the display (the game's main window in a scripted run): it is made
+    // to cover the screen when the first picture is shown.
+    HWND window = nullptr;
 };
 
 class GameDisplay {
@@ -80,7 +83,7 @@ private:
         if (FAILED(DirectDrawCreate(nullptr, &g_pDD, nullptr))) return false;
         if (FAILED(g_pDD->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&g_pDD4)))) return false;
         if (FAILED(g_pDD4->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&g_pD3D)))) return false;
-        if (FAILED(g_pDD4->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))) return false;
+        if (FAILED(g_pDD4->SetCooperativeLevel(o.window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))) return false;
         if (FAILED(g_pDD4->SetDisplayMode(o.width, o.height, o.bpp, 0, 0))) return false;
         DDSURFACEDESC2 d = Desc();
         if (o.hardware) {

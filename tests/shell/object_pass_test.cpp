@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/archive.h"
 #include "objects/frame.h"
 #include "platform/sysinfo.h"
 #include "shell/draw_lists.h"
@@ -16,7 +17,9 @@
 #include "ui/vision_map.h"
 #include "units/player.h"
 #include "units/projectile.h"
+#include "world/da.h"
 #include "world/da_obj.h"
+#include "world/emitter.h"
 
 namespace {
 
@@ -26,10 +29,7 @@ struct ObjectPassTest : ::testing::Test {
         ASSERT_TRUE(w.ok);
         g_bTitleMode = 0;
         // The camera at (100, 10, 90) looks along +z.
-        g_cam.vPosition = {100, 10, 90};
-        g_cam.vDir = {0, 0, 1};
-        g_cam.vUp = {0, 1, 0};
-        g_cam.vRight = {1, 0, 0};
+        GameWorld::PlaceCamera({100, 10, 90}, {0, 0, 1});
         FrameCameraStep();
     }
     static void Pass(float seconds = 0.25f) {
@@ -161,6 +161,37 @@ TEST_F(ObjectPassTest, ObjectsLeavingTheFieldAreRemovedAndTheOthersVisitedOnce) 
     // Visited too, but a unit's update does nothing while it is inactive.
     EXPECT_EQ(inactive->inUse, 1u);
     EXPECT_EQ(inactive->animTime, 0.0f);
+}
+
+TEST_F(ObjectPassTest, EmittersMadeDuringTheWalkWaitForTheNextFrame) {
+    w.FlatGround();
+    w.terrain->width = w.terrain->depth = 512.0f;
+    // The skull's frames, as the first skull of a run finds them.
+    auto* da = dynamic_cast<QDA*>(g_kdf.LoadObject(fixture::kUnitElectricity, 1));
+    ASSERT_NE(da, nullptr);
+    g_skullFrames = da->frames;
+    EmitterSpawn s;
+    s.kind = 4;
+    s.start = {100, 0, 100};
+    QEmitter* skull = g_procMan.CreateEmitter(&s);
+    ASSERT_NE(skull, nullptr);
+    skull->timerB = 1.9f;  // it turns in this frame's walk and makes its two children
+    const auto updateEmitters = [] {
+        g_frameTime = 0.25f;
+        for (const ObjectPassStep& step : kObjectPassSteps)
+            if (std::string(step.name) == "update emitters") step.run();
+    };
+    updateEmitters();
+    ASSERT_EQ(g_procMan.emitters.count, 3);
+    EXPECT_EQ(skull->life, 59.75f);
+    const auto childLife = [](LONG i) { return g_procMan.emitters.objects[g_procMan.emitters.active[i]].life; };
+    EXPECT_EQ(childLife(1), 60.0f);
+    EXPECT_EQ(childLife(2), 60.0f);
+    updateEmitters();
+    EXPECT_EQ(skull->life, 59.5f);
+    EXPECT_EQ(childLife(1), 59.75f);
+    EXPECT_EQ(childLife(2), 59.75f);
+    g_skullFrames = nullptr;
 }
 
 TEST_F(ObjectPassTest, DockedObjectsAreLeftToTheirCarrier) {
