@@ -172,6 +172,10 @@ public:
 
     // The unit's type (the owned object's type as a unit type), or null.
     QUnitType* UnitType() const;
+    // Flying (oFlags 0x20000), standing in liquid (0x40000), submerged (uFlags 0x40).
+    bool Flying() const;
+    bool InLiquid() const;
+    bool Submerged() const;
 
     DWORD fstr = 0;
     DWORD uFlags = 0;
@@ -217,10 +221,6 @@ private:
     void SpeedStep();
     int PortalGoneStep();
     void LiquidTransition(DWORD liquidBefore);
-    // The unit's flying and walking, read from its oFlags.
-    bool Flying() const;
-    bool InLiquid() const;
-    bool Submerged() const;
     // Levels the unit unless it keeps the slope of the ground.
     void LevelUnlessSloped();
     // The travel height of the type, or 0.
