@@ -25,6 +25,8 @@ DWORD MoveMaskOf(DWORD oFlags, DWORD uFlags) {
 
 }  // namespace
 
+QUnit g_spareUnit;
+
 QUnit::QUnit() : pAI(new (std::nothrow) QUnitAI) {}
 
 QUnit::~QUnit() {

@@ -247,6 +247,8 @@ D3DVECTOR* FindFreeCell(D3DVECTOR* out, int* found, QUnit* unit, const D3DVECTOR
 // none is a unit.
 QUnit* NearestUnitInList(QGameObj* const* objects, LONG count, const float* gaps, float* gap);
 
+// The spare unit object the game keeps beside the pool's 512, built before start-up.
+extern QUnit g_spareUnit;
 // The path files written so far, the number of the next "PATH<n>.TXT".
 extern LONG g_pathDumpCount;
 // The entries the last path search took from its open list.
