@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <queue>
+#include <unistd.h>
 #include <vector>
 
 #include "host/api.h"
@@ -81,6 +82,7 @@ public:
     }
 
     QUnit& Walker() { return walker_; }
+    int Footprints() const { return footprints_; }
     const std::vector<Query>& Queries() const { return queries_; }
     WORD Cell(int x, int z) const { return terrain_.cellFlags[IndexOf(x, z)]; }
 
@@ -115,6 +117,7 @@ private:
             if (!DryLand(x, z, r + 1)) continue;
             MarkOccupancy(x + 0.5f, 0.0f, z + 0.5f, r);
             ++placed;
+            ++footprints_;
         }
     }
 
@@ -155,6 +158,7 @@ private:
     std::vector<float> flatHeights_;
     QUnit walker_;
     std::vector<Query> queries_;
+    int footprints_ = 0;
 };
 
 Map& TheMap() {
@@ -238,8 +242,11 @@ void Report(benchmark::State& state, Figures* out, DWORD nodes, int found) {
 }
 
 // The reporter keeps each benchmark's time per iteration (the 1000 queries) for the last line.
+// Coloured only on a terminal, so that the last line stands clean in a log.
 class LineReporter : public benchmark::ConsoleReporter {
 public:
+    LineReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -283,6 +290,7 @@ BENCHMARK(BM_TextbookAStar)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("path search map: seed %u, 60 lakes, %d footprints\n", kSeed, TheMap().Footprints());
     LineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
