@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
         std::vector<std::string> run = args;
         run.insert(run.end(), {"--threads", threads});
         if (const int s = bench::RunSelf(run); s != 0) {
-            std::printf("the game frame's run with %s raster threads failed (status %d)\n", threads, s);
+            std::printf("the game frame's run on %s failed (status %d)\n",
+                        threads[0] == '1' ? "one raster thread" : "the default raster threads", s);
             status = s;
         }
     }
