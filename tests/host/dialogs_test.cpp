@@ -258,10 +258,22 @@ TEST_F(DialogTest, KeysInAKeyboardListGoToTheDialogWithTheCaretRow) {
         d.Select(kSorted, 0);
         d.Key(VK_DOWN);
         EXPECT_EQ(d.Selection(kSorted), 1);
+        // At the last row Down moves nothing, and nothing is told.
+        dlg.told.clear();
         d.Key(VK_DOWN);
         EXPECT_EQ(d.Selection(kSorted), 1);
+        EXPECT_TRUE(dlg.told.empty());
         d.Key(VK_UP);
         EXPECT_EQ(d.Selection(kSorted), 0);
+        d.Key(VK_UP);
+        EXPECT_EQ(dlg.told, (V{"14:1"}));
+        // An empty list has no row to move to.
+        dlg.sorted.ResetContent();
+        dlg.told.clear();
+        EXPECT_FALSE(host::dialogs::PressKey(d.Dialog(), VK_DOWN));
+        EXPECT_FALSE(host::dialogs::PressKey(d.Dialog(), VK_UP));
+        EXPECT_EQ(d.Selection(kSorted), -1);
+        EXPECT_TRUE(dlg.told.empty());
         d.Key(VK_ESCAPE);
     });
     EXPECT_EQ(dlg.Result(), IDCANCEL);
