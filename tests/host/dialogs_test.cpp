@@ -488,6 +488,20 @@ TEST_F(SheetTest, APageThatRefusesKeepsItsTab) {
     EXPECT_EQ(sheet.Result(), IDOK);
 }
 
+TEST_F(SheetTest, AFieldThatFailsOnAPageTakesTheFocusOfTheSheet) {
+    Make(2);
+    Run([&](DialogDriver& d) {
+        d.Type(10, "12x");
+        d.FocusOn(IDOK);
+        EXPECT_FALSE(dialogs::SwitchTab(d.Dialog(), 1));
+        EXPECT_EQ(d.ActiveTab(), 0);
+        ASSERT_EQ(h.Null().Boxes().size(), 1u);
+        EXPECT_EQ(h.Null().Boxes()[0].text, "Please enter an integer.");
+        EXPECT_EQ(d.Focus(), 10);
+        d.Cancel();
+    });
+}
+
 TEST_F(SheetTest, ApplyIsEnabledOnlyAfterAPageIsModified) {
     Make(3);
     Run([&](DialogDriver& d) {
