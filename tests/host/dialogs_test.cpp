@@ -192,6 +192,22 @@ TEST_F(DialogTest, TextLimitsStopTypingButNotTheProgram) {
     EXPECT_EQ(dlg.name, std::string(32, 'm'));
 }
 
+TEST_F(DialogTest, ATextBufferHoldsOneCharacterLessThanItsSize) {
+    // A fixed-size text of the game's data, bound as a buffer of 8 bytes.
+    struct BufferDlg : CDialog {
+        BufferDlg() : CDialog(kFixture) {}
+        char text[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};  // no terminator inside
+        void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, kName, text, sizeof text); }
+    } buffer;
+    OnDialog(kFixture, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(kName), "abcdefgh");  // read no further than the buffer
+        d.Type(kName, "0123456789");
+        d.OK();
+    });
+    EXPECT_EQ(buffer.DoModal(), IDOK);
+    EXPECT_EQ(std::string(buffer.text), "0123456");
+}
+
 TEST_F(DialogTest, MultiLineTextKeepsCrLfAndEnterBreaksTheLine) {
     Run([&](DialogDriver& d) {
         EXPECT_EQ(d.Text(kStory), "one\r\ntwo");
