@@ -117,8 +117,8 @@ void CDataExchange::Fail() {
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
-    auto* item = dynamic_cast<CDialogItem*>(&control);
-    if (item && !item->Control()) item->Attach(pDX->PrepareCtrl(id));
+    // Always the control shown now: a dialog run again has built its controls anew.
+    if (auto* item = dynamic_cast<CDialogItem*>(&control)) item->Attach(pDX->PrepareCtrl(id));
 }
 
 void DDX_Check(CDataExchange* pDX, int id, int& value) {

@@ -400,6 +400,18 @@ TEST_F(DialogTest, WithoutAHandlerOrScriptTheDialogDrawsOnceAndCancels) {
     EXPECT_EQ(host::testkit::DialogLog()[0].result, -2);
 }
 
+TEST_F(DialogTest, ADialogRunAgainBindsItsControlObjectsToTheNewControls) {
+    for (int run = 0; run < 2; ++run) {
+        OnDialog(kFixture, [&](DialogDriver& d) {
+            dlg.sorted.AddString("again");
+            EXPECT_EQ(d.Items(kSorted), V{"again"}) << run;
+            EXPECT_EQ(dlg.sorted.GetCount(), 1) << run;
+            d.Cancel();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
 TEST_F(DialogTest, AMissingTemplateRunsNothing) {
     CDialog none(12345);
     EXPECT_EQ(none.DoModal(), -1);
