@@ -329,8 +329,18 @@ TEST_F(DialogTest, AComboTextSelectsTheFirstItemItBegins) {
     FixtureDlg other;
     other.typeText = "B";
     other.typeIndex = -1;
-    OnDialog(kFixture, [](DialogDriver& d) {
+    OnDialog(kFixture, [&other](DialogDriver& d) {
         EXPECT_EQ(d.Selection(kTypes), 1);
+        // The runtime combo loads its text first ("x" selects "xa"), then its index: -1 clears.
+        other.runtime.AddString("xa");
+        other.runtime.AddString("y");
+        other.runtimeText = "x";
+        other.runtimeIndex = -1;
+        other.UpdateData(FALSE);
+        EXPECT_EQ(d.Selection(kRuntime), -1);
+        other.runtimeIndex = 1;
+        other.UpdateData(FALSE);
+        EXPECT_EQ(d.Selection(kRuntime), 1);
         d.Cancel();
     });
     other.DoModal();
