@@ -237,6 +237,20 @@ TEST_F(DialogTest, SortedListsKeepEqualTextsInOrderWithTheirData) {
         dlg.sorted.GetText(0, text);
         EXPECT_EQ(text, "A");
         EXPECT_EQ(dlg.sorted.GetItemData(9), static_cast<DWORD_PTR>(LB_ERR));
+        // The selected and the caret row stay on their rows when a row before them goes.
+        dlg.sorted.AddString("c");  // A b B c
+        d.Select(kSorted, 2);       // "B"
+        EXPECT_EQ(dlg.sorted.DeleteString(0), 3);
+        EXPECT_EQ(dlg.sorted.GetCurSel(), 1);
+        EXPECT_EQ(dlg.sorted.GetCaretIndex(), 1);
+        // Deleting the selected row leaves no selection; the caret stays on the row now there.
+        EXPECT_EQ(dlg.sorted.DeleteString(1), 2);
+        EXPECT_EQ(dlg.sorted.GetCurSel(), -1);
+        EXPECT_EQ(dlg.sorted.GetCaretIndex(), 1);  // "c"
+        EXPECT_EQ(dlg.sorted.DeleteString(1), 1);
+        EXPECT_EQ(dlg.sorted.GetCaretIndex(), 0);
+        EXPECT_EQ(dlg.sorted.DeleteString(0), 0);
+        EXPECT_EQ(dlg.sorted.DeleteString(0), LB_ERR);
         d.Cancel();
     });
 }
