@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/profile.h"
 #include "host/testkit/testkit.h"
+#include "platform/sysinfo.h"
 #include "tests/fixtures/game_archive.h"
 
 using host::testkit::Harness;
@@ -51,6 +53,14 @@ ProgramRun RunWithScript(Harness& h, const char* script, const char* frames = "2
     return r;
 }
 
+// The keys of a profile's lines, in order.
+std::vector<std::string> KeysOf(const std::string& profile) {
+    std::vector<std::string> keys;
+    for (const std::string& line : host::testkit::SplitLines(profile))
+        if (size_t eq = line.find('='); eq != std::string::npos) keys.push_back(line.substr(0, eq));
+    return keys;
+}
+
 bool Holds(const std::string& profile, const std::string& line) {
     return profile.find(line + "\r\n") != std::string::npos;
 }
@@ -75,6 +85,16 @@ TEST(ConfigProgram, ChoicesMadeWithTheMouseAreSavedAndTheGameRunsWithThem) {
                             "UnitLineOfSight=0", "MultiTex=1", "CDVol=", "SoundVol="})
         EXPECT_NE(r.profile.find(key), std::string::npos) << key;
     EXPECT_EQ(After(r.log, "parsing command line...OK", 2), (std::vector<std::string>{"hardware rendering", "create DD"}));
+    // Every key that saving the settings writes, as the settings saved here write them.
+    h.WriteFile("here.ini", "[General]\r\nappPath=" + h.Path("install") + "\r\n");
+    host::profile::SetPath(h.Path("here.ini"));
+    g_sysInfo.Reset();
+    ASSERT_EQ(g_sysInfo.Analyse(), 0);
+    g_sysInfo.LoadSettings();
+    g_sysInfo.SaveSettings();
+    const std::vector<std::string> keys = KeysOf(h.ReadFile("here.ini"));
+    EXPECT_GT(keys.size(), 20u);
+    EXPECT_EQ(KeysOf(r.profile), keys);
 }
 
 TEST(ConfigProgram, WithRunGameClearedOkSavesAndEnds) {
