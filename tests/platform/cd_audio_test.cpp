@@ -275,6 +275,38 @@ TEST_F(CdLoopTest, TheTrackIsHeardWithoutASoundCard) {
     EXPECT_EQ(Captured(500), Sample(500));
 }
 
+TEST_F(CdLoopTest, CreatingAndReleasingDirectSoundGoesOnWithTheTrack) {
+    FolderDisc({{"TRACK01.WAV", 2.0}});
+    CD_ReadTracks();
+    ASSERT_EQ(CD_PlayTrack(0, 0, 0), 1);
+    const MCIDEVICEID device = g_cdDeviceId;
+    // The track's frame at the fake clock's time now (22050 Hz).
+    auto frameNow = [] { return static_cast<size_t>(host::clock::FakeNow() * 22050 / host::clock::kFakeFrequency); };
+    RunUntil(0.25);
+    // The start-up's sound: DirectSound in its default format, then the primary's 22050 Hz,
+    // 16-bit stereo. The output is opened anew; the track goes on where it was.
+    const size_t at = frameNow();
+    ASSERT_EQ(DirectSoundCreate(nullptr, &g_pDS, nullptr), DS_OK);
+    g_pDS->SetCooperativeLevel(g_hWnd, DSSCL_EXCLUSIVE);
+    DSBUFFERDESC primary{kDsBufferDescSize, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+    ASSERT_EQ(g_pDS->CreateSoundBuffer(&primary, &g_pDSPrimary, nullptr), DS_OK);
+    WAVEFORMATEX out{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
+    ASSERT_EQ(g_pDSPrimary->SetFormat(&out), DS_OK);
+    RunUntil(0.5);
+    EXPECT_EQ(Captured(0), Sample(at));
+    EXPECT_EQ(Captured(123), Sample(at + 123));
+    // Released, as at a hardware reset: the output stays in its format and the track plays on.
+    h.Null().ClearAudioCapture();
+    const size_t later = frameNow();
+    ReleaseSound();
+    EXPECT_EQ(g_pDS, nullptr);
+    RunUntil(0.75);
+    EXPECT_EQ(Captured(0), Sample(later));
+    EXPECT_EQ(Captured(456), Sample(later + 456));
+    EXPECT_EQ(host::cd::PlayingDevice(), device);
+    EXPECT_TRUE(h.Null().AudioOpen());
+}
+
 TEST_F(CdLoopTest, TheTrackIsNotScaledByTheSoundVolume) {
     FolderDisc({{"TRACK01.WAV", 1.0}});
     CD_ReadTracks();
