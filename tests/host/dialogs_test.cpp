@@ -683,3 +683,37 @@ TEST_F(DialogTest, TheMouseOverADialogAsksItForTheCursorAndTheDefaultIsTheArrow)
     dlg.DoModal();
     EXPECT_EQ(host::GetCursor(), host::LoadCursorA(nullptr, IDC_ARROW));
 }
+
+namespace {
+
+std::vector<UINT> g_mainSaw;
+
+LRESULT MainProc(HWND, UINT msg, WPARAM, LPARAM) {
+    g_mainSaw.push_back(msg);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, UnderADialogTheMainWindowGetsNoMouseKeysOrCharacters) {
+    host::WNDCLASSA wc{0, MainProc, "MainRec"};
+    host::RegisterClassA(&wc);
+    HWND main = host::CreateWindowExA(0, "MainRec", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                                      nullptr, nullptr);
+    ASSERT_EQ(host::GetMainWindow(), main);
+    g_mainSaw.clear();
+    // A click on the dialog's first edit, a typed letter, and Escape.
+    ASSERT_TRUE(h.Null().LoadScript("10 move 40 30\n"
+                                    "20 click L\n"
+                                    "40 key 0x1E\n"
+                                    "60 key 1\n"));
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    // The dialog had them: the letter went into the edit.
+    ASSERT_NE(dlg.Find(kNumber), nullptr);
+    EXPECT_NE(dlg.Find(kNumber)->text.find_first_of("aA"), std::string::npos) << dlg.Find(kNumber)->text;
+    for (UINT m : g_mainSaw) {
+        EXPECT_FALSE(m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) << m;
+        EXPECT_FALSE(m >= WM_KEYDOWN && m <= WM_CHAR) << m;
+    }
+    host::DestroyWindow(main);
+}
