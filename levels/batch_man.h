@@ -21,6 +21,9 @@ public:
     void AssignUnits(int player, int group, QGameObj* const* objects, int count);
     // Takes a unit of the local player out of its group and clears its group number.
     void RemoveUnit(QUnit* unit);
+    // A grouped unit that a teleporter set down (flag 0) or lost (flag 1) goes on with its group's
+    // way; this form only traces the call.
+    void ContinueAfterPortal(QUnit* unit, int flag);
 
     int initResult = 1;  // what Init answers (tests set it)
 };

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "host/api.h"
+#include "levels/ai_controller.h"
 
-class QPlayerAI {
+class QPlayerAI : public QAIController {
 public:
+    using QResource::Init;
     // Binds the controller to its player (0 to 4).
     void Init(int player);
-    void Release();
+    void Release() override;
     // The controller's tick of this frame.
     void Update();
 
