@@ -49,7 +49,7 @@ namespace {
 constexpr size_t kEntriesPerPublication = 1024;
 // Workers with nothing to do look again after this long; the drawing thread wakes them only
 // when its jobs are all in, so it never pays for a wake-up while it sets up.
-constexpr auto kLookAgain = std::chrono::microseconds(250);
+constexpr auto kLookAgain = std::chrono::microseconds(60);
 }  // namespace
 
 void JobQueue::Begin(int threads, int rows, std::vector<Batch>& batches) {
