@@ -7,6 +7,8 @@
 
 class QUnit;
 
+constexpr int kBatchBlockSize = 12 + 50 * 456;
+
 class QBatchMan {
 public:
     // Clears every group of every player; `initResult` (1).
@@ -16,6 +18,9 @@ public:
     void Update();
     // Takes a unit of the local player out of its group and clears its group number.
     void RemoveUnit(QUnit* unit);
+    // The groups' block of the level file (22,812 bytes); this form reads it and keeps nothing.
+    // 1, or 0 at a short read.
+    int LoadRaw(host::FILE* f);
 
     int initResult = 1;  // what Init answers (tests set it)
 };
