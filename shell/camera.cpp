@@ -17,6 +17,7 @@ float g_camPathRate[kCamPathValues];
 host::FILE* g_camRecFile;
 float g_camRecTimer;
 
+float g_camHeight = 4.0f;
 DWORD g_bMouseLook;
 DWORD g_bOrbit;
 DWORD g_bKeysRebuiltView;
@@ -46,4 +47,8 @@ void UpdateCameraView() {
     const D3DVECTOR& u = g_cam.vUp;
     const D3DVECTOR& f = g_cam.vDir;
     g_billboardMatrix = {r.x, r.y, r.z, 0, u.x, u.y, u.z, 0, f.x, f.y, f.z, 0, 0, 0, 0, 1};
+}
+
+void BuildCameraViewMatrix() {
+    MatLookAt(&g_viewMatrix, &g_cam.vPosition, &g_cam.vDir, &g_cam.vUp);
 }

@@ -22,6 +22,10 @@ extern POINT g_mouseLookPos;
 // of the camera, rebuilt every frame (the identity until the first frame).
 extern D3DMATRIX g_billboardMatrix;
 extern D3DMATRIX g_viewMatrix;
+// The camera's preferred height above the ground (4.0 at program start).
+extern float g_camHeight;
+// The view matrix of g_cam.
+void BuildCameraViewMatrix();
 
 // The camera path of title mode: records of the position T, then the axes F, U and R, half a
 // second apart.

@@ -82,6 +82,8 @@ float g_fogStart;
 float g_fogEnd;
 float g_fogStart2;
 float g_fogEnd2;
+DWORD g_fogColour;
+DWORD g_fogColour2;
 
 IDirect3DViewport3* g_pViewport;
 IDirect3DViewport3* g_pViewport2;

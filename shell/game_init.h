@@ -64,6 +64,9 @@ extern float g_fogStart;
 extern float g_fogEnd;
 extern float g_fogStart2;
 extern float g_fogEnd2;
+// The fog colours of the level's terrain (0x00RRGGBB): the first and the second pass's.
+extern DWORD g_fogColour;
+extern DWORD g_fogColour2;
 
 extern IDirect3DViewport3* g_pViewport;   // the scene's, current
 extern IDirect3DViewport3* g_pViewport2;  // the sky's

@@ -9,6 +9,7 @@ QDA* g_pHudDA;
 float g_msgMiddleTime;
 float g_msgTopTime;
 float g_msgBottomTime;
+DWORD g_bShowClock = 1;
 
 void DrawInterfaceQuads() {}
 void DrawResourceIcons() {}

@@ -24,6 +24,8 @@ extern QDA* g_pHudDA;
 extern float g_msgMiddleTime;
 extern float g_msgTopTime;
 extern float g_msgBottomTime;
+// The game clock is shown while set (a timed objective sets it).
+extern DWORD g_bShowClock;
 
 // The interface quads inside the scene, then the render states the rest of the frame expects.
 void DrawInterfaceQuads();

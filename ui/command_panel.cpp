@@ -30,6 +30,10 @@ void QUIMan::Update() {
     Trace("QUIMan::Update()");
 }
 
+void QUIMan::SetMode(int newMode) {
+    Trace("QUIMan::SetMode(%d)", newMode);
+}
+
 void QUIMan::Rebuild() {
     Trace("QUIMan::Rebuild()");
 }

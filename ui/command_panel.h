@@ -19,6 +19,8 @@ public:
     void Draw(int layer);
     // Repeats held buttons.
     void Update();
+    // Switches the panel's page (0 the selection's own).
+    void SetMode(int newMode);
     // Rebuilds the buttons for the current selection and mode.
     void Rebuild();
     // Brings the panel up to date after the object changed (the code says what changed: 16 a

@@ -1,7 +1,7 @@
 // What the start-up gives game initialisation, for the tests of game initialisation, the frame
 // and the scene: DirectDraw, Direct3D, the front and back surfaces of the display mode, the depth
 // buffer and the 3D device, in the game's globals, over an install holding the fixture archive,
-// with the intro level of its catalogue as the current level. The destructor releases them as
+// with the intro of its catalogue as the current level (no level file: Level().file names one). The destructor releases them as
 // the start-up does.
 #pragma once
 
@@ -40,7 +40,7 @@ public:
         g_sysInfo.SaveSettings();
         level_ = {};
         std::snprintf(level_.archive, sizeof level_.archive, "MRXDEMO");
-        std::snprintf(level_.file, sizeof level_.file, "INTRO");
+        level_.file[0] = '\0';  // as the fixture catalogue's "*": no level is loaded
         std::snprintf(level_.displayName, sizeof level_.displayName, "Intro");
         g_pCurLevelRec = &level_;
         ok = Create(options);

@@ -9,3 +9,7 @@ void RunStatsScreen(int lost, const char* reason) {
 void RunWinScreen() {
     Trace("RunWinScreen()");
 }
+
+void SplitObjectiveText() {
+    Trace("SplitObjectiveText()");
+}

@@ -5,3 +5,6 @@
 void RunStatsScreen(int lost, const char* reason);
 // The campaign's win screen, in its own modal loop.
 void RunWinScreen();
+
+// Splits the level's two objective texts into the lines of the objective screens.
+void SplitObjectiveText();
