@@ -364,9 +364,10 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     e.kind = 3;
     QEmitter* emitter = g_procMan.CreateEmitter(&e);
     ParticleSpawn ps;
+    ps.kind = 12;
     QParticleSystem* burst = g_procMan.CreateParticleSystem(&ps);
     ASSERT_TRUE(emitter && burst);
-    g_procMan.FreeParticleSystem(burst->poolIndex);
+    ParticleRemove(burst);
     rec.Clear();
     FilledFrame();
     EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
@@ -377,7 +378,7 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     FilledFrame();
     EXPECT_EQ(g_nVisEmitters, 0);
     EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
-    g_procMan.FreeParticleSystem(burst->poolIndex);
+    ParticleRemove(burst);
     DASpawn near, far;
     near.flags = far.flags = DASPAWN_PLACE;
     near.defId = far.defId = fixture::kUnitElectricity;
