@@ -235,11 +235,12 @@ int LevelLoader::ReadTaggedBlocks() {
 // Step 8: the counter table, the two vision maps and the atmosphere.
 int LevelLoader::ReadWorld() {
     RawReader r(f_);
-    for (int i = 0; i < kObjInfoRecords * kObjInfoCounters; ++i) {
-        WORD v;
-        if (!r.U16(v)) return 3;
-        pObjInfo[i] = v;
-    }
+    // The table is read whole, then taken apart into its little-endian counters.
+    constexpr int kCounters = kObjInfoRecords * kObjInfoCounters;
+    static BYTE table[kCounters * 2];
+    if (!r.Bytes(table, sizeof table)) return 3;
+    for (int i = 0; i < kCounters; ++i)
+        pObjInfo[i] = GetU16(table + 2 * i);
     if (!r.Bytes(g_visionMap, kVisionBytes)) return 4;
     if (!r.Bytes(g_exploredMap, kVisionBytes)) return 5;
     std::memcpy(g_visionCopy, g_visionMap, kVisionBytes);

@@ -34,6 +34,7 @@
 #include "shell/selection.h"
 #include "shell/startup_sound.h"
 #include "tests/fixtures/fixture_level.h"
+#include "tests/fixtures/trace_lines.h"
 #include "tests/shell/game_display.h"
 #include "tests/shell/pass_log.h"
 #include "ui/command_panel.h"
@@ -52,33 +53,11 @@ using V = std::vector<std::string>;
 
 namespace {
 
-// The traced lines that begin with one of the prefixes, in order.
 V Traced(const V& prefixes) {
-    V out;
-    for (const std::string& t : host::TraceLines())
-        for (const std::string& p : prefixes)
-            if (t.rfind(p, 0) == 0) {
-                out.push_back(t);
-                break;
-            }
-    return out;
+    return traced::Calls(prefixes);
 }
-
-// The log lines of the run (without the texture loader's alpha lines).
-V LogLines() {
-    V out;
-    for (const std::string& t : Traced({"Log("})) {
-        std::string text = t.substr(4, t.size() - 5);
-        if (text.empty() || text[0] != '(') out.push_back(text);
-    }
-    return out;
-}
-
-V LoadingLines() {
-    V out;
-    for (const std::string& t : Traced({"LoadingLog("})) out.push_back(t.substr(11, t.size() - 12));
-    return out;
-}
+using traced::LoadingLines;
+using traced::LogLines;
 
 struct InitTest : ::testing::Test {
     Harness h;
