@@ -82,6 +82,16 @@ public:
     bool Text(int x, int y, int points, Rgb c, const std::string& face, const std::string& text, bool bold,
               bool centre, std::string* why);
 
+    // Turns the rectangle's rows upside down (X1 and Y1 not included).
+    void Flip(int x0, int y0, int x1, int y1) {
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width_), y1 = std::min(y1, height_);
+        for (int top = y0, bottom = y1 - 1; top < bottom; ++top, --bottom)
+            for (int x = x0; x < x1; ++x) {
+                std::swap(px_[Index(x, top)], px_[Index(x, bottom)]);
+                std::swap(drawn_[Index(x, top)], drawn_[Index(x, bottom)]);
+            }
+    }
+
     Picture Take() const {
         Picture p;
         p.width = width_;
@@ -100,6 +110,8 @@ public:
     }
 
 private:
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+
     int width_ = 0, height_ = 0;
     bool key_ = false;
     std::vector<Rgb> px_;
@@ -301,6 +313,15 @@ bool PictureParser::Statement(const std::vector<std::string>& w, std::string* wh
         return true;
     }
     if (kind == "fill" || kind == "frame" || kind == "line" || kind == "circle") return Shape(w, why);
+    if (kind == "flip") {
+        int v[4];
+        if (w.size() != 5 || !Coords(w, 1, 4, v, why)) {
+            if (why->empty()) *why = "\"flip\" takes X0 Y0 X1 Y1";
+            return false;
+        }
+        canvas_.Flip(v[0], v[1], v[2], v[3]);
+        return true;
+    }
     if (kind == "text") return TextLine(w, why);
     *why = "unknown statement \"" + kind + "\"";
     return false;

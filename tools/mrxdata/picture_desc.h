@@ -13,6 +13,8 @@
 //     frame X0 Y0 X1 Y1 RRGGBB [W]   its outline, W pixels wide (1)
 //     line X0 Y0 X1 Y1 RRGGBB [W]    a line, W pixels wide (1)
 //     circle X Y R RRGGBB [fill]     a circle of radius R around (X, Y), filled or its outline
+//     flip X0 Y0 X1 Y1               turns the rectangle's rows upside down (X1 and Y1 not
+//                                    included): art for textures whose quads read it bottom up
 //     text X Y POINTS RRGGBB FACE "TEXT" [bold] [centre]
 //                                    text drawn by the game's own GDI (FreeType, with the faces
 //                                    mapped to the Liberation fonts: "Arial", "Times New Roman",
