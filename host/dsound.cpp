@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "host/audio_output.h"
@@ -178,6 +179,9 @@ private:
 
 // The DirectSound object that owns the audio output.
 DirectSoundObject* g_live = nullptr;
+
+// Where the next secondary buffer's write cursor starts (bytes; 0 at the start, as always).
+DWORD g_nextWriteCursor = 0;
 
 void RemoveVoice(SoundBuffer* b) {
     auto& v = TheMixer().voices;
@@ -527,8 +531,17 @@ HRESULT DirectSoundObject::CreatePrimary(const DSBUFFERDESC& desc, IDirectSoundB
 }
 
 HRESULT DirectSoundObject::CreateSecondary(const DSBUFFERDESC& desc, IDirectSoundBuffer** buffer) {
-    Trace("IDirectSound::CreateSoundBuffer(%u bytes)", static_cast<unsigned>(desc.dwBufferBytes));
-    if (!desc.lpwfxFormat) return DSERR_INVALIDPARAM;
+    if (!desc.lpwfxFormat) {
+        Trace("IDirectSound::CreateSoundBuffer(%u bytes, flags 0x%X, no format)", static_cast<unsigned>(desc.dwBufferBytes),
+              static_cast<unsigned>(desc.dwFlags));
+        return DSERR_INVALIDPARAM;
+    }
+    const WAVEFORMATEX& f = *desc.lpwfxFormat;
+    Trace("IDirectSound::CreateSoundBuffer(%u bytes, flags 0x%X, tag %u, %u channels, %u Hz, %u bytes/s, align %u, "
+          "%u bits)",
+          static_cast<unsigned>(desc.dwBufferBytes), static_cast<unsigned>(desc.dwFlags), f.wFormatTag, f.nChannels,
+          static_cast<unsigned>(f.nSamplesPerSec), static_cast<unsigned>(f.nAvgBytesPerSec), f.nBlockAlign,
+          f.wBitsPerSample);
     if (HRESULT hr = CheckPcm(*desc.lpwfxFormat); FAILED(hr)) return hr;
     if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
     if (Fault("IDirectSound::CreateSoundBuffer")) return DSERR_OUTOFMEMORY;
@@ -541,7 +554,11 @@ HRESULT DirectSoundObject::CreateSecondary(const DSBUFFERDESC& desc, IDirectSoun
     } catch (const std::bad_alloc&) {
         return DSERR_OUTOFMEMORY;
     }
-    *buffer = Adopt(new SoundBuffer(this, desc.dwFlags & ~DSBCAPS_PRIMARYBUFFER, std::move(samples)));
+    auto* b = new SoundBuffer(this, desc.dwFlags & ~DSBCAPS_PRIMARYBUFFER, std::move(samples));
+    // A test's start of the write cursor, taken by this buffer only.
+    const DWORD start = std::exchange(g_nextWriteCursor, 0);
+    if (start < desc.dwBufferBytes) b->position = static_cast<uint64_t>(start / f.nBlockAlign) << 32;
+    *buffer = Adopt(b);
     return DS_OK;
 }
 
@@ -580,6 +597,14 @@ HRESULT DirectSoundObject::Compact() {
 }
 
 }  // namespace
+
+namespace dsound {
+
+void StartNextWriteCursorAt(DWORD offset) {
+    g_nextWriteCursor = offset;
+}
+
+}  // namespace dsound
 
 HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context) {
     if (!callback) return DSERR_INVALIDPARAM;

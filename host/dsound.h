@@ -171,4 +171,11 @@ HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context);
 // One DirectSound object at a time owns the audio output. Fault point "DirectSoundCreate".
 HRESULT DirectSoundCreate(const GUID* guid, IDirectSound** ds, IUnknown* outer);
 
+namespace dsound {
+// For the testkit: the write cursor (which is also the play cursor) of the next secondary buffer
+// made starts at this byte offset, rounded down to a whole frame, instead of 0. It holds for that
+// one buffer; an offset at or beyond the buffer's size leaves the cursor at 0.
+void StartNextWriteCursorAt(DWORD offset);
+}  // namespace dsound
+
 }  // namespace host

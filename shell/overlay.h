@@ -26,6 +26,13 @@ extern float g_msgTopTime;
 extern float g_msgBottomTime;
 // The game clock is shown while set (a timed objective sets it).
 extern DWORD g_bShowClock;
+// The middle status line's text.
+constexpr int kStatusLineSize = 256;
+extern char g_msgMiddle[kStatusLineSize];
+
+// Shows the text (at most 255 characters) in the middle status line for the seconds of frame
+// time; a later call replaces text and time.
+void ShowMessageMiddle(const char* text, float seconds);
 
 // The interface quads inside the scene, then the render states the rest of the frame expects.
 void DrawInterfaceQuads();

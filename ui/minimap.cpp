@@ -34,6 +34,10 @@ void QMiniMapMan::DrawObjects() {
     Trace("QMiniMapMan::DrawObjects()");
 }
 
+void QMiniMapMan::Reveal(int player, int radius, int x, int z) {
+    Trace("QMiniMapMan::Reveal(%d, %d, %d, %d)", player, radius, x, z);
+}
+
 void QMiniMapMan::RevealAll() {
     Trace("QMiniMapMan::RevealAll()");
 }

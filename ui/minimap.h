@@ -20,6 +20,8 @@ public:
     // Redraws the seen units and buildings on the image.
     void DrawObjects();
     void RevealAll();
+    // Uncovers the player's explored map in a radius about (x, z); this form only traces the call.
+    void Reveal(int player, int radius, int x, int z);
     // Clears the vision map (and blacks out the minimap).
     void ClearVision();
 

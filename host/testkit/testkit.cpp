@@ -16,6 +16,7 @@
 #include "host/ddraw.h"
 #include "host/dialogs.h"
 #include "host/dialogview.h"
+#include "host/dsound.h"
 #include "host/machine.h"
 #include "host/machine_display.h"
 #include "host/mm.h"
@@ -115,6 +116,7 @@ Harness::Harness() {
     ::unsetenv("MURROX_CD");
     cd::Reset();
     DisarmFaults();
+    dsound::StartNextWriteCursorAt(0);
     ClearTrace();
     SetTracing(true);
     DebugLines().clear();
@@ -284,6 +286,10 @@ const std::vector<DialogRecord>& DialogLog() {
 
 dialogview::Picture RenderDialogs() {
     return dialogview::Render();
+}
+
+void StartNextWriteCursorAt(DWORD offset) {
+    dsound::StartNextWriteCursorAt(offset);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

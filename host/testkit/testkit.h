@@ -58,6 +58,11 @@ int ExitStatusOf(F&& body) {
     return -1;
 }
 
+// The next secondary sound buffer made starts its write cursor at this byte offset (a fresh
+// buffer's is at 0): a Lock from the write cursor then hands out two parts. The harness starts
+// with no offset.
+void StartNextWriteCursorAt(DWORD offset);
+
 // The physical lines of a text (split at LF; a CR before the LF stays on the line).
 std::vector<std::string> SplitLines(const std::string& text);
 

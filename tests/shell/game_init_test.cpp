@@ -113,6 +113,8 @@ TEST_F(InitTest, TheLoadingLinesFollowTheirLogLines) {
 TEST_F(InitTest, TheSoundAndInputLinesSayWhatTheStartUpMade) {
     ASSERT_EQ(DirectInputCreateA(nullptr, DIRECTINPUT_VERSION, &g_pDI, nullptr), DI_OK);
     ASSERT_EQ(DirectSoundCreate(nullptr, &g_pDS, nullptr), DS_OK);
+    // With its cooperative level, as the start-up sets it: the sounds make their buffers on it.
+    ASSERT_EQ(g_pDS->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE), DS_OK);
     Open();
     ASSERT_EQ(GameInit(), 1);
     const V lines = LoadingLines();
@@ -152,6 +154,8 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"electricity", nullptr, "DASysUnitElectricity", nullptr, "Intro", nullptr},
         {"material", "GameInit:material", nullptr, nullptr, "Intro", nullptr},
         {"interface texture", nullptr, "DASysTransMenu", nullptr, "init explosion lights", nullptr},
+        {"lightning", nullptr, "DASysLBolt", nullptr, "EVSOUND_Init()", nullptr},
+        {"thunder", nullptr, "SNDSysThunder", nullptr, "EVSOUND_Init()", nullptr},
         {"spot light", nullptr, "DASysSpotLight", nullptr, "LIGHTNING_Init", nullptr},
         {"ice guts", nullptr, "PRJSysIceGuts", nullptr, "PROJ_Init", nullptr},
         {"particles", nullptr, "DASysParticles", nullptr, "GUTS_Init", nullptr},

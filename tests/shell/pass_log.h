@@ -90,7 +90,8 @@ inline std::vector<std::string> WithoutArchiveLines(const std::vector<std::strin
     for (const std::string& l : log) {
         if (l == "Release QTextureMan") inReset = true;
         if (l == "QUIT GAME") inReset = false;
-        const bool release = l.rfind("Release BITMAP : ", 0) == 0 || l.rfind("Release DA : ", 0) == 0;
+        const bool release = l.rfind("Release BITMAP : ", 0) == 0 || l.rfind("Release DA : ", 0) == 0 ||
+                             l.rfind("Release SOUND : ", 0) == 0;
         if (!l.empty() && l[0] == '(') continue;
         if (release && inReset) continue;
         out.push_back(l);

@@ -78,6 +78,9 @@ TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     // The archive's reset released the system resources.
     EXPECT_NE(std::find(pass.begin(), pass.end(), "Release DA : DASysTransMenu"), pass.end());
     EXPECT_NE(std::find(pass.begin(), pass.end(), "Release BITMAP : BMPSysLoading"), pass.end());
+    // And the sounds that game initialisation loads: the event sounds and the thunder.
+    for (const char* sound : {"SNDEvUnitReady", "SNDEvNotEnoughMajik", "SNDSysThunder"})
+        EXPECT_NE(std::find(pass.begin(), pass.end(), std::string("Release SOUND : ") + sound), pass.end()) << sound;
     // The settings were saved to the profile.
     EXPECT_NE(h.ReadFile("profile.ini").find("2DDriver=\"Primary\"\r\n"), std::string::npos);
 }

@@ -206,7 +206,7 @@ TEST_F(SceneTest, TheListsStopAtTheirLimits) {
     }
     for (int i = 0; i < 100; ++i) {
         EmitterSpawn e;
-        e.kind = 3;
+        e.kind = 6;  // a pillar: listed like a wall, and it needs no buildings
         ASSERT_NE(g_procMan.CreateEmitter(&e), nullptr);
     }
     for (int i = 0; i < g_procMan.buildings.count; ++i) g_procMan.buildings.objects[g_procMan.buildings.active[i]].SetInView();
@@ -361,7 +361,7 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     EXPECT_TRUE(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS).empty());
     // A listed emitter alone, or a particle system alone, is enough.
     EmitterSpawn e;
-    e.kind = 3;
+    e.kind = 6;  // a pillar: always listed, and it needs no buildings
     QEmitter* emitter = g_procMan.CreateEmitter(&e);
     ParticleSpawn ps;
     ps.kind = 12;

@@ -649,7 +649,10 @@ TEST_F(StartupTest, SoundFailuresLeaveTheGameSilentAndGoOn) {
     };
     for (const Case& c : cases) {
         host::DisarmFaults();
-        host::ArmFault(c.fault, 0, -1);
+        // Only the primary buffer's creation fails: game initialisation needs the thunder's
+        // buffer, so a DirectSound object that makes no buffer at all ends it.
+        const bool buffers = std::string(c.fault) == "IDirectSound::CreateSoundBuffer";
+        host::ArmFault(c.fault, 0, buffers ? 1 : -1);
         EXPECT_EQ(Run(""), 0) << c.fault;
         EXPECT_EQ(From(Log(), "create D3D device")[1],
                   c.format ? "Set DS prim buff to stereo, 16bit, 22050Hz...FAILED" : "create DS")
@@ -663,7 +666,14 @@ TEST_F(StartupTest, SoundFailuresLeaveTheGameSilentAndGoOn) {
         if (c.created) {
             EXPECT_EQ(destroyed > keyb, c.keptToTheEnd) << c.fault;
         }
-        EXPECT_EQ(Has(t, "IDirectSoundBuffer destroyed"), c.primary) << c.fault;
+        // Every buffer goes: the sounds' and, when it was made, the primary buffer.
+        const auto count = [&t](const std::string& prefix) {
+            return std::count_if(t.begin(), t.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        };
+        EXPECT_EQ(count("IDirectSoundBuffer destroyed"),
+                  count("IDirectSound::CreateSoundBuffer(") - count("IDirectSound::CreateSoundBuffer(primary)") +
+                      (c.primary ? 1 : 0))
+            << c.fault;
         EXPECT_EQ(Has(t, "IDirectSoundBuffer::SetFormat"), c.format) << c.fault;
         ExpectAllReleased();
     }

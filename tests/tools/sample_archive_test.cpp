@@ -3,15 +3,22 @@
 // with its kind and size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "objects/archive.h"
+#include "platform/sound.h"
+#include "tests/platform/sound_world.h"
+#include "tools/mrxdata/sound_device.h"
 #include "tests/tools/run_tool.h"
 #include "tests/ui/interface_world.h"
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
 #include "units/game_info.h"
+#include "shell/lightning.h"
 #include "world/da.h"
+#include "world/explosion.h"
 
 namespace {
 
@@ -88,4 +95,52 @@ TEST_F(SampleArchive, HoldsTheSystemEffectsAndTheGutsProjectiles) {
     for (const char* name : {"PRJSysGuts", "PRJSysIceGuts", "PRJSysHotMetal"})
         EXPECT_NE(g_kdf.FindId(name, KIND_PROJECTILE), 0) << name;
     EXPECT_NE(g_kdf.LoadObject(g_kdf.FindId("PRJSysHotMetal", KIND_PROJECTILE), 1), nullptr);
+}
+
+TEST_F(SampleArchive, HoldsTheEventSoundsAndTheThunderEachOfItsOwn) {
+    SoundDevice sound;
+    ASSERT_NE(g_pDS, nullptr);
+    ASSERT_EQ(EVSOUND_Init(), 1);
+    std::vector<std::string> images;
+    for (int i = 0; i < kEventSoundCount; ++i) {
+        SCOPED_TRACE(kEventSoundNames[i]);
+        ASSERT_NE(g_evSounds[i], nullptr);
+        ASSERT_NE(g_evSounds[i]->buffer, nullptr);
+        DWORD status = 1;
+        EXPECT_EQ(g_evSounds[i]->buffer->GetStatus(&status), DS_OK);
+        EXPECT_EQ(status, 0u);
+        images.push_back(SoundWorld::Contents(g_evSounds[i]->buffer));
+        EXPECT_GT(images.back().size(), 22050u / 4);  // at least an eighth of a second of 16-bit mono
+    }
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(std::adjacent_find(images.begin(), images.end()), images.end());  // no two alike
+    auto* thunder = Find<QSound>("SNDSysThunder");
+    ASSERT_NE(thunder, nullptr);
+    EXPECT_GT(SoundWorld::Contents(thunder->buffer).size(), 22050u * 2);  // more than a second
+    g_kdf.Reset();
+    for (QSound*& s : g_evSounds)
+        s = nullptr;
+}
+
+TEST_F(SampleArchive, HoldsTheLightningTheForceFieldTheSkullAndAnExplosionWithItsFireballAndSound) {
+    SoundDevice sound;
+    EXPECT_EQ(LIGHTNING_Init(), 1);
+    ASSERT_NE(g_daLBolt, nullptr);
+    EXPECT_EQ(g_daLBolt->frameCount, 1u);
+    ASSERT_NE(g_sndThunder, nullptr);
+    auto* ff = Find<QDA>("DASysFF");
+    ASSERT_NE(ff, nullptr);
+    EXPECT_EQ(ff->frameCount, 2u);  // the wall's two phases
+    ASSERT_NE(Find<QDA>("DASysIODSkull"), nullptr);
+    auto* x = Find<QExplosionType>("XPFireball");
+    ASSERT_NE(x, nullptr);
+    EXPECT_GT(x->lifetime, 0.0f);
+    EXPECT_GT(x->radius, 0.0f);
+    EXPECT_GT(x->waves, 0u);
+    ASSERT_NE(x->sound, nullptr);
+    EXPECT_NE(x->sound->buffer, nullptr);
+    auto* fireball = dynamic_cast<QDA*>(g_kdf.LoadObject(static_cast<LONG>(x->daId), 1));
+    ASSERT_NE(fireball, nullptr);
+    EXPECT_STREQ(fireball->name, "DAFireball");
+    g_kdf.Reset();
 }

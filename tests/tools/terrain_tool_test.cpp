@@ -15,6 +15,7 @@
 #include "tools/mrxdata/terrain_desc.h"
 #include "tools/mrxdata/texture_device.h"
 #include "tools/writers/file_out.h"
+#include "tools/writers/images.h"
 #include "tools/writers/kdf_writer.h"
 #include "world/terrain.h"
 
@@ -35,13 +36,6 @@ TerrainSource Parse(const std::string& text, const ResourceNames& names = {}) {
     std::string error;
     EXPECT_TRUE(ParseTerrainDescription(text, "", names, &t, &error)) << error;
     return t;
-}
-
-std::string ParseError(const std::string& text, const ResourceNames& names = {}) {
-    TerrainSource t;
-    std::string error;
-    EXPECT_FALSE(ParseTerrainDescription(text, "", names, &t, &error));
-    return error;
 }
 
 // A grey picture as a binary PGM of 8 bits (rows from the top).
@@ -247,8 +241,9 @@ TEST(TerrainTool, HeightMapSurfacesSplitIntoTilesHeightsAndSlopes) {
         EXPECT_LE(v.pos[0], 16.0f);
 }
 
-TEST(TerrainTool, DescriptionsTheToolRefusesNameTheirLine) {
-    const ResourceNames names = {{"SOUND", {5, 2}}, {"DAONE", {6, 5}}};
+TEST(TerrainTool, DescriptionsTheToolRefusesNameTheirLineAndWriteNothing) {
+    Harness h;
+    h.WriteFile("names.txt", "sound SOUND \"\" 5\nda DAONE \"\" 6\n");
     std::string many = "heightmap step 1\nprocedural 2 2 1\n";
     for (int i = 0; i < 257; ++i)
         many += "surface s" + std::to_string(i) + "\nfrom heightmap\n";
@@ -277,8 +272,12 @@ TEST(TerrainTool, DescriptionsTheToolRefusesNameTheirLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
-        const std::string error = ParseError(c.text, names);
-        EXPECT_TRUE(Has(error, c.error)) << error;
+        h.WriteFile("refused.txt", c.text);
+        const ToolResult r =
+            RunTool({"terrain", h.Path("refused.txt"), h.Path("OUT.BIN"), "--manifest", h.Path("names.txt")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.err, c.error)) << r.err;
+        EXPECT_FALSE(h.FileExists("OUT.BIN"));
     }
 }
 
@@ -324,6 +323,21 @@ TEST(TerrainTool, TheTestTerrainBuildsShowsAndExportsWithTheGamesReader) {
         }
     EXPECT_TRUE(seen.count(0x0B00) && seen.count(0x0600) && seen.count(0x0B40) && seen.count(0x0610) &&
                 seen.count(0x0340));
+    // The edge bits as the neighbours' classes give them: 0x40 where one of the eight lacks 0x100,
+    // 0x10 where one lacks 0x400; the cells of the border are neighbours too.
+    for (int z = 16; z < 496; ++z)
+        for (int x = 16; x < 496; ++x) {
+            const WORD v = CellOf(ftw, x, z);
+            if (!v) continue;
+            WORD want = v & 0xFF00;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const WORD n = CellOf(ftw, x + dx, z + dz);
+                    if ((v & 0x100) && !(n & 0x100)) want |= 0x40;
+                    if ((v & 0x400) && !(n & 0x400)) want |= 0x10;
+                }
+            ASSERT_EQ(v, want) << x << ", " << z;
+        }
     EXPECT_EQ(CellOf(ftw, 16, 300), 0x0B40);  // just inside the border
     EXPECT_EQ(CellOf(ftw, 300, 300), 0x0B00);
     EXPECT_EQ(CellOf(ftw, 100, 300), 0x0600);  // the river
@@ -357,6 +371,29 @@ TEST(TerrainTool, TheTestTerrainBuildsShowsAndExportsWithTheGamesReader) {
     g_kdf.Reset();
 }
 
+TEST(TerrainTool, TheRenderTakesTheSkyPercentagesIntoTheSkysColours) {
+    Harness h;
+    ASSERT_EQ(RunTool({"kdf", kTerrains + "/manifest.txt", h.Path("TEST")}).status, 0);
+    // The top left pixel shows the sky (texture 0x8090FF times its baked colour): a red sky
+    // raises its red channel.
+    auto topLeft = [&](const std::vector<std::string>& sky) {
+        std::vector<std::string> args = {"show", h.Path("TEST"), "TERRTest", "--render", h.Path("sky.png"),
+                                         "--size", "64x48", "--camera", "140", "12", "60", "-0.35", "-0.1", "1"};
+        args.insert(args.end(), sky.begin(), sky.end());
+        const ToolResult shown = RunTool(args);
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        Picture p;
+        std::string why;
+        EXPECT_TRUE(ReadPicture(h.Path("sky.png"), &p, &why)) << why;
+        return p.bgr.substr(0, 3);
+    };
+    const std::string grey = topLeft({}), red = topLeft({"--sky", "1", "0", "0"});
+    ASSERT_EQ(grey.size(), 3u);
+    ASSERT_EQ(red.size(), 3u);
+    EXPECT_GT(static_cast<BYTE>(red[2]), static_cast<BYTE>(grey[2]) + 20);  // red
+    EXPECT_EQ(red[0], grey[0]);                                               // blue
+}
+
 TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     Harness h;
     const ToolResult built =
@@ -375,10 +412,14 @@ TEST(TerrainTool, TheTerrainCommandWritesTheEntryOrNothing) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Has(refused.err, "line 8: no resource \"DATestGround\" in the manifest")) << refused.err;
     EXPECT_FALSE(h.FileExists("NONE.BIN"));
-    // An entry the reader refuses: the archive builder reads it back and writes nothing, and show
-    // prints the reader's log lines of an archive that holds it anyway.
+    // An entry the reader refuses: the entry's and the archive's builders read it back and write
+    // nothing, and show prints the reader's log lines of an archive that holds it anyway.
     h.WriteFile("bad.txt", "marker TERX09\nsurface land\nplane 0 0 0 8 8 8\n");
     h.WriteFile("bad_manifest.txt", "terrain Bad \"\" 3 terrain=bad.txt\n");
+    const ToolResult entry = RunTool({"terrain", h.Path("bad.txt"), h.Path("BAD.BIN")});
+    EXPECT_EQ(entry.status, 1);
+    EXPECT_TRUE(Has(entry.err, "the game's reader refuses the entry")) << entry.err;
+    EXPECT_FALSE(h.FileExists("BAD.BIN"));
     const ToolResult kdf = RunTool({"kdf", h.Path("bad_manifest.txt"), h.Path("BAD")});
     EXPECT_EQ(kdf.status, 1);
     EXPECT_TRUE(Has(kdf.err, "line 1: the game's reader refuses the record")) << kdf.err;

@@ -6,6 +6,7 @@
 
 #include "platform/sound.h"
 #include "shell/startup_sound.h"
+#include "tools/writers/sound_writer.h"
 #include "tests/ui/interface_world.h"
 #include "ui/button_def.h"
 #include "ui/widgets/bitmap.h"
@@ -43,7 +44,7 @@ KdfWriter Resources() {
         w.Add(kBars + i, KIND_BITMAP, "BMPBar" + std::to_string(i), "", BitmapRecord(Picture1({7, 8, 9})));
     w.Add(kExtra, KIND_BITMAP, "BMPExtra", "", BitmapRecord(Picture1({7, 8, 9})));
     for (uint32_t i = 0; i < 4; ++i)
-        w.Add(kSounds + i, KIND_SOUND, "SNDInfo" + std::to_string(i), "", ByteWriter().U32(i));
+        w.Add(kSounds + i, KIND_SOUND, "SNDInfo" + std::to_string(i), "", SoundRecord(SineWav(1, 22050, 16, 100, 500, 1000), i));
     for (uint32_t i = 0; i < 18; ++i)
         w.Add(kButtons + i, KIND_BUTTON, "Button" + std::to_string(i), "", ButtonRecord({0, 999, kFrame, 0, 0, 0}));
     for (uint32_t i = 0; i < 10; ++i)
@@ -79,19 +80,22 @@ struct GameInfo : ::testing::Test, InterfaceWorld {
         w.Add(kInfo, KIND_GAMEINFO, "GAME_INFO", "", record);
         return InterfaceWorld::Open(w) ? Load<QGameInfo>(kInfo) : nullptr;
     }
-    void TearDown() override { g_pDS = nullptr; }
+    void TearDown() override {
+        g_kdf.Reset();
+        SafeRelease(g_pDS);
+    }
 };
 
-// Any object stands for DirectSound: the record only asks whether there is sound.
-IDirectSound* FakeSound() {
-    static int token;
-    return reinterpret_cast<IDirectSound*>(&token);
+// DirectSound on the null host, which the sounds load their buffers with.
+void StartSound() {
+    ASSERT_EQ(DirectSoundCreate(nullptr, &g_pDS, nullptr), DS_OK);
+    ASSERT_EQ(g_pDS->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
 }
 
 }  // namespace
 
 TEST_F(GameInfo, ARecordLoadsEveryFieldWithTheKindItMustHave) {
-    g_pDS = FakeSound();
+    StartSound();
     QGameInfo* g = Open(Full());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->giFlags, 0xABCu);
@@ -153,7 +157,7 @@ TEST_F(GameInfo, EachRequiredResourceThatDoesNotLoadFailsTheLoad) {
 }
 
 TEST_F(GameInfo, MissingOptionalResourcesLeaveTheirSlotsEmpty) {
-    g_pDS = FakeSound();
+    StartSound();
     GameInfoSource src = Full();
     src.resBarBmp[1] = 999;
     src.resBarBmp[3] = kSounds;  // a sound is no bitmap

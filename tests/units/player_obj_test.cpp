@@ -298,3 +298,23 @@ TEST_F(Arming, ArmDockSlotAtRandomPicksAmongTheProjectilesOfTheSide) {
     QUnit* dog = w.Unit(kDemonDog, {20, 0, 20}, 0);
     EXPECT_EQ(ArmDockSlotAtRandom(dog, 0), 1);
 }
+
+TEST_F(Arming, AtMostSixtyFourCandidatesAreGathered) {
+    // GunA lists Slug 64 times, then Shell; GunB lists Shell: only the 64 Slugs are candidates.
+    auto* gunA = OwnedWorld::Def<QWeaponType>(kGunA);
+    delete[] gunA->projIds;
+    gunA->nProjIds = 65;
+    gunA->projIds = new DWORD[65];
+    std::fill(gunA->projIds, gunA->projIds + 64, static_cast<DWORD>(kSlug));
+    gunA->projIds[64] = static_cast<DWORD>(kShell);
+    OwnedWorld::SetProjectiles(kGunB, {static_cast<DWORD>(kShell)});
+    OwnedWorld::Def<QProjectileType>(kSlug)->objFlags = OBJ_HUMAN_ALLOWED;
+    OwnedWorld::Def<QProjectileType>(kShell)->objFlags = OBJ_HUMAN_ALLOWED;
+    // A seed whose draw would pick one of the two Shells among all 66.
+    unsigned seed = 1;
+    for (host::srand(seed); host::rand() % 66 < 64; host::srand(++seed)) {
+    }
+    host::srand(seed);
+    ASSERT_EQ(ArmDockSlotAtRandom(murrox, 0), 1);
+    EXPECT_EQ(Dock0()->projType->id, kSlug) << seed;
+}

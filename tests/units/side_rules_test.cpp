@@ -153,8 +153,11 @@ TEST_F(SideRules, OperationsAnswerTheirCodes) {
     EXPECT_EQ(AddSideRes(res, 2), SIDE_OK);
     for (int i = 0; i < kResourceCount; ++i)
         EXPECT_EQ(computer.startRes[i], 2 * res[i]);
+    Def(kGlow)->flags |= 0x1000000;
     EXPECT_EQ(ClearResearchable(1), SIDE_OK);
     EXPECT_EQ(human.researchProjs.count + human.researchSpells.count, 0);
+    EXPECT_EQ(Bits(kGlow), OBJ_HUMAN_ALLOWED | 0x1000000u);  // no bit changes
+    EXPECT_EQ(Bits(kShell), 0u);
 }
 
 TEST_F(SideRules, GivingFlagsEveryGivenTypeAndAllowsIt) {

@@ -268,3 +268,24 @@ TEST_F(Attacks, CanAttackNowNeedsATargetAndNoStateThatForbidsIt) {
     gunner->poFlags = PO_ATTACK_AIRBORNE;
     EXPECT_EQ(gunner->CanAttackNow(target), 1);
 }
+
+TEST_F(Attacks, AWalkersSecondFlagsChooseTheKindsItSeeks) {
+    shell->prjFlags = 0x80;
+    shell->flags = MENU_UNLIMITED;
+    target->Release(0);
+    QBuilding* hall = w.Building(kMill, {100, 0, 90}, 1);
+    ASSERT_NE(hall, nullptr);
+    hall->oFlags |= OF_TARGETABLE;
+    hall->instFlags &= ~OBJ_NOT_TARGET;
+    gunner->uFlags |= UF_WALKING;
+    struct Case {
+        DWORD u2Flags;
+        bool findsHall;
+    } cases[] = {{0, false}, {U2_SEEK_UNITS, false}, {U2_SEEK_BUILDINGS, true}, {U2_ATTACK_MOVE, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.u2Flags);
+        gunner->u2Flags = c.u2Flags;
+        gunner->target = nullptr;
+        EXPECT_EQ(gunner->FindTarget(0), c.findsHall ? hall : nullptr);
+    }
+}

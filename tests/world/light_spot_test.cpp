@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "host/testkit/testkit.h"
 #include "objects/mesh.h"
@@ -112,10 +113,16 @@ TEST(LightSpot, ASpotIsLaidWithItsTextureCoveringQAroundIt) {
     Queue({10.25f, 4, 10.5f}, 10);
     Lay(land);
     EXPECT_EQ(light.count, 0);
-    // Beyond the view distance: passed over.
-    Queue({10.25f, 3, 10.5f + 200}, 10);
-    Lay(land);
-    EXPECT_EQ(light.count, 0);
+    // Beyond the view distance: passed over. The spot lies 384.3125 squared from the camera.
+    const float viewDistSq = g_viewDistSq;
+    for (const auto& [distSq, laid] : {std::pair{384.0f, false}, std::pair{385.0f, true}}) {
+        SCOPED_TRACE(distSq);
+        g_viewDistSq = distSq;
+        Queue({10.25f, 3, 10.5f}, 10);
+        Lay(land);
+        EXPECT_EQ(light.count > 0, laid);
+    }
+    g_viewDistSq = viewDistSq;
 }
 
 TEST(LightSpot, OverWaterASpotLiesOnTheWaterNotOnTheBottomUnderIt) {

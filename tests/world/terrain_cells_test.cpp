@@ -87,6 +87,8 @@ TEST(TerrainCells, WithoutAStoredGridTheFlagsStayZeroUntilTheLevelFileRebuildsTh
     const BYTE* b = reinterpret_cast<const BYTE*>(bytes.data());
     EXPECT_EQ(GetF32(b), 0.5f);
     EXPECT_EQ(GetF32(b + 4), 1.0f);
+    EXPECT_EQ(GetF32(b + 8), 2.0f);
+    EXPECT_EQ(GetF32(b + 12), 3.0f);
     EXPECT_EQ(GetF32(b + 16), 4.0f);
     EXPECT_EQ(GetU32(b + 20), 0x123456u);
     EXPECT_EQ(GetU32(b + 24), 0xABCDEFu);

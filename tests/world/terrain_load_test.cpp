@@ -222,20 +222,19 @@ TEST(TerrainLoad, MeshesTakeTheirFlagsColoursAndFirstVertexColours) {
 TEST(TerrainLoad, TexturesAreMadeOnlyForMeshesThatUseThem) {
     TerrainWorld w;
     TerrainSource t = EveryKind();
-    // 0: ground (3 levels), 1: used by nobody, 2: width 0, 3: the water's (1 level), 4: the sky's.
+    // 0: ground first (3 levels), then a fog layer; 1: used by nobody; 2: width 0; 3 to 7: the
+    // water's, the sky's, the moon's, the fog layer's and the glass's (1 level each).
     TerrainTextureSource red{4, 4, ""};
     for (int i = 0; i < 16; ++i)
         red.bgr += std::string("\x00\x00\xFF", 3);
     TerrainTextureSource grey{8, 8, std::string(192, '\x40')};
-    t.textures = {red, grey, {0, 0, ""}, grey, red};
-    t.meshes[0].texture = 0;
-    t.meshes[1].texture = 3;
-    t.meshes[2].texture = 2;
-    t.meshes[3].texture = 4;
-    t.meshes[7].texture = 0;
+    t.textures = {red, grey, {0, 0, ""}, grey, red, red, red, red};
+    const uint16_t used[8] = {0, 3, 2, 4, 5, 6, 0, 7};
+    for (int i = 0; i < 8; ++i)
+        t.meshes[static_cast<size_t>(i)].texture = used[i];
     QTerrain* terrain = w.Load(t);
     ASSERT_NE(terrain, nullptr);
-    ASSERT_EQ(terrain->textureCount, 5);
+    ASSERT_EQ(terrain->textureCount, 8);
     auto levels = [&](int k) {
         DDSURFACEDESC2 d{};
         d.dwSize = sizeof d;
@@ -247,8 +246,8 @@ TEST(TerrainLoad, TexturesAreMadeOnlyForMeshesThatUseThem) {
     EXPECT_EQ(terrain->textures[1], nullptr);
     EXPECT_EQ(terrain->textures[2], nullptr);
     ASSERT_NE(terrain->textures[3], nullptr);
-    EXPECT_EQ(levels(3), 1u);
-    EXPECT_EQ(levels(4), 1u);
+    for (int k = 3; k < 8; ++k)
+        EXPECT_EQ(levels(k), 1u) << k;
     // Bytes 00 00 FF are blue, green, red: the texel is red.
     EXPECT_EQ(SurfGetPixelRGB(terrain->textureSurfaces[0], 1, 1) & 0xFFFFFF, 0xFF0000u);
     // The record after one passed over is read where it lies: the water's texture is grey.

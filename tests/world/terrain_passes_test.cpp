@@ -21,7 +21,8 @@ using host::D3DRecorder;
 
 namespace {
 
-// Sky, moon, land, water, lava and a fog layer above the camera, every one with a texture.
+// Sky, moon, land, water, lava and a fog layer above the camera, every one with a texture; the
+// water, the lava and the fog layer with an alpha of their own.
 TerrainSource Surfaces(bool withSky = true) {
     TerrainSource t;
     for (int i = 0; i < 6; ++i)
@@ -35,7 +36,7 @@ TerrainSource Surfaces(bool withSky = true) {
     add(UprightQuadMesh("moon", {32, 15, 60}, 8, 0, -1), 1, 0, 0);
     add(FlatGroundMesh("land", 0, 0, 64, 64, 0, 8), 2, 0, 0x0B);
     add(FlatGroundMesh("water", 16, 16, 32, 32, 1, 8), 3, 0.5f, 0x06, 4);
-    add(FlatGroundMesh("lava", 40, 16, 56, 32, 0.5f, 8), 4, 0, 0);
+    add(FlatGroundMesh("lava", 40, 16, 56, 32, 0.5f, 8), 4, 0.5f, 0);
     add(FlatGroundMesh("foglayer", 0, 0, 64, 64, 20, 16, true), 5, 0.5f, 0);
     return t;
 }
@@ -78,6 +79,7 @@ TEST(TerrainPasses, TheFirstPassDrawsSkyMoonsAndOpaqueGroundTheSecondTheTransluc
     ASSERT_NE(t, nullptr);
     LookAndRebuild({32, 10, -10}, {0, -0.3f, 1});
     ASSERT_GE(g_nTerrainBatches, 4);
+    ASSERT_NE(t->meshes[4]->meshFlags & MESH_OWN_ALPHA, 0u);  // lava with an alpha of its own
     RS_SetDither(1);  // so that the moons must switch it off
     BeginFrameScene();
     Pass zero;

@@ -230,6 +230,11 @@ TEST(TerrainView, AtMostFiveThousandTrianglesAMeshAndSixteenMeshesAreBatched) {
     ASSERT_EQ(g_nTerrainBatches, 16);
     EXPECT_EQ(g_terrainView.batches[0].meshIndex, 0u);
     EXPECT_LE(g_terrainView.batches[0].count, 5000);
+    // Collecting stops at 5,000 triangles: none after them is kept, though triangle 5000 lies at
+    // the centre of the view.
+    EXPECT_GT(g_terrainView.batches[0].count, 0);
+    for (LONG k = 0; k < g_terrainView.batches[0].count; ++k)
+        ASSERT_LT(g_terrainView.batches[0].triIds[k], 5000) << k;
     EXPECT_TRUE(Batched(15));
     EXPECT_FALSE(Batched(16));  // the 17th mesh with visible triangles
     EXPECT_FALSE(Batched(17));

@@ -1,8 +1,8 @@
 // The fuzzing target of the archive: every input is an index file and a data file, opened and
 // read through every query and request the game makes of an archive, with the model types of
-// static records and their object files, DA effects, the interface resources and the game
-// information, whose bitmaps and cursors are then drawn, and unit and building types with their
-// docks and their clone and build lists.
+// static records and their object files, DA effects, sounds (played once loaded), the interface
+// resources and the game information, whose bitmaps and cursors are then drawn, and unit and
+// building types with their docks and their clone and build lists.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "objects/archive.h"
+#include "platform/sound.h"
 #include "tools/fuzz/fuzz_support.h"
 #include "tools/writers/file_out.h"
 #include "ui/widgets/bitmap.h"
@@ -28,7 +29,8 @@ void RemoveFiles() {
     ::rmdir(g_base.substr(0, g_base.rfind('/')).c_str());
 }
 
-// Draws every bitmap and cursor that loaded, whole and clipped, partly outside the clip.
+// Draws every bitmap and cursor that loaded, whole and clipped, partly outside the clip, and
+// plays every sound.
 void Draw(QKdfArchive& a) {
     IDirectDrawSurface4* dest = FuzzDestination();
     const RECT clip{4, 4, 60, 60};
@@ -42,6 +44,8 @@ void Draw(QKdfArchive& a) {
             for (int k = 0; k < 3; ++k)
                 c->Advance();
             c->Draw(0, 0, dest, clip);
+        } else if (auto* s = dynamic_cast<QSound*>(a.Slot(id).object)) {
+            s->Play(-600, 300);
         }
     }
 }
@@ -84,6 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (::chdir(dir) != 0) std::abort();
     std::atexit(RemoveFiles);
     StartTextureDevice();
+    StartSoundDevice();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "objects/archive.h"
 #include "objects/kinds.h"
 #include "objects/menu_def.h"
+#include "platform/sound.h"
 #include "platform/sysinfo.h"
 #include "shell/log.h"
 #include "shell/startup.h"
@@ -20,6 +21,7 @@
 #include "units/static_type.h"
 #include "units/unit.h"
 #include "world/da.h"
+#include "world/explosion.h"
 #include "world/terrain.h"
 
 // The game's log, error box and loading lines: the readers' messages are not wanted while fuzzing.
@@ -31,7 +33,7 @@ void LoadingLog(const char*, float) {}
 LPDIRECTDRAW4 g_pDD4 = nullptr;
 LPDIRECT3D3 g_pD3D = nullptr;
 LPDIRECT3DDEVICE3 g_pD3DDevice = nullptr;
-LPDIRECTSOUND g_pDS = nullptr;  // no sound: the game information's sounds are not loaded
+LPDIRECTSOUND g_pDS = nullptr;  // made by StartSoundDevice, so sounds load into buffers
 QSystemInfo g_sysInfo;
 float g_frameTime = 0.05f;  // the cursors' animation step
 
@@ -42,20 +44,29 @@ void StartTextureDevice() {
     (void)render;
 }
 
+void StartSoundDevice() {
+    if (g_pDS) return;
+    if (FAILED(DirectSoundCreate(nullptr, &g_pDS, nullptr))) {
+        g_pDS = nullptr;
+        return;
+    }
+    g_pDS->SetCooperativeLevel(nullptr, DSSCL_NORMAL);
+}
+
 void ResetTextures() {
     textureMan.Release();
     textureMan.Init();
 }
 
-// The tests' own kind with its references and lists, the QMenu part, a second kind for
-// references of the wrong kind (the spell's), static types with their models, DA effects (under
-// the level's kind, since the tests' kind has the DA's), terrains, the interface resources and
-// the game information under their own kinds, and the unit and building types with their
-// player-object parts.
+// The tests' own kind with its references and lists, a second kind for references of the wrong
+// kind (the spell's), explosion types (a model type with its own fields and sound), static types
+// with their models, DA effects (under the level's kind, since the tests' kind has the DA's),
+// terrains, sounds, the interface resources and the game information under their own kinds, and
+// the unit and building types with their player-object parts.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
-    RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QMenu; });
+    RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QExplosionType; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
     RegisterKdfKind(KIND_TERRAIN, []() -> QResource* { return new (std::nothrow) QTerrain; });
     RegisterKdfKind(kFuzzDAKind, []() -> QResource* { return new (std::nothrow) QDA; });
@@ -63,6 +74,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_CURSOR, []() -> QResource* { return new (std::nothrow) QCursor; });
     RegisterKdfKind(KIND_GAMEINFO, []() -> QResource* { return new (std::nothrow) QGameInfo; });
     RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new (std::nothrow) QButtonDef; });
+    RegisterKdfKind(KIND_SOUND, []() -> QResource* { return new (std::nothrow) QSound; });
     RegisterKdfKind(KIND_UNIT, []() -> QResource* { return new (std::nothrow) QUnitType; });
     RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
 }

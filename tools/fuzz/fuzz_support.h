@@ -1,5 +1,5 @@
 // What the fuzzing targets share with their seed maker: the archive input's layout, the kinds,
-// and the device that textures are made on.
+// and the devices that textures and sound buffers are made on.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ bool UnpackInput(const uint8_t* bytes, size_t size, std::string* index, std::str
 // Makes the DirectDraw object, the texture formats and the texture manager that texture loading
 // needs, once for the whole run.
 void StartTextureDevice();
+// Makes the DirectSound object that sounds load their buffers with, once for the whole run.
+void StartSoundDevice();
 // Releases every texture the texture manager holds and empties it.
 void ResetTextures();
 // A 64 x 64 surface that the interface resources are drawn onto (after StartTextureDevice).

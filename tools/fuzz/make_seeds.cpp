@@ -13,6 +13,7 @@
 #include "tools/writers/kdf_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
+#include "tools/writers/sound_writer.h"
 #include "tools/writers/terrain_writer.h"
 
 namespace {
@@ -173,7 +174,7 @@ KdfWriter Interface() {
     w.Add(5, KIND_CURSOR, "CurNone", "", CursorRecord(CursorSource()));
     w.Add(6, KIND_BUTTON, "Issue", "", ButtonRecord({1, 2, 1, 2, 3, 4}));
     w.Add(7, KIND_BUTTON, "Empty", "", ButtonRecord({0, 0, 0, 9, 4, 0}));
-    w.Add(8, KIND_SOUND, "SNDClick", "", ByteWriter().U32(1));
+    w.Add(8, KIND_SOUND, "SNDClick", "", SoundRecord(SineWav(1, 11025, 8, 40, 900, 9000), 1));
     GameInfoSource g;
     g.ids = {1, 2};
     g.text = "info";
@@ -189,6 +190,47 @@ KdfWriter Interface() {
     g.buttonImages[17] = 7;
     g.panelRes[3] = 1;
     w.Add(9, KIND_GAMEINFO, "GAME_INFO", "", GameInfoRecord(g));
+    return w;
+}
+
+// An explosion type without a model: its DA, sound, damage, particle kinds and waves.
+ByteWriter ExplosionType(uint32_t soundId) {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    WriteModelTypePart(w, ModelTypeFields{}, "");
+    ExplosionFields x;
+    x.xFlags = 3;
+    x.daId = 1;
+    x.soundId = soundId;
+    x.damage = 40;
+    x.damageRadius = 5;
+    x.damageSpread = 2;
+    x.kindA = 3;
+    x.kindB = 42;
+    x.waves = 4;
+    WriteExplosionPart(w, x);
+    return w;
+}
+
+// Sounds: mono 8-bit, stereo 16-bit, a header that names more samples than the file holds, an
+// image cut short, a format the host refuses and a record without an image; and explosion types
+// that name them.
+KdfWriter Sounds() {
+    KdfWriter w;
+    w.Add(1, KIND_SOUND, "SNDMono", "", SoundRecord(SineWav(1, 8000, 8, 64, 500, 12000)));
+    w.Add(2, KIND_SOUND, "SNDStereo", "", SoundRecord(SineWav(2, 22050, 16, 48, 700, 12000), 7));
+    std::string longer = SoundRecord(SineWav(1, 22050, 16, 16, 300, 5000)).Bytes();
+    longer[4 + 40] = '\x7F';  // the data size
+    w.Add(3, KIND_SOUND, "SNDLonger", "", ByteWriter().Raw(longer));
+    w.Add(4, KIND_SOUND, "SNDShort", "", ByteWriter().Raw(longer.substr(0, 30)));
+    WavSound odd = SineWav(1, 22050, 16, 16, 300, 5000);
+    odd.bits = 12;
+    w.Add(5, KIND_SOUND, "SNDOdd", "", SoundRecord(odd));
+    w.Add(6, KIND_SOUND, "SNDEmpty", "", ByteWriter().U32(0));
+    // Explosion types naming a sound, a sound that does not load and a record of another kind.
+    w.Add(7, KIND_EXPLOSION, "XPBang", "", ExplosionType(2));
+    w.Add(8, KIND_EXPLOSION, "XPDud", "", ExplosionType(4));
+    w.Add(9, KIND_EXPLOSION, "XPOther", "", ExplosionType(7));
     return w;
 }
 
@@ -242,6 +284,7 @@ std::vector<KdfWriter> Archives() {
         out.push_back(terrain);
     }
     out.push_back(Interface());
+    out.push_back(Sounds());
     out.push_back(OwnedTypes());
     return out;
 }

@@ -29,6 +29,15 @@ int RunShowCommand(const std::string& path, std::ostream& out, std::ostream& err
 // reader and prints its numbers and its frames (time, size, texture, levels, stage, colour key).
 // Non-zero when the archive, the name or the load fails.
 int RunDACommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata sound BASE NAME": loads the sound of that name from the archive with the game's reader
+// (on the host's DirectSound object) and prints its channels, rate, bits, data bytes and length
+// in seconds. Non-zero when the archive, the name or the load fails.
+int RunSoundCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata explosion BASE NAME": loads the explosion type of that name from the archive with the
+// game's reader and prints its flags, the DA and the sound its ids name, its damage, particle
+// kinds and waves, and the lifetime, radius and air speed it uses. Non-zero when the archive, the
+// name or the load fails.
+int RunExplosionCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // "mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]": writes the terrain entry (what follows
 // the kind code, the name and the second string) of a terrain description; its resource names
 // resolve against the manifest.

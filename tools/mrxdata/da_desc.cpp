@@ -5,26 +5,6 @@
 
 namespace {
 
-bool Numbers(const std::vector<std::string>& w, size_t n, float* v, std::string* why) {
-    if (w.size() != n + 1) {
-        *why = "\"" + w[0] + "\" takes " + std::to_string(n) + " numbers";
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (!ParseFloat(w[i + 1], &v[i])) {
-            *why = "\"" + w[i + 1] + "\" is not a number";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool Integer(const std::vector<std::string>& w, int64_t lo, int64_t hi, int64_t* v, std::string* why) {
-    if (w.size() == 2 && ParseInteger(w[1], lo, hi, v)) return true;
-    *why = "\"" + w[0] + "\" takes one whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    return false;
-}
-
 bool Frame(const std::vector<std::string>& w, const std::string& folder, DASource* da, std::string* why) {
     DAFrameSource f;
     float n[2];
@@ -33,7 +13,7 @@ bool Frame(const std::vector<std::string>& w, const std::string& folder, DASourc
         *why = "\"frame\" needs DURATION SIZE and a picture";
         return false;
     }
-    if (!Numbers(head, 2, n, why) || !ParsePictureWords(w, 3, folder, &f.picture, why)) return false;
+    if (!StatementNumbers(head, 2, n, why) || !ParsePictureWords(w, 3, folder, &f.picture, why)) return false;
     if (f.picture.width == 0) {
         *why = "a frame needs pixels";
         return false;
@@ -49,13 +29,13 @@ bool Statement(const std::vector<std::string>& w, const std::string& folder, DAS
     int64_t v;
     float n[3];
     if (s == "flags") {
-        if (!Integer(w, 0, 0xFFFFFFFFll, &v, why)) return false;
+        if (!StatementInteger(w, 0, 0xFFFFFFFFll, &v, why)) return false;
         da->flags = static_cast<uint32_t>(v);
     } else if (s == "alpha") {
-        if (!Integer(w, INT32_MIN, INT32_MAX, &v, why)) return false;
+        if (!StatementInteger(w, INT32_MIN, INT32_MAX, &v, why)) return false;
         da->texFormat = static_cast<int32_t>(v);
     } else if (s == "rates") {
-        if (!Numbers(w, 3, n, why)) return false;
+        if (!StatementNumbers(w, 3, n, why)) return false;
         da->rate0 = n[0];
         da->yawRate = n[1];
         da->rollRate = n[2];
@@ -66,7 +46,7 @@ bool Statement(const std::vector<std::string>& w, const std::string& folder, DAS
             *why = "\"extras\" before the first frame";
             return false;
         }
-        if (!Numbers(w, 2, n, why)) return false;
+        if (!StatementNumbers(w, 2, n, why)) return false;
         da->frames.back().extra0 = n[0];
         da->frames.back().extra1 = n[1];
     } else {

@@ -11,6 +11,7 @@
 #include "tools/mrxdata/manifest_fields.h"
 #include "tools/mrxdata/model_desc.h"
 #include "tools/mrxdata/reader_limits.h"
+#include "tools/mrxdata/sound_source.h"
 #include "tools/mrxdata/text_words.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/file_out.h"
@@ -48,6 +49,13 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
         if (!ReadDADescription(InFolder(folder, value), &da, error)) return false;
         parts->push_back({out->Size(), ReadDAPart});
         out->Raw(DARecord(da));
+        return true;
+    }
+    if (type == "wav") {
+        WavSound sound;
+        if (!ReadSoundSource(InFolder(folder, value), &sound, error)) return false;
+        parts->push_back({out->Size(), ReadSoundPart});
+        out->Raw(WriteWav(sound));
         return true;
     }
     if (type == "model") {

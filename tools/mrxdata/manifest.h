@@ -14,6 +14,10 @@
 //     file=PATH                                         a file's bytes (PATH from the manifest's folder)
 //     da=PATH                                           a DA effect's record from a DA description
 //                                                       (tools/mrxdata/da_desc.h)
+//     wav=PATH                                          a sound's WAV image in the canonical 44-byte
+//                                                       layout, from a PCM WAV file (8 or 16 bits,
+//                                                       mono or stereo; converted) or from a sound
+//                                                       description (tools/mrxdata/sound_desc.h)
 //     model=PATH                                        a model type's numbers, events and object
 //                                                       file from a model description
 //                                                       (tools/mrxdata/model_desc.h); a unit or

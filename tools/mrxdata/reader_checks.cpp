@@ -1,11 +1,19 @@
 #include "tools/mrxdata/reader_checks.h"
 
+#include <cstdio>
+
 #include "objects/archive.h"
 #include "objects/frame.h"
 #include "objects/mapped_file.h"
 #include "objects/ox_reader.h"
+#include "platform/sound.h"
+#include "shell/startup_sound.h"
+#include "tools/mrxdata/sound_device.h"
 #include "tools/mrxdata/texture_device.h"
+#include "tools/writers/file_out.h"
+#include "tools/writers/kdf_writer.h"
 #include "world/da.h"
+#include "world/terrain.h"
 
 struct ReaderDevices::SavedTextures {
     QTexEntry* table;
@@ -19,9 +27,11 @@ ReaderDevices::ReaderDevices()
     textureMan.count = textureMan.capacity = 0;
     if (!g_pDD4) texture_ = std::make_unique<TextureDevice>();
     if (!g_pD3D) render_ = std::make_unique<RenderDevice>();
+    if (!g_pDS) sound_ = std::make_unique<SoundDevice>();
 }
 
 ReaderDevices::~ReaderDevices() {
+    sound_.reset();
     render_.reset();
     textureMan.Release();  // the checks' textures, before the device that made them goes
     texture_.reset();
@@ -60,15 +70,36 @@ bool ReadModelPart(const RecordPart& at, std::string* why) {
     return ReadObjectFile(data, why);
 }
 
-bool ReadDAPart(const RecordPart& at, std::string* why) {
+namespace {
+
+// The record of the part through the reader of the class T, on an object of its own.
+template <typename T>
+bool LoadRecordAs(const RecordPart& at) {
     QFile& data = at.archive->DataFile();
-    QDA da;
-    da.Init();
-    KdfRecord rec{&da, &data, 0, at.id, at.archive};
-    const bool ok = data.Seek(static_cast<LONG>(at.record + 4), 0) == 0 && da.Load(rec) == 1;
-    da.Release();
-    if (!ok) *why = "the game's DA reader refuses the record";
+    T object;
+    object.Init();
+    KdfRecord rec{&object, &data, 0, at.id, at.archive};
+    const bool ok = data.Seek(static_cast<LONG>(at.record + 4), 0) == 0 && object.Load(rec) == 1;
+    object.Release();
     return ok;
+}
+
+}  // namespace
+
+bool ReadDAPart(const RecordPart& at, std::string* why) {
+    if (LoadRecordAs<QDA>(at)) return true;
+    *why = "the game's DA reader refuses the record";
+    return false;
+}
+
+bool ReadSoundPart(const RecordPart& at, std::string* why) {
+    if (!g_pDS)
+        *why = "no DirectSound object to load the sound with";
+    else if (LoadRecordAs<QSound>(at))
+        return true;
+    else
+        *why = "the game's sound reader refuses the record";
+    return false;
 }
 
 bool ReadWholeRecord(const RecordPart& at, std::string* why) {
@@ -83,6 +114,26 @@ bool ReadWholeRecord(const RecordPart& at, std::string* why) {
     if (at.archive->LoadRecord(at.id, 1).ok == 1) return true;
     *why = std::string("the game's reader refuses the record (") + at.archive->LastError() + ")";
     return false;
+}
+
+bool ReadTerrainEntry(const std::string& near, const std::string& entry, std::string* why) {
+    KdfWriter archive;
+    archive.Add(1, KIND_TERRAIN, "TERRAIN", "", ByteWriter().Raw(entry));
+    auto read = [](const std::string& base, std::string* reason) {
+        ReaderDevices devices;
+        QKdfArchive reader;
+        const bool ok = reader.Open(base.c_str()) && reader.LoadRecord(1, 1, KIND_TERRAIN).ok == 1;
+        if (!ok) *reason = std::string("the game's reader refuses the entry (") + reader.LastError() + ")";
+        reader.Reset();
+        return ok;
+    };
+    // The pair is read where it is written and goes again at once.
+    TempName temp;
+    if (!temp.Take(near, why)) return false;
+    const bool ok = archive.Write(temp.Path(), why, read);
+    std::remove((temp.Path() + ".DIX").c_str());
+    std::remove((temp.Path() + ".KDF").c_str());
+    return ok;
 }
 
 namespace {

@@ -17,6 +17,7 @@ class QFile;
 class QKdfArchive;
 struct TextureDevice;
 struct RenderDevice;
+struct SoundDevice;
 
 // The devices the game's readers need outside the game (tools/mrxdata/texture_device.h), for the
 // time of the checks. A process that has them already (a test) keeps its own; either way the
@@ -31,6 +32,7 @@ public:
 private:
     std::unique_ptr<TextureDevice> texture_;
     std::unique_ptr<RenderDevice> render_;
+    std::unique_ptr<SoundDevice> sound_;
     struct SavedTextures;
     std::unique_ptr<SavedTextures> saved_;
 };
@@ -60,10 +62,16 @@ struct PartCheck {
 // The readers of the parts that the manifest's fields build.
 bool ReadModelPart(const RecordPart& at, std::string* why);  // model=: the object file of a model type
 bool ReadDAPart(const RecordPart& at, std::string* why);     // da=: the record as the DA reader takes it
+bool ReadSoundPart(const RecordPart& at, std::string* why);  // wav=: the record as the sound reader takes it
 // The whole record through the game's reader of its kind, as the game requests it (a kind that
 // the game makes no object of has no reader to run). For a part that the rest of its record
 // frames, such as the model of a model type between the menu's fields and the kind's own.
 bool ReadWholeRecord(const RecordPart& at, std::string* why);
+
+// A terrain entry (the record's fields after its two strings) through the game's terrain reader,
+// in an archive of that one record under a temporary name beside `near`, removed afterwards;
+// false with the reason. The entry's references to other records count as missing there.
+bool ReadTerrainEntry(const std::string& near, const std::string& entry, std::string* why);
 
 // A record as the builder wrote it, in index order, for the check of the archive.
 struct BuiltRecord {

@@ -9,6 +9,7 @@
 #include "objects/archive.h"
 #include "objects/mesh.h"
 #include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/reader_checks.h"
 #include "tools/mrxdata/terrain_desc.h"
 #include "tools/mrxdata/terrain_scene.h"
 #include "tools/mrxdata/text_words.h"
@@ -113,7 +114,12 @@ int RunTerrainCommand(const std::string& description, const std::string& outPath
         err << "mrxdata terrain: " << error << "\n";
         return 1;
     }
-    if (!WriteFileReplacing(outPath, TerrainRecord(t).Bytes(), &error)) {
+    // The game's reader reads the entry before it replaces the old file.
+    const std::string entry = TerrainRecord(t).Bytes();
+    auto readBack = [&entry](const std::string& tempPath, std::string* why) {
+        return ReadTerrainEntry(tempPath, entry, why);
+    };
+    if (!WriteFileReplacing(outPath, entry, &error, readBack)) {
         err << "mrxdata terrain: " << error << "\n";
         return 1;
     }
@@ -232,8 +238,10 @@ int RunTerrainShowCommand(const std::string& base, const std::string& name, cons
         out << "exported " << options.exportName << ".FTW and " << options.exportName << ".RAW\n";
     }
     if (options.renderPath.empty()) return 0;
+    // The level's sky percentages, baked into the vertex colours as a level file's read does.
     for (int i = 0; i < 3; ++i)
         g_atmosphere[i + 1] = std::bit_cast<DWORD>(options.sky[i]);
+    terrain->BakeVertexColours();
     if (options.hasCamera) {
         TerrainScene::PlaceCamera(options.camera[0], options.camera[1]);
     } else {

@@ -64,6 +64,26 @@ bool ParseFloat(const std::string& text, float* v) {
     return true;
 }
 
+bool StatementNumbers(const std::vector<std::string>& w, size_t n, float* v, std::string* why) {
+    if (w.size() != n + 1) {
+        *why = "\"" + w[0] + "\" takes " + std::to_string(n) + (n == 1 ? " number" : " numbers");
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!ParseFloat(w[i + 1], &v[i])) {
+            *why = "\"" + w[i + 1] + "\" is not a number";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StatementInteger(const std::vector<std::string>& w, int64_t lo, int64_t hi, int64_t* v, std::string* why) {
+    if (w.size() == 2 && ParseInteger(w[1], lo, hi, v)) return true;
+    *why = "\"" + w[0] + "\" takes one whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return false;
+}
+
 std::string InFolder(const std::string& folder, const std::string& path) {
     return path.empty() || path[0] == '/' || folder.empty() ? path : folder + "/" + path;
 }

@@ -15,6 +15,10 @@ std::vector<std::string> SplitList(const std::string& text);
 bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t* v);
 // A whole finite float.
 bool ParseFloat(const std::string& text, float* v);
+// A statement's words after its keyword: exactly n numbers, or one whole number within lo..hi;
+// false with the reason.
+bool StatementNumbers(const std::vector<std::string>& words, size_t n, float* v, std::string* why);
+bool StatementInteger(const std::vector<std::string>& words, int64_t lo, int64_t hi, int64_t* v, std::string* why);
 // A path named in a source file, taken from the source's folder (absolute paths as they are).
 std::string InFolder(const std::string& folder, const std::string& path);
 // The folder of a path ("" for a bare name).

@@ -32,6 +32,12 @@ void WriteModelTypePart(ByteWriter& out, const ModelTypeFields& t, const std::st
         out.Raw(objectFile);
 }
 
+void WriteExplosionPart(ByteWriter& out, const ExplosionFields& x) {
+    out.U32(x.xFlags).U32(x.daId).U32(x.soundId);
+    out.I32(x.damage).I32(0).I32(x.damageRadius).I32(0).I32(x.damageSpread).I32(0);
+    out.U32(x.kindA).U32(x.kindB).U32(x.waves);
+}
+
 namespace {
 
 void WriteIdList(ByteWriter& out, const std::vector<uint32_t>& ids) {
@@ -41,6 +47,7 @@ void WriteIdList(ByteWriter& out, const std::vector<uint32_t>& ids) {
 }
 
 // The kind codes of the records whose own part this library writes.
+constexpr uint32_t kExplosionKind = 6;
 constexpr uint32_t kUnitKind = 12;
 constexpr uint32_t kBuildingKind = 13;
 constexpr uint32_t kStaticKind = 14;
@@ -62,4 +69,5 @@ void WritePlayerObjPart(ByteWriter& out, const PlayerObjFields& p) {
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind) {
     if (kind == kUnitKind || kind == kBuildingKind) WritePlayerObjPart(out, PlayerObjFields());
     if (kind == kStaticKind) out.U32(0).Str("").Str("").Str("");
+    if (kind == kExplosionKind) WriteExplosionPart(out, ExplosionFields());
 }

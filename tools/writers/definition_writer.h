@@ -92,5 +92,23 @@ void WritePlayerObjPart(ByteWriter& out, const PlayerObjFields& p);
 
 // What a record of the kind carries after its model part when a test or a fixture gives the
 // kind nothing of its own: unit and building types an empty player-object part, static types
-// their flags and three empty action names; other kinds nothing.
+// their flags and three empty action names, explosion types their fields all 0; other kinds
+// nothing.
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind);
+
+// The explosion type's own part, after the model type's (an explosion type's record is the QMenu
+// part, the model type's part, then this): u32 xFlags, daId, soundId; damage, damage radius and
+// spread as 8 bytes each (the value, then a 0 word); u32 kindA, kindB, waves.
+struct ExplosionFields {
+    uint32_t xFlags = 0;
+    uint32_t daId = 0;
+    uint32_t soundId = 0;
+    int32_t damage = 0;
+    int32_t damageRadius = 0;
+    int32_t damageSpread = 0;
+    uint32_t kindA = 0;
+    uint32_t kindB = 0;
+    uint32_t waves = 0;
+};
+
+void WriteExplosionPart(ByteWriter& out, const ExplosionFields& x);

@@ -1,0 +1,151 @@
+// The big effects as a player sees them: game initialisation on the fixture archive, writer-made
+// flat ground, and a lightning burst on the left, a shattered model in the middle and a fireball
+// explosion on the right, run for a quarter of a second through the game's own frame. The last
+// picture goes to the build folder's test-pictures/effects_scene.png.
+#include "tests/shell/game_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "objects/frame.h"
+#include "platform/sysinfo.h"
+#include "shell/camera.h"
+#include "world/debris.h"
+#include "world/emitter.h"
+#include "world/explosion.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+struct ScreenPoint {
+    float x, y, w;
+};
+
+// A world point on the screen through the game's view, projection and viewport.
+ScreenPoint Project(const D3DVECTOR& p) {
+    const float in[4] = {p.x, p.y, p.z, 1};
+    float v[4], c[4];
+    const float* m = &g_viewMatrix._11;
+    for (int j = 0; j < 4; ++j)
+        v[j] = in[0] * m[j] + in[1] * m[4 + j] + in[2] * m[8 + j] + in[3] * m[12 + j];
+    const float* q = &g_projMatrix._11;
+    for (int j = 0; j < 4; ++j)
+        c[j] = v[0] * q[j] + v[1] * q[4 + j] + v[2] * q[8 + j] + v[3] * q[12 + j];
+    const float a = static_cast<float>(kH) / kW;
+    return {(c[0] / c[3] + 1.0f) * 0.5f * kW, (a - c[1] / c[3]) / (2.0f * a) * kH, c[3]};
+}
+
+int Brightness(uint32_t argb) {
+    return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF));
+}
+
+// The pixels of a column range that differ from the background picture (brighter by `by`).
+std::vector<std::pair<int, int>> Changed(const std::vector<uint32_t>& now, const std::vector<uint32_t>& before,
+                                         int x0, int x1, int by) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < kH; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = static_cast<size_t>(y) * kW + static_cast<size_t>(x);
+            if (Brightness(now[i]) > Brightness(before[i]) + by) out.push_back({x, y});
+        }
+    return out;
+}
+
+struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    void Add(const ScreenPoint& p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    bool Holds(int x, int y, float margin) const {
+        return x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin;
+    }
+};
+
+}  // namespace
+
+TEST(EffectsScene, ABurstAShatteredModelAndAFireballShowWhereTheyStand) {
+    GameWorld w;
+    ASSERT_TRUE(w.ok);
+    g_sysInfo.settings.LightMapsOn = 0;  // the bolts alone, without their light on the ground
+    w.WriterGround(0.0f);
+    g_cam.vPosition = {256, 6, 200};
+    g_cam.vDir = {0, 0, 1};
+    g_cam.vUp = {0, 1, 0};
+    g_cam.vRight = {1, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        GameWorld::Frame(1.0 / 64);
+    const std::vector<uint32_t> background = w.h.Null().ShownFrame();
+    ASSERT_EQ(background.size(), static_cast<size_t>(kW) * kH);
+
+    host::srand(3);
+    EmitterSpawn burst;
+    burst.kind = 5;
+    burst.start = {249, 0, 225};
+    QEmitter* bolts = g_procMan.CreateEmitter(&burst);
+    ASSERT_NE(bolts, nullptr);
+    QStatic* model = GameWorld::Static(fixture::kStaticEffects, {256, 4, 225});
+    ASSERT_NE(model, nullptr);
+    const D3DVECTOR none{0, 0, 0};
+    ShatterObject(model, &none, 0);
+    ASSERT_GE(g_procMan.debris.count, 4);
+    g_procMan.FreeStatic(model->poolIndex);
+    SpawnInfo s;
+    s.defId = fixture::kExplosionFireball;
+    s.position = {263, 3, 225};
+    QExplosion* boom = g_procMan.CreateExplosion(s);
+    ASSERT_NE(boom, nullptr);
+    boom->Start(s.position, nullptr);
+
+    for (int i = 0; i < 16; ++i)
+        GameWorld::Frame(1.0 / 64);
+    EXPECT_EQ(g_cam.vPosition.z, 200.0f);  // nothing moved the camera
+    const std::vector<uint32_t> shown = w.h.Null().ShownFrame();
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    EXPECT_TRUE(w.h.Null().WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/effects_scene.png"));
+
+    // Left: every brightened pixel lies on one of the bolts (their segments' screen boxes).
+    ASSERT_TRUE(bolts->inUse);
+    std::vector<Box> segments(kEmitterBolts);
+    for (int b = 0; b < kEmitterBolts; ++b)
+        for (const D3DLVERTEX& v : bolts->bolts[b]) {
+            const ScreenPoint p = Project({v.x, v.y, v.z});
+            if (p.w > 0) segments[b].Add(p);
+        }
+    const auto left = Changed(shown, background, 0, kW / 3, 30);
+    EXPECT_GT(left.size(), 100u);
+    size_t stray = 0;
+    for (auto [x, y] : left)
+        stray += std::none_of(segments.begin(), segments.end(), [&](const Box& b) { return b.Holds(x, y, 2); });
+    EXPECT_EQ(stray, 0u);
+
+    // Middle: the chunks' pixels lie about the chunks' places.
+    std::vector<std::pair<ScreenPoint, float>> chunks;
+    for (LONG i = 0; i < g_procMan.debris.count; ++i) {
+        const QDebris& d = g_procMan.debris.objects[g_procMan.debris.active[i]];
+        const ScreenPoint p = Project(d.vPos);
+        const float focal = g_projMatrix._11 * 0.5f * kW;
+        chunks.push_back({p, (d.size + 0.6f) * focal / p.w + 3});
+    }
+    ASSERT_FALSE(chunks.empty());
+    const auto middle = Changed(shown, background, kW / 3, 2 * kW / 3, 0);
+    EXPECT_GT(middle.size(), 50u);
+    stray = 0;
+    for (auto [x, y] : middle)
+        stray += std::none_of(chunks.begin(), chunks.end(), [&](const auto& c) {
+            return std::hypot(x - c.first.x, y - c.first.y) <= c.second;
+        });
+    EXPECT_EQ(stray, 0u);
+
+    // Right: the fireball's quad about the explosion.
+    const ScreenPoint centre = Project(boom->vPos);
+    const auto right = Changed(shown, background, 2 * kW / 3, kW, 30);
+    EXPECT_GT(right.size(), 100u);
+    const float reach = 3.0f * 0.75f * g_projMatrix._11 * 0.5f * kW / centre.w + 3;
+    stray = 0;
+    for (auto [x, y] : right)
+        stray += std::hypot(x - centre.x, y - centre.y) > reach;
+    EXPECT_EQ(stray, 0u);
+}
