@@ -2,5 +2,5 @@
 #pragma once
 
 // Marks in g_aiPlayerActive the players 0 to 2, other than the local player, that own a unit or
-// a building of the pools' active lists; the others are cleared.
+// a building of the pools' active lists (hit points are not looked at); the others are cleared.
 void AI_ScanPlayersPresent();

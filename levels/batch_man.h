@@ -1,10 +1,12 @@
 // QBatchMan (the global batchMan): the players' groups of units and their group commands.
 //
-// This form takes units out of their groups; the groups and their commands join it later here.
+// This form sets and clears the units' group numbers; the group lists and their commands join it
+// later here.
 #pragma once
 
 #include "host/api.h"
 
+class QGameObj;
 class QUnit;
 
 constexpr int kBatchBlockSize = 12 + 50 * 456;
@@ -16,6 +18,9 @@ public:
     void Release();
     // The group commands' step of this frame.
     void Update();
+    // Makes the listed units the player's group (1 to 9): the group number leaves every unit of
+    // that player that had it, then every listed unit takes it.
+    void AssignUnits(int player, int group, QGameObj* const* objects, int count);
     // Takes a unit of the local player out of its group and clears its group number.
     void RemoveUnit(QUnit* unit);
     // The groups' block of the level file (22,812 bytes); this form reads it and keeps nothing.

@@ -432,7 +432,6 @@ void Prepare() {
     g_nSelected = 0;
     g_pHover = nullptr;
     uiMan.SetMode(0);
-    uiMan.Rebuild();
 }
 
 // Step 4: the pools emptied and made again. The particle systems' kind lists name bursts of

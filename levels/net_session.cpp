@@ -4,6 +4,7 @@ QNetMan netMan;
 
 int QNetMan::Init() {
     Trace("QNetMan::Init()");
+    fill = 0;
     return initResult;
 }
 
@@ -13,8 +14,4 @@ void QNetMan::Release() {
 
 void QNetMan::Poll() {
     Trace("QNetMan::Poll()");
-}
-
-void QNetMan::Update() {
-    Trace("QNetMan::Update()");
 }

@@ -1,4 +1,6 @@
 // Placing objects by hand in the level editor.
+//
+// This form places nothing yet and turns nothing; the placement joins it later in these files.
 #pragma once
 
 #include "host/api.h"
@@ -11,3 +13,9 @@ struct QEditBrush {
     DWORD kind = 0;
 };
 extern QEditBrush g_editBrush;
+
+// Places one object of the brush's kind (12, 13 or 14) on the ground under the screen point: 0
+// when the pool refused it, 1 otherwise (also when nothing could be placed).
+int SpawnAtCursor(int x, int y, DWORD kind);
+// The arrow keys turn the selected objects (the camera keys' step in placement mode).
+void EditTurnSelection();

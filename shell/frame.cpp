@@ -353,7 +353,7 @@ void DrawMenu() {
     g_pBackSurf->ReleaseDC(dc);
 }
 
-void Draw2D(const POINT& p) {
+void Draw2D() {
     if (g_bTitleMode)
         TitleBattle();
     else
@@ -365,7 +365,7 @@ void Draw2D(const POINT& p) {
     eventMan.Draw();
     DrawTextLayer();
     uiMan.Draw(1);
-    if (!g_bMouseLook && !menuMan.open) DrawSoftwareCursor(p.x, p.y);
+    if (!g_bMouseLook && !menuMan.open) DrawSoftwareCursor();
     if (menuMan.open) DrawMenu();
 }
 
@@ -433,7 +433,7 @@ void GameFrame() {
     }
     if (g_bMiniMapRefresh) RefreshMiniMap(true);
     DrawScene(cursor);
-    Draw2D(cursor);
+    Draw2D();
     if (!g_bEditPlace && !g_bTitleMode && !g_procMan.bPaused) {
         OBJECTIVES_Update();
         RFORCE_Update();

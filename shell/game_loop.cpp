@@ -101,46 +101,62 @@ void OnQuit() {
 
 }  // namespace
 
-void GameRun() {
+bool GameStart() {
     RegisterGameMessages();
     SetGamma(static_cast<WORD>(g_sysInfo.settings.Gamma & 0xFFFF));
-    if (!StartGame()) return;
+    if (!StartGame()) return false;
     DoGame();
+    return true;
+}
 
-    for (;;) {
-        MSG msg;
-        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            netMan.Poll();
-            GameFrame();
-            continue;
-        }
-        GetMessageA(&msg, nullptr, 0, 0);
-        UINT id = msg.message;
-        if (id == g_qmMyPrimaryComplete) {
-            if (!OnMyPrimaryComplete()) return;
-        } else if (id == g_qmComputerPrimaryComplete) {
-            OnComputerPrimaryComplete();
-        } else if (id == g_qmToggleMenu) {
-            menuMan.open = menuMan.open ? 0 : 1;
-            g_procMan.SetPaused(menuMan.open);
-        } else if (id == WM_QUIT) {
-            OnQuit();
-            return;
-        } else if (id == g_qmResetHardware) {
-            g_bResetHardware = 1;
-            // Saved with the current scenario flag, so a campaign level goes on as a campaign level
-            // after the reset.
-            SaveLevel("!RESET!", g_bScenario, 0);
-            PostQuitMessage(0);
-        } else if (id == g_qmNewLevel) {
-            g_timeScale = 1.0f;
-            GameQuit();
-            if (!StartGame()) return;
-            DoGame();
-        } else {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+namespace {
+
+// One message of the loop; false when it ends the loop.
+bool HandleMessage(MSG& msg) {
+    const UINT id = msg.message;
+    if (id == g_qmMyPrimaryComplete) return OnMyPrimaryComplete();
+    if (id == g_qmComputerPrimaryComplete) {
+        OnComputerPrimaryComplete();
+    } else if (id == g_qmToggleMenu) {
+        menuMan.open = menuMan.open ? 0 : 1;
+        g_procMan.SetPaused(menuMan.open);
+    } else if (id == WM_QUIT) {
+        OnQuit();
+        return false;
+    } else if (id == g_qmResetHardware) {
+        g_bResetHardware = 1;
+        // Saved with the current scenario flag, so a campaign level goes on as a campaign level
+        // after the reset.
+        SaveLevel("!RESET!", g_bScenario, 0);
+        PostQuitMessage(0);
+    } else if (id == g_qmNewLevel) {
+        g_timeScale = 1.0f;
+        GameQuit();
+        if (!StartGame()) return false;
+        DoGame();
+    } else {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GameLoopTurn() {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        netMan.Poll();
+        GameFrame();
+        return true;
+    }
+    GetMessageA(&msg, nullptr, 0, 0);
+    return HandleMessage(msg);
+}
+
+void GameRun() {
+    if (!GameStart()) return;
+    while (GameLoopTurn()) {
     }
 }
 

@@ -7,6 +7,11 @@
 // Registers the game messages, applies the gamma, initialises the game and pumps until the game
 // is left (quit, hardware reset, end of a campaign).
 void GameRun();
+// GameRun's two halves: the game messages registered, the gamma applied, the game initialised
+// and started (false when the initialisation failed); and one turn of its loop, the waiting
+// message handled or one frame run (false once the loop is left).
+bool GameStart();
+bool GameLoopTurn();
 // Starts the frame clock and enables the input.
 void DoGame();
 // 1 when the next campaign level was loaded, 0 at the end of the campaign.

@@ -260,9 +260,7 @@ void DrawSortedObjects() {
     }
     SetCull(D3DCULL_CCW);
     SetAntialias(0);
-    const int a = g_cursorAction;
-    const bool keepsHover = g_overPanel == 0 && (a == 1 || a == 5 || a == 7 || a == 8);
-    if (!keepsHover) g_pHover = nullptr;
+    DropHoverAfterDraw();
     EachInUse(g_procMan.spells, [](QSpell* s) {
         if (!Docked(s)) s->Render();
     });

@@ -14,7 +14,7 @@ void QUIMan::Release() {
 }
 
 int QUIMan::HitTest(int, int) {
-    return hitResult;
+    return pressed ? 1 : hitResult;
 }
 
 int QUIMan::OnMouseMove(int x, int y) {
@@ -22,16 +22,38 @@ int QUIMan::OnMouseMove(int x, int y) {
     return 0;
 }
 
-void QUIMan::Draw(int layer) {
-    Trace("QUIMan::Draw(%d)", layer);
+int QUIMan::OnLButtonDown(int x, int y) {
+    Trace("QUIMan::OnLButtonDown(%d, %d)", x, y);
+    return lButtonDownResult;
 }
 
-void QUIMan::Update() {
-    Trace("QUIMan::Update()");
+int QUIMan::OnLButtonUp(int x, int y) {
+    Trace("QUIMan::OnLButtonUp(%d, %d)", x, y);
+    return lButtonUpResult;
+}
+
+int QUIMan::OnKeyDown(DWORD scan, DWORD flags) {
+    Trace("QUIMan::OnKeyDown(0x%X, %u)", scan, flags);
+    return keyDownResult;
 }
 
 void QUIMan::SetMode(int newMode) {
     Trace("QUIMan::SetMode(%d)", newMode);
+    mode = newMode;
+    pressed = nullptr;
+    Rebuild();
+}
+
+void QUIMan::Draw(int layer) {
+    Trace("QUIMan::Draw(%d)", layer);
+}
+
+void QUIMan::DrawOverlay(HDC) {
+    Trace("QUIMan::DrawOverlay()");
+}
+
+void QUIMan::Update() {
+    Trace("QUIMan::Update()");
 }
 
 void QUIMan::Rebuild() {

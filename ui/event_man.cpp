@@ -32,3 +32,17 @@ void QEventMan::Update() {
 void QEventMan::Draw() {
     Trace("QEventMan::Draw()");
 }
+
+void QEventMan::DrawOverlay(HDC) {
+    Trace("QEventMan::DrawOverlay()");
+}
+
+int QEventMan::OnLButtonDown(int x, int y) {
+    Trace("QEventMan::OnLButtonDown(%d, %d)", x, y);
+    return lButtonDownResult;
+}
+
+int QEventMan::OnRButtonDown(int x, int y) {
+    Trace("QEventMan::OnRButtonDown(%d, %d)", x, y);
+    return 0;
+}

@@ -28,11 +28,18 @@ public:
     // Ages the events.
     void Update();
     void Draw();
+    // Writes the shown event; this form writes none.
+    void DrawOverlay(HDC dc);
+    // 1 when the strip took the click (`lButtonDownResult`, which tests set).
+    int OnLButtonDown(int x, int y);
+    // The strip takes no right click: always 0.
+    int OnRButtonDown(int x, int y);
 
     QEvent events[kMaxEvents];
     int count = 0;
     DWORD shown = 0;
     int initResult = 1;
+    int lButtonDownResult = 0;
 };
 
 extern QEventMan eventMan;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/sysinfo.h"
 #include "ui/vision_map.h"
 
 QMiniMapMan miniMapMan;
@@ -26,6 +27,30 @@ int QMiniMapMan::OnMouseMove(int x, int y) {
     return 0;
 }
 
+int QMiniMapMan::OnLButtonDown(int x, int y) {
+    Trace("QMiniMapMan::OnLButtonDown(%d, %d)", x, y);
+    return lButtonDownResult;
+}
+
+int QMiniMapMan::OnRButtonDown(int x, int y) {
+    Trace("QMiniMapMan::OnRButtonDown(%d, %d)", x, y);
+    return rButtonDownResult;
+}
+
+int QMiniMapMan::OnLButtonUp(int x, int y) {
+    Trace("QMiniMapMan::OnLButtonUp(%d, %d)", x, y);
+    return 0;
+}
+
+int QMiniMapMan::OnKeyDown(DWORD scan, DWORD flags) {
+    Trace("QMiniMapMan::OnKeyDown(0x%X, %u)", scan, flags);
+    return 0;
+}
+
+void QMiniMapMan::DrawOverlay(HDC) {
+    Trace("QMiniMapMan::DrawOverlay()");
+}
+
 void QMiniMapMan::Draw() {
     Trace("QMiniMapMan::Draw()");
 }
@@ -40,6 +65,11 @@ void QMiniMapMan::Reveal(int player, int radius, int x, int z) {
 
 void QMiniMapMan::RevealAll() {
     Trace("QMiniMapMan::RevealAll()");
+    const BYTE bit = static_cast<BYTE>(1u << (g_sysInfo.localPlayer & 7));
+    for (BYTE* map : {g_visionMap, g_exploredMap})
+        if (map)
+            for (int i = 0; i < kVisionMapSize * kVisionMapSize; ++i)
+                map[i] |= bit;
 }
 
 void QMiniMapMan::ClearVision() {

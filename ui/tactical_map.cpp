@@ -19,3 +19,7 @@ int QMapMan::OnMouseMove(int x, int y) {
 void QMapMan::Draw() {
     Trace("QMapMan::Draw()");
 }
+
+void QMapMan::DrawOverlay(HDC) {
+    Trace("QMapMan::DrawOverlay()");
+}

@@ -12,6 +12,8 @@ public:
     void Release();
     int OnMouseMove(int x, int y);
     void Draw();
+    // Writes the map's texts; this form writes none.
+    void DrawOverlay(HDC dc);
 
     int initResult = 1;
 };

@@ -10,3 +10,7 @@ void QBuilding::Release(int killed) {
     QPlayerGameObj::Release(killed);
     g_procMan.FreeBuilding(poolIndex);
 }
+
+void QBuilding::ReleaseSlaves() {
+    Trace("QBuilding::ReleaseSlaves(%u)", poolIndex);
+}

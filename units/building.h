@@ -5,9 +5,15 @@
 #include "units/player_game_obj.h"
 #include "units/player_obj.h"
 
+// Building flags of a type (bFlags).
+constexpr DWORD BF_NO_CAPTION = 0x10;  // the command panel's lists show no caption quad
+constexpr DWORD BF_PICKABLE = 0x80;    // a target of the panel commands that filter for it
+
 class QBuildingType : public QPlayerObj {
 public:
     static constexpr DWORD kKind = KIND_BUILDING;
+
+    DWORD bFlags = 0;
 };
 
 class QBuilding : public QPlayerGameObj {
@@ -20,4 +26,6 @@ public:
     void Release(int killed) override;
     // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
     void Render() override;
+    // Clears the slave tables and returns the slaves to the owner; this form has none yet.
+    void ReleaseSlaves();
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "units/unit_movement.h"
 #include "world/terrain.h"
 
 namespace {
@@ -22,5 +23,10 @@ int FindFreeSpotAt(D3DVECTOR* out, float x, float y, float z, float maxRadius, Q
 }
 
 int CanBuildAt(const D3DVECTOR& point) {
-    return GroundUnder(point) ? 1 : 0;
+    constexpr WORD kBuildable = 0x800;
+    constexpr WORD kRefused = 0xF8;  // occupied, borders, edges and the like
+    if (!g_pTerrain || !g_pTerrain->cellFlags) return 0;
+    const POINT c = WorldToCell(point);
+    const WORD f = g_pTerrain->cellFlags[c.y * 512 + c.x];
+    return f != 0 && (f & kBuildable) && !(f & kRefused) ? 1 : 0;
 }

@@ -11,6 +11,6 @@ class QGameObj;
 // without one, or without ground under the point, there is none. This form takes the point
 // itself, kept within those bounds.
 int FindFreeSpotAt(D3DVECTOR* out, float x, float y, float z, float maxRadius, QGameObj* obj);
-// 1 when a building may stand on the ground under the point. This form answers 1 wherever the
-// terrain has ground.
+// 1 when a building may stand on the ground under the point: the terrain's cell flags of the cell
+// under it (WorldToCell) are not 0, have 0x800 and none of 0xF8. Without a terrain, 0.
 int CanBuildAt(const D3DVECTOR& point);

@@ -8,7 +8,8 @@
 #include "units/player_game_obj.h"
 #include "units/player_obj.h"
 
-// uFlags bits used by the game object.
+// uFlags bits used by the game object and the shell.
+constexpr DWORD UF_MAY_ENTER = 0x2;   // may enter its owner's buildings
 constexpr DWORD UF_SUBMERGED = 0x40;  // travels below the surface: stands lower by its flying height
 constexpr DWORD UF_NO_STRIKE_BACK_LOCAL = 0x160000;  // a melee victim of the local player
 constexpr DWORD UF_NO_STRIKE_BACK = 0x60000;         // a melee victim of another player
@@ -55,6 +56,9 @@ public:
 
     DWORD uFlags = 0;
     DWORD u2Flags = 0;
+    // The movement drive bits (0x4 pursuit, 0x100 path following, 0x400 terrain correction); 0
+    // until the units move.
+    DWORD fstr = 0;
     DWORD groupID = 0;  // 0 none, 1 to 9
     D3DVECTOR vStartPos = {};      // where the unit came into play
     QBuilding* pSite = nullptr;  // the building site the unit builds, or none

@@ -11,6 +11,7 @@
 #include "levels/rforce.h"
 #include "levels/unit_ai.h"
 #include "shell/overlay.h"
+#include "ui/screens/end_screens.h"
 #include "ui/screens/item_buy.h"
 #include "objects/frame.h"
 #include "platform/material.h"
@@ -182,7 +183,9 @@ TEST_F(LoadTest, ASavedGameGoesOnWithItsObjectivesAndReinforcementsAndSplitsItsT
         l.objectives = std::string(72, '\0');
         l.objectives[0] = 7;  // kind 7 in the first record
         l.rforceCount = 1;
-        l.primObjectives = "Hold the ford";
+        l.primObjectives = "Hold the ford\r\nKeep the bridge";
+        g_splitPrimObjectives[0] = '\0';
+        g_nPrimObjectiveLines = -1;
         ASSERT_EQ(Load(l), 0);
         if (flags2) {
             EXPECT_EQ(g_nObjectives, 0u) << "the script's objectives: none";
@@ -192,8 +195,10 @@ TEST_F(LoadTest, ASavedGameGoesOnWithItsObjectivesAndReinforcementsAndSplitsItsT
             EXPECT_EQ(g_objectives[0].kind, 7u);
             EXPECT_EQ(g_nRForce, 1u);
         }
-        EXPECT_EQ(traced::Calls({"SplitObjectiveText"}).size(), flags2 ? 0u : 1u);
-        EXPECT_STREQ(g_primObjectives, "Hold the ford");
+        // Only a saved game splits its texts into the overlay's lines.
+        EXPECT_STREQ(g_splitPrimObjectives, flags2 ? "" : "Hold the ford");
+        EXPECT_EQ(g_nPrimObjectiveLines, flags2 ? -1 : 1);
+        EXPECT_STREQ(g_primObjectives, "Hold the ford\r\nKeep the bridge");
         host::ClearTrace();
     }
 }

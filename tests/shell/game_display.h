@@ -24,6 +24,9 @@ struct DisplayOptions {
     // A mode the standard machine lacks is added to its driver first (a small one keeps the
     // presentation of thousands of frames cheap).
     bool addMode = false;
+    // The window that owns the display (the game's main window in a scripted run): it is made
+    // to cover the screen when the first picture is shown.
+    HWND window = nullptr;
 };
 
 class GameDisplay {
@@ -60,7 +63,7 @@ public:
 
 private:
     static bool Create(const DisplayOptions& o) {
-        return CreateGameDisplay(GameDisplaySpec{o.width, o.height, o.bpp, o.hardware});
+        return CreateGameDisplay(GameDisplaySpec{o.width, o.height, o.bpp, o.hardware, o.window});
     }
 
     host::testkit::Harness& h_;

@@ -509,7 +509,8 @@ TEST_F(InitTest, TheDirectStatesFiltersAndLightFollowTheProjectionInTheirOrder) 
 }
 
 // Only the interface texture is loaded at full detail: at half detail the unit electricity's
-// 4 x 4 frames are halved, the interface quads' are not, and the flag is clear again afterwards.
+// 4 x 4 frames are halved, the interface quads' 16 x 16 are not, and the flag is clear again
+// afterwards.
 TEST_F(InitTest, OnlyTheInterfaceTextureLoadsAtFullDetail) {
     Open();
     const LONG detail = g_sysInfo.settings.TextureDetail;
@@ -522,7 +523,7 @@ TEST_F(InitTest, OnlyTheInterfaceTextureLoadsAtFullDetail) {
         return d.dwWidth;
     };
     ASSERT_TRUE(g_pHudDA && g_pHudDA->frames && g_daUnitElectricity && g_daUnitElectricity->frames);
-    EXPECT_EQ(width(g_pHudDA), 4u);
+    EXPECT_EQ(width(g_pHudDA), 16u);
     EXPECT_EQ(width(g_daUnitElectricity), 2u);
     EXPECT_EQ(g_bFullDetailTextures, 0);
     g_sysInfo.settings.TextureDetail = detail;

@@ -9,7 +9,11 @@
 
 #include "host/api.h"
 #include "host/testkit/testkit.h"
+#include "objects/archive.h"
+#include "objects/frame.h"
 #include "objects/proc_man.h"
+#include "objects/vec_math.h"
+#include "shell/camera.h"
 #include "shell/frame.h"
 #include "shell/game_init.h"
 #include "shell/game_loop.h"
@@ -59,6 +63,7 @@ struct GameWorld {
     void FlatGround(float y = 0.0f) {
         terrain = std::make_unique<QTerrain>();
         ASSERT_GE(AddFlatSquare(*terrain, 0, 0, 0, 512, 512, y), 0);
+        terrain->width = terrain->depth = 512.0f;
         g_pTerrain = terrain.get();
     }
     // Writer-made flat ground of class 0x0B at height y over the whole map in squares of 8, as the
@@ -68,9 +73,48 @@ struct GameWorld {
         terrain = std::make_unique<QTerrain>();
         ASSERT_GE(AddWriterMesh(*terrain, FlatGroundMesh("land", 0, 0, 512, 512, y, 8), 0x0B), 0);
         ASSERT_EQ(terrain->BuildMapDef(), 1);
+        terrain->width = terrain->depth = 512.0f;
         g_pTerrain = terrain.get();
         ASSERT_EQ(g_terrainView.Init(terrain.get()), 1);
         g_bViewChanged = 1;
+    }
+
+    // A terrain of the fixture archive as the current terrain, with the steps of the console's
+    // "SET_TERRAIN": the view bound to it, the cell flags rebuilt, the path distances reset and
+    // the view changed. Null when it does not load.
+    static QTerrain* LoadTerrain(LONG id) {
+        auto* t = dynamic_cast<QTerrain*>(g_kdf.LoadRecord(id, 1, KIND_TERRAIN).object);
+        if (!t) return nullptr;
+        g_pTerrain = t;
+        g_terrainView.Init(t);
+        t->RebuildCellFlags();
+        t->ResetTriDist();
+        CamForgetGround();
+        g_bViewChanged = 1;
+        return t;
+    }
+
+    // The camera placed as the level loader places it: its axes from the forward direction and
+    // the world's up (a vertical direction takes +z as up), the view matrix rebuilt (and given to
+    // the device, so that the terrain view's rebuild sees it), the view changed and locked, so
+    // that the frame's mouse section does not move it.
+    static void PlaceCamera(const D3DVECTOR& at, const D3DVECTOR& forward) {
+        D3DVECTOR f = forward;
+        VecNormalize(&f);
+        D3DVECTOR up = {0, 1, 0};
+        if (f.x == 0.0f && f.z == 0.0f) up = {0, 0, 1};
+        D3DVECTOR right, u;
+        VecCross(&right, &up, &f);
+        VecNormalize(&right);
+        VecCross(&u, &f, &right);
+        g_cam.vPosition = at;
+        g_cam.vDir = f;
+        g_cam.vUp = u;
+        g_cam.vRight = right;
+        BuildViewMatrices();
+        if (g_pD3DDevice) g_pD3DDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &g_viewMatrix);
+        g_bViewChanged = 1;
+        g_bViewLock = 1;
     }
 
     static QUnit* Unit(LONG defId, BYTE player, const D3DVECTOR& at) {

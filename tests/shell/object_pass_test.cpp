@@ -26,10 +26,7 @@ struct ObjectPassTest : ::testing::Test {
         ASSERT_TRUE(w.ok);
         g_bTitleMode = 0;
         // The camera at (100, 10, 90) looks along +z.
-        g_cam.vPosition = {100, 10, 90};
-        g_cam.vDir = {0, 0, 1};
-        g_cam.vUp = {0, 1, 0};
-        g_cam.vRight = {1, 0, 0};
+        GameWorld::PlaceCamera({100, 10, 90}, {0, 0, 1});
         FrameCameraStep();
     }
     static void Pass(float seconds = 0.25f) {

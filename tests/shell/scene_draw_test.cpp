@@ -42,20 +42,7 @@ struct SceneTest : ::testing::Test {
         LookFrom({100, 2, 90});
         SeeAll(1);
     }
-    static void LookFrom(const D3DVECTOR& p) {
-        g_cam.vPosition = p;
-        g_cam.vDir = {0, 0, 1};
-        g_cam.vUp = {0, 1, 0};
-        g_cam.vRight = {1, 0, 0};
-    }
-    // The camera over a point looking straight down, the view changed.
-    static void LookDown(const D3DVECTOR& p) {
-        g_cam.vPosition = p;
-        g_cam.vDir = {0, -1, 0};
-        g_cam.vUp = {0, 0, 1};
-        g_cam.vRight = {1, 0, 0};
-        g_bViewChanged = 1;
-    }
+    static void LookFrom(const D3DVECTOR& p) { GameWorld::PlaceCamera(p, {0, 0, 1}); }
     static void SeeAll(BYTE v) { std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, v); }
     // Fills the back buffer and runs one frame.
     static void FilledFrame() {
@@ -233,22 +220,23 @@ TEST_F(SceneTest, TheListIsSortedByDepthAndDrawnFarthestFirstWithoutCulling) {
     EXPECT_EQ(g_drawObjs[0], statics[1]);
     EXPECT_EQ(g_drawObjs[1], statics[3]);
     EXPECT_EQ(g_drawObjs[3], statics[0]);
-    ASSERT_FALSE(rec.Draws().empty());
-    for (const auto& d : rec.Draws()) EXPECT_EQ(d.cull, static_cast<DWORD>(D3DCULL_NONE));
+    // The objects draw without culling (the interface quads are screen quads of their own).
+    std::vector<D3DDrawRecord> objects;
+    for (const auto& d : rec.Draws())
+        if (d.fvf != D3DFVF_TLVERTEX) objects.push_back(d);
+    for (const auto& d : objects) EXPECT_EQ(d.cull, static_cast<DWORD>(D3DCULL_NONE));
     // The device gets the farthest first: each nearer box covers more and hides none of its
     // pixels behind one drawn before it.
-    ASSERT_EQ(rec.Draws().size(), 4u);
-    EXPECT_GT(rec.Draws()[0].pixels, 0u);
-    for (size_t i = 0; i + 1 < rec.Draws().size(); ++i)
-        EXPECT_LE(rec.Draws()[i].pixels, rec.Draws()[i + 1].pixels) << i;
-    EXPECT_LT(rec.Draws()[0].pixels, rec.Draws()[3].pixels);
-    // Culling off for the list, counter-clockwise again after it (the terrain's second pass ends
-    // with it too).
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_GT(objects[0].pixels, 0u);
+    for (size_t i = 0; i + 1 < objects.size(); ++i) EXPECT_LE(objects[i].pixels, objects[i + 1].pixels) << i;
+    EXPECT_LT(objects[0].pixels, objects[3].pixels);
+    // Culling goes off for them and back to counter-clockwise after them.
     const auto cull = rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_CULLMODE);
-    const auto off = std::find(cull.rbegin(), cull.rend(), static_cast<DWORD>(D3DCULL_NONE));
-    ASSERT_NE(off, cull.rend());
-    ASSERT_NE(off, cull.rbegin());
-    EXPECT_EQ(*(off - 1), static_cast<DWORD>(D3DCULL_CCW));
+    const auto off = std::find(cull.begin(), cull.end(), static_cast<DWORD>(D3DCULL_NONE));
+    ASSERT_NE(off, cull.end());
+    ASSERT_NE(off + 1, cull.end());
+    EXPECT_EQ(off[1], static_cast<DWORD>(D3DCULL_CCW));
     EXPECT_EQ(cull.back(), static_cast<DWORD>(D3DCULL_CCW));
 }
 
@@ -330,27 +318,29 @@ TEST_F(SceneTest, TheUnitsAndProjectilesQueueTheirLightSpots) {
 }
 
 TEST_F(SceneTest, TheBuildingGhostIsTintedByWhetherItMayStand) {
-    w.WriterGround(0.0f);
-    QBuilding* ghost = GameWorld::Building(fixture::kBuildingAnt, 0, {50, 0, 50});
+    // Ground whose cells may carry a building, seen from straight above the cursor's point.
+    ASSERT_NE(GameWorld::LoadTerrain(fixture::kTerrainFlat), nullptr);
+    QBuilding* ghost = GameWorld::Building(fixture::kBuildingAnt, 0, {20, 0, 20});
     ASSERT_NE(ghost, nullptr);
     ghost->shade = 0xFF123456;
     g_pPlacing = ghost;
-    // Straight down onto (100, 100), the cursor in the middle of the screen: the ground picked
-    // there is the point under the camera.
-    LookDown({100, 30, 100});
     SetCursorPos(320, 240);
+    const auto above = [] { GameWorld::PlaceCamera({32, 10, 32}, {0, -1, 0}); };
+    above();
     FilledFrame();
-    EXPECT_EQ(ghost->vPos.x, 100.0f);
-    EXPECT_EQ(ghost->vPos.z, 100.0f);
+    EXPECT_EQ(ghost->vPos.x, 32.0f);
+    EXPECT_EQ(ghost->vPos.z, 32.0f);
     EXPECT_EQ(ghost->shade, 0xFF123456u);
     EXPECT_EQ(ghost->poFlags & PO_SHADED, 0u);
-    DWORD free = Centre();
-    EXPECT_GT((free >> 8) & 0xFF, (free >> 16) & 0xFF);  // green
+    // Beside the software cursor, which stands at the centre.
+    const auto roof = [] { return ReadPixel(g_pBackSurf->Pixels(), 300, 220) & 0xFFFFFF; };
+    DWORD free = roof();
+    EXPECT_GT((free >> 8) & 0xFF, (free >> 16) & 0xFF) << std::hex << free;  // green
     // Something in the area: red.
-    ASSERT_NE(GameWorld::Static(fixture::kStaticBox, {101, 0, 101}), nullptr);
-    LookDown({100, 30, 100});
+    ASSERT_NE(GameWorld::Static(fixture::kStaticBox, {33, 0, 33}), nullptr);
+    above();
     FilledFrame();
-    DWORD blocked = Centre();
+    DWORD blocked = roof();
     EXPECT_GT((blocked >> 16) & 0xFF, (blocked >> 8) & 0xFF) << std::hex << blocked;
     g_pPlacing = nullptr;
 }
@@ -358,7 +348,8 @@ TEST_F(SceneTest, TheBuildingGhostIsTintedByWhetherItMayStand) {
 TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     D3DRecorder rec;
     FilledFrame();
-    EXPECT_TRUE(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS).empty());
+    // Only the interface quads set the depth bias, and take it back.
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
     // A listed emitter alone, or a particle system alone, is enough.
     EmitterSpawn e;
     e.kind = 6;  // a pillar: always listed, and it needs no buildings
@@ -370,14 +361,14 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     ParticleRemove(burst);
     rec.Clear();
     FilledFrame();
-    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0, 15, 0}));
     g_procMan.FreeEmitter(emitter->poolIndex);
     burst = g_procMan.CreateParticleSystem(&ps);
     ASSERT_NE(burst, nullptr);
     rec.Clear();
     FilledFrame();
     EXPECT_EQ(g_nVisEmitters, 0);
-    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0, 15, 0}));
     ParticleRemove(burst);
     DASpawn near, far;
     near.flags = far.flags = DASPAWN_PLACE;
@@ -389,7 +380,7 @@ TEST_F(SceneTest, TheBlendedEffectsRunOnlyWithSomethingToBlend) {
     ASSERT_TRUE(a && b);
     rec.Clear();
     FilledFrame();
-    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0}));
+    EXPECT_EQ(rec.Values(D3DCall::SetRenderState, D3DRENDERSTATE_ZBIAS), (std::vector<DWORD>{15, 0, 15, 0}));
     ASSERT_EQ(g_nVisDAs, 2);
     EXPECT_EQ(g_visDAs[0], b);  // farthest first
     EXPECT_EQ(g_visDAs[1], a);

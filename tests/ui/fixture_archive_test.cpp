@@ -133,7 +133,7 @@ TEST_F(Fixture, AVariantLeavesOutExactlyTheResourcesItNames) {
     EXPECT_NE(Find("GAME_INFO", KIND_GAMEINFO), nullptr);
     g_kdf.Reset();
     // Leaving out what GAME_INFO requires leaves a GAME_INFO that does not load.
-    for (const char* required : {"BMPTitle", "BMPRequired", "BMPPanel", "CurSysMenu", "BMPCursor1"}) {
+    for (const char* required : {"BMPTitle", "BMPRequired", "BMPPanel", "CurSysMenu", "BMPCurAction0"}) {
         SCOPED_TRACE(required);
         o.leaveOut = {required};
         ASSERT_TRUE(Open(o));

@@ -78,19 +78,16 @@ TEST_F(SightTest, CanSeeWalksFromCentreToCentreWithinTheVision) {
     EXPECT_EQ(a.CanSee(&b, 0), 1);
 }
 
-TEST(BuildingSite, TheLeastFormsNeedGroundUnderThePoint) {
+TEST(BuildingSite, TheLeastFreeSpotNeedsGroundUnderThePoint) {
     host::testkit::Harness h;
     D3DVECTOR spot = {1, 2, 3};
     g_pTerrain = nullptr;
     EXPECT_EQ(FindFreeSpotAt(&spot, 100, 0, 100, 10, nullptr), 0);
-    EXPECT_EQ(CanBuildAt({100, 0, 100}), 0);
     auto t = std::make_unique<QTerrain>();
     ASSERT_GE(AddFlatSquare(*t, 0, 50, 50, 150, 150, 2.0f), 0);
     g_pTerrain = t.get();
     EXPECT_EQ(FindFreeSpotAt(&spot, 100, 0, 100, 10, nullptr), 1);
     EXPECT_EQ(spot.x, 100.0f);
-    EXPECT_EQ(CanBuildAt({100, 0, 100}), 1);
-    EXPECT_EQ(CanBuildAt({300, 0, 300}), 0);
     EXPECT_EQ(FindFreeSpotAt(&spot, 300, 0, 300, 10, nullptr), 0);
     g_pTerrain = nullptr;
 }

@@ -43,11 +43,18 @@ int Brightness(uint32_t argb) {
 }
 
 // The pixels of a column range that differ from the background picture (brighter by `by`).
+// The two logo quads of title mode, which the interface draws over the scene: they blend with the
+// texture states the frame's earlier steps leave, so they are no measure of the effects.
+bool InLogo(int x, int y) {
+    return y >= kH - 81 && y < kH - 44 && ((x >= 0 && x < 67) || (x >= kW - 200 && x < kW - 133));
+}
+
 std::vector<std::pair<int, int>> Changed(const std::vector<uint32_t>& now, const std::vector<uint32_t>& before,
                                          int x0, int x1, int by) {
     std::vector<std::pair<int, int>> out;
     for (int y = 0; y < kH; ++y)
         for (int x = x0; x < x1; ++x) {
+            if (InLogo(x, y)) continue;
             const size_t i = static_cast<size_t>(y) * kW + static_cast<size_t>(x);
             if (Brightness(now[i]) > Brightness(before[i]) + by) out.push_back({x, y});
         }
@@ -71,10 +78,7 @@ TEST(EffectsScene, ABurstAShatteredModelAndAFireballShowWhereTheyStand) {
     ASSERT_TRUE(w.ok);
     g_sysInfo.settings.LightMapsOn = 0;  // the bolts alone, without their light on the ground
     w.WriterGround(0.0f);
-    g_cam.vPosition = {256, 6, 200};
-    g_cam.vDir = {0, 0, 1};
-    g_cam.vUp = {0, 1, 0};
-    g_cam.vRight = {1, 0, 0};
+    GameWorld::PlaceCamera({256, 6, 200}, {0, 0, 1});  // as the level loader leaves it
     for (int i = 0; i < 4; ++i)
         GameWorld::Frame(1.0 / 64);
     const std::vector<uint32_t> background = w.h.Null().ShownFrame();

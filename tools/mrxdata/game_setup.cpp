@@ -45,7 +45,7 @@ bool CreateGameDisplay(const GameDisplaySpec& o) {
     if (FAILED(DirectDrawCreate(nullptr, &g_pDD, nullptr))) return false;
     if (FAILED(g_pDD->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&g_pDD4)))) return false;
     if (FAILED(g_pDD4->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&g_pD3D)))) return false;
-    if (FAILED(g_pDD4->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))) return false;
+    if (FAILED(g_pDD4->SetCooperativeLevel(o.window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))) return false;
     if (FAILED(g_pDD4->SetDisplayMode(o.width, o.height, o.bpp, 0, 0))) return false;
     if (!CreateSurfaces(o)) return false;
     const host::machine::Device3D dev =

@@ -13,6 +13,7 @@ struct GameDisplaySpec {
     DWORD height = 480;
     DWORD bpp = 16;
     bool hardware = true;
+    HWND window = nullptr;  // the cooperative level's window
 };
 
 // False at the first step that fails (what was made stays for ReleaseGameDisplay).

@@ -12,6 +12,7 @@
 #include "platform/surface_util.h"
 #include "platform/sysinfo.h"
 #include "platform/texture_stages.h"
+#include "shell/camera.h"
 #include "shell/frame.h"
 #include "shell/game_init.h"
 #include "shell/startup.h"
@@ -205,7 +206,11 @@ void TerrainScene::PlaceCamera(const D3DVECTOR& position, const D3DVECTOR& forwa
     g_cam.vDir = f;
     g_cam.vRight = r;
     g_cam.vUp = u;
+    // As the level loader places it: the view matrix made here, the changed view locked, so that
+    // the frame's camera step does not take the change for the mouse's.
+    BuildCameraViewMatrix();
     g_bViewChanged = 1;
+    g_bViewLock = 1;
 }
 
 void TerrainScene::SetVision(const SceneVision& v) {

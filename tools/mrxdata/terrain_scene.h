@@ -45,7 +45,8 @@ public:
     QTerrain* Terrain() const;
 
     // The camera at a position looking along `forward`, its right and up axes as the view matrix
-    // makes them (world up (0, 0, 1) for a vertical forward direction); the view changed.
+    // makes them (world up (0, 0, 1) for a vertical forward direction), its view matrix built;
+    // the view changed and locked, as the level loader leaves it.
     static void PlaceCamera(const D3DVECTOR& position, const D3DVECTOR& forward);
     // Fills the vision maps: the seen disc and the explored disc; the frames then run outside
     // title mode with the fog of war. Without it they run in title mode.

@@ -23,3 +23,13 @@ void QMenuMan::Draw() {
 void QMenuMan::DrawOverlay(HDC dc) {
     Trace("QMenuMan::DrawOverlay(%p)", static_cast<void*>(dc));
 }
+
+int QMenuMan::OnKeyDown(DWORD scan, DWORD flags) {
+    Trace("QMenuMan::OnKeyDown(0x%X, %u)", scan, flags);
+    return open ? keyDownResult : 0;
+}
+
+int QMenuMan::OnChar(DWORD ch, DWORD flags) {
+    Trace("QMenuMan::OnChar(%u, %u)", ch, flags);
+    return 0;
+}

@@ -1,6 +1,7 @@
 // The in-game menu.
 //
-// This form keeps the open flag and the page; the pages join it later in these files.
+// This form keeps the open flag and the page and answers what tests set; the pages join it later
+// in these files.
 #pragma once
 
 #include "host/api.h"
@@ -12,12 +13,17 @@ public:
     void Release();
     // Shows a page of the menu (0 the main page).
     void SetPage(int page);
+    // 0 at once while the menu is closed; while it is open `keyDownResult` (tests set it).
+    int OnKeyDown(DWORD scan, DWORD flags);
+    // Always 0.
+    int OnChar(DWORD ch, DWORD flags);
     void Draw();
     void DrawOverlay(HDC dc);
 
     DWORD open = 0;  // the menu is shown and takes keys
     int page = 0;
     int initResult = 1;  // what Init answers (tests set it)
+    int keyDownResult = 0;
 };
 
 extern QMenuMan menuMan;
