@@ -27,15 +27,21 @@ namespace {
 // The sphere test's result bit of a sphere wholly outside the view volume.
 constexpr DWORD kSphereOutside = 0x2;
 
-// Visits every object of the pool's active list once. When a visit takes the object out of use,
-// the pool has moved the next entry into its position, so the walk steps back by one.
+// Visits once every object that the pool's active list holds when the walk starts. When a visit
+// takes the object out of use, the pool has moved the next entry into its position, so the walk
+// steps back by one. Objects made during the walk are listed behind those and wait for the next
+// frame (a skull's children, for one).
 template <typename T, int N, typename F>
 void Walk(QPool<T, N>& pool, F&& visit) {
     if (!pool.objects) return;
-    for (int i = 0; i < pool.count; ++i) {
+    int listed = pool.count;
+    for (int i = 0; i < listed && i < pool.count; ++i) {
         T* obj = &pool.objects[pool.active[i]];
         visit(obj);
-        if (!obj->inUse) --i;
+        if (!obj->inUse) {
+            --i;
+            --listed;
+        }
     }
 }
 

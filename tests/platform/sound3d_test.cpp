@@ -136,12 +136,18 @@ TEST(Voices, AfterTheCameraMovesEachVoiceIsMeasuredFromItsNewPlaceToWhereTheVoic
     FillAhead(s);
     const LONG nearVolume = SoundWorld::Volume(g_voices[0].duplicate);
     EXPECT_EQ(nearVolume, -156);
-    // Now the voices lie 40 to 90 away: the one at 90 is beyond hearing, the one at 80 is not.
-    PlaceCamera({0, 0, -30}, {1, 0, 0}, {0, 0, 1});
-    D3DVECTOR far{0, 0, 45};  // 75 away: farther than all the other voices
+    // Now the voices lie 45 to 95 away: those at 85 and 95 are beyond hearing. The first of them
+    // is taken, not the farthest, by a sound farther than every voice still in hearing.
+    PlaceCamera({0, 0, -35}, {1, 0, 0}, {0, 0, 1});
+    D3DVECTOR far{0, 0, 45};  // 80 away
     SOUND3D_StartVoice(s.New(), &far);
-    EXPECT_EQ(g_voices[5].source, s.list[6]);
-    EXPECT_EQ(SoundWorld::Volume(g_voices[5].duplicate), static_cast<LONG>(75.0f / 80 * (75.0f / 80) * -2500.0f));
+    EXPECT_EQ(g_voices[4].source, s.list[6]);
+    EXPECT_EQ(g_voices[5].source, s.list[5]);
+    EXPECT_EQ(SoundWorld::Volume(g_voices[4].duplicate), -2500);
+    // The next sound takes the other voice beyond hearing.
+    D3DVECTOR next{0, 0, 40};
+    SOUND3D_StartVoice(s.New(), &next);
+    EXPECT_EQ(g_voices[5].source, s.list[7]);
     // The voices that play keep the volume and pan they started with.
     EXPECT_EQ(SoundWorld::Volume(g_voices[0].duplicate), nearVolume);
     EXPECT_EQ(SoundWorld::Pan(g_voices[0].duplicate), 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/archive.h"
 #include "objects/frame.h"
 #include "platform/sysinfo.h"
 #include "shell/draw_lists.h"
@@ -16,7 +17,9 @@
 #include "ui/vision_map.h"
 #include "units/player.h"
 #include "units/projectile.h"
+#include "world/da.h"
 #include "world/da_obj.h"
+#include "world/emitter.h"
 
 namespace {
 
@@ -155,6 +158,37 @@ TEST_F(ObjectPassTest, ObjectsLeavingTheFieldAreRemovedAndTheOthersVisitedOnce) 
         EXPECT_EQ(u->inUse, 1u);
         EXPECT_EQ(u->animTime, 0.25f);  // updated exactly once
     }
+}
+
+TEST_F(ObjectPassTest, EmittersMadeDuringTheWalkWaitForTheNextFrame) {
+    w.FlatGround();
+    w.terrain->width = w.terrain->depth = 512.0f;
+    // The skull's frames, as the first skull of a run finds them.
+    auto* da = dynamic_cast<QDA*>(g_kdf.LoadObject(fixture::kUnitElectricity, 1));
+    ASSERT_NE(da, nullptr);
+    g_skullFrames = da->frames;
+    EmitterSpawn s;
+    s.kind = 4;
+    s.start = {100, 0, 100};
+    QEmitter* skull = g_procMan.CreateEmitter(&s);
+    ASSERT_NE(skull, nullptr);
+    skull->timerB = 1.9f;  // it turns in this frame's walk and makes its two children
+    const auto updateEmitters = [] {
+        g_frameTime = 0.25f;
+        for (const ObjectPassStep& step : kObjectPassSteps)
+            if (std::string(step.name) == "update emitters") step.run();
+    };
+    updateEmitters();
+    ASSERT_EQ(g_procMan.emitters.count, 3);
+    EXPECT_EQ(skull->life, 59.75f);
+    const auto childLife = [](LONG i) { return g_procMan.emitters.objects[g_procMan.emitters.active[i]].life; };
+    EXPECT_EQ(childLife(1), 60.0f);
+    EXPECT_EQ(childLife(2), 60.0f);
+    updateEmitters();
+    EXPECT_EQ(skull->life, 59.5f);
+    EXPECT_EQ(childLife(1), 59.75f);
+    EXPECT_EQ(childLife(2), 59.75f);
+    g_skullFrames = nullptr;
 }
 
 TEST_F(ObjectPassTest, DockedObjectsAreLeftToTheirCarrier) {

@@ -22,6 +22,7 @@
 #include "world/da_obj.h"
 #include "world/debris.h"
 #include "world/emitter.h"
+#include "world/explosion.h"
 #include "world/light_spot.h"
 #include "world/particle_system.h"
 #include "world/terrain_view.h"
@@ -196,6 +197,14 @@ TEST_F(SceneTest, TheListsStopAtTheirLimits) {
         e.kind = 6;  // a pillar: listed like a wall, and it needs no buildings
         ASSERT_NE(g_procMan.CreateEmitter(&e), nullptr);
     }
+    // The explosions' pool holds as many as their list: a full pool in view fills the list.
+    for (int i = 0; i <= kExplosionPool; ++i) {
+        SpawnInfo x;
+        x.defId = fixture::kExplosionFireball;
+        x.position = {100, 2, 100};
+        QExplosion* boom = g_procMan.CreateExplosion(x);
+        ASSERT_EQ(boom != nullptr, i < kExplosionPool) << i;
+    }
     for (int i = 0; i < g_procMan.buildings.count; ++i) g_procMan.buildings.objects[g_procMan.buildings.active[i]].SetInView();
     for (int i = 0; i < g_procMan.statics.count; ++i) g_procMan.statics.objects[g_procMan.statics.active[i]].SetInView();
     BuildDrawLists();
@@ -203,6 +212,8 @@ TEST_F(SceneTest, TheListsStopAtTheirLimits) {
     EXPECT_EQ(g_drawList[kBuildingPool - 1].obj->Kind(), KIND_BUILDING);
     EXPECT_EQ(g_drawList[kBuildingPool].obj->Kind(), KIND_STATIC);
     EXPECT_EQ(g_nVisProjectiles, kMaxVisProjectiles);
+    EXPECT_EQ(kMaxVisExplosions, 256);
+    EXPECT_EQ(g_nVisExplosions, kMaxVisExplosions);
     EXPECT_EQ(g_nVisDebris, kMaxVisDebris);
     EXPECT_EQ(g_nVisDAs, kMaxVisDAs);
     EXPECT_EQ(g_nVisEmitters, kMaxVisEmitters);
@@ -315,6 +326,64 @@ TEST_F(SceneTest, TheUnitsAndProjectilesQueueTheirLightSpots) {
     // The next terrain pass 0 empties the queue.
     g_terrainView.Render(0);
     EXPECT_EQ(g_nLightSpots, 0);
+}
+
+TEST_F(SceneTest, AnExplosionInViewIsListedWithTheLightSpotOfItsGrowingRadius) {
+    QSettings& s = g_sysInfo.settings;
+    SpawnInfo x;
+    x.defId = fixture::kExplosionFireball;
+    x.position = {100, 2, 100};
+    QExplosion* boom = g_procMan.CreateExplosion(x);
+    ASSERT_NE(boom, nullptr);
+    ASSERT_TRUE(boom->oFlags & OF_IN_VIEW);  // just created
+    const D3DVECTOR typeColour = boom->def->vLightColor;
+    boom->def->vLightColor = {200, 150, 50};
+    boom->lightRadius = 2.75f;
+    boom->colour = 1;
+    QUnit* carrier = GameWorld::Unit(fixture::kUnitBox, 0, {100, 0, 110});
+    ASSERT_NE(carrier, nullptr);
+    struct Case {
+        const char* what;
+        LONG lightMaps;
+        DWORD oFlags;
+        bool docked, listed, spot;
+        D3DVECTOR colour;
+    };
+    const Case cases[] = {
+        {"lit", 1, OF_IN_VIEW | OF_LIGHT_SPOT, false, true, true, {200, 150, 50}},
+        {"lit and tinted", 1, OF_IN_VIEW | OF_LIGHT_SPOT | OF_TINT, false, true, true, {100, 32, 0}},
+        {"light maps off", 0, OF_IN_VIEW | OF_LIGHT_SPOT, false, true, false, {}},
+        {"not lit", 1, OF_IN_VIEW, false, true, false, {}},
+        {"out of view", 1, OF_LIGHT_SPOT, false, false, false, {}},
+        {"docked", 1, OF_IN_VIEW | OF_LIGHT_SPOT, true, false, false, {}},
+    };
+    const DWORD others = boom->oFlags & ~(OF_IN_VIEW | OF_LIGHT_SPOT | OF_TINT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.LightMapsOn = c.lightMaps;
+        boom->oFlags = others | c.oFlags;
+        boom->owner = c.docked ? carrier : nullptr;
+        g_nLightSpots = 0;
+        BuildDrawLists();
+        ASSERT_EQ(g_nVisExplosions, c.listed ? 1 : 0);
+        if (c.listed) {
+            EXPECT_EQ(g_visExplosions[0], boom);
+        }
+        ASSERT_EQ(g_nLightSpots, c.spot ? 1 : 0);
+        if (!c.spot) continue;
+        const LightSpot& got = g_lightSpots[0];
+        EXPECT_EQ(got.position.x, boom->vPos.x);
+        EXPECT_EQ(got.position.z, boom->vPos.z);
+        EXPECT_EQ(got.colour.x, c.colour.x);
+        EXPECT_EQ(got.colour.y, c.colour.y);
+        EXPECT_EQ(got.colour.z, c.colour.z);
+        EXPECT_EQ(got.radius, 2.75f);  // the explosion's current light radius, not its type's
+        EXPECT_EQ(got.value1, 0u);
+        EXPECT_EQ(got.value2, 250u);
+        EXPECT_EQ(got.flags, 0u);
+    }
+    boom->owner = nullptr;
+    boom->def->vLightColor = typeColour;
 }
 
 TEST_F(SceneTest, TheBuildingGhostIsTintedByWhetherItMayStand) {

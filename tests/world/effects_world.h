@@ -84,7 +84,8 @@ struct EffectsWorld {
     // The trace lines that begin with one of the prefixes, in order.
     static std::vector<std::string> Traced(const std::vector<std::string>& prefixes);
     // Sets the frame time and runs the update of every object in the pool's active list, as the
-    // frame's walk does (an object that leaves the list moves the next one into its place).
+    // frame's walk does (an object that leaves the list moves the next one into its place, and
+    // the objects made during the walk wait for the next one).
     template <typename T, int N>
     static void UpdatePool(QPool<T, N>& pool, float frameTime);
     bool Logged(const std::string& text) const {
@@ -95,9 +96,13 @@ struct EffectsWorld {
 template <typename T, int N>
 void EffectsWorld::UpdatePool(QPool<T, N>& pool, float frameTime) {
     g_frameTime = frameTime;
-    for (int i = 0; i < pool.count; ++i) {
+    int listed = pool.count;
+    for (int i = 0; i < listed && i < pool.count; ++i) {
         T* obj = &pool.objects[pool.active[i]];
         obj->Update();
-        if (!obj->inUse) --i;
+        if (!obj->inUse) {
+            --i;
+            --listed;
+        }
     }
 }

@@ -127,9 +127,10 @@ TEST(Emitters, EveryKindButTheWallEndsAtTheFirstUpdateThatTakesItsLifeBelowZero)
     for (Case c : {Case{5, 33}, Case{6, 321}, Case{1, 3841}, Case{2, 3841}, Case{4, 3841}}) {
         SCOPED_TRACE(c.kind);
         EffectsWorld w;
-        // Far bounds and a far goal, so the skull and the wave last their whole life.
+        // Far bounds, a start off the ground (where a skull finds no height and stays) and a far
+        // goal, so the skull and the wave last their whole life whatever the generator gives.
         w.terrain.width = w.terrain.depth = 100000.0f;
-        QEmitter* e = Make(c.kind, {30, 0, 30}, {30, 0, 5000});
+        QEmitter* e = Make(c.kind, {5000, 0, 5000}, {5000, 0, 90000});
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(UpdatesUntilFreed(e, 5000), c.updates);
     }
@@ -202,12 +203,17 @@ TEST(Wall, ItWaitsForAClearLineThenAlternatesTheTwoFramesEveryEighthOfASecond) {
     blocker->SetPosition({40, 0, 40}, 1);
     // The timer passes 0.125 at the ninth frame of 1/64 s after its last pass.
     std::vector<QDAFrame*> frames;
+    std::vector<int> changedAt;
     for (int i = 0; i < 36; ++i) {
         Step();
-        if (!(e->emFlags & EMF_WALL_WAITING) && (frames.empty() || frames.back() != e->wallFrame))
+        if (!(e->emFlags & EMF_WALL_WAITING) && (frames.empty() || frames.back() != e->wallFrame)) {
             frames.push_back(e->wallFrame);
+            changedAt.push_back(i);
+        }
     }
     ASSERT_GE(frames.size(), 3u);
+    for (size_t i = 1; i < changedAt.size(); ++i)
+        EXPECT_EQ(changedAt[i] - changedAt[i - 1], 9) << i;
     QDA* ff = g_daForceField;
     ASSERT_NE(ff, nullptr);
     EXPECT_TRUE(frames[0] == &ff->frames[0] || frames[0] == &ff->frames[1]);
@@ -301,13 +307,26 @@ TEST(Wave, ItEndsWhenItsFrontIsAsFarFromItsTailAsTheGoal) {
 
 TEST(Skull, ItStrikesEveryEighthOfASecondTurnsEveryTwoSecondsAndSpawnsOnce) {
     EffectsWorld w;
-    QEmitter* e = Make(4, {32, 0, 32}, {}, nullptr, 3);
+    QGameObj* source = EffectsWorld::Unit({50, 0, 50}, 1);
+    QGameObj* victim = EffectsWorld::Unit({32, 0, 32});
+    QEmitter* e = Make(4, {32, 0, 32}, {}, source, 3);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->point.y, 1.0f);
-    Step(9);
+    host::ClearTrace();
+    Step(8);
+    EXPECT_TRUE(EffectsWorld::Bursts().empty());
+    Step();
     std::vector<QParticleSystem*> b = EffectsWorld::Bursts();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0]->kind, 23u);
+    // Its damage, the source's and killing nothing, as the wave's.
+    char retaliate[40];
+    std::snprintf(retaliate, sizeof retaliate, "Retaliate(%u, %u)", victim->poolIndex, source->poolIndex);
+    EXPECT_EQ(Count(retaliate), 1);
+    const std::vector<std::string> hits = EffectsWorld::Traced({"TakeDamage("});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NE(hits[0].find(", 0, 0, 0, 0x0)"), std::string::npos) << hits[0];
+    victim->SetPosition({60, 0, 60}, 1);
     // 2.5 units a second, a unit above the ground.
     const D3DVECTOR before = e->point;
     const D3DVECTOR dir = e->direction;
@@ -408,6 +427,7 @@ TEST(Burst, ItDrawsTwentyIndexedListsWithTheBoltTextureAndLeavesTheStatesAsFound
         EXPECT_EQ(d.type, D3DPT_TRIANGLELIST);
         EXPECT_EQ(d.vertexCount, 8u);
         EXPECT_EQ(d.indexCount, 12u);
+        EXPECT_EQ(d.indices, (std::vector<WORD>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
         EXPECT_EQ(d.texture[0], bolt);
         EXPECT_EQ(d.alphaBlend, 1u);
         EXPECT_EQ(d.zWrite, 0u);
@@ -475,6 +495,7 @@ TEST(Pillar, ItShrinksTurnsLightsTheGroundAndLeavesItsStates) {
     EXPECT_EQ(g_lightSpots[0].radius, e->life * 12.0f);
     EXPECT_EQ(g_lightSpots[0].value1, 0u);
     EXPECT_EQ(g_lightSpots[0].value2, 240u);
+    EXPECT_EQ(g_lightSpots[0].flags, 0u);
     host::D3DRecorder rec;
     g_pD3DDevice->BeginScene();
     e->Render();
@@ -491,6 +512,30 @@ TEST(Pillar, ItShrinksTurnsLightsTheGroundAndLeavesItsStates) {
     EXPECT_EQ(RS_Cached(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);
     EXPECT_EQ(RS_Cached(D3DRENDERSTATE_SPECULARENABLE), 1u);
     EXPECT_EQ(RS_Cached(D3DRENDERSTATE_FOGENABLE), 1u);
+    // At half a second of life: 1.25 wide at the foot, turned by 45 degrees, so every corner of
+    // its square lies on an axis through its point, 10 below it and 100 above.
+    e->life = 0.5f;
+    host::D3DRecorder turned;
+    g_pD3DDevice->BeginScene();
+    e->Render();
+    g_pD3DDevice->EndScene();
+    ASSERT_EQ(turned.Draws().size(), 4u);
+    D3DMATRIX world;
+    g_pD3DDevice->GetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+    for (const host::D3DDrawRecord& d : turned.Draws())
+        for (size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const D3DLVERTEX v = d.Vertex<D3DLVERTEX>(k);
+            EXPECT_EQ(v.color, 0xFA4B507Du);  // (75, 80, 125), alpha 250
+            D3DVECTOR p;
+            const D3DVECTOR local{v.x, v.y, v.z};
+            TransformPoint(&p, &local, &world);
+            const bool foot = k % 2 == 0;
+            EXPECT_NEAR(p.y, foot ? -10.0f : 100.0f, 1e-4f);
+            const float dx = p.x - 12.7f, dz = p.z - 34.2f;
+            EXPECT_NEAR(std::hypot(dx, dz), (foot ? 1.25f : 0.625f) * std::sqrt(2.0f), 1e-4f);
+            EXPECT_NEAR(std::min(std::fabs(dx), std::fabs(dz)), 0.0f, 1e-4f);
+        }
     // In its last 0.04 s it is 0.1 wide.
     e->life = 0.039f;
     EXPECT_EQ(e->PillarSize(), 0.1f);

@@ -16,6 +16,7 @@
 #include "shell/startup_sound.h"
 #include "tests/world/effects_world.h"
 #include "tools/writers/ox_writer.h"
+#include "units/player.h"
 #include "world/da.h"
 #include "world/da_obj.h"
 #include "world/explosion.h"
@@ -291,14 +292,17 @@ TEST(Explosion, ItLivesItsLifetimeInFramesAndTheNextUpdateRemovesIt) {
     EffectsWorld w;
     QExplosion* x = EffectsWorld::Explosion(kExplosionType, {10, 0, 10});
     ASSERT_NE(x, nullptr);
+    const WORD& killed = pObjInfo[kExplosionType * kObjInfoCounters + kCounterKilled];
     for (int i = 0; i < 64; ++i)
         EffectsWorld::UpdatePool(g_procMan.explosions, 1.0f / 64);
     ASSERT_TRUE(x->inUse);
     EXPECT_EQ(x->lifetime, 0.0f);
     EXPECT_EQ(x->lightRadius, 2.0f + 64 * (8.0f / 64));
+    EXPECT_EQ(killed, 0u);
     EffectsWorld::UpdatePool(g_procMan.explosions, 1.0f / 64);
     EXPECT_FALSE(x->inUse);
     EXPECT_EQ(g_procMan.explosions.count, 0);
+    EXPECT_EQ(killed, 1u);  // released as killed
 }
 
 TEST(Explosion, TheViewTestTakesTheRadiusOffTheSquaredDistance) {
