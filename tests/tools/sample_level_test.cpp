@@ -54,12 +54,12 @@ TEST(SampleLevel, TheIntroHoldsItsFieldsAtTheirOffsets) {
     // "Green Valley" and its fog: density, start, end, start2, end2, colour, colour2.
     EXPECT_EQ(U32At(b, 777280), 62u);
     EXPECT_EQ(F32At(b, 777284), 1.0f);
-    EXPECT_EQ(F32At(b, 777288), 60.0f);
+    EXPECT_EQ(F32At(b, 777288), 55.0f);
     EXPECT_EQ(F32At(b, 777292), 99.0f);
     EXPECT_EQ(F32At(b, 777296), 39000.0f);
     EXPECT_EQ(F32At(b, 777300), 40000.0f);
-    EXPECT_EQ(U32At(b, 777304), 0x96AFD2u);
-    EXPECT_EQ(U32At(b, 777308), 0x96AFD2u);
+    EXPECT_EQ(U32At(b, 777304), 0x7898D8u);
+    EXPECT_EQ(U32At(b, 777308), 0x7898D8u);
     // Player 0's record at 777312: a human, its camT at 777476 the camera path's first position.
     EXPECT_EQ(U32At(b, 777312), 1u);
     const std::vector<float> cam = FirstCamRecord();
