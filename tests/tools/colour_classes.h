@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+// Decoded from memory: stb's file reader would meet the host's FILE.
+#define STBI_NO_STDIO
 #include <stb_image.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include "host/null/null_driver.h"
 #include "host/pixels.h"
+#include "tools/writers/file_out.h"
 #include "tools/writers/images.h"
 
 namespace colours {
@@ -29,8 +32,11 @@ struct Image {
 
 inline Image FromPng(const std::string& path) {
     Image img;
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) return {};
     int n = 0;
-    unsigned char* p = stbi_load(path.c_str(), &img.width, &img.height, &n, 3);
+    unsigned char* p = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             static_cast<int>(bytes.size()), &img.width, &img.height, &n, 3);
     if (!p) return {};
     for (int i = 0; i < img.width * img.height; ++i)
         img.pixels.push_back({p[3 * i], p[3 * i + 1], p[3 * i + 2]});

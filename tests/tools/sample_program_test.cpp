@@ -3,25 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/shell/program_run.h"
 #include "tests/tools/colour_classes.h"
+#include "tests/tools/sample_tree.h"
 #include "tools/mrxdata/picture_desc.h"
 
 using host::testkit::Harness;
 
 namespace {
-
-// The built tree copied into the harness's install folder, which its profile names.
-void InstallSample(Harness& h) {
-    h.Install();
-    std::filesystem::copy(MURROX_INSTALL_TREE, h.Path("install"),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-}
 
 std::vector<std::string> From(const std::vector<std::string>& texts, const std::string& first) {
     return {std::find(texts.begin(), texts.end(), first), texts.end()};
@@ -76,7 +69,7 @@ const std::vector<std::string> kIntroLoad = [] {
 
 TEST(SampleProgram, TheHeadlessRunLoadsTheIntroInOrderAndReleasesItsTerrainWithoutAFailure) {
     Harness h;
-    InstallSample(h);
+    sample::InstallTree(h);
     EXPECT_EQ(program::WaitStatus(program::Start(h, "3")), 0);
     const std::vector<std::string> texts = program::LogTexts(h);
     ASSERT_NE(std::find(texts.begin(), texts.end(), "terrain load..."), texts.end());
@@ -99,7 +92,7 @@ TEST(SampleProgram, TheHeadlessRunLoadsTheIntroInOrderAndReleasesItsTerrainWitho
 
 TEST(SampleProgram, TheTitleShowsTheLastTenLoadingLinesInOrangeOverTheTitlePicture) {
     Harness h;
-    InstallSample(h);
+    sample::InstallTree(h);
     EXPECT_EQ(program::WaitStatus(program::Start(h, "0", "title.png")), 0);
     const colours::Image shot = colours::FromPng(h.Path("title.png"));
     ASSERT_EQ(shot.width, 640);

@@ -19,6 +19,14 @@ inline std::string CopyData(host::testkit::Harness& h, const std::string& name =
     return to;
 }
 
+// The built tree copied into the harness's install folder, which its profile names.
+inline std::string InstallTree(host::testkit::Harness& h, const std::string& tree = MURROX_INSTALL_TREE) {
+    h.Install();
+    std::filesystem::copy(tree, h.Path("install"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    return h.Path("install");
+}
+
 inline ToolResult Build(const std::string& data, const std::string& out) {
     return RunTool({"build", data, out});
 }
