@@ -44,6 +44,38 @@ inline Image FromPng(const std::string& path) {
     return img;
 }
 
+// An X window dump of 24 or 32 bits a pixel as xwd writes it: a big-endian header of 25 words
+// (its size first), the window's name, the colour map of 12 bytes an entry, then the rows.
+inline Image FromXwd(const std::string& path) {
+    std::string b;
+    if (!ReadWholeFile(path, &b) || b.size() < 100) return {};
+    const auto word = [&](size_t i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + 4 * i;
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    };
+    const uint32_t header = word(0), width = word(4), height = word(5), msbFirst = word(7), bits = word(11);
+    const uint32_t pitch = word(12), masks[3] = {word(14), word(15), word(16)}, colours = word(19);
+    const size_t data = header + 12u * colours;
+    if ((bits != 32 && bits != 24) || width > 4096 || height > 4096 || data + size_t{pitch} * height > b.size()) return {};
+    Image img;
+    img.width = static_cast<int>(width);
+    img.height = static_cast<int>(height);
+    const int bytes = static_cast<int>(bits / 8);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + data + y * pitch + x * bytes;
+            uint32_t v = 0;
+            for (int k = 0; k < bytes; ++k) v |= uint32_t{p[k]} << (8 * (msbFirst ? bytes - 1 - k : k));
+            uint8_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const int shift = masks[k] ? __builtin_ctz(masks[k]) : 0;
+                c[k] = static_cast<uint8_t>((v & masks[k]) >> shift);
+            }
+            img.pixels.push_back({c[0], c[1], c[2]});
+        }
+    return img;
+}
+
 // The last picture the null host presented, widened to 8 bits a channel.
 inline Image Shown() {
     Image img;
