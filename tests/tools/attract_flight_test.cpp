@@ -170,7 +170,7 @@ TEST(AttractFlight, AStormyIntroDrawsWeatherAndIsHeard) {
     ASSERT_EQ(built.status, 0) << built.err;
     AttractWorld w(h, h.Path("tree"), 160, 120);
     ASSERT_TRUE(w.Running());
-    ASSERT_EQ(g_atmosphere[ATMOS_STORM], 1.0f);
+    ASSERT_EQ(g_atmosphere[ATMOS_STORM], 1u);
     h.Null().AudioCapture();
     h.Null().ClearAudioCapture();
     int weather = 0;

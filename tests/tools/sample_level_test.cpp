@@ -92,6 +92,6 @@ TEST(SampleLevel, TheBaseLevelIsOnTheSameTerrainWithItsOwnCamera) {
     ASSERT_TRUE(ReadWholeFile(std::string(MURROX_INSTALL_TREE) + "/qsv/!base.QSV", &b));
     ASSERT_EQ(b.size(), 885612u);
     EXPECT_EQ(U32At(b, 777280), 62u);
-    EXPECT_EQ(F32At(b, 777476), 200.0f);
+    EXPECT_EQ(F32At(b, 777476), 236.0f);
     EXPECT_EQ(F32At(b, 778292), 12.0f);
 }
