@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "host/testkit/testkit.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/shell/program_run.h"
 
 using host::testkit::Harness;
 
@@ -22,22 +21,9 @@ struct ProgramRun {
 // Runs "murrox /CONFIG" on the null host with an input script (and a frame budget when given).
 ProgramRun RunWithScript(Harness& h, const char* script, const char* frames = "20") {
     if (!h.FileExists("install/qlc/init.qlc")) InstallFixture(h);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
-        ::setenv("MURROX_HOST", "null", 1);
-        ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
-        if (frames)
-            ::setenv("MURROX_FRAMES", frames, 1);
-        else
-            ::unsetenv("MURROX_FRAMES");
-        ::setenv("MURROX_INPUT", (std::string(MURROX_TEST_SCRIPTS) + "/" + script).c_str(), 1);
-        ::execl(MURROX_PROGRAM, MURROX_PROGRAM, "/CONFIG", static_cast<char*>(nullptr));
-        ::_exit(98);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), h.ReadFile("profile.ini"), {}};
+    const std::string input = std::string(MURROX_TEST_SCRIPTS) + "/" + script;
+    const int status = program::WaitStatus(program::Start(h, frames, nullptr, input.c_str(), "/CONFIG"));
+    ProgramRun r{status, h.ReadFile("profile.ini"), {}};
     for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
         r.log.push_back(line.substr(20, line.size() - 21));
     return r;

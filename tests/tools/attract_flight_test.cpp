@@ -19,6 +19,7 @@
 #include "shell/game_init.h"
 #include "shell/overlay.h"
 #include "shell/startup.h"
+#include "tests/shell/camera_record.h"
 #include "tests/tools/attract_world.h"
 #include "tests/tools/colour_classes.h"
 #include "world/emitter.h"
@@ -29,7 +30,7 @@ using host::testkit::Harness;
 
 namespace {
 
-using Record = std::array<float, kCamPathValues>;
+using Record = CamRecord;
 
 // The records of the tree's CAM.TXT, read here on their own.
 std::vector<Record> CamRecords() {
@@ -44,17 +45,6 @@ std::vector<Record> CamRecords() {
         records.push_back(r);
     }
     return records;
-}
-
-Record CameraValues() {
-    const D3DVECTOR* v[4] = {&g_cam.vPosition, &g_cam.vDir, &g_cam.vUp, &g_cam.vRight};
-    Record r;
-    for (int i = 0; i < 4; ++i) {
-        r[3 * i] = v[i]->x;
-        r[3 * i + 1] = v[i]->y;
-        r[3 * i + 2] = v[i]->z;
-    }
-    return r;
 }
 
 // Pure green on the 5-6-5 surface: no colour of the flight (the logos' ink is the check's
