@@ -285,6 +285,9 @@ QGameObj* FindChainTarget(QGameObj* from);
 void SpawnChainProjectile(QGameObj* from, int depth, DWORD projDefId);
 // obj's shade from the averaged vertex colours of one terrain triangle.
 void SetShadeFromTerrain(const MapDefEntry& triRef, QGameObj* obj);
+// A random heading of a newly placed object: a whole number of degrees below 360 drawn from the
+// seeded generator, in radians.
+float RandomHeading();
 
 // The shared chrome effect of every game object, loaded by the first Init.
 extern QDA* g_daSysChrome;

@@ -14,6 +14,7 @@ class QButtonDef;
 constexpr DWORD MENU_UNLIMITED = 0x1;        // not counted: no counters and no stock kept
 constexpr DWORD MENU_RESOURCE_SOURCE = 0x2;  // statics that slaves mine
 constexpr int MENU_YIELD_SHIFT = 4;          // bits 4..8: collecting gives resource 0..4
+constexpr DWORD MENU_YIELDS = 0x1F0;         // any of them: a resource, which belongs to nobody
 constexpr DWORD MENU_NOT_TARGET = 0x800000;
 constexpr int MENU_PLAYER_SHIFT = 24;  // bits 24..28: allowed for player 0..4
 constexpr DWORD MENU_BOUGHT_BY_COMPUTER = 0x2000000;

@@ -176,3 +176,7 @@ void SetShadeFromTerrain(const MapDefEntry& tri, QGameObj* obj) {
     }
     obj->shade = 0xFF000000u | ((sum[0] / 3) << 16) | ((sum[1] / 3) << 8) | (sum[2] / 3);
 }
+
+float RandomHeading() {
+    return static_cast<float>((host::rand() & 0xFFFF) % 360) * 3.1415927f * 0.0055555557f;
+}

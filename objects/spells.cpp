@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "objects/proc_man.h"
+#include "units/player.h"
 #include "units/player_obj.h"
 #include "units/spell.h"
 #include "units/unit.h"
 
 namespace {
-
-constexpr DWORD kGivesUnitToPlayer4 = 0x1F0;  // menu flags of unit types that belong to nobody
-constexpr int kNobody = 4;
 
 // The poFlags changes of a spell type's flags, in the order they are tested: the flag, the bit,
 // and whether the bit is set (else cleared).
@@ -60,9 +58,9 @@ int TurnInto(QGameObj* o, const QSpell* spell, const QSpellType* t) {
     u->SetInView();
     u->Update();
     u->SetPosition(at, 1);
-    u->Yaw(static_cast<float>((host::rand() & 0xFFFF) % 360) * 3.1415927f * 0.0055555557f);
+    u->Yaw(RandomHeading());
     u->DropToTerrain(1);
-    if (u->def->flags & kGivesUnitToPlayer4) u->ChangePlayer(kNobody);
+    if (u->def->flags & MENU_YIELDS) u->ChangePlayer(kPlayerNobody);
     return 1;
 }
 

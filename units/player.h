@@ -14,6 +14,7 @@ class QProjectileType;
 class QSaveFile;
 
 constexpr int kPlayerCount = 5;
+constexpr int kPlayerNobody = 4;  // the owner of statics, resources and the wild
 constexpr int kResourceCount = 5;
 constexpr LONG kPlayerStartSlaves = 100;
 constexpr int kMaxBoughtProjectiles = 128;

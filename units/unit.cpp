@@ -1,6 +1,7 @@
 #include "units/unit.h"
 
 #include "objects/proc_man.h"
+#include "world/terrain.h"
 
 int QUnit::Init(QUnitType* d, DWORD) {
     if (InitFromType(d) != 1) return 0;
@@ -22,7 +23,11 @@ QUnitType* QUnit::UnitType() const {
 
 int QUnit::IsCellPassable(const D3DVECTOR& p) {
     Trace("IsCellPassable(%u, %g, %g)", poolIndex, p.x, p.z);
-    return p.x >= 0.0f && p.x < 512.0f && p.z >= 0.0f && p.z < 512.0f;
+    // A point off the grid lies on no cell.
+    if (!(p.x >= 0.0f && p.x < kTerrainCells && p.z >= 0.0f && p.z < kTerrainCells)) return 0;
+    if (!g_pTerrain || !g_pTerrain->cellFlags) return 0;
+    const WORD f = g_pTerrain->cellFlags[static_cast<int>(p.z) * kTerrainCells + static_cast<int>(p.x)];
+    return f != 0 && !(f & CELL_OCCUPIED) ? 1 : 0;
 }
 
 void QUnit::PlayIdleAnimation() {

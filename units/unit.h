@@ -44,8 +44,9 @@ public:
     // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
     void Render() override;
 
-    // 1 when the unit may stand in the cell under the point; this form knows no cell flags yet
-    // and answers 1 on the map (0 to 512 in x and z), else 0.
+    // 1 when the unit may stand in the cell under the point: the terrain's cell there has flags
+    // and is not covered by a footprint. 0 without a terrain or off the 512 x 512 grid. The
+    // unit's own movement classes are not asked yet.
     int IsCellPassable(const D3DVECTOR& point);
     // Starts the standing animation unless it plays already (in liquid a swimmer without
     // uFlags 0x40 swims).

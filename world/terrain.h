@@ -39,6 +39,7 @@ constexpr WORD CELL_SPECIAL = 0x2000;  // a sample hit class 0x200 alone: cell v
 constexpr WORD CELL_EDGE1 = 0x0040;    // has 0x100, a neighbour has not
 constexpr WORD CELL_EDGE4 = 0x0010;    // has 0x400, a neighbour has not
 constexpr WORD CELL_EDGE_SPECIAL = 0x0020;
+constexpr WORD CELL_OCCUPIED = 0x0008;   // covered by a footprint
 constexpr int kCellBorder = 16;  // the outer cells on every side, always 0 after a rebuild
 
 // One entry of a map-def cell: a triangle of a mesh.

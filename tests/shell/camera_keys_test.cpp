@@ -185,11 +185,10 @@ TEST_F(CameraKeys, InTheEditorWithASelectionTheArrowsTurnItInstead) {
     ASSERT_NE(u, nullptr);
     g_selection[0] = u;
     g_nSelected = 1;
-    host::ClearTrace();
     Hold('W');
+    HoldScan(0xCB);  // the left arrow
     Keys(0.1f);
-    const auto& t = host::TraceLines();
-    EXPECT_EQ(std::count(t.begin(), t.end(), "EditTurnSelection()"), 1);
+    EXPECT_NEAR(u->vF.z, std::cos(0.1f * 1.5707964f), 1e-5f);  // yawed
     EXPECT_EQ(g_cam.vPosition.y, 4.0f);
     g_nSelected = 0;
 }

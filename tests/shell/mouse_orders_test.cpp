@@ -429,13 +429,19 @@ TEST_F(MouseOrders, WithOneUnitSelectedTheRightButtonCancelsOnlyThePlacement) {
 TEST_F(MouseOrders, InEditorPlacementModeWithNothingSelectedTheRightButtonSpawns) {
     g_bEditPlace = 1;
     g_editBrush.kind = 13;
+    g_editBrush.buildingSpawn.defId = fixture::kBuildingAnt;
     OnRButtonDown(50, 60, 0);
-    const Lines t = Trace();
-    EXPECT_NE(std::find(t.begin(), t.end(), "SpawnAtCursor(50, 60, 13)"), t.end());
+    ASSERT_EQ(g_procMan.buildings.count, 1);
+    const QGameObj& placed = g_procMan.buildings.objects[g_procMan.buildings.active[0]];
+    const D3DVECTOR p = Pick(50, 60);
+    EXPECT_EQ(placed.vPos.x, p.x);
+    EXPECT_EQ(placed.vPos.z, p.z);
+    // With something selected the press empties the selection and places nothing.
     Select({Unit(0, {30, 0, 30})});
     OnRButtonDown(50, 60, 0);
-    for (const std::string& l : Trace()) EXPECT_EQ(l.find("SpawnAtCursor"), std::string::npos);
-    g_editBrush.kind = 0;
+    EXPECT_EQ(g_procMan.buildings.count, 1);
+    EXPECT_EQ(g_nSelected, 0);
+    g_editBrush = {};
 }
 
 TEST_F(MouseOrders, GroupKeysSelectMoreThanTenAndTheFormationRepeatsItsOffsets) {

@@ -1,9 +1,8 @@
-// A scripted run of the game loop on the null host at 640 x 480: the game's main window, the
-// keyboard device and the game initialised on the fixture archive outside title mode; a world of
-// flat ground with five own units, an enemy building and the level's objectives; and an input
-// script that drags a box over the units, sends them to the ground, onto the building, shows
-// the objectives and turns the camera in mouse-look. Two pictures are written on the way.
-#include <gtest/gtest.h>
+// A scripted run of the game loop (tests/shell/scripted_run.h) on a world of flat ground with
+// five own units, an enemy building and the level's objectives; the input script drags a box over
+// the units, sends them to the ground, onto the building, shows the objectives and turns the
+// camera in mouse-look. Two pictures are written on the way.
+#include "tests/shell/scripted_run.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,19 +13,9 @@
 #include "levels/objectives.h"
 #include "levels/order_msg.h"
 #include "objects/frame.h"
-#include "platform/keyboard.h"
-#include "shell/app.h"
 #include "shell/camera.h"
-#include "shell/draw_lists.h"
-#include "shell/frame.h"
-#include "shell/game_init.h"
-#include "shell/game_loop.h"
-#include "shell/main_frame.h"
 #include "shell/overlay.h"
-#include "shell/resources.h"
 #include "shell/selection.h"
-#include "shell/startup.h"
-#include "tests/shell/game_display.h"
 #include "tests/shell/game_world.h"
 #include "ui/screens/end_screens.h"
 #include "ui/vision_map.h"
@@ -49,44 +38,21 @@ WORD Pixel565(const Rgb& c) {
     return static_cast<WORD>(host::PackPixel(host::kFormat565, c.r, c.g, c.b));
 }
 
-// The game as the start-up leaves it for the game loop, without the start-up itself.
-struct SceneRun : ::testing::Test {
-    host::testkit::Harness h;
-    CQMainFrame* frame = nullptr;
-    std::unique_ptr<GameDisplay> display;
+// The scripted run with its world and the orders it sends recorded.
+struct SceneRun : ScriptedRun {
     std::vector<QUnit*> units;
     QBuilding* enemy = nullptr;
-    bool running = false;
 
     void SetUp() override {
-        RegisterGameResources();
-        frame = new CQMainFrame;
-        g_hWnd = frame->m_hWnd;
-        FixtureOptions fixture;
-        fixture.fillPanel = true;
-        DisplayOptions options;
-        options.window = g_hWnd;
-        display = std::make_unique<GameDisplay>(h, fixture, options);
-        ASSERT_TRUE(display->ok);
-        ASSERT_EQ(KEYB_Init(), 1);
-        ASSERT_EQ(KEYB_Acquire(1), DI_OK);
-        g_bTitleMode = 0;
-        ASSERT_TRUE(GameStart());
-        running = true;
+        ScriptedRun::SetUp();
+        if (HasFatalFailure()) return;
         BuildWorld();
         netMan.recorder = RecordOrder;
         g_orders.clear();
     }
     void TearDown() override {
         netMan.recorder = nullptr;
-        if (running) GameQuit();
-        KEYB_Acquire(0);
-        KEYB_Release();
-        display.reset();
-        delete frame;
-        g_hWnd = nullptr;
-        g_bTitleMode = 1;
-        g_bTestMode = 0;
+        ScriptedRun::TearDown();
     }
 
     // The level in place of a loaded one: the flat ground, five own units in a row, an enemy
@@ -110,34 +76,6 @@ struct SceneRun : ::testing::Test {
         g_bTestMode = 1;
         GameWorld::PlaceCamera({32, 30, 16}, {0, -1, 0.6f});  // within the map's limits
     }
-
-    // Turns of the game loop until the fake clock has passed that many milliseconds of the run.
-    void RunUntil(double ms) {
-        while (NowMs() < start + ms) ASSERT_TRUE(GameLoopTurn());
-    }
-    // The script, its times counted from now.
-    void Script(const std::vector<std::pair<int, std::string>>& lines) {
-        start = NowMs();
-        std::string text;
-        for (const auto& [ms, event] : lines) text += std::to_string(static_cast<long long>(start) + ms) + " " + event + "\n";
-        std::string error;
-        ASSERT_TRUE(h.Null().LoadScript(text, &error)) << error;
-    }
-    // A screen point of an object from the sorted draw list, or (-1, -1).
-    static POINT OnScreen(const QGameObj* o) {
-        for (int i = 0; i < g_nDraw; ++i)
-            if (g_drawObjs[i] == o) return {static_cast<LONG>(g_drawScreen[i].sx), static_cast<LONG>(g_drawScreen[i].sy)};
-        return {-1, -1};
-    }
-    // The last picture shown, as the 16-bit surface holds it.
-    static WORD Shown(int x, int y) {
-        const host::PixelView* v = host::null::Current()->LastFrame();
-        return static_cast<WORD>(ReadPixel(*v, x, y));
-    }
-
-    static double NowMs() { return static_cast<double>(host::clock::FakeNow()) * 1000.0 / host::clock::kFakeFrequency; }
-
-    double start = 0;
 };
 
 }  // namespace
@@ -157,15 +95,14 @@ TEST_F(SceneRun, TheScriptSelectsMovesAttacksAndLooksAround) {
     ASSERT_GE(target.x, 0);
     const POINT ground = {200, 350};
     const RECT box = {lo.x - 30, lo.y - 30, hi.x + 30, hi.y + 30};
-    const auto at = [](LONG x, LONG y) { return "move " + std::to_string(x) + " " + std::to_string(y); };
-    Script({{100, at(box.left, box.top)},
+    Script({{100, MoveTo(box.left, box.top)},
             {140, "down L"},
-            {200, at((box.left + box.right) / 2, (box.top + box.bottom) / 2)},
-            {260, at(box.right, box.bottom)},
+            {200, MoveTo((box.left + box.right) / 2, (box.top + box.bottom) / 2)},
+            {260, MoveTo(box.right, box.bottom)},
             {400, "up L"},
-            {600, at(ground.x, ground.y)},
+            {600, MoveTo(ground.x, ground.y)},
             {640, "click L"},
-            {800, at(target.x, target.y)},
+            {800, MoveTo(target.x, target.y)},
             {1000, "click L"},
             {1100, "keydown 0x3B"},
             {1250, "keyup 0x3B"},
