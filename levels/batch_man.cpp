@@ -12,6 +12,10 @@ void QBatchMan::RemoveUnit(QUnit* unit) {
     if (unit->iPlayer == g_sysInfo.localPlayer) unit->groupID = 0;
 }
 
+void QBatchMan::ContinueAfterPortal(QUnit* unit, int flag) {
+    Trace("ContinueAfterPortal(%u, %d)", unit->poolIndex, flag);
+}
+
 int QBatchMan::Init() {
     Trace("QBatchMan::Init()");
     return initResult;

@@ -26,6 +26,9 @@ public:
     // The groups' block of the level file (22,812 bytes); this form reads it and keeps nothing.
     // 1, or 0 at a short read.
     int LoadRaw(host::FILE* f);
+    // A grouped unit that a teleporter set down (flag 0) or lost (flag 1) goes on with its group's
+    // way; this form only traces the call.
+    void ContinueAfterPortal(QUnit* unit, int flag);
 
     int initResult = 1;  // what Init answers (tests set it)
 };

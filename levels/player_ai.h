@@ -9,21 +9,22 @@
 #pragma once
 
 #include "host/api.h"
-
-class QObject;
+#include "levels/ai_controller.h"
 
 constexpr int kRepairListSize = 256;
 constexpr int kPlayerAIRecordSize = 4 + 40 + 4 + 4 * 4 + kRepairListSize * 8;
 
-class QPlayerAI {
+class QPlayerAI : public QAIController {
 public:
+    using QResource::Init;
     // Binds the controller to its player (0 to 4).
     void Init(int player);
-    void Release();
+    void Release() override;
     // The controller's tick of this frame.
     void Update();
-    // Reads the record; 1, or 0 at a short read, a player index above 4 or a repairCount above
-    // the list. A handle that names no building leaves its entry empty.
+    // Reads the level file's record of the player's controller (in place of the controller's own
+    // raw record, which this hides); 1, or 0 at a short read, a player index above 4 or a
+    // repairCount above the list. A handle that names no building leaves its entry empty.
     int LoadRaw(host::FILE* f);
 
     int player = -1;

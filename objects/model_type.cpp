@@ -35,7 +35,7 @@ void Q3DObject::ClearNumbers() {
     speedAir = speedLiquid = speedLand = 0;
     valueB = valueC = 0;
     radius = centreHeight = lifetime = 0;
-    valueD = 0;
+    sinkTime = 0;
     std::memset(actionAnims, 0, sizeof actionAnims);
 }
 
@@ -75,7 +75,7 @@ Q3DObject::~Q3DObject() {
 
 int Q3DObject::ReadFields(QFile& f) {
     const bool ok = f.ReadU32(&objFlags) == 0 && f.ReadI32(&armour) == 0 && f.ReadU32(&valueB) == 0 &&
-                    f.ReadI32(&hitPoints) == 0 && f.ReadF32(&lifetime) == 0 && f.ReadU32(&valueD) == 0 &&
+                    f.ReadI32(&hitPoints) == 0 && f.ReadF32(&lifetime) == 0 && f.ReadF32(&sinkTime) == 0 &&
                     f.ReadF32(&radius) == 0 && f.ReadF32(&centreHeight) == 0 && f.ReadF32(&speedAir) == 0 &&
                     f.ReadF32(&speedLand) == 0 && f.ReadF32(&speedLiquid) == 0 && f.ReadU32(&valueC) == 0 &&
                     f.ReadI32(&vision) == 0 && f.ReadU32(&valueA) == 0 && ReadVector(f, &vLightColor) == 0 &&

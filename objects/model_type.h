@@ -5,7 +5,7 @@
 // events that the model's keys carry.
 //
 // Record, after the QMenu part: u32 flags; i32 armour; u32 value B; i32 hit points; f32
-// lifetime; u32 value D; f32 radius; f32 centre height; f32 air, land and liquid speed; u32
+// lifetime; f32 sink time; f32 radius; f32 centre height; f32 air, land and liquid speed; u32
 // value C; i32 vision; u32 value A; 3 x f32 light colour; f32 flying height; 3 x f32 half
 // extents; i32 airAttack, airDefend, grndAttack, importance; 3 x u32 fire kinds; 3 x f32 fire
 // intervals (124 bytes); u32 n and n event arrays {u32 count, count x {f32 key number, u32 code,
@@ -76,7 +76,7 @@ public:
     float radius = 0;
     float centreHeight = 0;
     float lifetime = 0;
-    DWORD valueD = 0;
+    float sinkTime = 0;  // seconds a dead unit takes to sink
     QFrame root;  // its first child is the model's top frame
     DockRecord docks[kDockCount] = {};
     D3DVECTOR vLightColor = {0, 0, 0};  // 0 to 255

@@ -6,6 +6,10 @@ int QBuilding::Init(QBuildingType* def, DWORD) {
     return InitFromType(def);
 }
 
+void QBuilding::CancelClone() {
+    Trace("CancelClone(%u)", poolIndex);
+}
+
 void QBuilding::Release(int killed) {
     QPlayerGameObj::Release(killed);
     g_procMan.FreeBuilding(poolIndex);

@@ -16,6 +16,8 @@ public:
     DWORD bFlags = 0;
 };
 
+class QUnit;
+
 class QBuilding : public QPlayerGameObj {
 public:
     using QGameObj::Init;
@@ -26,6 +28,10 @@ public:
     void Release(int killed) override;
     // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
     void Render() override;
+    // Cancels the clone in progress; this form only traces the call.
+    void CancelClone();
     // Clears the slave tables and returns the slaves to the owner; this form has none yet.
     void ReleaseSlaves();
+
+    QUnit* pConstructor = nullptr;  // the unit that raises the building on its site, or none
 };

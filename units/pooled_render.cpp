@@ -1,6 +1,7 @@
 // The drawing of the pooled kinds: each poses its node tree and draws through the game object's
 // renderer (units and buildings through the owned object's, which adds their glow); units,
-// buildings and statics are marked spot-lit while a light spot reaches them.
+// buildings and statics are marked spot-lit while a light spot reaches them. An inactive unit (one
+// that a building is still cloning) is not drawn.
 #include "units/building.h"
 #include "units/projectile.h"
 #include "units/static_obj.h"
@@ -31,6 +32,7 @@ void QStatic::Render() {
 }
 
 void QUnit::Render() {
+    if (oFlags & OF_INACTIVE) return;
     RenderSpotLit(this, [this] { QPlayerGameObj::Render(); });
 }
 

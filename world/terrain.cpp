@@ -145,9 +145,8 @@ void QTerrain::LinkSlots() {
 }
 
 void QTerrain::ResetTriDist() {
-    if (!triDist) return;
-    for (int i = 0; i < kTerrainCells * kTerrainCells; ++i)
-        triDist[i] = 0xFFFF;
+    // Every byte 0xFF: every distance 0xFFFF. The path search resets it for each search.
+    if (triDist) std::memset(triDist, 0xFF, sizeof(WORD) * kTerrainCells * kTerrainCells);
 }
 
 namespace {

@@ -40,6 +40,9 @@ constexpr WORD CELL_EDGE1 = 0x0040;    // has 0x100, a neighbour has not
 constexpr WORD CELL_EDGE4 = 0x0010;    // has 0x400, a neighbour has not
 constexpr WORD CELL_EDGE_SPECIAL = 0x0020;
 constexpr WORD CELL_OCCUPIED = 0x0008;   // covered by a footprint
+constexpr WORD CELL_RING = 0x0080;       // on the ring around a footprint
+constexpr WORD CELL_RING_MARK = 0x1000;  // a ring lies over the cell, whatever covers it
+constexpr WORD CELL_LINE = 0x8000;       // on the straight line of the path search running
 constexpr int kCellBorder = 16;  // the outer cells on every side, always 0 after a rebuild
 
 // One entry of a map-def cell: a triangle of a mesh.
@@ -114,8 +117,12 @@ public:
     // The class byte of each mesh into the high byte of its triangle flags (0x1000 more for a
     // river bottom).
     void FilterFTWMeshes();
-    // The cell flags from the stored grid, or else from the mesh classes under four samples a cell.
+    // The cell flags from the stored grid, or else from the mesh classes under four samples a cell
+    // with their edges marked.
     void RebuildCellFlags();
+    // The edge bits of every cell that is not 0: 0x40, 0x10 or 0x20 where the cell has the class
+    // 0x100, 0x400 or 0x2000 and one of its eight neighbours on the grid lacks it.
+    void MarkEdges();
     // Every path distance 0xFFFF (not set).
     void ResetTriDist();
 

@@ -65,6 +65,11 @@ void QTerrain::RebuildCellFlags() {
             if (InBorder(x, z)) v = 0;
             cellFlags[z * kTerrainCells + x] = v;
         }
+    MarkEdges();
+}
+
+void QTerrain::MarkEdges() {
+    if (!cellFlags) return;
     for (int z = 0; z < kTerrainCells; ++z)
         for (int x = 0; x < kTerrainCells; ++x) {
             WORD& v = cellFlags[z * kTerrainCells + x];

@@ -261,7 +261,7 @@ TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
 
 TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
     // Ground a unit may stand on under the spell point.
-    w.terrain.cellFlags = new WORD[kTerrainCells * kTerrainCells]();
+    ASSERT_NE(w.terrain.cellFlags, nullptr);
     w.terrain.cellFlags[44 * kTerrainCells + 40] = CELL_CLASS1 | CELL_CLASS2 | CELL_BUILDABLE;
     caster->target = victim;
     victim->target = victim->attacker = caster;

@@ -108,7 +108,8 @@ struct Records : ::testing::Test {
 
 TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
     const std::string b = Raw(u);
-    ASSERT_EQ(b.size(), kRecordSize + kPlayerGameObjRawSize);  // a unit's own part follows
+    // The owned object's part, the unit's and its controller's follow.
+    ASSERT_EQ(b.size(), kRecordSize + kPlayerGameObjRawSize + kUnitRawSize + 8);
     EXPECT_EQ(b.substr(0, 6), "Walker");
     EXPECT_EQ(GetU32(reinterpret_cast<const BYTE*>(b.data() + kAt)), u->oFlags);
     EXPECT_EQ(static_cast<BYTE>(b[kAt + 4]), 1);  // iPlayer
@@ -129,6 +130,7 @@ TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
 }
 
 TEST_F(Records, ARecordReadBackIsTheSameWhenItHoldsWhatTheReadSets) {
+    u->instFlags |= OBJ_OCCUPANCY_MARKED;  // a unit read back stands on the cell grid
     const std::string b = Raw(u);
     u->target = u->attacker = nullptr;
     u->spells[3] = nullptr;

@@ -56,8 +56,8 @@ struct Soak {
 
     void StepFighter(QUnit*& u, int frame) {
         if (!u) return;
-        if (u->hitpoints < 0 || (u->oFlags & OF_DEAD)) {
-            u->Release(1);
+        if (!u->inUse || u->hitpoints < 0 || (u->oFlags & OF_DEAD)) {
+            if (u->inUse) u->Release(1);  // the unit's own update may have released it
             ++deaths;
             u = NewFighter();
             return;

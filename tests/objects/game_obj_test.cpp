@@ -188,7 +188,8 @@ TEST(GameObj, CountersFollowPlacementsReleasesAndOwners) {
     EXPECT_EQ(GameObjWorld::Counter(kWalkerId, 5 + 2), 1);
     EXPECT_EQ(GameObjWorld::Counter(kWalkerId, 10 + 2), 1);
     EXPECT_EQ(u->groupID, 0u);
-    EXPECT_EQ(TraceOf({"RemoveUnit"}), V{"RemoveUnit(" + std::to_string(u->poolIndex) + ")"});
+    // The unit leaves its group first, and the game object's release asks again.
+    EXPECT_EQ(TraceOf({"RemoveUnit"}), V(2, "RemoveUnit(" + std::to_string(u->poolIndex) + ")"));
     EXPECT_EQ(u->inUse, 0u);
     // Not killed: only the live counter; it stays at 0 when releases outnumber placements.
     v->Release(0);

@@ -5,6 +5,7 @@
 
 #include "objects/archive.h"
 #include "objects/mesh.h"
+#include "tests/fixtures/unit_actions.h"
 #include "tests/world/flat_ground.h"
 #include "tools/writers/definition_writer.h"
 #include "ui/vision_map.h"
@@ -55,8 +56,25 @@ OxModel Tree() {
     return m;
 }
 
+// The walker with sets of its own for the unit actions its model has none for: action 0 stands on
+// the base keys, 1 dies with AS_DIE, 5 walks with AS_WALK, the others have sets 3 to 8.
+OxModel WalkerUnit() {
+    OxModel m = Walker();
+    fixture::AddActionSets(m, {"Expire", "Melee", "Fire", "Fly", "Swim", "Cast"});
+    return m;
+}
+
+UnitTypeFields WalkerActions() {
+    UnitTypeFields u;
+    const char* const names[9] = {"", "AS_DIE", "Expire", "Melee", "Fire", "AS_WALK", "Fly", "Swim", "Cast"};
+    for (int a = 0; a < 9; ++a)
+        u.actionNames[a] = names[a];
+    return u;
+}
+
 ModelTypeFields WalkerFields() {
     ModelTypeFields t;
+    t.flags = OF_WALKS;
     t.radius = 1.0f;
     t.centreHeight = 1.0f;
     t.halfExtents[0] = t.halfExtents[1] = t.halfExtents[2] = 1.0f;
@@ -93,24 +111,34 @@ void AddType(KdfWriter& w, LONG id, DWORD kind, const std::string& name, ByteWri
     w.Add(id, kind, name, "", record);
 }
 
+namespace {
+
+// A unit type of the walker's actions.
+void AddWalkerUnit(KdfWriter& w, LONG id, const std::string& name, ByteWriter record) {
+    fixture::WriteUnitParts(record, PlayerObjFields(), WalkerActions());
+    w.Add(id, KIND_UNIT, name, "", record);
+}
+
+}  // namespace
+
 KdfWriter GameObjWorld::Archive() {
     KdfWriter w = PoolWorld::Archive();
-    const std::string walker = WriteOx(Walker());
-    AddType(w, kWalkerId, KIND_UNIT, "Walker", ModelRecord(WalkerFields(), walker));
+    const std::string walker = WriteOx(Walker()), walkerUnit = WriteOx(WalkerUnit());
+    AddWalkerUnit(w, kWalkerId, "Walker", ModelRecord(WalkerFields(), walkerUnit));
     AddType(w, kTreeId, KIND_UNIT, "Tree", ModelRecord(ModelTypeFields{}, WriteOx(Tree())));
     AddType(w, kDockWeaponId, KIND_WEAPON, "Gun", ModelRecord(ModelTypeFields{}, walker));
     AddType(w, kRoundId, KIND_PROJECTILE, "Round", ModelRecord(ModelTypeFields{}, ""));
     AddType(w, kForbiddenRoundId, KIND_PROJECTILE, "Forbidden", ModelRecord(ModelTypeFields{}, "", 0));
     AddType(w, kDockTIId, KIND_TI, "Gadget", ModelRecord(ModelTypeFields{}, ""));
     w.Add(kStepSoundId, KIND_SOUND, "SNDStep", "", ByteWriter().U32(7));
-    AddType(w, kUnlimitedId, KIND_UNIT, "Unlimited", ModelRecord(WalkerFields(), walker, kEveryPlayer | MENU_UNLIMITED));
+    AddWalkerUnit(w, kUnlimitedId, "Unlimited", ModelRecord(WalkerFields(), walkerUnit, kEveryPlayer | MENU_UNLIMITED));
     ModelTypeFields hall = WalkerFields();
     hall.events.clear();
     AddType(w, kWalkerBuildingId, KIND_BUILDING, "Hall", ModelRecord(hall, walker));
     ModelTypeFields flyer = WalkerFields();
     flyer.flags = OF_FLYING_TYPE;
     flyer.flyHeight = 3.0f;
-    AddType(w, kFlyerId, KIND_UNIT, "Flyer", ModelRecord(flyer, walker));
+    AddWalkerUnit(w, kFlyerId, "Flyer", ModelRecord(flyer, walkerUnit));
     ModelTypeFields box;
     box.radius = 3.0f;
     box.halfExtents[0] = 2.0f;
@@ -118,15 +146,18 @@ KdfWriter GameObjWorld::Archive() {
     AddType(w, kLongBoxId, KIND_BUILDING, "LongBox", ModelRecord(box, ""));
     ModelTypeFields fighter = WalkerFields();
     fighter.events = {{}, {{1, 2, 0}, {2, 4, 0}, {3, 2, 0}}};  // melee, fire dock 0, melee
-    AddType(w, kFighterId, KIND_UNIT, "Fighter", ModelRecord(fighter, walker));
+    AddWalkerUnit(w, kFighterId, "Fighter", ModelRecord(fighter, walkerUnit));
     AddType(w, kOtherSpellId, KIND_SPELL, "OtherSpell", ModelRecord(ModelTypeFields{}, ""));
-    AddType(w, kNobodysUnitId, KIND_UNIT, "Beast", ModelRecord(WalkerFields(), walker, kEveryPlayer | 0x10));
+    AddWalkerUnit(w, kNobodysUnitId, "Beast", ModelRecord(WalkerFields(), walkerUnit, kEveryPlayer | 0x10));
     return w;
 }
 
 namespace {
 
 // A flat square of ground whose four corners have the colour.
+constexpr WORD kLandCell = 0x0B00;
+constexpr WORD kWaterCell = 0x0600;
+
 void AddGround(QTerrain& t, DWORD flags, float x0, float z0, float x1, float z1, float y, D3DCOLOR colour) {
     const int index = AddFlatSquare(t, flags, x0, z0, x1, z1, y);
     if (index < 0) return;
@@ -143,8 +174,15 @@ GameObjWorld::GameObjWorld() : PoolWorld(Archive()) {
     pObjInfo = counters.data();
     vision.assign(static_cast<size_t>(kVisionMapSize) * kVisionMapSize, 0);
     g_visionCopy = vision.data();
+    terrain.Init();
     AddGround(terrain, 0, 0, 0, 64, 64, 0.0f, 0xFF306090);
     AddGround(terrain, MESH_WATER, 20, 20, 28, 28, kWaterHeight, 0xFF102030);
+    // The cells of the ground: land, and liquid under the water, with their edges.
+    for (int z = 0; z < 64; ++z)
+        for (int x = 0; x < 64; ++x)
+            terrain.cellFlags[z * kTerrainCells + x] =
+                x >= 20 && x < 28 && z >= 20 && z < 28 ? kWaterCell : kLandCell;
+    terrain.MarkEdges();
     g_pTerrain = &terrain;
     // The weapon type's own fields are not in its record yet.
     if (auto* gun = Def<QWeaponType>(kDockWeaponId)) gun->defaultProjectile = kRoundId;

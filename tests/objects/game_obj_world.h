@@ -20,7 +20,9 @@ class QWeapon;
 // body; set 1 "AS_WALK" of keys 0 to 4 with events on keys 1 to 4 (see the source); set 2
 // "AS_DIE" of keys 0 to 2. Key k of a set lies at x = k, turned 10k degrees about y and scaled
 // 1 + k / 2. Centre height 1, radius 1, half extents (1, 1, 1), 500 hit points, armour 20,
-// speeds 6 in the air, 4 on land and none in liquid, all players allowed.
+// speeds 6 in the air, 4 on land and none in liquid, all players allowed; it walks. Its unit
+// types stand on the base keys (action 0), die with AS_DIE (action 1) and walk with AS_WALK
+// (action 5); their other actions have sets 3 to 8 of their own, three keys each.
 constexpr LONG kWalkerId = 400;
 // A tree of frames: 1 "Top"; 2 and 4 under 1; 5 under 2; 3 beside the top (parent 0).
 constexpr LONG kTreeId = 401;
@@ -43,7 +45,8 @@ constexpr BYTE kSetDie = 2;
 constexpr int kActionWalk = 5;
 constexpr int kActionDie = 1;
 
-// The ground: height 0 from (0, 0) to (64, 64), water at 2 over (20, 20) to (28, 28).
+// The ground: height 0 from (0, 0) to (64, 64), water at 2 over (20, 20) to (28, 28); the cells
+// under it land (0x0B00) and under the water 0x0600, with their edges marked.
 constexpr float kWaterHeight = 2.0f;
 
 class GameObjWorld : public PoolWorld {

@@ -117,7 +117,7 @@ TEST_F(ModelTypes, TheRecordsNumbersComeInTheirOrderAndTheDerivedOnesFollow) {
         t.armour = 3;
         t.valueB = 4;
         t.lifetime = 5.5f;
-        t.valueD = 6;
+        t.sinkTime = 6.5f;
         t.radius = 2;
         t.centreHeight = 1.5f;
         t.airSpeed = 9;
@@ -137,7 +137,7 @@ TEST_F(ModelTypes, TheRecordsNumbersComeInTheirOrderAndTheDerivedOnesFollow) {
         EXPECT_EQ(d->armour, 3);
         EXPECT_EQ(d->valueB, 4u);
         EXPECT_EQ(d->lifetime, 5.5f);
-        EXPECT_EQ(d->valueD, 6u);
+        EXPECT_EQ(d->sinkTime, 6.5f);
         EXPECT_EQ(d->radiusSq, 4.0f);
         EXPECT_EQ(d->centreHeight, 1.5f);
         EXPECT_EQ(d->speedAir, 9.0f);

@@ -26,10 +26,12 @@ constexpr LONG kCarrierId = 801;  // a unit: "HULL" (24 vertices) and DOCK1 in f
 constexpr LONG kGunId = 802;      // a weapon: "GUN" (4 vertices) and DOCK1
 constexpr LONG kRoundId = 803;    // a projectile: "ROUND", a three-sided cylinder (16 vertices)
 constexpr LONG kTorchId = 804;    // a static with FIRE1 (kind 12 every 0.5 s) and FIRE2 (no kind)
+constexpr LONG kFaceUnitId = 805;  // a unit: one triangle facing the camera, "FACE"
 
 KdfWriter Archive() {
     KdfWriter a = RenderWorld::Archive();
     AddModelType(a, kFaceId, KIND_STATIC, OneFrameModel({FacingTriangle("FACE")}));
+    AddModelType(a, kFaceUnitId, KIND_UNIT, OneFrameModel({FacingTriangle("FACE")}));
     OxModel carrier;
     OxFrame body = FrameOf("Body", 1, 0);
     body.meshes = {BoxMesh("HULL", {2, 2, 2}), DockMarkerMesh(1, {0, 1, 0}, {0, 0, 1}, {0, 1, 0})};
@@ -125,6 +127,36 @@ TEST(ObjRenderSpot, TheFirstFittingSpotLightsTheVerticesThatFaceIt) {
         EXPECT_EQ(Specular(rec), switched) << c.what;
     }
     g_sysInfo.settings.LightingOn = 1;
+}
+
+TEST(ObjRenderSpot, AUnitIsSpotLitOnlyWhileItIsDrawnAndNotDrawnWhileInactive) {
+    RenderWorld w(Archive());
+    ASSERT_TRUE(w.ok);
+    QGameObj* u = w.Create(kFaceUnitId);
+    ASSERT_NE(u, nullptr);
+    D3DRecorder rec;
+    struct Case {
+        const char* what;
+        DWORD oFlags;
+        bool spot;
+        size_t draws;
+        std::vector<DWORD> specular;
+    } cases[] = {
+        {"inactive: nothing", OF_INACTIVE, true, 0, {}},
+        {"in a light spot: lit while drawn", 0, true, 1, {1, 0}},
+        {"without a spot: not lit", 0, false, 1, {}},
+    };
+    for (const Case& c : cases) {
+        g_nLightSpots = 0;
+        if (c.spot) AddSpot({100, 0, 99}, 2, 0);
+        u->oFlags = c.oFlags;
+        rec.Clear();
+        u->Render();
+        EXPECT_EQ(MeshDrawsOf(rec).size(), c.draws) << c.what;
+        EXPECT_EQ(Specular(rec), c.specular) << c.what;
+        EXPECT_EQ(u->oFlags, c.oFlags) << c.what;  // the spot-lit mark lasts only the draw
+    }
+    g_nLightSpots = 0;
 }
 
 TEST(ObjRenderSpot, IsInSpotLightLooksAtTheFirstSpotWithARadiusWhateverItsFlags) {

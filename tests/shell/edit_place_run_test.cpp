@@ -31,6 +31,10 @@ struct EditPlaceRun : ScriptedRun {
         g_editBrush.unitSpawn.defId = fixture::kUnitBox;
         g_editBrush.buildingSpawn.defId = fixture::kBuildingAnt;
         g_editBrush.staticSpawn.defId = fixture::kStaticBox;
+        // The brush's unit walks, so it may stand on the fixture ground's land cells.
+        auto* unitType = dynamic_cast<Q3DObject*>(g_kdf.LoadObject(fixture::kUnitBox, 1));
+        ASSERT_NE(unitType, nullptr);
+        unitType->objFlags |= OF_WALKS;
     }
     void TearDown() override {
         g_bEditPlace = 0;

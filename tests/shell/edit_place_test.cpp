@@ -30,6 +30,8 @@ struct EditPlace : SelectionWorld {
         g_editBrush.unitSpawn.defId = fixture::kUnitBox;
         g_editBrush.buildingSpawn.defId = fixture::kBuildingAnt;
         g_editBrush.staticSpawn.defId = fixture::kStaticBox;
+        // The brush's units walk, so they may stand on the fixture ground's land cells.
+        for (LONG id : {fixture::kUnitBox, fixture::kUnitTarget}) Def<Q3DObject>(id)->objFlags |= OF_WALKS;
         std::fill(g_aiPlayerActive, g_aiPlayerActive + 3, 0u);
         g_msgMiddle[0] = '\0';
         g_msgMiddleTime = 0;
@@ -346,7 +348,8 @@ TEST_F(EditPlace, UnitsAndBuildingsOfAComputerSideWakeItsController) {
 TEST_F(EditPlace, AtAPointTheObjectFacesForwardWithoutDrawingAHeading) {
     for (DWORD kind : {KIND_UNIT, KIND_BUILDING}) {
         SCOPED_TRACE(kind);
-        const int first = RandAfter(3, 0);
+        // A new unit's controller draws its first period's share; nothing else draws.
+        const int first = RandAfter(3, kind == KIND_UNIT ? 1 : 0);
         host::srand(3);
         ASSERT_EQ(SpawnAtPoint(20, 5, 30, 1, 0, 0, kind), 1);
         EXPECT_EQ(host::rand(), first);

@@ -154,10 +154,13 @@ TEST_F(ObjectPassTest, ObjectsLeavingTheFieldAreRemovedAndTheOthersVisitedOnce) 
     EXPECT_EQ(daEdge->inUse, 1u);
     EXPECT_EQ(site->inUse, 1u);
     EXPECT_EQ(g_procMan.units.count, 3);
-    for (QUnit* u : {a, edge, inactive}) {
+    for (QUnit* u : {a, edge}) {
         EXPECT_EQ(u->inUse, 1u);
         EXPECT_EQ(u->animTime, 0.25f);  // updated exactly once
     }
+    // Visited too, but a unit's update does nothing while it is inactive.
+    EXPECT_EQ(inactive->inUse, 1u);
+    EXPECT_EQ(inactive->animTime, 0.0f);
 }
 
 TEST_F(ObjectPassTest, EmittersMadeDuringTheWalkWaitForTheNextFrame) {

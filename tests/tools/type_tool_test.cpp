@@ -1,5 +1,5 @@
-// The data builder's unit and building types: the player-object part written from a manifest's
-// typed words, and "mrxdata type" showing a type with the game's own reader.
+// The data builder's unit and building types: the player-object part and the unit part written
+// from a manifest's typed words, and "mrxdata type" showing a type with the game's own reader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "tools/writers/definition_writer.h"
 
 using host::testkit::Harness;
+using namespace std::string_literals;
 
 namespace {
 
@@ -20,8 +21,18 @@ const char* kModel = "frame Body 1 0\n"
                      "mesh Body HULL box 1,2,1 at=0,1,0\n"
                      "type radius=1 centreHeight=1 halfExtents=0.5,1,0.5 hitPoints=100 vision=12\n";
 
+// A unit part of the manifest: the two templates and nine action names, all empty.
+const char* kEmptyUnitPart = " u32=0 u32=0 str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\"";
+
+// A model with the sets of a unit's actions, and its definition flag 0x40 (random variants).
+const char* kVariantModel = "frame Body 1 0\n"
+                            "mesh Body HULL box 1,2,1 at=0,1,0\n"
+                            "set Stand1\nset Stand2\nset Die\nset Expire\nset Fire\nset Walk\nset Fly\nset Swim\nset Cast\n"
+                            "type flags=0x40 radius=1 centreHeight=1 halfExtents=0.5,1,0.5 hitPoints=100\n";
+
 // "Murrox": dock 0 of kind 1 with two weapon types, dock 1 of kind 2 with one spell type, the
-// build list naming "Mill"; "Mill": the clone list naming "Murrox" and an id of no record.
+// build list naming "Mill", an empty unit part; "Mill": the clone list naming "Murrox" and an id
+// of no record.
 std::string Manifest() {
     return std::string("weapon Gun \"\" 11 ") + kMenu + " model=unit.txt\n" +
            "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt\n" +
@@ -29,7 +40,7 @@ std::string Manifest() {
            "unit Murrox \"\" 5 " + kMenu +
            " model=unit.txt u32=0x28 i32=3,4,10,0,1,2"
            " u8=1 u32=2,11,12 u8=2 u32=1,20 u8=0 u32=0 u8=0 u32=0"
-           " u32=0 u32=1 id=Mill u32=0 u32=0\n" +
+           " u32=0 u32=1 id=Mill u32=0 u32=0" + kEmptyUnitPart + "\n" +
            "building Mill \"\" 6 " + kMenu +
            " model=unit.txt u32=0 i32=0,0,0,0,0,0"
            " u8=0 u32=0 u8=0 u32=0 u8=0 u32=0 u8=0 u32=0"
@@ -70,6 +81,27 @@ TEST(TypeWriter, AnEmptyPlayerObjectPartIsSixtyFourBytes) {
     EXPECT_EQ(b.substr(68, 4), std::string("\x09\0\0\0", 4));
 }
 
+TEST(TypeWriter, TheUnitPartFollowsThePlayerObjectPartWithItsNamesTerminated) {
+    ByteWriter w;
+    WritePlayerObjPart(w, PlayerObjFields());
+    UnitTypeFields u;
+    u.uFlagsTemplate = 0x80000040;
+    u.u2FlagsTemplate = 0x100FFF00;
+    u.actionNames[0] = "Stand1";
+    u.actionNames[8] = "Cast";
+    WriteUnitTypePart(w, u);
+    const std::string b = w.Bytes();
+    ASSERT_EQ(b.size(), 64u + 8u + 7u + 7u + 5u);
+    EXPECT_EQ(b.substr(64, 4), "\x40\0\0\x80"s);
+    EXPECT_EQ(b.substr(68, 4), "\0\xFF\x0F\x10"s);
+    EXPECT_EQ(b.substr(72, 7), "Stand1\0"s);
+    EXPECT_EQ(b.substr(79, 7), std::string(7, '\0'));  // actions 1 to 7: their terminators alone
+    EXPECT_EQ(b.substr(86), "Cast\0"s);
+    ByteWriter empty;
+    WriteDefaultKindPart(empty, 12);  // a unit type
+    EXPECT_EQ(empty.Bytes(), std::string(64 + 8 + 9, '\0'));
+}
+
 TEST_F(TypeTool, AUnitShowsItsPartAndItsBuildListResolved) {
     ToolResult shown = RunTool({"type", h.Path("TYPES"), "murrox"});
     ASSERT_EQ(shown.status, 0) << shown.err;
@@ -88,7 +120,54 @@ TEST_F(TypeTool, AUnitShowsItsPartAndItsBuildListResolved) {
               "clone ids: 0 ids\n"
               "list D: 0 ids\n"
               "clone list: 0 types\n"
-              "build list: 1 type: \"Mill\"\n");
+              "build list: 1 type: \"Mill\"\n"
+              "uFlagsTemplate 0x00000000\n"
+              "u2FlagsTemplate 0x00000000\n"
+              "action 0: set 0 \"AS_BASE\"\naction 1: set 0 \"AS_BASE\"\naction 2: set 0 \"AS_BASE\"\n"
+              "action 3: set 0 \"AS_BASE\"\naction 4: set 0 \"AS_BASE\"\naction 5: set 0 \"AS_BASE\"\n"
+              "action 6: set 0 \"AS_BASE\"\naction 7: set 0 \"AS_BASE\"\naction 8: set 0 \"AS_BASE\"\n"
+              "variants of action 0: 0\nvariants of action 1: 0\nvariants of action 2: 0\n"
+              "variants of action 3: 0\nvariants of action 4: 0\nvariants of action 5: 0\n"
+              "variants of action 6: 0\nvariants of action 7: 0\nvariants of action 8: 0\n");
+}
+
+TEST(TypeTools, AUnitTypeShowsItsTemplatesItsActionsSetsAndItsVariants) {
+    Harness h;
+    h.WriteFile("src/murrox.txt", kVariantModel);
+    h.WriteFile("src/types.txt", std::string("unit Murrox \"\" 5 ") + kMenu +
+                                     " model=murrox.txt u32=0 i32=0,0,0,0,0,0 u8=0 u32=0 u8=0 u32=0 u8=0 u32=0"
+                                     " u8=0 u32=0 u32=0 u32=0 u32=0 u32=0 u32=0x80000040 u32=0x100FFF00"
+                                     " str=Stand1 str=Die str=Expire str=Stand2 str=Fire str=Walk str=Fly str=Swim"
+                                     " str=Cast\n");
+    ToolResult built = RunTool({"kdf", h.Path("src/types.txt"), h.Path("UNITS")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ToolResult shown = RunTool({"type", h.Path("UNITS"), "Murrox"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string part = shown.out.substr(shown.out.find("uFlagsTemplate"));
+    // The templates as stored (the ranks' bits too), each action on its set, and action 0's two
+    // variants; "Stand2" and "Fire" do not end in "1", so actions 3 and 4 get none.
+    EXPECT_EQ(part,
+              "uFlagsTemplate 0x80000040\n"
+              "u2FlagsTemplate 0x100FFF00\n"
+              "action 0: set 1 \"Stand1\"\n"
+              "action 1: set 3 \"Die\"\n"
+              "action 2: set 4 \"Expire\"\n"
+              "action 3: set 2 \"Stand2\"\n"
+              "action 4: set 5 \"Fire\"\n"
+              "action 5: set 6 \"Walk\"\n"
+              "action 6: set 7 \"Fly\"\n"
+              "action 7: set 8 \"Swim\"\n"
+              "action 8: set 9 \"Cast\"\n"
+              "variants of action 0: 2: set 1 \"Stand1\", set 2 \"Stand2\"\n"
+              "variants of action 1: 0\nvariants of action 2: 0\nvariants of action 3: 0\n"
+              "variants of action 4: 0\nvariants of action 5: 0\nvariants of action 6: 0\n"
+              "variants of action 7: 0\nvariants of action 8: 0\n");
+    // Cut inside its unit part (the last name's terminator and a letter gone): it does not load.
+    const std::string data = h.ReadFile("UNITS.KDF");
+    h.WriteFile("UNITS.KDF", data.substr(0, data.size() - 2));
+    ToolResult cut = RunTool({"type", h.Path("UNITS"), "Murrox"});
+    EXPECT_NE(cut.status, 0);
+    EXPECT_EQ(cut.err, "mrxdata type: " + h.Path("UNITS") + ": the type \"Murrox\" does not load\n");
 }
 
 TEST_F(TypeTool, AnIdThatDoesNotLoadEmptiesThatListAndTheTypeStillLoads) {

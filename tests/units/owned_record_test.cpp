@@ -57,7 +57,7 @@ void PutHandle(std::string* b, size_t at, WORD index, DWORD kind) {
 
 TEST_F(OwnedRecords, TheRawRecordAddsSixtyBytesAfterTheGameObjects) {
     const std::string b = Raw(u);
-    ASSERT_EQ(b.size(), 448u);
+    ASSERT_EQ(b.size(), 1008u);  // the unit's own part follows the 448 bytes
     EXPECT_EQ(U32At(b, kAt), 0x12345678u);
     EXPECT_EQ(U32At(b, 392), static_cast<DWORD>(-3));
     EXPECT_EQ(U32At(b, 396), 4u);

@@ -8,6 +8,7 @@
 #include "levels/level.h"
 #include "objects/le_fields.h"
 #include "platform/sysinfo.h"
+#include "tests/fixtures/unit_actions.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
@@ -21,13 +22,15 @@ using namespace owned;
 namespace owned {
 
 ByteWriter TypeRecord(DWORD kind, const ModelTypeFields& t, const std::string& model, const PlayerObjFields& p,
-                      DWORD menuFlags) {
+                      DWORD menuFlags, const UnitTypeFields& u) {
     ByteWriter w;
     MenuFields menu;
     menu.flags = menuFlags;
     WriteMenuPart(w, menu);
     WriteModelTypePart(w, t, model);
-    if (kind == KIND_UNIT || kind == KIND_BUILDING)
+    if (kind == KIND_UNIT)
+        fixture::WriteUnitParts(w, p, u);
+    else if (kind == KIND_BUILDING)
         WritePlayerObjPart(w, p);
     else
         WriteDefaultKindPart(w, kind);
@@ -46,7 +49,7 @@ ModelTypeFields UnitNumbers() {
     return t;
 }
 
-std::string BodyModel(int docks) {
+std::string BodyModel(int docks, bool actions) {
     OxModel m;
     OxFrame body;
     body.name = "Body";
@@ -56,6 +59,7 @@ std::string BodyModel(int docks) {
     for (int d = 1; d <= docks; ++d)
         body.meshes.push_back(DockMarkerMesh(d, {0, 1, 0.5f}, {0, 0, 1}, {0, 1, 0}));
     m.frames = {body};
+    if (actions) fixture::AddActionSets(m);
     return WriteOx(m);
 }
 
@@ -138,9 +142,9 @@ KdfWriter OwnedWorld::Archive() {
     hall.halfExtents[0] = hall.halfExtents[2] = 2;
     PlayerObjFields dog;
     dog.attackDamage[0] = 1;
-    w.Add(kMurrox, KIND_UNIT, "Murrox", "", TypeRecord(KIND_UNIT, UnitNumbers(), BodyModel(3), MurroxPart()));
+    w.Add(kMurrox, KIND_UNIT, "Murrox", "", TypeRecord(KIND_UNIT, UnitNumbers(), BodyModel(3, true), MurroxPart()));
     w.Add(kMill, KIND_BUILDING, "Mill", "", TypeRecord(KIND_BUILDING, hall, BodyModel(2), mill));
-    w.Add(kDemonDog, KIND_UNIT, "Demon Dog", "", TypeRecord(KIND_UNIT, UnitNumbers(), BodyModel(0), dog));
+    w.Add(kDemonDog, KIND_UNIT, "Demon Dog", "", TypeRecord(KIND_UNIT, UnitNumbers(), BodyModel(0, true), dog));
     w.Add(kRedFireball, KIND_PROJECTILE, "Red Fireball", "", TypeRecord(KIND_PROJECTILE, Plain()));
     w.Add(kShell, KIND_PROJECTILE, "Shell", "", TypeRecord(KIND_PROJECTILE, Plain()));
     w.Add(kSlug, KIND_PROJECTILE, "Slug", "", TypeRecord(KIND_PROJECTILE, Plain()));
@@ -188,8 +192,10 @@ SpawnInfo SpawnOf(LONG defId, int player) {
 
 }  // namespace
 
-QUnit* OwnedWorld::Unit(LONG defId, const D3DVECTOR& at, int player) {
-    QUnit* u = g_procMan.CreateUnit(SpawnOf(defId, player));
+QUnit* OwnedWorld::Unit(LONG defId, const D3DVECTOR& at, int player, DWORD fromSave) {
+    SpawnInfo s = SpawnOf(defId, player);
+    s.param = fromSave;
+    QUnit* u = g_procMan.CreateUnit(s);
     if (u) u->SetPosition(at, 1);
     return u;
 }

@@ -23,6 +23,7 @@
 
 #include "objects/archive.h"
 #include "objects/proc_man.h"
+#include "tests/fixtures/unit_actions.h"
 #include "tools/writers/definition_writer.h"
 #include "tools/writers/kdf_writer.h"
 #include "units/building.h"
@@ -35,14 +36,15 @@ namespace owned {
 
 constexpr LONG kChrome = 1;  // "DASysChrome", without frames
 // A unit type: radius 1, centre height 1, vision 20, 100 hit points; its model "Body" with DOCK1
-// to DOCK3 (docks 0 to 2). Dock 0 holds the weapon types GunA and GunB, dock 1 the spells Berserk
+// to DOCK3 (docks 0 to 2) and the fixture's action sets. Dock 0 holds the weapon types GunA and GunB, dock 1 the spells Berserk
 // and Glow, dock 2 the TI Gadget; it builds Mill; poFlags template 0x28, attack damage (2, 5),
 // range (3, 6), variance (4, 7).
 constexpr LONG kMurrox = 10;
 // A building type: radius 3, its model with DOCK1 and DOCK2 (docks 0 and 1, no lists); it clones
 // Murrox.
 constexpr LONG kMill = 11;
-// A unit type without docks (a model without markers): melee damage 1, radius 1, vision 20.
+// A unit type without docks (a model without markers, with the fixture's action sets): melee
+// damage 1, radius 1, vision 20.
 constexpr LONG kDemonDog = 12;
 // Projectile types.
 constexpr LONG kRedFireball = 20;
@@ -59,14 +61,17 @@ constexpr LONG kGadget = 50;  // a TI type
 constexpr LONG kRock = 60;    // a static type
 
 // The record of a model type of the kind: the menu part with the menu flags, the numbers, no
-// model or the object file, and for units and buildings the player-object part.
+// model or the object file, for units and buildings the player-object part, and for units the
+// unit part (by default naming the fixture's action sets, tests/fixtures/unit_actions.h).
 ByteWriter TypeRecord(DWORD kind, const ModelTypeFields& t, const std::string& model = "",
-                      const PlayerObjFields& p = {}, DWORD menuFlags = 0);
+                      const PlayerObjFields& p = {}, DWORD menuFlags = 0,
+                      const UnitTypeFields& u = fixture::ActionNames());
 // The numbers of the world's units: radius 1, centre height 1, half extents (0.5, 1, 0.5),
 // 100 hit points, vision 20, land speed 4.
 ModelTypeFields UnitNumbers();
-// An object file of one frame "Body" with a box and dock markers for docks 1 to `docks`.
-std::string BodyModel(int docks);
+// An object file of one frame "Body" with a box and dock markers for docks 1 to `docks`; with
+// `actions` the fixture's action sets too.
+std::string BodyModel(int docks, bool actions = false);
 
 // The record helpers of the fixtures (tests/fixtures/record_io.h).
 using ::F32At;
@@ -103,8 +108,9 @@ public:
 
     static KdfWriter Archive();
 
-    // A new unit or building of the type for the player at the point, placed in the cell grid.
-    QUnit* Unit(LONG defId, const D3DVECTOR& at, int player);
+    // A new unit or building of the type for the player at the point, placed in the cell grid;
+    // a unit with fromSave 1 as the level file makes it (no default dock items).
+    QUnit* Unit(LONG defId, const D3DVECTOR& at, int player, DWORD fromSave = 0);
     QBuilding* Building(LONG defId, const D3DVECTOR& at, int player);
     QSpell* Spell(LONG defId, int player);
     QWeapon* Weapon(LONG defId, int player);

@@ -28,8 +28,8 @@ KdfWriter WithButton() {
     MenuFields menu;
     menu.buttonId = kBadge;
     WriteMenuPart(r, menu);
-    WriteModelTypePart(r, UnitNumbers(), BodyModel(1));
-    WritePlayerObjPart(r, PlayerObjFields());
+    WriteModelTypePart(r, UnitNumbers(), BodyModel(1, true));
+    fixture::WriteUnitParts(r);
     a.Add(kBadged, KIND_UNIT, "Badged", "", r);
     return a;
 }

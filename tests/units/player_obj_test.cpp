@@ -42,6 +42,7 @@ ByteWriter HandRecord() {
     WriteMenuPart(w, MenuFields());
     WriteModelTypePart(w, UnitNumbers(), "");
     w.Raw(std::string(kHandPart, sizeof kHandPart - 1));
+    WriteUnitTypePart(w, UnitTypeFields());  // the unit type's own part, empty
     return w;
 }
 
@@ -196,8 +197,12 @@ TEST(PlayerObjectRecords, BrokenRecordsFailCleanly) {
     EXPECT_EQ(g_kdf.LoadObject(2, 1), nullptr);
     EXPECT_EQ(g_kdf.LoadObject(3, 1), nullptr);
     const std::vector<std::string> boxes = BoxTexts(h);
-    ASSERT_GE(boxes.size(), 2u);
+    // The unit type shows its failing player-object part after the model's own box, for both.
+    ASSERT_EQ(boxes.size(), 6u);
     EXPECT_EQ(boxes[1], "Q3DObject Load FAILED");
+    EXPECT_EQ(boxes[2], "QPlayerObj Load FAILED");
+    EXPECT_EQ(boxes[3], "KDFLoad FAILED");
+    EXPECT_EQ(boxes[4], "QPlayerObj Load FAILED");
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Q3DObject Load FAILED"), 1);
     g_kdf.Reset();
 
@@ -226,7 +231,7 @@ namespace {
 struct Arming : PlayerObjects {
     void SetUp() override {
         PlayerObjects::SetUp();
-        murrox = w.Unit(kMurrox, {10, 0, 10}, 0);
+        murrox = w.Unit(kMurrox, {10, 0, 10}, 0, 1);  // as read from a level file: its docks empty
         ASSERT_NE(murrox, nullptr);
         ASSERT_EQ(murrox->nDocks, 3);
     }

@@ -202,3 +202,42 @@ TEST(TerrainCells, TheExportsAreTheRawGridAndAPictureOfTheClasses) {
     terrain->ExportFTW("other");
     EXPECT_EQ(w.device.h.ReadFile("other.FTW").size(), 524288u);
 }
+
+TEST(TerrainCells, TheEdgePassMarksTheBordersOfEachClassOnTheGrid) {
+    QTerrain t;
+    ASSERT_EQ(t.Init(), 1);
+    auto at = [&](int x, int z) -> WORD& { return t.cellFlags[z * kTerrainCells + x]; };
+    // Land (0x0B00) from x 0 to 4 of row 0 and at (2, 1); water (0x0600) at (5, 0); the fourth
+    // class (0x2200) at (3, 1).
+    for (int x = 0; x < 5; ++x)
+        at(x, 0) = 0x0B00;
+    at(2, 1) = 0x0B00;
+    at(5, 0) = 0x0600;
+    at(3, 1) = 0x2200;
+    at(6, 10) = 0x0B00;
+    at(7, 10) = 0x0B00;
+    t.MarkEdges();
+    // Every land cell of row 0 has a neighbour without land (row 1 mostly has none); the cells
+    // past the grid's edge are no neighbours.
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(at(x, 0), 0x0B40) << x;
+    EXPECT_EQ(at(2, 1), 0x0B40);
+    EXPECT_EQ(at(5, 0), 0x0610);  // water beside land
+    EXPECT_EQ(at(3, 1), 0x2220);
+    EXPECT_EQ(at(6, 10), 0x0B40);
+    EXPECT_EQ(at(6, 11), 0);  // a cell without terrain gets nothing
+    // Inside a region no edge: a 3 x 3 land square's centre.
+    for (int z = 20; z < 23; ++z)
+        for (int x = 20; x < 23; ++x)
+            at(x, z) = 0x0B00;
+    t.MarkEdges();
+    EXPECT_EQ(at(21, 21), 0x0B00);
+    EXPECT_EQ(at(20, 21), 0x0B40);
+    // Land up to the corner of the grid: the missing neighbours beyond it make no edge.
+    for (int z = kTerrainCells - 3; z < kTerrainCells; ++z)
+        for (int x = kTerrainCells - 3; x < kTerrainCells; ++x)
+            at(x, z) = 0x0B00;
+    t.MarkEdges();
+    EXPECT_EQ(at(kTerrainCells - 1, kTerrainCells - 1), 0x0B00);
+    EXPECT_EQ(at(kTerrainCells - 3, kTerrainCells - 1), 0x0B40);
+}

@@ -112,15 +112,18 @@ ByteWriter Terrain(bool grid) {
     return TerrainRecord(t);
 }
 
-// A unit or building type: the menu part, a model type's numbers with the model, and the
-// player-object part.
-ByteWriter Owned(const std::string& model, const PlayerObjFields& p) {
+// A building type: the menu part, a model type's numbers with the model, and the player-object
+// part; a unit type also the unit part, with the definition flags.
+ByteWriter Owned(const std::string& model, const PlayerObjFields& p, const UnitTypeFields* unit = nullptr,
+                 uint32_t flags = 0) {
     ByteWriter w = Menu(0);
     ModelTypeFields t;
+    t.flags = flags;
     t.hitPoints = 20;
     t.radius = 1;
     WriteModelTypePart(w, t, model);
     WritePlayerObjPart(w, p);
+    if (unit) WriteUnitTypePart(w, *unit);
     return w;
 }
 
@@ -143,11 +146,21 @@ KdfWriter OwnedTypes() {
     PlayerObjFields bat;
     bat.buildIds = {5};  // a static type
     bat.cloneIds = {1};
+    // Murrox binds its set to standing and to a variant of it (definition flag 0x40); Bat names an
+    // action with 300 characters, more than a name may have.
+    UnitTypeFields murroxActions;
+    murroxActions.uFlagsTemplate = 0x80;
+    murroxActions.u2FlagsTemplate = 0xFFF00;
+    const char* const names[9] = {"AS_WAVE1", "AS_WAVE", "", "AS_WAVE2", "AS_wave", "", "", "", "AS_WAVE"};
+    for (int a = 0; a < 9; ++a)
+        murroxActions.actionNames[a] = names[a];
+    UnitTypeFields batActions;
+    batActions.actionNames[1] = std::string(300, 'b');
     KdfWriter w;
-    w.Add(1, KIND_UNIT, "Murrox", "", Owned(Models()[0], murrox));
+    w.Add(1, KIND_UNIT, "Murrox", "", Owned(Models()[0], murrox, &murroxActions, 0x44));
     w.Add(2, KIND_BUILDING, "Mill", "", Owned("", mill));
     w.Add(3, KIND_BUILDING, "Plant", "", Owned("", plant));
-    w.Add(4, KIND_UNIT, "Bat", "", Owned("", bat));
+    w.Add(4, KIND_UNIT, "Bat", "", Owned("", bat, &batActions));
     w.Add(5, KIND_STATIC, "Rock", "", Static(""));
     return w;
 }

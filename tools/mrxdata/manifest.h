@@ -25,7 +25,10 @@
 //                                                       follows it as typed words: u32= poFlags,
 //                                                       i32= the three pairs, per dock u8= kind
 //                                                       and u32= count and ids, u32= count and
-//                                                       ids of the lists A, build, clone, D
+//                                                       ids of the lists A, build, clone, D; a
+//                                                       unit type's part after that: u32= the
+//                                                       templates of uFlags and u2Flags, then
+//                                                       str= the set names of its nine actions
 //     terrain=PATH                                      a terrain entry from a terrain description
 //                                                       (tools/mrxdata/terrain_desc.h), its names
 //                                                       resolved against this manifest

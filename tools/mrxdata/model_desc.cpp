@@ -314,13 +314,13 @@ private:
         const U32Field u32s[] = {{"flags", &t.flags},
                                  {"valueA", &t.valueA},
                                  {"valueB", &t.valueB},
-                                 {"valueC", &t.valueC},
-                                 {"valueD", &t.valueD}};
+                                 {"valueC", &t.valueC}};
         const I32Field i32s[] = {{"armour", &t.armour},        {"hitPoints", &t.hitPoints},
                                  {"vision", &t.vision},        {"airAttack", &t.airAttack},
                                  {"airDefend", &t.airDefend},  {"grndAttack", &t.grndAttack},
                                  {"importance", &t.importance}};
         const F32Field f32s[] = {{"lifetime", &t.lifetime, 1},
+                                 {"sinkTime", &t.sinkTime, 1},
                                  {"radius", &t.radius, 1},
                                  {"centreHeight", &t.centreHeight, 1},
                                  {"airSpeed", &t.airSpeed, 1},

@@ -21,7 +21,7 @@
 //     set NAME                     an animation set; a frame without keys in it keeps its first
 //                                  base key (or the identity) as its only key
 //     type FIELD=VALUE ...         the model type's numbers: flags armour valueB hitPoints lifetime
-//                                  valueD radius centreHeight airSpeed landSpeed liquidSpeed valueC
+//                                  sinkTime radius centreHeight airSpeed landSpeed liquidSpeed valueC
 //                                  vision valueA light=R,G,B flyHeight halfExtents=X,Y,Z airAttack
 //                                  airDefend grndAttack importance fireKinds=A,B,C
 //                                  fireIntervals=A,B,C

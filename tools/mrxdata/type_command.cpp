@@ -1,8 +1,10 @@
 // "mrxdata type": a unit or building type of an archive, loaded with the game's own reader, with
-// its player-object part and its resolved clone and build lists.
+// its player-object part and its resolved clone and build lists; a unit type also with its two
+// templates, the set each action was bound to and the random variants.
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "objects/archive.h"
 #include "tools/mrxdata/commands.h"
@@ -50,6 +52,35 @@ void ShowType(const QPlayerObj& t, std::ostream& out) {
     out << "build list: " << Types(t.nBuildList, t.buildList) << "\n";
 }
 
+// The name of the model's animation set of that id ("" when the model has none).
+std::string SetName(const Q3DObject& t, BYTE id) {
+    const QFrame* top = t.root.TopFrame();
+    for (const QAnimTrack* s = top ? top->pTracks : nullptr; s; s = s->pNext)
+        if (s->trackNumber == id) return s->setName;
+    return "";
+}
+
+std::string Set(const Q3DObject& t, BYTE id) {
+    return "set " + std::to_string(id) + " \"" + SetName(t, id) + "\"";
+}
+
+void ShowUnitPart(const QUnitType& t, std::ostream& out) {
+    char line[64];
+    std::snprintf(line, sizeof line, "uFlagsTemplate 0x%08X", static_cast<unsigned>(t.uFlagsTemplate));
+    out << line << "\n";
+    std::snprintf(line, sizeof line, "u2FlagsTemplate 0x%08X", static_cast<unsigned>(t.u2FlagsTemplate));
+    out << line << "\n";
+    for (int a = 0; a < kUnitActions; ++a)
+        out << "action " << a << ": " << Set(t, t.actionAnims[a]) << "\n";
+    for (int a = 0; a < kUnitActions; ++a) {
+        const int n = t.variantCounts[a] < kVariantCount ? t.variantCounts[a] : kVariantCount;
+        out << "variants of action " << a << ": " << n;
+        for (int i = 0; i < n; ++i)
+            out << (i ? ", " : ": ") << Set(t, t.variantSets[a][i]);
+        out << "\n";
+    }
+}
+
 }  // namespace
 
 int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err) {
@@ -75,6 +106,7 @@ int RunTypeCommand(const std::string& base, const std::string& name, std::ostrea
         return 1;
     }
     ShowType(*type, out);
+    if (const auto* unit = dynamic_cast<const QUnitType*>(type)) ShowUnitPart(*unit, out);
     archive->Reset();
     return 0;
 }

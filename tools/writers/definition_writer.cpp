@@ -10,7 +10,7 @@ void WriteMenuPart(ByteWriter& out, const MenuFields& m) {
 }
 
 void WriteModelTypePart(ByteWriter& out, const ModelTypeFields& t, const std::string& objectFile) {
-    out.U32(t.flags).I32(t.armour).U32(t.valueB).I32(t.hitPoints).F32(t.lifetime).U32(t.valueD);
+    out.U32(t.flags).I32(t.armour).U32(t.valueB).I32(t.hitPoints).F32(t.lifetime).F32(t.sinkTime);
     out.F32(t.radius).F32(t.centreHeight).F32(t.airSpeed).F32(t.landSpeed).F32(t.liquidSpeed);
     out.U32(t.valueC).I32(t.vision).U32(t.valueA);
     out.F32(t.light[0]).F32(t.light[1]).F32(t.light[2]).F32(t.flyHeight);
@@ -66,8 +66,15 @@ void WritePlayerObjPart(ByteWriter& out, const PlayerObjFields& p) {
         WriteIdList(out, *list);
 }
 
+void WriteUnitTypePart(ByteWriter& out, const UnitTypeFields& u) {
+    out.U32(u.uFlagsTemplate).U32(u.u2FlagsTemplate);
+    for (const std::string& name : u.actionNames)
+        out.Str(name);
+}
+
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind) {
     if (kind == kUnitKind || kind == kBuildingKind) WritePlayerObjPart(out, PlayerObjFields());
+    if (kind == kUnitKind) WriteUnitTypePart(out, UnitTypeFields());
     if (kind == kStaticKind) out.U32(0).Str("").Str("").Str("");
     if (kind == kExplosionKind) WriteExplosionPart(out, ExplosionFields());
 }

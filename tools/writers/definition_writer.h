@@ -41,7 +41,7 @@ struct ModelTypeFields {
     uint32_t valueB = 0;
     int32_t hitPoints = 0;
     float lifetime = 0;
-    uint32_t valueD = 0;
+    float sinkTime = 0;
     float radius = 0;
     float centreHeight = 0;
     float airSpeed = 0;
@@ -90,10 +90,22 @@ struct PlayerObjFields {
 
 void WritePlayerObjPart(ByteWriter& out, const PlayerObjFields& p);
 
+// The part of unit types that follows the player-object part: the templates of the unit's two
+// flag words and the names of the animation sets of its nine actions (0 stand, 1 die, 2 expire,
+// 3 close combat, 4 fire, 5 walk, 6 fly, 7 swim, 8 cast), each with its terminator. An empty
+// part is 17 bytes.
+struct UnitTypeFields {
+    uint32_t uFlagsTemplate = 0;
+    uint32_t u2FlagsTemplate = 0;
+    std::string actionNames[9];
+};
+
+void WriteUnitTypePart(ByteWriter& out, const UnitTypeFields& u);
+
 // What a record of the kind carries after its model part when a test or a fixture gives the
-// kind nothing of its own: unit and building types an empty player-object part, static types
-// their flags and three empty action names, explosion types their fields all 0; other kinds
-// nothing.
+// kind nothing of its own: building types an empty player-object part, unit types an empty
+// player-object part and an empty unit part, static types their flags and three empty action
+// names, explosion types their fields all 0; other kinds nothing.
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind);
 
 // The explosion type's own part, after the model type's (an explosion type's record is the QMenu
