@@ -117,8 +117,11 @@ bool PressKey(CDialog& d, int vk) {
         if (r != -1) return true;
     }
     if (IsList(*c) && (vk == VK_UP || vk == VK_DOWN)) {
-        int row = c->caret < 0 ? 0 : c->caret + (vk == VK_DOWN ? 1 : -1);
-        row = std::clamp(row, 0, static_cast<int>(c->items.size()) - 1);
+        const int count = static_cast<int>(c->items.size());
+        if (count == 0) return false;
+        const int row = c->caret < 0 ? 0 : std::clamp(c->caret + (vk == VK_DOWN ? 1 : -1), 0, count - 1);
+        // At either end of the list the key moves nothing, so nothing is told.
+        if (row == c->caret && row == c->sel) return true;
         return SelectRow(d, *c, row);
     }
     if (c->kind == Kind::Slider && (vk == VK_HOME || vk == VK_END))

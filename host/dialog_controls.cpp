@@ -44,6 +44,8 @@ int Delete(Control& c, UINT index) {
         c.sel = -1;
     else if (c.sel > i)
         --c.sel;
+    // The caret follows its row; on the deleted row it stays at the row now there.
+    if (c.caret > i) --c.caret;
     if (c.caret >= static_cast<int>(c.items.size())) c.caret = static_cast<int>(c.items.size()) - 1;
     return static_cast<int>(c.items.size());
 }

@@ -107,13 +107,18 @@ Control* CDataExchange::PrepareEditCtrl(int id) {
 }
 
 void CDataExchange::Fail() {
-    if (m_pDlgWnd) m_pDlgWnd->SetFocusTo(m_idLastControl);
+    if (m_pDlgWnd) {
+        m_pDlgWnd->SetFocusTo(m_idLastControl);
+        // A page's controls take the keys through the sheet that shows them.
+        auto* page = dynamic_cast<CPropertyPage*>(m_pDlgWnd);
+        if (CPropertySheet* sheet = page ? page->GetParentSheet() : nullptr) sheet->SetFocusTo(m_idLastControl);
+    }
     throw new CException("The data exchange failed.");
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
-    auto* item = dynamic_cast<CDialogItem*>(&control);
-    if (item && !item->Control()) item->Attach(pDX->PrepareCtrl(id));
+    // Always the control shown now: a dialog run again has built its controls anew.
+    if (auto* item = dynamic_cast<CDialogItem*>(&control)) item->Attach(pDX->PrepareCtrl(id));
 }
 
 void DDX_Check(CDataExchange* pDX, int id, int& value) {
@@ -195,7 +200,8 @@ void DDX_Text(CDataExchange* pDX, int id, char* value, int maxLen) {
         SetText(pDX, id, std::string(value, strnlen(value, static_cast<size_t>(maxLen))));
         return;
     }
-    // The buffer holds maxLen characters and its terminator, as the framework's own does.
+    // The buffer is maxLen bytes: at most maxLen - 1 characters and the terminator, as the
+    // framework's own.
     std::string text = TextOf(pDX, id);
     size_t n = std::min(text.size(), static_cast<size_t>(maxLen) - 1);
     std::memcpy(value, text.data(), n);

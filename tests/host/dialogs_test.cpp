@@ -192,6 +192,22 @@ TEST_F(DialogTest, TextLimitsStopTypingButNotTheProgram) {
     EXPECT_EQ(dlg.name, std::string(32, 'm'));
 }
 
+TEST_F(DialogTest, ATextBufferHoldsOneCharacterLessThanItsSize) {
+    // A fixed-size text of the game's data, bound as a buffer of 8 bytes.
+    struct BufferDlg : CDialog {
+        BufferDlg() : CDialog(kFixture) {}
+        char text[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};  // no terminator inside
+        void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, kName, text, sizeof text); }
+    } buffer;
+    OnDialog(kFixture, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(kName), "abcdefgh");  // read no further than the buffer
+        d.Type(kName, "0123456789");
+        d.OK();
+    });
+    EXPECT_EQ(buffer.DoModal(), IDOK);
+    EXPECT_EQ(std::string(buffer.text), "0123456");
+}
+
 TEST_F(DialogTest, MultiLineTextKeepsCrLfAndEnterBreaksTheLine) {
     Run([&](DialogDriver& d) {
         EXPECT_EQ(d.Text(kStory), "one\r\ntwo");
@@ -221,6 +237,20 @@ TEST_F(DialogTest, SortedListsKeepEqualTextsInOrderWithTheirData) {
         dlg.sorted.GetText(0, text);
         EXPECT_EQ(text, "A");
         EXPECT_EQ(dlg.sorted.GetItemData(9), static_cast<DWORD_PTR>(LB_ERR));
+        // The selected and the caret row stay on their rows when a row before them goes.
+        dlg.sorted.AddString("c");  // A b B c
+        d.Select(kSorted, 2);       // "B"
+        EXPECT_EQ(dlg.sorted.DeleteString(0), 3);
+        EXPECT_EQ(dlg.sorted.GetCurSel(), 1);
+        EXPECT_EQ(dlg.sorted.GetCaretIndex(), 1);
+        // Deleting the selected row leaves no selection; the caret stays on the row now there.
+        EXPECT_EQ(dlg.sorted.DeleteString(1), 2);
+        EXPECT_EQ(dlg.sorted.GetCurSel(), -1);
+        EXPECT_EQ(dlg.sorted.GetCaretIndex(), 1);  // "c"
+        EXPECT_EQ(dlg.sorted.DeleteString(1), 1);
+        EXPECT_EQ(dlg.sorted.GetCaretIndex(), 0);
+        EXPECT_EQ(dlg.sorted.DeleteString(0), 0);
+        EXPECT_EQ(dlg.sorted.DeleteString(0), LB_ERR);
         d.Cancel();
     });
 }
@@ -258,10 +288,22 @@ TEST_F(DialogTest, KeysInAKeyboardListGoToTheDialogWithTheCaretRow) {
         d.Select(kSorted, 0);
         d.Key(VK_DOWN);
         EXPECT_EQ(d.Selection(kSorted), 1);
+        // At the last row Down moves nothing, and nothing is told.
+        dlg.told.clear();
         d.Key(VK_DOWN);
         EXPECT_EQ(d.Selection(kSorted), 1);
+        EXPECT_TRUE(dlg.told.empty());
         d.Key(VK_UP);
         EXPECT_EQ(d.Selection(kSorted), 0);
+        d.Key(VK_UP);
+        EXPECT_EQ(dlg.told, (V{"14:1"}));
+        // An empty list has no row to move to.
+        dlg.sorted.ResetContent();
+        dlg.told.clear();
+        EXPECT_FALSE(host::dialogs::PressKey(d.Dialog(), VK_DOWN));
+        EXPECT_FALSE(host::dialogs::PressKey(d.Dialog(), VK_UP));
+        EXPECT_EQ(d.Selection(kSorted), -1);
+        EXPECT_TRUE(dlg.told.empty());
         d.Key(VK_ESCAPE);
     });
     EXPECT_EQ(dlg.Result(), IDCANCEL);
@@ -301,8 +343,18 @@ TEST_F(DialogTest, AComboTextSelectsTheFirstItemItBegins) {
     FixtureDlg other;
     other.typeText = "B";
     other.typeIndex = -1;
-    OnDialog(kFixture, [](DialogDriver& d) {
+    OnDialog(kFixture, [&other](DialogDriver& d) {
         EXPECT_EQ(d.Selection(kTypes), 1);
+        // The runtime combo loads its text first ("x" selects "xa"), then its index: -1 clears.
+        other.runtime.AddString("xa");
+        other.runtime.AddString("y");
+        other.runtimeText = "x";
+        other.runtimeIndex = -1;
+        other.UpdateData(FALSE);
+        EXPECT_EQ(d.Selection(kRuntime), -1);
+        other.runtimeIndex = 1;
+        other.UpdateData(FALSE);
+        EXPECT_EQ(d.Selection(kRuntime), 1);
         d.Cancel();
     });
     other.DoModal();
@@ -370,6 +422,18 @@ TEST_F(DialogTest, WithoutAHandlerOrScriptTheDialogDrawsOnceAndCancels) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(host::testkit::DialogLog().size(), 2u);
     EXPECT_EQ(host::testkit::DialogLog()[0].result, -2);
+}
+
+TEST_F(DialogTest, ADialogRunAgainBindsItsControlObjectsToTheNewControls) {
+    for (int run = 0; run < 2; ++run) {
+        OnDialog(kFixture, [&](DialogDriver& d) {
+            dlg.sorted.AddString("again");
+            EXPECT_EQ(d.Items(kSorted), V{"again"}) << run;
+            EXPECT_EQ(dlg.sorted.GetCount(), 1) << run;
+            d.Cancel();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
 }
 
 TEST_F(DialogTest, AMissingTemplateRunsNothing) {
@@ -474,6 +538,20 @@ TEST_F(SheetTest, APageThatRefusesKeepsItsTab) {
         d.OK();
     });
     EXPECT_EQ(sheet.Result(), IDOK);
+}
+
+TEST_F(SheetTest, AFieldThatFailsOnAPageTakesTheFocusOfTheSheet) {
+    Make(2);
+    Run([&](DialogDriver& d) {
+        d.Type(10, "12x");
+        d.FocusOn(IDOK);
+        EXPECT_FALSE(dialogs::SwitchTab(d.Dialog(), 1));
+        EXPECT_EQ(d.ActiveTab(), 0);
+        ASSERT_EQ(h.Null().Boxes().size(), 1u);
+        EXPECT_EQ(h.Null().Boxes()[0].text, "Please enter an integer.");
+        EXPECT_EQ(d.Focus(), 10);
+        d.Cancel();
+    });
 }
 
 TEST_F(SheetTest, ApplyIsEnabledOnlyAfterAPageIsModified) {
@@ -604,4 +682,38 @@ TEST_F(DialogTest, TheMouseOverADialogAsksItForTheCursorAndTheDefaultIsTheArrow)
     ASSERT_TRUE(h.Null().LoadScript("10 move 50 50\n"));
     dlg.DoModal();
     EXPECT_EQ(host::GetCursor(), host::LoadCursorA(nullptr, IDC_ARROW));
+}
+
+namespace {
+
+std::vector<UINT> g_mainSaw;
+
+LRESULT MainProc(HWND, UINT msg, WPARAM, LPARAM) {
+    g_mainSaw.push_back(msg);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, UnderADialogTheMainWindowGetsNoMouseKeysOrCharacters) {
+    host::WNDCLASSA wc{0, MainProc, "MainRec"};
+    host::RegisterClassA(&wc);
+    HWND main = host::CreateWindowExA(0, "MainRec", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                                      nullptr, nullptr);
+    ASSERT_EQ(host::GetMainWindow(), main);
+    g_mainSaw.clear();
+    // A click on the dialog's first edit, a typed letter, and Escape.
+    ASSERT_TRUE(h.Null().LoadScript("10 move 40 30\n"
+                                    "20 click L\n"
+                                    "40 key 0x1E\n"
+                                    "60 key 1\n"));
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    // The dialog had them: the letter went into the edit.
+    ASSERT_NE(dlg.Find(kNumber), nullptr);
+    EXPECT_NE(dlg.Find(kNumber)->text.find_first_of("aA"), std::string::npos) << dlg.Find(kNumber)->text;
+    for (UINT m : g_mainSaw) {
+        EXPECT_FALSE(m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) << m;
+        EXPECT_FALSE(m >= WM_KEYDOWN && m <= WM_CHAR) << m;
+    }
+    host::DestroyWindow(main);
 }

@@ -209,6 +209,17 @@ struct CdLoopTest : CdTest {
         return static_cast<int16_t>(c[k * 4] | (c[k * 4 + 1] << 8));
     }
 
+    // DirectSound as the start-up makes it: its default format, then the primary buffer's
+    // 22050 Hz, 16-bit stereo.
+    static bool OpenDirectSound() {
+        if (DirectSoundCreate(nullptr, &g_pDS, nullptr) != DS_OK) return false;
+        g_pDS->SetCooperativeLevel(g_hWnd, DSSCL_EXCLUSIVE);
+        DSBUFFERDESC primary{kDsBufferDescSize, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+        if (g_pDS->CreateSoundBuffer(&primary, &g_pDSPrimary, nullptr) != DS_OK) return false;
+        WAVEFORMATEX out{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
+        return g_pDSPrimary->SetFormat(&out) == DS_OK;
+    }
+
     static size_t CountOf(const V& lines, const std::string& line) {
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
@@ -275,16 +286,37 @@ TEST_F(CdLoopTest, TheTrackIsHeardWithoutASoundCard) {
     EXPECT_EQ(Captured(500), Sample(500));
 }
 
+TEST_F(CdLoopTest, CreatingAndReleasingDirectSoundGoesOnWithTheTrack) {
+    FolderDisc({{"TRACK01.WAV", 2.0}});
+    CD_ReadTracks();
+    ASSERT_EQ(CD_PlayTrack(0, 0, 0), 1);
+    const MCIDEVICEID device = g_cdDeviceId;
+    // The track's frame at the fake clock's time now (22050 Hz).
+    auto frameNow = [] { return static_cast<size_t>(host::clock::FakeNow() * 22050 / host::clock::kFakeFrequency); };
+    RunUntil(0.25);
+    // The start-up's sound: the output is opened anew, and the track goes on where it was.
+    const size_t at = frameNow();
+    ASSERT_TRUE(OpenDirectSound());
+    RunUntil(0.5);
+    EXPECT_EQ(Captured(0), Sample(at));
+    EXPECT_EQ(Captured(123), Sample(at + 123));
+    // Released, as at a hardware reset: the output stays in its format and the track plays on.
+    h.Null().ClearAudioCapture();
+    const size_t later = frameNow();
+    ReleaseSound();
+    EXPECT_EQ(g_pDS, nullptr);
+    RunUntil(0.75);
+    EXPECT_EQ(Captured(0), Sample(later));
+    EXPECT_EQ(Captured(456), Sample(later + 456));
+    EXPECT_EQ(host::cd::PlayingDevice(), device);
+    EXPECT_TRUE(h.Null().AudioOpen());
+}
+
 TEST_F(CdLoopTest, TheTrackIsNotScaledByTheSoundVolume) {
     FolderDisc({{"TRACK01.WAV", 1.0}});
     CD_ReadTracks();
     // DirectSound as the start-up makes it, its primary buffer at -2000.
-    ASSERT_EQ(DirectSoundCreate(nullptr, &g_pDS, nullptr), DS_OK);
-    g_pDS->SetCooperativeLevel(g_hWnd, DSSCL_EXCLUSIVE);
-    DSBUFFERDESC primary{kDsBufferDescSize, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
-    ASSERT_EQ(g_pDS->CreateSoundBuffer(&primary, &g_pDSPrimary, nullptr), DS_OK);
-    WAVEFORMATEX out{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
-    ASSERT_EQ(g_pDSPrimary->SetFormat(&out), DS_OK);
+    ASSERT_TRUE(OpenDirectSound());
     g_pDSPrimary->Play(0, 0, DSBPLAY_LOOPING);
     g_pDSPrimary->SetVolume(-2000);
     // A buffer of a constant 10000 comes out at a tenth; the track beside it at its own level.

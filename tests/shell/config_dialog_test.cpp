@@ -361,3 +361,90 @@ TEST_F(ConfigTest, TheViewLaysTheDialogOutByItsTemplate) {
         d.Cancel();
     });
 }
+
+TEST_F(ConfigTest, EveryControlAndLabelStandsAtItsTemplateRectangleInPixels) {
+    Analyse();
+    struct ById {
+        int id;
+        RECT rect;
+    };
+    // Dialog units to pixels: x * 6 / 4 and y * 13 / 8, halves up.
+    const ById controls[] = {
+        {IDC_2DDRIVER, {11, 81, 198, 130}},    {IDC_3DDRIVER, {11, 153, 198, 202}},
+        {IDC_VIDMODE, {11, 228, 198, 293}},    {IDC_SOUNDDRIVER, {210, 81, 413, 130}},
+        {IDC_TEXFORMAT, {11, 319, 198, 384}},  {IDC_OPTIONS, {209, 153, 413, 293}},
+        {IDC_TEXDETAIL, {203, 323, 413, 354}}, {IDC_RUNGAME, {257, 361, 332, 377}},
+        {IDOK, {116, 414, 191, 437}},          {IDCANCEL, {206, 414, 281, 437}},
+    };
+    struct ByText {
+        const char* text;
+        RECT rect;
+    };
+    // The seven labels above their controls: 8 units high, ending 1 unit above, as wide.
+    const ByText labels[] = {
+        {"2D Driver", {11, 67, 198, 80}},
+        {"3D Driver", {11, 138, 198, 151}},
+        {"Video Mode", {11, 213, 198, 226}},
+        {"Sound Driver", {210, 67, 413, 80}},
+        {"Game Options", {209, 138, 413, 151}},
+        {"Texture Format", {11, 304, 198, 317}},
+        {"Texture Detail", {203, 309, 413, 322}},
+        {"Hilite each preferred option....", {248, 33, 396, 57}},
+        {"To see this dialog again, execute    MURROX  /config    from the command line.", {11, 390, 380, 403}},
+    };
+    auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    Show([&](DialogDriver& d) {
+        for (const ById& c : controls)
+            EXPECT_TRUE(same(d.Control(c.id).rect, c.rect)) << c.id;
+        std::vector<host::dialogs::Control*> shown = d.Dialog().Shown();
+        for (const ByText& l : labels) {
+            auto it = std::find_if(shown.begin(), shown.end(), [&](host::dialogs::Control* c) {
+                return c->kind == host::dialogs::Kind::Static && c->text == l.text;
+            });
+            ASSERT_NE(it, shown.end()) << l.text;
+            EXPECT_TRUE(same((*it)->rect, l.rect)) << l.text;
+        }
+        auto picture = std::find_if(shown.begin(), shown.end(),
+                                    [](host::dialogs::Control* c) { return c->kind == host::dialogs::Kind::Picture; });
+        ASSERT_NE(picture, shown.end());
+        EXPECT_TRUE(same((*picture)->rect, RECT{8, 8, 74, 59}));
+        EXPECT_EQ((*picture)->bitmap, IDB_CONFIG);
+        d.Cancel();
+    });
+}
+
+TEST_F(ConfigTest, ThePictureShowsEveryListsSelectedRowAndEveryOptionsCheck) {
+    Analyse();
+    g_sysInfo.settings.DeviceIndex = 1;
+    g_sysInfo.settings.TexFormat = 2;
+    g_sysInfo.settings.VidMode = 3;
+    g_sysInfo.settings.FogOn = 0;
+    Show([](DialogDriver& d) {
+        host::dialogview::Picture p = host::testkit::RenderDialogs();
+        auto at = [&](LONG x, LONG y) { return p.At(static_cast<int>(x), static_cast<int>(y) + 20); };
+        // Rows of 13 pixels inside a 1-pixel border; the selected one is filled to the right.
+        for (int id : {IDC_2DDRIVER, IDC_3DDRIVER, IDC_VIDMODE, IDC_SOUNDDRIVER, IDC_TEXFORMAT}) {
+            const RECT r = d.Control(id).rect;
+            const int sel = d.Selection(id);
+            const int top = d.Control(id).top;
+            ASSERT_GE(sel, top) << id;
+            const LONG y = r.top + 1 + (sel - top) * 13;
+            EXPECT_EQ(at(r.right - 20, y), kSelectedPixel) << id;
+            EXPECT_EQ(at(r.right - 20, y + 12), kSelectedPixel) << id;
+            if (sel > top) {
+                EXPECT_EQ(at(r.right - 20, y - 1), kWhitePixel) << id;
+            }
+        }
+        // The tick's lowest pixel is at (5, 9) of a row's check square.
+        const RECT o = d.Control(IDC_OPTIONS).rect;
+        const std::vector<int> checks = d.Checks(IDC_OPTIONS);
+        ASSERT_EQ(checks.size(), 10u);
+        for (int row = 0; row < 10; ++row)
+            EXPECT_EQ(at(o.left + 1 + 5, o.top + 1 + row * 13 + 9), checks[static_cast<size_t>(row)] ? kBlackPixel : kWhitePixel)
+                << row;
+        EXPECT_EQ(checks, (std::vector<int>{0, 1, 1, 1, 1, 1, 0, 0, 1, 1}));
+        d.Cancel();
+    });
+}

@@ -134,12 +134,21 @@ TEST(TerrainQuery, TheHeightCacheHoldsTheGroundAtIntegerPoints) {
         ASSERT_EQ(terrain->triDist[i], 0xFFFF);
 }
 
+namespace {
+
+// Flat ground under a sky mesh 512 wide, its vertices at x 0, 256 and 512 (f 0, 0.5 and 1).
+QTerrain* LoadSkyTerrain(TerrainWorld& w) {
+    TerrainSource t = FlatTerrain();
+    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 512, 512, 30, 256, true));
+    return w.Load(t);
+}
+
+}  // namespace
+
 TEST(TerrainQuery, TheSkyIsColouredAcrossItsWidthInItsDrawnVertices) {
     TerrainWorld w;
     ClearSky clear;
-    TerrainSource t = FlatTerrain();
-    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 512, 512, 30, 256, true));
-    QTerrain* terrain = w.Load(t);
+    QTerrain* terrain = LoadSkyTerrain(w);
     ASSERT_NE(terrain, nullptr);
     SetSky(1.0f, 0.0f, 0.0f);
     terrain->ColourSky();
@@ -155,9 +164,7 @@ TEST(TerrainQuery, TheSkyIsColouredAcrossItsWidthInItsDrawnVertices) {
 TEST(TerrainQuery, ASkyPercentageThatIsNotFiniteOrIsNegativeGivesNoChannelBelowZero) {
     TerrainWorld w;
     ClearSky clear;
-    TerrainSource t = FlatTerrain();
-    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 512, 512, 30, 256, true));
-    QTerrain* terrain = w.Load(t);
+    QTerrain* terrain = LoadSkyTerrain(w);
     ASSERT_NE(terrain, nullptr);
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
