@@ -9,13 +9,17 @@ namespace {
 
 constexpr BYTE kOneRing = 0x10;
 constexpr BYTE kOneCover = 0x01;
+constexpr LONG kMaxRadius = 2 * kTerrainCells;
 
 // Visits every cell of the footprint's square that lies on the grid and has flags, telling
 // whether it is on the square's border.
 template <typename Visit>
 void ForEachCell(float x, float z, LONG radius, Visit visit) {
     if (!g_pTerrain || !g_pTerrain->cellFlags || !g_pTerrain->occupancy || radius < 0) return;
-    const LONG n = radius + 1;
+    // A radius from a damaged model can come near 2^31: past the grid's width every cell of the
+    // grid lies inside the square and none on its border, so the square stops growing there and
+    // its sums cannot overflow.
+    const LONG n = std::min<LONG>(radius, kMaxRadius) + 1;
     const POINT c = WorldToCell({x, 0, z});
     const LONG x0 = std::max<LONG>(c.x - n, 0), x1 = std::min<LONG>(c.x + n, kTerrainCells - 1);
     const LONG z0 = std::max<LONG>(c.y - n, 0), z1 = std::min<LONG>(c.y + n, kTerrainCells - 1);

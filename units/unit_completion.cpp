@@ -1,7 +1,8 @@
 // The work that ends a unit's order once it has arrived: entering, capturing, collecting and
 // rescuing, the building site, the spell cast and the teleport.
 //
-// These forms trace their calls and let the update go on (0); the work joins them later here.
+// These forms let the update go on (0); the teleport, entering and capturing, which the movement
+// step reaches on a ring or contour cell, trace their calls. The work joins them later here.
 #include "objects/obj_handle.h"
 #include "units/building.h"
 #include "units/unit.h"

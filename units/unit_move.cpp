@@ -322,7 +322,10 @@ void QUnit::StandOnGround(D3DVECTOR p) {
         D3DVECTOR right, up;
         VecCross(&right, &upRef, &forward);
         VecCross(&up, &forward, &right);
-        SetBasis(forward, up);
+        // The cross products shrink up by the sine between forward and the up reference: a flyer
+        // climbing or a diver going down would be drawn squashed. Straight up or down there is no
+        // up at all, and the unit keeps the axes it had.
+        if (VecNormalize(&up)) SetBasis(forward, up);
     }
     const QMesh* mesh = tri.mesh < g_pTerrain->meshCount ? g_pTerrain->meshes[tri.mesh] : nullptr;
     oFlags &= ~OF_IN_LIQUID;

@@ -1,6 +1,6 @@
-// Unit movement over the terrain's cell grid.
-//
-// This form holds the cell of a point; the movement and the path search join it later here.
+// Unit movement over the terrain's cell grid: the cell of a world point, the one conversion that
+// every cell test of units, footprints and building sites goes through. The movement itself and
+// the path search are QUnit's (units/unit.h).
 #pragma once
 
 #include "host/api.h"

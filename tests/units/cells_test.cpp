@@ -276,3 +276,21 @@ TEST_F(Cells, TheNearestUnitOfAListIsTheUnitOfTheSmallestGap) {
         EXPECT_EQ(gap, c.gap) << c.what;
     }
 }
+
+TEST_F(Cells, AFootprintWiderThanTheGridCoversEveryCellAndRingsNone) {
+    const std::vector<WORD> flags = FlagGrid();
+    const std::vector<BYTE> occupancy = OccupancyGrid();
+    // The largest radius a model's extents give, and one just past the grid.
+    for (LONG r : {LONG{2147483520}, LONG{kTerrainCells}}) {
+        SCOPED_TRACE(r);
+        MarkOccupancy(300.5f, 0, 300.5f, r);
+        EXPECT_EQ(Flags(17, 17), 0x0B08);
+        EXPECT_EQ(Flags(494, 494), 0x0B08);
+        EXPECT_EQ(Flags(16, 16), 0x0B48);  // a contour cell, covered too
+        EXPECT_EQ(Occupancy(494, 16), 0x01);
+        EXPECT_EQ(Flags(0, 0), 0);  // the border has no terrain
+        UnmarkOccupancy(300.5f, 0, 300.5f, r);
+        EXPECT_EQ(FlagGrid(), flags);
+        EXPECT_EQ(OccupancyGrid(), occupancy);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "host/testkit/testkit.h"
 #include "objects/mesh.h"
+#include "objects/vec_math.h"
 #include "shell/frame.h"
 #include "tests/units/unit_world.h"
 #include "units/occupancy.h"
@@ -324,6 +325,38 @@ TEST_F(Steering, OnARampOnlyAUnitThatKeepsTheSlopeTiltsAndARiverBottomIsLiquid) 
         u->Update();
         EXPECT_GT(u->vPos.z, 104.5f) << type;
         EXPECT_EQ(u->oFlags & OF_IN_LIQUID, type == kWalker ? OF_IN_LIQUID : 0u) << type;
+        u->Release(0);
+    }
+}
+
+// A unit whose forward axis keeps its climb or its dive still has axes of unit length at right
+// angles to each other: the up axis is normalised after the cross products.
+TEST_F(Steering, AUnitThatClimbsOrDivesKeepsSquareAxesOfUnitLength) {
+    w.ground.Paint(100, 100, {"....~~~~~~~~~~~~~~~~...."});
+    w.ground.Finish(PaintedGround::Ground::FromPainting);
+    struct Case {
+        const char* what;
+        LONG type;
+        D3DVECTOR from, to;
+        DWORD oFlags;
+    } cases[] = {
+        {"a flyer climbing to its travel height", kFlyer, {95.5f, 1, 100.5f}, {130.5f, 0, 100.5f}, 0},
+        {"a submerged unit diving", kDiver, {105.5f, -1.6f, 100.5f}, {110.5f, -3.4f, 100.5f}, OF_IN_LIQUID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QUnit* u = Unit(c.type, c.from);
+        u->oFlags |= c.oFlags;
+        u->SetMoveDest(c.to);
+        ASSERT_EQ(u->fstr, FSTR_WALK);
+        u->Update();
+        ASSERT_NE(u->vPos.x, c.from.x);  // it moved
+        EXPECT_GT(std::fabs(u->vF.y), 0.01f);  // and faces up or down
+        for (const D3DVECTOR* axis : {&u->vR, &u->vU, &u->vF})
+            EXPECT_NEAR(std::sqrt(VecLengthSq(axis)), 1.0f, 1e-5f);
+        EXPECT_NEAR(VecDot(&u->vU, &u->vF), 0.0f, 1e-5f);
+        EXPECT_NEAR(VecDot(&u->vR, &u->vF), 0.0f, 1e-5f);
+        EXPECT_NEAR(VecDot(&u->vR, &u->vU), 0.0f, 1e-5f);
         u->Release(0);
     }
 }
