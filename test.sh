@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-murrox_setup
+murrox_setup xvfb x11-apps  # the real-window test runs the game under Xvfb and grabs it with xwd
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMURROX_SANITIZE=ON >/dev/null
 cmake --build build-test

@@ -1,5 +1,6 @@
 #include "levels/batch_man.h"
 
+#include "objects/raw_stream.h"
 #include "objects/proc_man.h"
 #include "platform/sysinfo.h"
 #include "units/unit.h"
@@ -26,6 +27,12 @@ void QBatchMan::Release() {
 
 void QBatchMan::Update() {
     Trace("QBatchMan::Update()");
+}
+
+int QBatchMan::LoadRaw(host::FILE* f) {
+    Trace("QBatchMan::LoadRaw()");
+    RawReader r(f);
+    return r.Skip(kBatchBlockSize) ? 1 : 0;
 }
 
 void QBatchMan::AssignUnits(int player, int group, QGameObj* const* objects, int count) {

@@ -9,6 +9,8 @@
 class QGameObj;
 class QUnit;
 
+constexpr int kBatchBlockSize = 12 + 50 * 456;
+
 class QBatchMan {
 public:
     // Clears every group of every player; `initResult` (1).
@@ -21,6 +23,9 @@ public:
     void AssignUnits(int player, int group, QGameObj* const* objects, int count);
     // Takes a unit of the local player out of its group and clears its group number.
     void RemoveUnit(QUnit* unit);
+    // The groups' block of the level file (22,812 bytes); this form reads it and keeps nothing.
+    // 1, or 0 at a short read.
+    int LoadRaw(host::FILE* f);
     // A grouped unit that a teleporter set down (flag 0) or lost (flag 1) goes on with its group's
     // way; this form only traces the call.
     void ContinueAfterPortal(QUnit* unit, int flag);

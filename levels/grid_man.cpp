@@ -1,5 +1,7 @@
 #include "levels/grid_man.h"
 
+#include "objects/raw_stream.h"
+
 QGridMan gridMan;
 
 int QGridMan::Init() {
@@ -21,4 +23,10 @@ void QGridMan::Update() {
 
 void QGridMan::Dump() {
     Trace("QGridMan::Dump()");
+}
+
+int QGridMan::Load(host::FILE* f) {
+    Trace("QGridMan::Load()");
+    RawReader r(f);
+    return r.Skip(kGridBlockSize) ? 1 : 0;
 }

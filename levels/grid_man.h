@@ -19,6 +19,8 @@ enum GridCellValue {
     GRID_POWER = 8,
 };
 
+constexpr int kGridBlockSize = 4 * 10240 + 5120 + 2 * 1024 + 4 + 4 + 4 * 4 + 1024;
+
 // One cell: ten 32-bit values (the last is spare).
 struct GridCellRecord {
     LONG values[10];
@@ -35,6 +37,9 @@ public:
     void Update();
     // Writes the grids to "GMAN.TXT"; this form writes nothing.
     void Dump();
+    // The grids' block of the level file (49,176 bytes); this form reads it and keeps nothing.
+    // 1, or 0 at a short read.
+    int Load(host::FILE* f);
 
     int initResult = 1;  // what Init answers (tests set it)
 };

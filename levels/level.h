@@ -11,6 +11,12 @@ class QLevel : public QResource {
 public:
     static constexpr DWORD kKind = KIND_LEVEL;
 
+    // The two records of the level file, the human side's first: each loaded with the player
+    // whose bits a release clears set to the local player, then to player 1. 1, or 0 at the
+    // first failure.
+    int SaveSides(host::FILE* f);
+    int LoadSides(host::FILE* f);
+
     QSideRules humanRules;     // side 1
     QSideRules computerRules;  // side 2 (and any other side)
 };

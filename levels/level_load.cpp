@@ -1,9 +1,461 @@
 #include "levels/level_load.h"
 
-#include "host/api.h"
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "levels/ai_grid.h"
+#include "levels/atmosphere.h"
+#include "levels/batch_man.h"
+#include "levels/grid_man.h"
+#include "levels/level.h"
+#include "levels/level_save.h"
+#include "levels/objectives.h"
+#include "levels/player_ai.h"
+#include "levels/timer_man.h"
+#include "levels/unit_ai.h"
+#include "objects/archive.h"
+#include "objects/frame.h"
+#include "objects/proc_man.h"
+#include "objects/raw_stream.h"
+#include "platform/cd_audio.h"
+#include "platform/data_folders.h"
+#include "platform/material.h"
+#include "platform/sound3d.h"
+#include "platform/sysinfo.h"
+#include "shell/camera.h"
+#include "shell/edit_place.h"
+#include "shell/frame.h"
+#include "shell/game_init.h"
+#include "shell/game_loop.h"
+#include "shell/log.h"
+#include "shell/overlay.h"
+#include "shell/selection.h"
+#include "shell/startup.h"
+#include "ui/command_panel.h"
+#include "ui/minimap.h"
+#include "ui/screens/end_screens.h"
+#include "ui/screens/item_buy.h"
+#include "ui/screens/splash.h"
+#include "ui/vision_map.h"
+#include "units/city_man.h"
+#include "units/player.h"
+#include "world/particle_system.h"
+#include "world/terrain.h"
+#include "world/terrain_view.h"
+
+DWORD g_bLoadForEdit;
+QLoadedItems g_loadedHumanItems;
+QLoadedItems g_loadedComputerItems;
+
+namespace {
+
+constexpr int kVisionBytes = 512 * 512;
+
+// The loader's copies of the file's reinforcements and objectives (counts 0 until read).
+QRForceBlock s_rforceCopy[kMaxRForceBlocks];
+DWORD s_nRForceCopy;
+QObjective s_objectiveCopy[kMaxObjectives];
+DWORD s_nObjectiveCopy;
+
+void Show(const char* line) {
+    LoadingLog(line, 1.0f);
+}
+
+bool Finite(const D3DVECTOR& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The nine object lists in file order: the word of their log lines and their count code.
+struct ObjectList {
+    const char* word;
+    int countCode;
+};
+constexpr ObjectList kObjectLists[] = {{"statics", 7},    {"units", 11}, {"buildings", 15},
+                                       {"das", 37},        {"weapons", 19}, {"tis", 57},
+                                       {"projectiles", 23}, {"explosions", 67}, {"spells", 77}};
+
+// A fixed text array of the head; its last byte always ends it, since later readers take it as
+// a string whether or not the file ended it.
+template <size_t N>
+bool ReadText(RawReader& r, char (&text)[N]) {
+    if (!r.Bytes(reinterpret_cast<BYTE*>(text), N)) return false;
+    text[N - 1] = '\0';
+    return true;
+}
+
+class LevelLoader {
+public:
+    // Step 1's temporary timer table, empty.
+    LevelLoader() { timers_.Init(); }
+    ~LevelLoader() {
+        Close();
+        timers_.Release();
+    }
+
+    // Steps 5 to 27 after the pools were made again; 0 or the failing step's code.
+    int Run(const char* name);
+    // The failure handling: the file closed, the code logged and shown.
+    void Fail(int code);
+
+private:
+    int Open(const char* name);
+    int ReadHead();
+    int ReadTaggedBlocks();
+    int ReadWorld();
+    int ReadTerrain();
+    int ReadPlayers();
+    int ReadObjects();
+    int ReadManagers();
+    void StartLevel();
+    void RebuildScene();
+    void ScreensAndMusic();
+    void Finish();
+
+    bool Tag(const char* tag);
+    int ReadBought(QLoadedItems& items, int firstCode);
+
+    void Close() {
+        if (f_) host::fclose(f_);
+        f_ = nullptr;
+    }
+
+    host::FILE* f_ = nullptr;
+    QTimerMan timers_;
+};
+
+// The whole load after the pools are made again; 0 or the failing step's code.
+int LevelLoader::Run(const char* name) {
+    if (const int rc = Open(name)) return rc;
+    for (int (LevelLoader::*step)() : {&LevelLoader::ReadHead, &LevelLoader::ReadTaggedBlocks,
+                                       &LevelLoader::ReadWorld, &LevelLoader::ReadTerrain,
+                                       &LevelLoader::ReadPlayers, &LevelLoader::ReadObjects,
+                                       &LevelLoader::ReadManagers})
+        if (const int rc = (this->*step)()) return rc;
+    if (g_bLevelStart & 1) StartLevel();
+    RebuildScene();
+    if (!g_bResetHardware && !g_bEditPlace && !g_bLoadForEdit) ScreensAndMusic();
+    Finish();
+    return 0;
+}
+
+void LevelLoader::Fail(int code) {
+    Close();
+    char line[64];
+    std::snprintf(line, sizeof line, "load level...FAILED(%d)", code);
+    Log(line);
+    ErrorBox(line);
+}
+
+// Step 5.
+int LevelLoader::Open(const char* name) {
+    char line[128];
+    std::snprintf(line, sizeof line, "attempt open level %s...", name);
+    Log(line);
+    char path[kPathSize];
+    if (!GetQsvPath(path, name)) return 1;
+    f_ = host::fopen(path, "rb");
+    if (!f_) return 2;
+    std::snprintf(line, sizeof line, "attempt open level %s...OK", name);
+    Log(line);
+    std::snprintf(line, sizeof line, "open level %s... OK", name);
+    Show(line);
+    return 0;
+}
+
+// Step 6.
+int LevelLoader::ReadHead() {
+    RawReader r(f_);
+    char magic[kLevelMagicSize + 1] = {};
+    if (!r.Bytes(reinterpret_cast<BYTE*>(magic), kLevelMagicSize)) return 200;
+    if (host::stricmp(magic, kLevelMagic) != 0) return 201;
+    if (!r.U32(g_bScenario)) return 333;
+    if (!r.U32(g_bLevelStart)) return 3333;
+    if (!ReadText(r, partTitle)) return 1000;
+    if (!ReadText(r, levelTitle)) return 1001;
+    if (!ReadText(r, story)) return 1002;
+    if (!ReadText(r, voiceFile)) return 1003;
+    if (!ReadText(r, g_primObjectives)) return 1004;
+    if (!ReadText(r, g_secObjectives)) return 1005;
+    if (!ReadText(r, g_script)) return 1006;
+    if (!r.U32(g_mapMarkX)) return 1007;
+    if (!r.U32(g_mapMarkY)) return 1008;
+    if (!ReadText(r, g_nextLevel)) return 1009;
+    if (!r.U32(g_levelCdTrack)) return 334;
+    return 0;
+}
+
+// Whether the tag stands at the file's position: read over when it does, put back when other
+// bytes stand there; bytes that cannot be read at all are left read.
+bool LevelLoader::Tag(const char* tag) {
+    const long at = host::ftell(f_);
+    const size_t n = std::strlen(tag);
+    char bytes[32];
+    if (host::fread(bytes, n, 1, f_) != 1) return false;
+    if (std::memcmp(bytes, tag, n) == 0) return true;
+    host::fseek(f_, at, SEEK_SET);
+    return false;
+}
+
+// A bought list pair: count, ids, count, ids, with the codes from firstCode on. A count beyond
+// the array is a damaged file.
+int LevelLoader::ReadBought(QLoadedItems& items, int firstCode) {
+    RawReader r(f_);
+    if (!r.U32(items.nProjs) || items.nProjs > kMaxBoughtItems) return firstCode;
+    for (DWORD& id : items.projs)
+        if (!r.U32(id)) return firstCode + 1;
+    if (!r.U32(items.nSpells) || items.nSpells > kMaxBoughtItems) return firstCode + 2;
+    for (DWORD& id : items.spells)
+        if (!r.U32(id)) return firstCode + 3;
+    return 0;
+}
+
+// Step 7.
+int LevelLoader::ReadTaggedBlocks() {
+    if (Tag("BOUGHTITEMS"))
+        if (const int rc = ReadBought(g_loadedHumanItems, 2021)) return rc;
+    if (Tag("COMPUTERBOUGHTITEMS")) {
+        if (const int rc = ReadBought(g_loadedComputerItems, 2025)) return rc;
+        RawReader r(f_);
+        if (!r.I32(g_computerMoneyLeft)) return 2029;
+    }
+    if (Tag("RFORCEHEADER")) {
+        if (!RFORCE_Load(f_)) return 2901;
+        std::memcpy(s_rforceCopy, g_rforce, sizeof s_rforceCopy);
+        s_nRForceCopy = g_nRForce;
+    }
+    if (Tag("OBJECTIVEHEADER")) {
+        if (!OBJECTIVES_Load(f_)) return 2902;
+        std::memcpy(s_objectiveCopy, g_objectives, sizeof s_objectiveCopy);
+        s_nObjectiveCopy = g_nObjectives;
+    }
+    return 0;
+}
+
+// Step 8: the counter table, the two vision maps and the atmosphere.
+int LevelLoader::ReadWorld() {
+    RawReader r(f_);
+    // The table is read whole, then taken apart into its little-endian counters.
+    constexpr int kCounters = kObjInfoRecords * kObjInfoCounters;
+    static BYTE table[kCounters * 2];
+    if (!r.Bytes(table, sizeof table)) return 3;
+    for (int i = 0; i < kCounters; ++i)
+        pObjInfo[i] = GetU16(table + 2 * i);
+    if (!r.Bytes(g_visionMap, kVisionBytes)) return 4;
+    if (!r.Bytes(g_exploredMap, kVisionBytes)) return 5;
+    std::memcpy(g_visionCopy, g_visionMap, kVisionBytes);
+    for (DWORD& word : g_atmosphere)
+        if (!r.U32(word)) return 599;
+    return 0;
+}
+
+// Step 9: the terrain of the level, requested as a terrain.
+int LevelLoader::ReadTerrain() {
+    RawReader r(f_);
+    DWORD id;
+    if (!r.U32(id)) return 600;
+    Log("terrain load...");
+    if (g_pTerrain) g_kdf.Release(g_pTerrain->id);
+    const KdfRecord rec = g_kdf.LoadRecord(static_cast<LONG>(id), 1, static_cast<LONG>(KIND_TERRAIN));
+    g_pTerrain = rec.ok ? dynamic_cast<QTerrain*>(rec.object) : nullptr;
+    if (!g_pTerrain) return 1000;
+    if (!g_pTerrain->LoadRaw(f_)) return 601;
+    Log("terrain load...OK");
+    return 0;
+}
+
+// Steps 10 and 11: the players, the camera height and the local player's camera.
+int LevelLoader::ReadPlayers() {
+    Log("load player data...");
+    for (QPlayer& p : g_players)
+        if (!p.LoadRaw(f_)) return 6;
+    Show("player.Load()... OK");
+    RawReader r(f_);
+    float height;
+    // The ground following flies the camera at this height.
+    if (!r.F32(height) || !std::isfinite(height)) return 107;
+    g_camHeight = height;
+    QPlayer& local = g_players[g_sysInfo.localPlayer];
+    // The view matrix and the terrain's distance tests run on the camera.
+    for (const D3DVECTOR* v : {&local.camT, &local.camF, &local.camU, &local.camR})
+        if (!Finite(*v)) return 6;
+    g_pCurPlayer = &local;
+    g_cam.vPosition = local.camT;
+    g_cam.vDir = local.camF;
+    g_cam.vUp = local.camU;
+    g_cam.vRight = local.camR;
+    BuildCameraViewMatrix();
+    g_bViewChanged = 1;
+    g_bViewLock = 1;
+    Log("load player data...OK");
+    return 0;
+}
+
+// Steps 12 and 13: the objects come with their kinds' records; until then a list must be empty.
+int LevelLoader::ReadObjects() {
+    RawReader r(f_);
+    char line[64];
+    for (const ObjectList& list : kObjectLists) {
+        std::snprintf(line, sizeof line, "load %s...", list.word);
+        Log(line);
+        DWORD count;
+        if (!r.U32(count) || count > 0) return list.countCode;
+        std::snprintf(line, sizeof line, "load %s...OK", list.word);
+        Log(line);
+        std::snprintf(line, sizeof line, "load %s... OK", list.word);
+        Show(line);
+    }
+    return 0;
+}
+
+// Steps 14 to 16: the managers, the clock, the computer players and the side rules.
+int LevelLoader::ReadManagers() {
+    Log("load grid man...");
+    if (!gridMan.Load(f_)) return 300;
+    Log("load grid man...OK");
+    Show("gridMan.Load()... OK");
+    Log("load batch man...");
+    if (!batchMan.LoadRaw(f_)) return 301;
+    Log("load batch man...OK");
+    Show("batchMan.Load()... OK");
+    Log("load timer man...");
+    timers_.Init();
+    const int timersRead = timers_.Load(f_);
+    timers_.Release();
+    if (!timersRead) return 302;
+    Log("load timer man...OK");
+    Log("load CityMan...");
+    if (!cityMan.Load(f_)) return 303;
+    Log("load CityMan...OK");
+    Show("cityMan.Load()... OK");
+    g_bShowClock = 0;
+    RawReader r(f_);
+    float clock;
+    if (!r.F32(clock)) return 400;
+    g_gameClock = (g_bLevelStart & 1) ? 0.0f : clock;
+    Log("load brains...");
+    for (QPlayerAI& ai : g_aiCtl)
+        if (!ai.LoadRaw(f_)) return 401;
+    Log("load brains...OK");
+    Show("load brains... OK");
+    Log("attempting level load...");
+    if (!g_level.LoadSides(f_)) return 500;
+    Log("attempting level load...OK");
+    Show("load level... OK");
+    return 0;
+}
+
+// Step 20: the kill and statistics counters of every record start again; the counts of live
+// objects and stock stay.
+void LevelLoader::StartLevel() {
+    for (int rec = 0; rec < kObjInfoRecords; ++rec) {
+        WORD* c = pObjInfo + rec * kObjInfoCounters;
+        for (const auto& [from, to] : {std::pair{10, 30}, std::pair{32, 52}, std::pair{64, 84}})
+            for (int byte = from; byte < to; byte += 2)
+                c[byte / 2] = 0;
+    }
+}
+
+// Steps 21 to 23: the terrain's colours and fog into the view, the grids, the textures, the
+// particles and the objectives.
+void LevelLoader::RebuildScene() {
+    g_bViewChanged = 1;
+    QTerrain* t = g_pTerrain;
+    t->BakeVertexColours();
+    g_fogColour = t->fogColour;
+    g_fogColour2 = t->fogColour2;
+    g_fogDensity = t->fogDensity;
+    g_fogStart = t->fogStart;
+    g_fogStart2 = t->fogStart2;
+    if (g_pMaterial) {
+        const DWORD c = t->fogColour2;
+        g_pMaterial->material.diffuse.r = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+        g_pMaterial->material.diffuse.g = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+        g_pMaterial->material.diffuse.b = static_cast<float>(c & 0xFF) / 255.0f;
+        g_pMaterial->dirty = 1;
+        g_pMaterial->Apply(g_pD3DDevice);
+        if (g_pViewport) g_pViewport->SetBackground(g_pMaterial->handle);
+    }
+    g_terrainView.Init(t);
+    g_fpsTime = 0.0f;
+    g_fpsFrames = 0;
+    gridMan.InitialUpdate();
+    if (g_pD3D) g_pD3D->EvictManagedTextures();
+    PARTICLESYSTEM_Init();
+    OBJECTIVES_Init(g_script, kScriptSize);
+    if (g_bLevelStart & 1) return;
+    // A game in progress goes on with the objectives and reinforcements it was saved with.
+    std::memcpy(g_rforce, s_rforceCopy, sizeof g_rforce);
+    g_nRForce = s_nRForceCopy;
+    std::memcpy(g_objectives, s_objectiveCopy, sizeof g_objectives);
+    g_nObjectives = s_nObjectiveCopy;
+    SplitObjectiveText();
+}
+
+// Step 25: the level's music (a track chosen at random when it names none).
+void LevelLoader::ScreensAndMusic() {
+    CD_Stop();
+    if (g_levelCdTrack == 0) g_levelCdTrack = 1 + static_cast<DWORD>(host::rand() % 4);
+    CD_PlayTrack(static_cast<int>(g_levelCdTrack), 0, 0);
+}
+
+// Steps 26 and 27.
+void LevelLoader::Finish() {
+    FadeOutScreen(2000);
+    Close();
+    Log("load level...OK");
+    AI_ScanPlayersPresent();
+    g_aiNewCityClock = 0.0f;
+    g_aiNewCityDue = 0;
+    LARGE_INTEGER now;
+    if (QueryPerformanceCounter(&now)) g_perfLast = now.QuadPart;
+    miniMapMan.ClearVision();
+    g_frameTime = 0.0f;
+    g_bMiniMapRefresh = 1;
+}
+
+// Steps 1 to 3: the level's texts, the reinforcements, the reveal switch, the resource flags,
+// the sound voices, the selection and the panel.
+void Prepare() {
+    for (char* text : {partTitle, levelTitle, story, voiceFile, g_primObjectives, g_secObjectives, g_script,
+                       g_nextLevel})
+        text[0] = '\0';
+    g_nRForce = 0;
+    s_nRForceCopy = 0;
+    s_nObjectiveCopy = 0;
+    g_bTestMode = 0;
+    Log("load level...");
+    for (DWORD& flag : g_aiResourceAvailable)
+        flag = 1;
+    SOUND3D_Release();
+    Log("load level...SOUND3D_Release()");
+    g_nSelected = 0;
+    g_pHover = nullptr;
+    uiMan.SetMode(0);
+}
+
+// Step 4: the pools emptied and made again. The particle systems' kind lists name bursts of
+// the old pool; they are emptied with it, so that no later burst walks freed ones.
+bool RemakePools() {
+    ParticleSystemsClear();
+    g_procMan.Release();
+    Log("load level...g_procMan.Release()");
+    Log("load level...g_procMan.Init()...");
+    if (!g_procMan.Init()) return false;
+    Log("load level...g_procMan.Init()...OK");
+    Log("load level...g_pTerrain->ResetTriDist()...");
+    return true;
+}
+
+}  // namespace
 
 int LoadLevel(const char* name) {
     Trace("LoadLevel(%s)", name);
     if (Fault("LoadLevel")) return 8;
-    return 0;
+    Prepare();
+    LevelLoader loader;
+    if (!RemakePools()) return 8;
+    const int rc = loader.Run(name);
+    if (rc) loader.Fail(rc);
+    return rc;
 }

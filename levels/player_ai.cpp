@@ -1,5 +1,9 @@
 #include "levels/player_ai.h"
 
+#include "objects/resource.h"
+#include "objects/proc_man.h"
+#include "objects/raw_stream.h"
+
 QPlayerAI g_aiCtl[5];
 DWORD g_aiPlayerActive[3];
 
@@ -14,4 +18,23 @@ void QPlayerAI::Release() {
 
 void QPlayerAI::Update() {
     Trace("QPlayerAI::Update(%d)", player);
+}
+
+int QPlayerAI::LoadRaw(host::FILE* f) {
+    RawReader r(f);
+    DWORD index;
+    if (!r.U32(index) || index > 4) return 0;
+    player = static_cast<int>(index);
+    if (!r.Bytes(reserved, sizeof reserved) || !r.U32(reservedWord) || !r.I32(defendCursor) ||
+        !r.I32(releaseCursor) || !r.I32(attackCursor) || !r.I32(repairCount))
+        return 0;
+    // The unit controllers walk repairCount entries of the list.
+    if (repairCount > kRepairListSize) return 0;
+    for (QObject*& entry : repairList) {
+        ObjHandle h;
+        if (!r.Handle(h)) return 0;
+        // The list holds buildings only; a handle of another kind would be used as one.
+        entry = h.kind == KIND_BUILDING ? g_procMan.HandleToObject(h) : nullptr;
+    }
+    return 1;
 }

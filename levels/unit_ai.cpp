@@ -4,6 +4,10 @@
 #include "shell/frame.h"
 #include "units/unit.h"
 
+DWORD g_aiResourceAvailable[5];
+float g_aiNewCityClock;
+DWORD g_aiNewCityDue;
+
 namespace {
 
 struct PeriodOfType {

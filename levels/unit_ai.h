@@ -23,3 +23,10 @@ public:
 
 // The period of a unit type's controller, by the type's id and its uFlagsTemplate.
 float UnitAIPeriod(LONG typeId, DWORD uFlagsTemplate);
+
+// The unit controllers' shared state. One flag per resource (food, bio, metal, majik, lumber): 1
+// while a search for it may still find some; the level loader sets all five.
+extern DWORD g_aiResourceAvailable[5];
+// Seconds toward the next city plan, and the flag raised when it is due.
+extern float g_aiNewCityClock;
+extern DWORD g_aiNewCityDue;

@@ -13,6 +13,11 @@ public:
     explicit RawWriter(host::FILE* f) : f_(f) {}
     bool Bytes(const BYTE* b, size_t n) { return host::fwrite(b, n, 1, f_) == 1; }
     bool U8(BYTE& v) { return Bytes(&v, 1); }
+    bool U16(WORD& v) {
+        BYTE b[2];
+        PutU16(b, v);
+        return Bytes(b, 2);
+    }
     bool U32(DWORD& v) {
         BYTE b[4];
         PutU32(b, v);
@@ -48,6 +53,12 @@ public:
     explicit RawReader(host::FILE* f) : f_(f) {}
     bool Bytes(BYTE* b, size_t n) { return host::fread(b, n, 1, f_) == 1; }
     bool U8(BYTE& v) { return Bytes(&v, 1); }
+    bool U16(WORD& v) {
+        BYTE b[2];
+        if (!Bytes(b, 2)) return false;
+        v = GetU16(b);
+        return true;
+    }
     bool U32(DWORD& v) {
         BYTE b[4];
         if (!Bytes(b, 4)) return false;
@@ -79,6 +90,16 @@ public:
         return true;
     }
     bool Handle(ObjHandle& h) { return ReadObjHandle(f_, &h) == 1; }
+    // Reads n bytes that are not kept.
+    bool Skip(size_t n) {
+        BYTE chunk[4096];
+        for (size_t left = n; left > 0;) {
+            const size_t part = left < sizeof chunk ? left : sizeof chunk;
+            if (!Bytes(chunk, part)) return false;
+            left -= part;
+        }
+        return true;
+    }
 
 private:
     host::FILE* f_;

@@ -82,6 +82,8 @@ float g_fogStart;
 float g_fogEnd;
 float g_fogStart2;
 float g_fogEnd2;
+DWORD g_fogColour;
+DWORD g_fogColour2;
 
 IDirect3DViewport3* g_pViewport;
 IDirect3DViewport3* g_pViewport2;
@@ -142,22 +144,7 @@ void ReadCameraPath() {
     g_nCamPath = 0;
     char dir[kPathSize];
     if (!GetWavDir(dir)) return;
-    std::string path = std::string(dir) + "CAM.TXT";
-    host::FILE* f = host::fopen(path.c_str(), "rt");
-    if (!f) return;
-    char line[512];
-    while (g_nCamPath < kCamPathRecords && host::fgets(line, sizeof line, f))
-        if (ReadCamPathLine(line, g_camPath[g_nCamPath])) g_nCamPath += 1;
-    host::fclose(f);
-    g_camPathPos = 0;
-    g_camPathTimer = 0.0f;
-    for (int i = 0; i < kCamPathValues; ++i)
-        g_camPathRate[i] = g_nCamPath >= 2 ? 2.0f * (g_camPath[1][i] - g_camPath[0][i]) : 0.0f;
-    const float* r = g_camPath[0];
-    g_cam.vPosition = {r[0], r[1], r[2]};
-    g_cam.vDir = {r[3], r[4], r[5]};
-    g_cam.vUp = {r[6], r[7], r[8]};
-    g_cam.vRight = {r[9], r[10], r[11]};
+    ReadCameraPathFile((std::string(dir) + "CAM.TXT").c_str());
 }
 
 void CloseCameraRecording() {
@@ -476,6 +463,26 @@ void ReleaseViewports() {
 }
 
 }  // namespace
+
+int ReadCameraPathFile(const char* path) {
+    g_nCamPath = 0;
+    host::FILE* f = host::fopen(path, "rt");
+    if (!f) return 0;
+    char line[512];
+    while (g_nCamPath < kCamPathRecords && host::fgets(line, sizeof line, f))
+        if (ReadCamPathLine(line, g_camPath[g_nCamPath])) g_nCamPath += 1;
+    host::fclose(f);
+    g_camPathPos = 0;
+    g_camPathTimer = 0.0f;
+    for (int i = 0; i < kCamPathValues; ++i)
+        g_camPathRate[i] = g_nCamPath >= 2 ? 2.0f * (g_camPath[1][i] - g_camPath[0][i]) : 0.0f;
+    const float* r = g_camPath[0];
+    g_cam.vPosition = {r[0], r[1], r[2]};
+    g_cam.vDir = {r[3], r[4], r[5]};
+    g_cam.vUp = {r[6], r[7], r[8]};
+    g_cam.vRight = {r[9], r[10], r[11]};
+    return g_nCamPath;
+}
 
 // Step 31: the render options' start values.
 void ResetRenderOptions() {

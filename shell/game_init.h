@@ -24,6 +24,11 @@ void ResetRenderStates();
 // surface the line is kept and nothing is drawn.
 void LoadingLog(const char* text, float start);
 
+// Reads a camera path file (twelve numbers a line: T, F, U, R) into g_camPath, as step 6 reads
+// "CAM.TXT": at most 240 records, lines that do not hold twelve numbers left out; the playback
+// starts at record 0 and the camera stands there. The number of records (0 without the file).
+int ReadCameraPathFile(const char* path);
+
 // The render options' start values (ambient light, shading, the view percent, the fog from
 // g_fov).
 void ResetRenderOptions();
@@ -64,6 +69,9 @@ extern float g_fogStart;
 extern float g_fogEnd;
 extern float g_fogStart2;
 extern float g_fogEnd2;
+// The fog colours of the level's terrain (0x00RRGGBB): the first and the second pass's.
+extern DWORD g_fogColour;
+extern DWORD g_fogColour2;
 
 extern IDirect3DViewport3* g_pViewport;   // the scene's, current
 extern IDirect3DViewport3* g_pViewport2;  // the sky's

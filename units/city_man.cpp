@@ -1,5 +1,7 @@
 #include "units/city_man.h"
 
+#include "objects/raw_stream.h"
+
 QCityMan cityMan;
 
 int QCityMan::Init() {
@@ -15,4 +17,13 @@ void QCityMan::Release() {
 
 void QCityMan::DrawDebug() {
     Trace("QCityMan::DrawDebug()");
+}
+
+int QCityMan::Load(host::FILE* f) {
+    Release();
+    Init();
+    RawReader r(f);
+    DWORD n;
+    if (!r.U32(n)) return 0;
+    return n == 0 ? 1 : 0;
 }

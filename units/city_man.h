@@ -13,6 +13,10 @@ public:
     void Release();
     // Draws every city as a circle on the ground.
     void DrawDebug();
+    // The cities of the level file: the u32 count, then the cities. The list is emptied first
+    // (Release, Init); this form holds no cities, so a count above 0 gives 0. 1, or 0 at a
+    // short read.
+    int Load(host::FILE* f);
 
     int count = 0;
 };

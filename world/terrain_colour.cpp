@@ -21,9 +21,15 @@ struct Sky {
     float red, green, blue;
 };
 
+// A sky percentage of the level file; one that is not a finite number lights nothing.
+float SkyPercentage(int index) {
+    const float v = AtmosphereFloat(index);
+    return std::isfinite(v) ? v : 0.0f;
+}
+
 // The sky percentages: the block holds red, blue and green.
 Sky SkyPercentages() {
-    return {AtmosphereFloat(ATMOS_SKY_RED), AtmosphereFloat(ATMOS_SKY_GREEN), AtmosphereFloat(ATMOS_SKY_BLUE)};
+    return {SkyPercentage(ATMOS_SKY_RED), SkyPercentage(ATMOS_SKY_GREEN), SkyPercentage(ATMOS_SKY_BLUE)};
 }
 
 // A colour channel 0..255 from a value, cut toward zero.

@@ -136,6 +136,34 @@ void QTerrainView::Animate(LONG i, float s, float c) {
     }
 }
 
+namespace {
+
+// A mesh the batches take: not the sky or a moon, with its triangles' centres and normals, and
+// its box around the camera or ahead of it.
+bool MeshInView(const QMesh* m, const D3DVECTOR& eye, const D3DVECTOR& forward) {
+    if ((m->meshFlags & (MESH_SKY | MESH_MOON)) || !m->pFaceCentres || !m->pFaceNormals) return false;
+    const float bx = m->vBoxCentre.x - eye.x, bz = m->vBoxCentre.z - eye.z;
+    return !(bx * bx + bz * bz > m->boxRadiusSq && bx * forward.x + bz * forward.z < 0.0f);
+}
+
+// A triangle within the terrain distance that faces the camera.
+bool TriangleInReach(const QMesh* m, DWORD t, const D3DVECTOR& eye) {
+    const D3DVECTOR& c = m->pFaceCentres[t];
+    const D3DVECTOR d = {c.x - eye.x, c.y - eye.y, c.z - eye.z};
+    return !(VecLengthSq(&d) > g_terrainDistSq || VecDot(&d, &m->pFaceNormals[t]) < 0.0f);
+}
+
+}  // namespace
+
+DWORD QTerrainView::TrianglesInReach(LONG mesh) const {
+    const QMesh* m = terrain && mesh >= 0 && mesh < terrain->meshCount ? terrain->meshes[mesh] : nullptr;
+    if (!m || !MeshInView(m, g_cam.vPosition, g_cam.vDir)) return 0;
+    DWORD n = 0;
+    for (DWORD t = 0; t < m->nFaces; ++t)
+        if (TriangleInReach(m, t, g_cam.vPosition)) ++n;
+    return n;
+}
+
 void QTerrainView::Rebuild() {
     g_nTerrainBatches = 0;
     if (!batches || !g_pD3DDevice) return;
@@ -143,14 +171,11 @@ void QTerrainView::Rebuild() {
     const D3DVECTOR& forward = g_cam.vDir;
     for (LONG i = 0; i < terrain->meshCount; ++i) {
         QMesh* m = terrain->meshes[i];
-        if ((m->meshFlags & (MESH_SKY | MESH_MOON)) || !m->pFaceCentres || !m->pFaceNormals) continue;
-        const float bx = m->vBoxCentre.x - eye.x, bz = m->vBoxCentre.z - eye.z;
-        if (bx * bx + bz * bz > m->boxRadiusSq && bx * forward.x + bz * forward.z < 0.0f) continue;
+        if (!MeshInView(m, eye, forward)) continue;
         DWORD n = 0;
         for (DWORD t = 0; t < m->nFaces && n < kBatchTriangles; ++t) {
+            if (!TriangleInReach(m, t, eye)) continue;
             const D3DVECTOR& c = m->pFaceCentres[t];
-            const D3DVECTOR d = {c.x - eye.x, c.y - eye.y, c.z - eye.z};
-            if (VecLengthSq(&d) > g_terrainDistSq || VecDot(&d, &m->pFaceNormals[t]) < 0.0f) continue;
             g_centres[n] = c;
             g_radii[n] = m->pFaceRadii[t];
             g_ids[n++] = static_cast<WORD>(t);

@@ -49,6 +49,10 @@ public:
     int PickGround(int x, int y, D3DVECTOR* out, int mode, MapDefEntry* entry);
     // Forgets the terrain and its batches (the terrain's Release calls it).
     void Unbind(const QTerrain* released);
+    // The triangles of the mesh that a rebuild from the current camera collects before its
+    // frustum test (within the terrain distance and facing the camera), not cut at the batch's
+    // 5,000; 0 for the sky, a moon or a mesh out of view.
+    DWORD TrianglesInReach(LONG mesh) const;
 
     QTerrain* terrain = nullptr;
     float liquidPhase = 0;  // radians, 0 to 2 pi

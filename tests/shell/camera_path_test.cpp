@@ -2,6 +2,7 @@
 // recording made with the console's "REC", stored every half second and read back by game
 // initialisation.
 #include "tests/shell/camera_world.h"
+#include "tests/shell/camera_record.h"
 
 #include <array>
 #include <cstdio>
@@ -10,22 +11,11 @@
 
 namespace {
 
-using Record = std::array<float, kCamPathValues>;
+using Record = CamRecord;
 
 const Record kRecords[3] = {{10, 10, 10, 0, 0, 1, 0, 1, 0, 1, 0, 0},
                             {20, 12, 14, 0.6f, 0, 0.8f, 0, 1, 0, 0.8f, 0, -0.6f},
                             {26, 20, 30, 1, 0, 0, 0, 1, 0, 0, 0, -1}};
-
-Record CameraValues() {
-    const D3DVECTOR* v[4] = {&g_cam.vPosition, &g_cam.vDir, &g_cam.vUp, &g_cam.vRight};
-    Record r;
-    for (int i = 0; i < 4; ++i) {
-        r[3 * i] = v[i]->x;
-        r[3 * i + 1] = v[i]->y;
-        r[3 * i + 2] = v[i]->z;
-    }
-    return r;
-}
 
 struct CameraPath : CameraWorld {
     void SetUp() override {

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "host/profile.h"
 #include "host/testkit/testkit.h"
 #include "platform/sysinfo.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/shell/program_run.h"
 
 using host::testkit::Harness;
 
@@ -25,29 +24,11 @@ struct ProgramRun {
 // when given, and a screenshot file when named.
 ProgramRun RunWithScript(Harness& h, const char* script, const char* frames = "20", const char* screenshot = nullptr) {
     if (!h.FileExists("install/qlc/init.qlc")) InstallFixture(h);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
-        ::setenv("MURROX_HOST", "null", 1);
-        ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
-        if (frames)
-            ::setenv("MURROX_FRAMES", frames, 1);
-        else
-            ::unsetenv("MURROX_FRAMES");
-        if (script)
-            ::setenv("MURROX_INPUT", (std::string(MURROX_TEST_SCRIPTS) + "/" + script).c_str(), 1);
-        else
-            ::unsetenv("MURROX_INPUT");
-        if (screenshot)
-            ::setenv("MURROX_SCREENSHOT", (h.Dir() + "/" + screenshot).c_str(), 1);
-        else
-            ::unsetenv("MURROX_SCREENSHOT");
-        ::execl(MURROX_PROGRAM, MURROX_PROGRAM, "/CONFIG", static_cast<char*>(nullptr));
-        ::_exit(98);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), h.ReadFile("profile.ini"), {}};
+    const std::string input = script ? std::string(MURROX_TEST_SCRIPTS) + "/" + script : "";
+    const std::string shot = screenshot ? h.Dir() + "/" + screenshot : "";
+    const int status = program::WaitStatus(program::Start(h, frames, screenshot ? shot.c_str() : nullptr,
+                                                          script ? input.c_str() : nullptr, "/CONFIG"));
+    ProgramRun r{status, h.ReadFile("profile.ini"), {}};
     for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
         r.log.push_back(line.substr(20, line.size() - 21));
     return r;

@@ -33,6 +33,8 @@
 #include "shell/overlay.h"
 #include "shell/selection.h"
 #include "shell/startup_sound.h"
+#include "tests/fixtures/fixture_level.h"
+#include "tests/fixtures/trace_lines.h"
 #include "tests/shell/game_display.h"
 #include "tests/shell/pass_log.h"
 #include "ui/command_panel.h"
@@ -51,33 +53,11 @@ using V = std::vector<std::string>;
 
 namespace {
 
-// The traced lines that begin with one of the prefixes, in order.
 V Traced(const V& prefixes) {
-    V out;
-    for (const std::string& t : host::TraceLines())
-        for (const std::string& p : prefixes)
-            if (t.rfind(p, 0) == 0) {
-                out.push_back(t);
-                break;
-            }
-    return out;
+    return traced::Calls(prefixes);
 }
-
-// The log lines of the run (without the texture loader's alpha lines).
-V LogLines() {
-    V out;
-    for (const std::string& t : Traced({"Log("})) {
-        std::string text = t.substr(4, t.size() - 5);
-        if (text.empty() || text[0] != '(') out.push_back(text);
-    }
-    return out;
-}
-
-V LoadingLines() {
-    V out;
-    for (const std::string& t : Traced({"LoadingLog("})) out.push_back(t.substr(11, t.size() - 12));
-    return out;
-}
+using traced::LoadingLines;
+using traced::LogLines;
 
 struct InitTest : ::testing::Test {
     Harness h;
@@ -574,10 +554,16 @@ TEST_F(InitTest, AfterAHardwareResetTheTitleCoversBothBuffersAndTheRunningGameRe
     Open();
     g_bResetHardware = 1;
     g_bLoadingText = 0;
+    const size_t boxesBefore = h.Null().Boxes().size();
     ASSERT_EQ(GameInit(), 1);
     EXPECT_EQ(Traced({"TitleScreen_Run", "LoadLevel"}), (V{"LoadLevel(!RESET!)"}));
     EXPECT_EQ(g_bResetHardware, 0u);
     EXPECT_EQ(g_bLoadingText, 0u);
+    // Nothing has saved "!RESET!" yet: the load fails as for any missing file, with its box.
+    const V resetLog = LogLines();
+    EXPECT_NE(std::find(resetLog.begin(), resetLog.end(), "load level...FAILED(2)"), resetLog.end());
+    ASSERT_EQ(h.Null().Boxes().size(), boxesBefore + 1);
+    EXPECT_EQ(h.Null().Boxes().back().text, "load level...FAILED(2)");
     // The title picture lies under the loading lines on the back buffer and alone on the front.
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof d;
@@ -586,9 +572,12 @@ TEST_F(InitTest, AfterAHardwareResetTheTitleCoversBothBuffersAndTheRunningGameRe
     g_pFrontSurf->Unlock(nullptr);
     EXPECT_NE(px, 0u);
     GameQuit();
+    std::snprintf(display->Level().file, sizeof display->Level().file, "INTRO");
+    ASSERT_TRUE(WriteLevel(display->Install(), "INTRO", FixtureLevel()));
     host::ClearTrace();
     ASSERT_EQ(GameInit(), 1);
     EXPECT_EQ(Traced({"TitleScreen_Run", "LoadLevel"}), (V{"TitleScreen_Run()", "LoadLevel(INTRO)"}));
+    EXPECT_EQ(h.Null().Boxes().size(), boxesBefore + 1);
     GameQuit();
     display->Level().file[0] = '\0';
     host::ClearTrace();

@@ -15,6 +15,7 @@
 #include "shell/log.h"
 #include "shell/selection.h"
 #include "shell/startup.h"
+#include "tests/fixtures/fixture_level.h"
 #include "tests/shell/game_display.h"
 #include "ui/menu/menu_man.h"
 
@@ -115,12 +116,19 @@ TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
 TEST_F(LoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
     g_bScenario = 0;
     std::strcpy(g_nextLevel, "LEVEL02");
+    LevelSource level = FixtureLevel();
+    level.flags1 = 0;  // a campaign level
+    ASSERT_TRUE(WriteLevel(display.Install(), "LEVEL02", level));
     Post("QM_MYPRIMARYCOMPLETE");
     auto t = Run();
-    EXPECT_EQ(V(t.begin(), t.begin() + 4), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)",
-                                              "LoadLevel(LEVEL02)", "SaveLevel(!REPLAY, 0, 0)"}));
+    // The level's music and its fade, then the replay of its start.
+    ASSERT_GE(t.size(), 7u);
+    EXPECT_EQ(V(t.begin(), t.begin() + 6),
+              (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "LoadLevel(LEVEL02)", "CD_Stop()",
+                 "FadeOutScreen(2000)", "SaveLevel(!REPLAY, 0, 0)"}));
+    EXPECT_EQ(g_bScenario, 0u);
     // The quit of the frame budget then leaves a running level.
-    EXPECT_EQ(t[4], "RunStatsScreen(1, Admitted Defeat)");
+    EXPECT_EQ(t[6], "RunStatsScreen(1, Admitted Defeat)");
 }
 
 TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {
@@ -286,9 +294,13 @@ TEST_F(LoopTest, NextCampaignLevelEndsOnEmptyOrEndInAnyCase) {
 }
 
 TEST_F(LoopTest, ANextLevelNameThatFillsItsWholeFieldIsReadNoFurther) {
+    const std::string name(sizeof g_nextLevel, 'N');
+    ASSERT_TRUE(WriteLevel(display.Install(), name, FixtureLevel()));
     std::memset(g_nextLevel, 'N', sizeof g_nextLevel);
     host::ClearTrace();
+    ASSERT_EQ(GameInit(), 1);
     EXPECT_EQ(NextCampaignLevel(), 1);
-    EXPECT_EQ(Watched(),
-              (V{"LoadLevel(" + std::string(sizeof g_nextLevel, 'N') + ")", "SaveLevel(!REPLAY, 0, 0)"}));
+    EXPECT_EQ(Watched(), (V{"IN GAME", "LoadLevel(" + name + ")", "CD_Stop()", "FadeOutScreen(2000)",
+                            "SaveLevel(!REPLAY, 0, 0)"}));
+    GameQuit();
 }

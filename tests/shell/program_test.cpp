@@ -5,64 +5,26 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
-#include <cstdlib>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "host/testkit/testkit.h"
 #include "tests/fixtures/game_archive.h"
 #include "tests/shell/pass_log.h"
+#include "tests/shell/program_run.h"
 
 using host::testkit::Harness;
 
 namespace {
 
-// Starts the game headless in the harness's folder; `screenshot` (when given) goes to
-// MURROX_SCREENSHOT, and stderr to the file "stderr.txt".
+// The game started headless on the fixture install.
 pid_t Start(Harness& h, const char* frames, const char* screenshot = nullptr) {
     InstallFixture(h);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
-        ::setenv("MURROX_HOST", "null", 1);
-        ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
-        if (frames)
-            ::setenv("MURROX_FRAMES", frames, 1);
-        else
-            ::unsetenv("MURROX_FRAMES");
-        if (screenshot) ::setenv("MURROX_SCREENSHOT", screenshot, 1);
-        if (screenshot)
-            ::setenv("MURROX_SCREENSHOT", screenshot, 1);
-        else
-            ::unsetenv("MURROX_SCREENSHOT");
-        if (!std::freopen("stderr.txt", "w", stderr)) ::_exit(97);
-        ::execl(MURROX_PROGRAM, MURROX_PROGRAM, static_cast<char*>(nullptr));
-        ::_exit(98);
-    }
-    return pid;
+    return program::Start(h, frames, screenshot);
 }
 
-int WaitStatus(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::vector<std::string> LogTexts(const Harness& h) {
-    std::vector<std::string> texts;
-    for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT"))) {
-        EXPECT_EQ(line.size() >= 21 && line[2] == '/' && line[5] == '/' && line[11] == ':' &&
-                      line.substr(17, 3) == " > ",
-                  true)
-            << line;
-        EXPECT_EQ(line.back(), '\r') << line;
-        texts.push_back(line.substr(20, line.size() - 21));
-    }
-    return texts;
-}
+using program::LogTexts;
+using program::WaitStatus;
 
 }  // namespace
 

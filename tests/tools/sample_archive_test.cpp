@@ -26,7 +26,7 @@ struct SampleArchive : ::testing::Test, InterfaceWorld {
     RenderDevice render;  // the DA effects' materials
 
     void SetUp() override {
-        ToolResult r = RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/MRXDEMO/manifest.txt", h.Path("MRXDEMO")});
+        ToolResult r = RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", h.Path("MRXDEMO")});
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(g_kdf.Open("MRXDEMO"), 1);
     }

@@ -43,7 +43,7 @@ double Rms(const std::vector<int>& v) {
 TEST(SampleSounds, AnEventSoundAndTheThunderAreHeardAndThenSilence) {
     SoundWorld w;
     const ToolResult r =
-        RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/MRXDEMO/manifest.txt", w.h.Path("MRXDEMO")});
+        RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", w.h.Path("MRXDEMO")});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(g_kdf.Open("MRXDEMO"), 1);
     ASSERT_EQ(EVSOUND_Init(), 1);

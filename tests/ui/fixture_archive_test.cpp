@@ -182,7 +182,7 @@ TEST_F(Fixture, TheTypesCarryTheirMeshesAndNumbers) {
 TEST_F(Fixture, TheInstallHoldsTheCatalogueAndTheArchiveAndTheCameraPathIsText) {
     const std::string install = InstallFixture(h);
     ASSERT_FALSE(install.empty());
-    EXPECT_EQ(h.ReadFile("install/qlc/init.qlc"), "KDF MRXDEMO\r\nINTRO MRXDEMO * INTRO ~Intro\r\n");
+    EXPECT_EQ(h.ReadFile("install/qlc/init.qlc"), "KDF MRXDEMO\r\nINTRO MRXDEMO * * ~Intro\r\n");
     EXPECT_TRUE(h.FileExists("install/kdf/MRXDEMO.DIX"));
     EXPECT_TRUE(h.FileExists("install/kdf/MRXDEMO.KDF"));
     ASSERT_TRUE(WriteCamFile(install + "/wav", {CamLine({10, 10.5f, -3, 0, 0, 1, 0, 1, 0, 1, 0, 0}), "1 2"}));

@@ -63,42 +63,6 @@ std::string BodyModel(int docks, bool actions) {
     return WriteOx(m);
 }
 
-std::string RecordBytes(const std::function<int(host::FILE*)>& save) {
-    host::FILE* f = host::fopen("record.raw", "wb");
-    EXPECT_EQ(save(f), 1);
-    host::fclose(f);
-    host::FILE* in = host::fopen("record.raw", "rb");
-    std::string bytes;
-    for (int c; (c = host::fgetc(in)) != EOF;)
-        bytes.push_back(static_cast<char>(c));
-    host::fclose(in);
-    return bytes;
-}
-
-int ReadRecord(const std::string& bytes, const std::function<int(host::FILE*)>& load) {
-    host::FILE* f = host::fopen("record.raw", "wb");
-    host::fwrite(bytes.data(), 1, bytes.size(), f);
-    host::fclose(f);
-    f = host::fopen("record.raw", "rb");
-    const int rc = load(f);
-    host::fclose(f);
-    return rc;
-}
-
-DWORD U32At(const std::string& b, size_t at) {
-    return at + 4 <= b.size() ? GetU32(reinterpret_cast<const BYTE*>(b.data() + at)) : 0xDEADBEEF;
-}
-
-float F32At(const std::string& b, size_t at) {
-    return at + 4 <= b.size() ? GetF32(reinterpret_cast<const BYTE*>(b.data() + at)) : -12345.0f;
-}
-
-std::string U32Bytes(DWORD v) {
-    BYTE b[4];
-    PutU32(b, v);
-    return std::string(reinterpret_cast<const char*>(b), 4);
-}
-
 }  // namespace owned
 
 namespace {

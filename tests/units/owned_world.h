@@ -14,6 +14,8 @@
 //     QUnit* u = w.Unit(owned::kMurrox, {10, 0, 10}, 0);
 #pragma once
 
+#include "tests/fixtures/record_io.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -71,14 +73,12 @@ ModelTypeFields UnitNumbers();
 // `actions` the fixture's action sets too.
 std::string BodyModel(int docks, bool actions = false);
 
-// The bytes that `save` writes into a file (its result must be 1), and the result of `load`
-// reading the bytes back from a file.
-std::string RecordBytes(const std::function<int(host::FILE*)>& save);
-int ReadRecord(const std::string& bytes, const std::function<int(host::FILE*)>& load);
-// Little-endian fields of a record's bytes.
-DWORD U32At(const std::string& bytes, size_t at);
-float F32At(const std::string& bytes, size_t at);
-std::string U32Bytes(DWORD v);
+// The record helpers of the fixtures (tests/fixtures/record_io.h).
+using ::F32At;
+using ::ReadRecord;
+using ::RecordBytes;
+using ::U32At;
+using ::U32Bytes;
 
 }  // namespace owned
 

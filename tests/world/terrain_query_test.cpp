@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "levels/atmosphere.h"
@@ -133,12 +134,21 @@ TEST(TerrainQuery, TheHeightCacheHoldsTheGroundAtIntegerPoints) {
         ASSERT_EQ(terrain->triDist[i], 0xFFFF);
 }
 
+namespace {
+
+// Flat ground under a sky mesh 512 wide, its vertices at x 0, 256 and 512 (f 0, 0.5 and 1).
+QTerrain* LoadSkyTerrain(TerrainWorld& w) {
+    TerrainSource t = FlatTerrain();
+    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 512, 512, 30, 256, true));
+    return w.Load(t);
+}
+
+}  // namespace
+
 TEST(TerrainQuery, TheSkyIsColouredAcrossItsWidthInItsDrawnVertices) {
     TerrainWorld w;
     ClearSky clear;
-    TerrainSource t = FlatTerrain();
-    AddTerrainMesh(t, FlatGroundMesh("sky", 0, 0, 512, 512, 30, 256, true));
-    QTerrain* terrain = w.Load(t);
+    QTerrain* terrain = LoadSkyTerrain(w);
     ASSERT_NE(terrain, nullptr);
     SetSky(1.0f, 0.0f, 0.0f);
     terrain->ColourSky();
@@ -148,6 +158,33 @@ TEST(TerrainQuery, TheSkyIsColouredAcrossItsWidthInItsDrawnVertices) {
     for (DWORD j = 0; j < sky.count; ++j) {
         EXPECT_EQ(sky.verts[j].diffuse, expected[j % 3]) << j;
         EXPECT_EQ(terrain->baseVerts[1].verts[j].diffuse, 0x00FFFFFFu);
+    }
+}
+
+TEST(TerrainQuery, ASkyPercentageThatIsNotFiniteOrIsNegativeGivesNoChannelBelowZero) {
+    TerrainWorld w;
+    ClearSky clear;
+    QTerrain* terrain = LoadSkyTerrain(w);
+    ASSERT_NE(terrain, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float red;
+        D3DCOLOR atHalf;  // the middle column's vertices, f = 0.5
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0xFF666666},  // taken as 0
+        {inf, 0xFF666666},
+        {-inf, 0xFF666666},
+        {-1.0f, 0xFF006666},  // 102 - 127.5: clamped at 0, not wrapped into a bright byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.red);
+        SetSky(c.red, 0.0f, 0.0f);
+        terrain->ColourSky();
+        EXPECT_EQ(terrain->drawVerts[1].verts[1].diffuse, c.atHalf);
+        terrain->BakeVertexColours();
+        const D3DCOLOR ground = terrain->drawVerts[0].verts[0].diffuse;
+        EXPECT_EQ(ground >> 24, 0xFFu);
+        EXPECT_LE((ground >> 16) & 0xFF, (ground >> 8) & 0xFF) << "red no brighter than green";
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include "tools/mrxdata/terrain_scene.h"
 
+// Builds OUTBASE.DIX and OUTBASE.KDF from the manifest; false with the reason. The number of
+// resources written goes to `resources` when given.
+bool BuildArchive(const std::string& manifest, const std::string& outBase, std::string* error,
+                  size_t* resources = nullptr);
 // "mrxdata kdf MANIFEST OUTBASE": builds OUTBASE.DIX and OUTBASE.KDF from the manifest.
 int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::ostream& out,
                   std::ostream& err);
@@ -70,5 +74,28 @@ int RunTerrainShowCommand(const std::string& base, const std::string& name, cons
 // resolved clone and build lists with the names of their types. Non-zero when the archive does
 // not open, no such type exists or it does not load.
 int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// Builds the camera path OUT from a description (tools/mrxdata/campath_desc.h) over the terrain of
+// the archive BASE, read back with the game's reader; false with the reason. Its size goes to
+// `bytes` when given.
+bool BuildCameraPath(const std::string& description, const std::string& out, const std::string& archive,
+                     std::string* error, size_t* bytes = nullptr);
+// "mrxdata campath DESCRIPTION OUT --archive BASE".
+int RunCampathCommand(const std::string& description, const std::string& out, const std::string& archive,
+                      std::ostream& os, std::ostream& err);
+// Builds the level file OUT from a level source (tools/mrxdata/level_source.h), its terrain named
+// in the archive BASE and its camera, unless the source gives one, record 0 of the camera path
+// file (empty for none); false with the reason.
+bool BuildLevelFile(const std::string& source, const std::string& out, const std::string& archive,
+                    const std::string& campath, std::string* error, size_t* bytes = nullptr);
+// "mrxdata level SOURCE OUT --archive BASE [--campath FILE]".
+int RunLevelCommand(const std::string& source, const std::string& out, const std::string& archive,
+                    const std::string& campath, std::ostream& os, std::ostream& err);
+// "mrxdata build SOURCES OUT": the install tree from the sources (tools/mrxdata/build_command.cpp);
+// the last line printed is "built N files, B bytes in S s".
+int RunBuildCommand(const std::string& sources, const std::string& out, std::ostream& os, std::ostream& err);
+// "mrxdata check INSTALL": opens the tree with the game's readers and prints one line a part and
+// a last line; 1 naming every failure.
+int RunCheckCommand(const std::string& install, std::ostream& os, std::ostream& err);
+
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

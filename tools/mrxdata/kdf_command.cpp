@@ -4,19 +4,15 @@
 #include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
 
-int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::ostream& out,
-                  std::ostream& err) {
-    std::string text, error;
-    if (!ReadWholeFile(manifest, &text, &error)) {
-        err << "mrxdata kdf: " << error << "\n";
-        return 1;
-    }
+bool BuildArchive(const std::string& manifest, const std::string& outBase, std::string* error, size_t* resources) {
+    std::string text;
+    if (!ReadWholeFile(manifest, &text, error)) return false;
     size_t slash = manifest.find_last_of('/');
     std::string folder = slash == std::string::npos ? "" : manifest.substr(0, slash);
     Manifest m;
-    if (!ParseManifest(text, folder, &m, &error)) {
-        err << "mrxdata kdf: " << manifest << ": " << error << "\n";
-        return 1;
+    if (!ParseManifest(text, folder, &m, error)) {
+        *error = manifest + ": " + *error;
+        return false;
     }
     KdfWriter writer(m.indexHeader, m.dataHeader);
     std::vector<BuiltRecord> built;
@@ -32,10 +28,19 @@ int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::
         *why = manifest + ": " + *why;
         return false;
     };
-    if (!writer.Write(outBase, &error, readBack)) {
+    if (!writer.Write(outBase, error, readBack)) return false;
+    if (resources) *resources = m.resources.size();
+    return true;
+}
+
+int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::ostream& out,
+                  std::ostream& err) {
+    std::string error;
+    size_t resources = 0;
+    if (!BuildArchive(manifest, outBase, &error, &resources)) {
         err << "mrxdata kdf: " << error << "\n";
         return 1;
     }
-    out << "wrote " << outBase << ".DIX and " << outBase << ".KDF: " << m.resources.size() << " resources\n";
+    out << "wrote " << outBase << ".DIX and " << outBase << ".KDF: " << resources << " resources\n";
     return 0;
 }

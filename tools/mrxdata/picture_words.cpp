@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/mrxdata/picture_desc.h"
 #include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
 
@@ -44,9 +45,13 @@ bool ParsePictureWords(const std::vector<std::string>& w, size_t at, const std::
     if (!Need(w, at + 1, why)) return false;
     const std::string& kind = w[at];
     if (kind == "none") return NoneAfter(w, at + 1, why);
-    if (kind == "picture")
-        return Need(w, at + 2, why) && NoneAfter(w, at + 2, why) &&
-               ReadPicture(InFolder(folder, w[at + 1]), out, why, kMaxPictureSide);
+    if (kind == "picture") {
+        if (!Need(w, at + 2, why) || !NoneAfter(w, at + 2, why)) return false;
+        const std::string path = InFolder(folder, w[at + 1]);
+        const bool description = path.size() > 4 && path.compare(path.size() - 4, 4, ".pic") == 0;
+        return description ? ReadPictureDescription(path, out, why)
+                           : ReadPicture(path, out, why, kMaxPictureSide);
+    }
     if (kind != "checker" && kind != "gradient" && kind != "noise" && kind != "glow" && kind != "ring") {
         *why = "unknown texture kind \"" + kind + "\"";
         return false;

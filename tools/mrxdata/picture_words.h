@@ -5,7 +5,8 @@
 //     noise W H RRGGBB RRGGBB [SEED]
 //     glow W H RRGGBB [RADIUS]             a round glow fading to black (at RADIUS pixels from the centre)
 //     ring W H RRGGBB                      a soft ring on black
-//     picture FILE                         an image file (PNG, BMP, TGA, JPEG), from the source's folder
+//     picture FILE                         an image file (PNG, BMP, TGA, JPEG), from the source's folder,
+//                                          or a picture description FILE.pic (tools/mrxdata/picture_desc.h)
 //     none                                 no pixels
 //
 // A picture is at most 2048 pixels a side (kMaxPictureSide, the largest texture of the 3D

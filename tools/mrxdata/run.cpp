@@ -18,7 +18,13 @@ void Usage(std::ostream& err) {
            "           [--size WxH] [--fov 45|60] [--sky R G B] [--vision X Z SEEN EXPLORED]\n"
            "           [--spot X Y Z R G B RADIUS FLAGS]... [--frames N] [--step SECONDS] [--set KEY=VALUE]...]\n"
            "                                      show, export and draw the terrain NAME of BASE.DIX and BASE.KDF\n"
-           "       mrxdata type BASE NAME         show the unit or building type NAME of BASE.DIX and BASE.KDF\n";
+           "       mrxdata type BASE NAME         show the unit or building type NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata campath DESCRIPTION OUT --archive BASE\n"
+           "                                      build the camera path OUT over a terrain of BASE\n"
+           "       mrxdata level SOURCE OUT --archive BASE [--campath FILE]\n"
+           "                                      build the level file OUT from a level source\n"
+           "       mrxdata build SOURCES OUT      build the whole install tree OUT from the sources\n"
+           "       mrxdata check INSTALL          check an install tree with the game's readers\n";
 }
 
 int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -40,6 +46,23 @@ int RunTerrainShow(const std::vector<std::string>& args, std::ostream& out, std:
     return RunTerrainShowCommand(args[1], args[2], options, out, err);
 }
 
+// "campath" and "level" take the archive and, for a level, the camera path after their two words.
+int RunSourceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string archive, campath;
+    for (size_t i = 3; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return -1;
+        if (args[i] == "--archive")
+            archive = args[i + 1];
+        else if (args[i] == "--campath" && args[0] == "level")
+            campath = args[i + 1];
+        else
+            return -1;
+    }
+    if (archive.empty()) return -1;
+    if (args[0] == "campath") return RunCampathCommand(args[1], args[2], archive, out, err);
+    return RunLevelCommand(args[1], args[2], archive, campath, out, err);
+}
+
 int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 3 && args[0] == "kdf") return RunKdfCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "list") return RunListCommand(args[1], out, err);
@@ -53,6 +76,10 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (args.size() >= 3 && args[0] == "show") status = RunTerrainShow(args, out, err);
     if (status >= 0) return status;
     if (args.size() == 3 && args[0] == "type") return RunTypeCommand(args[1], args[2], out, err);
+    if (args.size() >= 5 && (args[0] == "campath" || args[0] == "level")) status = RunSourceCommand(args, out, err);
+    if (status >= 0) return status;
+    if (args.size() == 3 && args[0] == "build") return RunBuildCommand(args[1], args[2], out, err);
+    if (args.size() == 2 && args[0] == "check") return RunCheckCommand(args[1], out, err);
     Usage(err);
     return 2;
 }

@@ -66,7 +66,7 @@ bool HeightAt(const HeightGrid& g, float x, float z, float* h) {
     return true;
 }
 
-enum class Geometry { None, HeightMap, Plane, Quad };
+enum class Geometry { None, HeightMap, Plane, Quad, Sphere };
 
 struct Surface {
     int line = 0;
@@ -81,6 +81,8 @@ struct Surface {
     bool whereBelow = false;
     float quad[4] = {};  // X Y Z SIZE
     float toward[2] = {};
+    float sphere[4] = {};  // X Y Z RADIUS
+    int rings = 0, segments = 0;
     bool fromBelow = false;
     uint32_t cls = 0;
     float colour[3] = {1, 1, 1};
@@ -357,6 +359,20 @@ bool Builder::SurfaceLine(const std::vector<std::string>& w, std::string* why) {
             return false;
         }
         s.geometry = Geometry::Quad;
+    } else if (k == "sphere") {
+        int64_t rings, segments;
+        if (w.size() != 7 || !Floats(w, 1, 4, s.sphere, why) || !Int(w[5], 2, 128, &rings, why) ||
+            !Int(w[6], 3, 128, &segments, why)) {
+            if (why->empty()) *why = "\"sphere\" takes X Y Z RADIUS RINGS SEGMENTS";
+            return false;
+        }
+        if (!(s.sphere[3] > 0)) {
+            *why = "a sphere needs a radius above 0";
+            return false;
+        }
+        s.geometry = Geometry::Sphere;
+        s.rings = static_cast<int>(rings);
+        s.segments = static_cast<int>(segments);
     } else if (k == "seen") {
         if (w.size() != 3 || w[1] != "from" || (w[2] != "above" && w[2] != "below")) {
             *why = "\"seen\" takes \"from above\" or \"from below\"";
@@ -518,7 +534,7 @@ bool Builder::Build(const Surface& s, std::string* why) {
     const size_t before = t_.meshes.size();
     switch (s.geometry) {
         case Geometry::None:
-            *why = "surface " + s.name + " has no geometry (from heightmap, plane or quad)";
+            *why = "surface " + s.name + " has no geometry (from heightmap, plane, quad or sphere)";
             return false;
         case Geometry::HeightMap: {
             if (!haveGrid_) {
@@ -546,6 +562,16 @@ bool Builder::Build(const Surface& s, std::string* why) {
                 return false;
             }
             if (!AddMesh(s, UprightQuadMesh(s.name, {s.quad[0], s.quad[1], s.quad[2]}, s.quad[3], s.toward[0], s.toward[1]),
+                         why))
+                return false;
+            break;
+        case Geometry::Sphere:
+            if (s.fromBelow) {
+                *why = "a sphere is seen from inside, not from below";
+                return false;
+            }
+            if (!AddMesh(s, InsideSphereMesh(s.name, {s.sphere[0], s.sphere[1], s.sphere[2]}, s.sphere[3], s.rings,
+                                             s.segments),
                          why))
                 return false;
             break;

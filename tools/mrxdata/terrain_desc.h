@@ -45,6 +45,10 @@
 //                              whose corners the height map lies below Y
 //     quad X Y Z SIZE toward DX DZ
 //                              an upright square centred at (X, Y, Z), seen from (DX, DZ)
+//     sphere X Y Z RADIUS RINGS SEGMENTS
+//                              a closed sphere seen from inside (its stored face normals point
+//                              outward); u runs around it, v from top to bottom: a sky around the
+//                              camera's path, whose far side must stay within the view distance
 // and its attributes:
 //     seen from above|below    (default above; not for a quad)
 //     class C                  the movement class byte (0x01, 0x02, 0x04 and 0x08 give the cell

@@ -195,3 +195,33 @@ TerrainMeshSource UprightQuadMesh(const std::string& name, Vec3 centre, float si
     AddSurfaceTriangle(m, 0, 2, 3, toward);
     return m;
 }
+
+TerrainMeshSource InsideSphereMesh(const std::string& name, Vec3 centre, float radius, int rings, int segments) {
+    TerrainMeshSource m;
+    m.name = name;
+    const float pi = 3.14159265358979f;
+    for (int r = 0; r <= rings; ++r) {
+        const float theta = pi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
+            const Vec3 d = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+            m.verts.push_back({{centre.x + radius * d.x, centre.y + radius * d.y, centre.z + radius * d.z},
+                               {-d.x, -d.y, -d.z},
+                               static_cast<float>(s) / static_cast<float>(segments),
+                               static_cast<float>(r) / static_cast<float>(rings)});
+        }
+    }
+    const auto at = [&](int r, int s) { return static_cast<uint16_t>(r * (segments + 1) + s); };
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const uint16_t a = at(r, s), b = at(r, s + 1), c = at(r + 1, s), d = at(r + 1, s + 1);
+            // Seen from the centre; the pole rows have one triangle a square.
+            const auto tri = [&](uint16_t p, uint16_t q, uint16_t t) {
+                const OxVertexRec& v = m.verts[p];
+                AddSurfaceTriangle(m, p, q, t, {centre.x - v.pos[0], centre.y - v.pos[1], centre.z - v.pos[2]});
+            };
+            if (r > 0) tri(a, b, d);
+            if (r < rings - 1) tri(a, d, c);
+        }
+    return m;
+}

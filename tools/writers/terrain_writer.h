@@ -117,6 +117,11 @@ TerrainMeshSource HeightMapMesh(const std::string& name, const HeightGrid& g, in
                                 bool seenFromBelow = false, const KeepTriangleFn& keep = nullptr,
                                 float uvScale = 32.0f);
 
+// A closed sphere around `centre`, seen from inside: its stored face normals point outward (the
+// winding rule), its vertex normals inward. u runs around it (from +x toward +z), v from the top
+// to the bottom; rings of latitude and segments of longitude, at least 2 and 3.
+TerrainMeshSource InsideSphereMesh(const std::string& name, Vec3 centre, float radius, int rings, int segments);
+
 // An upright square of side `size` centred at `centre`, seen from the horizontal direction
 // (dx, dz); its texture spans 0 to 1.
 TerrainMeshSource UprightQuadMesh(const std::string& name, Vec3 centre, float size, float dx, float dz);

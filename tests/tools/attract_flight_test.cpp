@@ -1,0 +1,178 @@
+// The attract mode on the sample's install tree: the camera path played from the intro level,
+// the flight's pictures read by their colour classes, a full loop of the path, and a stormy
+// copy of the intro.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "levels/atmosphere.h"
+#include "objects/frame.h"
+#include "objects/proc_man.h"
+#include "platform/material.h"
+#include "shell/camera.h"
+#include "shell/game_init.h"
+#include "shell/overlay.h"
+#include "shell/startup.h"
+#include "tests/shell/camera_record.h"
+#include "tests/tools/attract_world.h"
+#include "tests/tools/colour_classes.h"
+#include "world/emitter.h"
+#include "world/terrain.h"
+#include "world/terrain_view.h"
+
+using host::testkit::Harness;
+
+namespace {
+
+using Record = CamRecord;
+
+// The records of the tree's CAM.TXT, read here on their own.
+std::vector<Record> CamRecords() {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(std::string(MURROX_INSTALL_TREE) + "/wav/CAM.TXT", &text));
+    std::istringstream in(text);
+    std::vector<Record> records;
+    Record r;
+    while (true) {
+        for (float& v : r) in >> v;
+        if (!in) break;
+        records.push_back(r);
+    }
+    return records;
+}
+
+// Pure green on the 5-6-5 surface: no colour of the flight (the logos' ink is the check's
+// magenta marker).
+constexpr WORD kMarker = 0x07E0;
+
+void FillBackBuffer(WORD colour) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = colour;
+    ASSERT_EQ(g_pBackSurf->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+}
+
+long MarkersShown() {
+    const host::PixelView* v = host::null::Current()->LastFrame();
+    long n = 0;
+    for (int y = 0; v && y < v->height; ++y)
+        for (int x = 0; x < v->width; ++x) n += host::ReadPixel(*v, x, y) == kMarker;
+    return n;
+}
+
+std::string PicturePath(const std::string& name) {
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    return std::string(MURROX_TEST_PICTURES) + "/" + name;
+}
+
+}  // namespace
+
+TEST(AttractFlight, TheCameraPathPlaysFromTheIntroLevel) {
+    Harness h;
+    AttractWorld w(h, MURROX_INSTALL_TREE);
+    ASSERT_TRUE(w.Running());
+    const std::vector<Record> records = CamRecords();
+    ASSERT_EQ(records.size(), 120u);
+    EXPECT_EQ(g_nCamPath, 120);
+    // The intro's player camera is record 0, and the load set the view lock.
+    const Record at = CameraValues();
+    for (int i = 0; i < kCamPathValues; ++i) EXPECT_NEAR(at[i], records[0][i], 1e-6) << "value " << i;
+    EXPECT_EQ(g_bViewLock, 1u);
+    // "Green Valley" with the view bound to it; the level's fog start and colours, the fog ends of
+    // game initialisation, and the background of the second fog colour.
+    ASSERT_NE(g_pTerrain, nullptr);
+    EXPECT_STREQ(g_pTerrain->name, "Green Valley");
+    EXPECT_EQ(g_terrainView.terrain, g_pTerrain);
+    EXPECT_EQ(g_fogStart, 55.0f);
+    EXPECT_EQ(g_fogColour, 0x7898D8u);
+    EXPECT_EQ(g_fogColour2, 0x7898D8u);
+    EXPECT_EQ(g_fogEnd, 99.0f);
+    EXPECT_EQ(g_fogEnd2, 40000.0f);
+    ASSERT_NE(g_pMaterial, nullptr);
+    D3DMATERIALHANDLE background = 0;
+    BOOL valid = FALSE;
+    ASSERT_EQ(g_pViewport->GetBackground(&background, &valid), D3D_OK);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(background, g_pMaterial->handle);
+    EXPECT_EQ(g_pMaterial->material.diffuse.r, 0x78 / 255.0f);
+    EXPECT_EQ(g_pMaterial->material.diffuse.g, 0x98 / 255.0f);
+    EXPECT_EQ(g_pMaterial->material.diffuse.b, 0xD8 / 255.0f);
+    // The first frame after half a second of frame time stands on record 1.
+    int frames = 0;
+    while (g_camPathPos == 0 && frames < 200) {
+        ASSERT_TRUE(AttractWorld::Frame());
+        ++frames;
+    }
+    ASSERT_EQ(g_camPathPos, 1);
+    EXPECT_EQ(CameraValues(), records[1]);
+}
+
+TEST(AttractFlight, TheFlightShowsSkyGroundWaterCreditsAndLogosAndMoves) {
+    Harness h;
+    AttractWorld w(h, MURROX_INSTALL_TREE);
+    ASSERT_TRUE(w.Running());
+    std::map<int, colours::Image> shots;
+    for (int frame = 1; frame <= 1280; ++frame) {
+        const bool shot = frame % 320 == 0;
+        if (shot) FillBackBuffer(kMarker);
+        ASSERT_TRUE(AttractWorld::Frame());
+        ASSERT_EQ(g_bCursorSaved, 0u) << "frame " << frame << ": no cursor in title mode";
+        if (!shot) continue;
+        const std::string name = "attract_" + std::to_string(frame) + ".png";
+        EXPECT_EQ(MarkersShown(), 0) << name;
+        shots[frame] = colours::Shown();
+        colours::ExpectAttract(shots[frame], name);
+        EXPECT_TRUE(host::null::Current()->WriteScreenshot(PicturePath(name)));
+    }
+    for (auto a = shots.begin(); a != shots.end(); ++a)
+        for (auto b = std::next(a); b != shots.end(); ++b)
+            EXPECT_GT(colours::LowerHalfDiffers(a->second, b->second), 0.20) << a->first << " and " << b->first;
+}
+
+TEST(AttractFlight, AFullLoopOfThePathRunsAndComesBackToItsStart) {
+    Harness h;
+    AttractWorld w(h, MURROX_INSTALL_TREE, 160, 120);
+    ASSERT_TRUE(w.Running());
+    int frames = 0, passed = 0;
+    bool left = false;
+    while (frames < 5000 && !(left && g_camPathPos == 0)) {
+        ASSERT_TRUE(AttractWorld::Frame());
+        ++frames;
+        left = left || g_camPathPos != 0;
+        passed = std::max(passed, g_camPathPos);
+    }
+    EXPECT_EQ(passed, 119) << "every record was reached";
+    EXPECT_EQ(g_camPathPos, 0) << "after " << frames << " frames";
+    EXPECT_GT(frames, 3000);
+}
+
+TEST(AttractFlight, AStormyIntroDrawsWeatherAndIsHeard) {
+    Harness h;
+    const std::string data = sample::CopyData(h, "stormy");
+    ASSERT_TRUE(sample::Edit(data + "/qsv/INTRO.level", "atmosphere storm 0", "atmosphere storm 1"));
+    const ToolResult built = sample::Build(data, h.Path("tree"));
+    ASSERT_EQ(built.status, 0) << built.err;
+    AttractWorld w(h, h.Path("tree"), 160, 120);
+    ASSERT_TRUE(w.Running());
+    ASSERT_EQ(g_atmosphere[ATMOS_STORM], 1u);
+    h.Null().AudioCapture();
+    h.Null().ClearAudioCapture();
+    int weather = 0;
+    for (int frame = 0; frame < 256; ++frame) {
+        ASSERT_TRUE(AttractWorld::Frame());
+        auto& pool = g_procMan.emitters;
+        for (int i = 0; pool.objects && i < pool.count; ++i) weather += pool.objects[pool.active[i]].kind == 5;
+    }
+    EXPECT_GT(weather, 0) << "kind-5 emitters in the pool";
+    const std::vector<uint8_t>& heard = h.Null().AudioCapture();
+    long loud = 0;
+    for (size_t i = 0; i + 1 < heard.size(); i += 2)
+        loud += std::abs(static_cast<int16_t>(heard[i] | (heard[i + 1] << 8))) > 64;
+    EXPECT_GT(loud, 0) << "the audio capture of " << heard.size() << " bytes is not silent";
+}

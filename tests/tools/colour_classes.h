@@ -1,0 +1,174 @@
+// Pictures of the sample game read from outside by their colour statistics: a picture from a PNG
+// file or from the last one the null host presented, the colours as the game's 5-6-5 surface
+// stores them, and the classes of the attract flight (sky, ground, water, credits, logos).
+#pragma once
+
+#include <gtest/gtest.h>
+
+// Decoded from memory: stb's file reader would meet the host's FILE.
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/null/null_driver.h"
+#include "host/pixels.h"
+#include "tools/writers/file_out.h"
+#include "tools/writers/images.h"
+
+namespace colours {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;  // top row first
+
+    const Rgb& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+inline Image FromPng(const std::string& path) {
+    Image img;
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) return {};
+    int n = 0;
+    unsigned char* p = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             static_cast<int>(bytes.size()), &img.width, &img.height, &n, 3);
+    if (!p) return {};
+    for (int i = 0; i < img.width * img.height; ++i)
+        img.pixels.push_back({p[3 * i], p[3 * i + 1], p[3 * i + 2]});
+    stbi_image_free(p);
+    return img;
+}
+
+// An X window dump of 24 or 32 bits a pixel as xwd writes it: a big-endian header of 25 words
+// (its size first), the window's name, the colour map of 12 bytes an entry, then the rows.
+inline Image FromXwd(const std::string& path) {
+    std::string b;
+    if (!ReadWholeFile(path, &b) || b.size() < 100) return {};
+    const auto word = [&](size_t i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + 4 * i;
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    };
+    const uint32_t header = word(0), width = word(4), height = word(5), msbFirst = word(7), bits = word(11);
+    const uint32_t pitch = word(12), masks[3] = {word(14), word(15), word(16)}, colours = word(19);
+    const size_t data = header + 12u * colours;
+    if ((bits != 32 && bits != 24) || width > 4096 || height > 4096 || data + size_t{pitch} * height > b.size()) return {};
+    Image img;
+    img.width = static_cast<int>(width);
+    img.height = static_cast<int>(height);
+    const int bytes = static_cast<int>(bits / 8);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + data + y * pitch + x * bytes;
+            uint32_t v = 0;
+            for (int k = 0; k < bytes; ++k) v |= uint32_t{p[k]} << (8 * (msbFirst ? bytes - 1 - k : k));
+            uint8_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const int shift = masks[k] ? __builtin_ctz(masks[k]) : 0;
+                c[k] = static_cast<uint8_t>((v & masks[k]) >> shift);
+            }
+            img.pixels.push_back({c[0], c[1], c[2]});
+        }
+    return img;
+}
+
+// The last picture the null host presented, widened to 8 bits a channel.
+inline Image Shown() {
+    Image img;
+    const host::PixelView* v = host::null::Current()->LastFrame();
+    if (!v) return img;
+    img.width = v->width;
+    img.height = v->height;
+    for (int y = 0; y < v->height; ++y)
+        for (int x = 0; x < v->width; ++x) {
+            host::BYTE r, g, b, a;
+            host::UnpackPixel(v->format, host::ReadPixel(*v, x, y), r, g, b, a);
+            img.pixels.push_back({r, g, b});
+        }
+    return img;
+}
+
+// A colour as the 640 x 480 16-bit surface stores it and shows it again.
+inline Rgb Stored(Rgb c) {
+    host::BYTE r, g, b, a;
+    host::UnpackPixel(host::kFormat565, host::PackPixel(host::kFormat565, c.r, c.g, c.b), r, g, b, a);
+    return {r, g, b};
+}
+
+inline bool Near(Rgb a, Rgb b, int within) {
+    return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within && std::abs(a.b - b.b) <= within;
+}
+
+// Blue above both other channels by at least `by`.
+inline bool BlueLargest(Rgb c, int by) {
+    return c.b >= std::max(c.r, c.g) + by;
+}
+
+// The share of the pixels of [x0, x1) x [y0, y1) that pass, among those that count.
+inline double Share(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pass,
+                    const std::function<bool(Rgb)>& counts = [](Rgb) { return true; }) {
+    long n = 0, yes = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) {
+            const Rgb c = img.At(x, y);
+            if (!counts(c)) continue;
+            ++n;
+            yes += pass(c);
+        }
+    return n ? static_cast<double>(yes) / static_cast<double>(n) : 0.0;
+}
+
+inline long Count(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pass) {
+    long n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) n += pass(img.At(x, y));
+    return n;
+}
+
+// The credits' first lines in the GDI colours 0x4080FF, 0xC8F0FF and 0xD2FFC8, and the logos' ink.
+inline const Rgb kCredits[3] = {Stored({255, 128, 64}), Stored({255, 240, 200}), Stored({200, 255, 210})};
+inline const Rgb kLogoInk = Stored({255, 0, 255});
+
+// The attract flight's classes, each an expectation naming the picture.
+inline void ExpectAttract(const Image& img, const std::string& name) {
+    ASSERT_EQ(img.width, 640) << name;
+    ASSERT_EQ(img.height, 480) << name;
+    const int W = img.width, H = img.height;
+    const auto notCredit = [](Rgb c) {
+        return std::none_of(std::begin(kCredits), std::end(kCredits), [&](Rgb k) { return Near(c, k, 8); });
+    };
+    EXPECT_GE(Share(img, 0, 0, W, 48, [](Rgb c) { return BlueLargest(c, 16); }, notCredit), 0.40) << name << ": sky";
+    EXPECT_GE(Share(img, 0, 240, W, H, [](Rgb c) { return std::max(c.r, c.g) >= c.b; }), 0.50) << name << ": ground";
+    EXPECT_GE(Share(img, 0, 240, W, H, [](Rgb c) { return BlueLargest(c, 24); }), 0.01) << name << ": water";
+    const struct {
+        int x0, y0, x1, y1;
+    } lines[3] = {{0, 2, W, 13}, {2, H - 55, 202, H - 44}, {W - 200, H - 55, W, H - 44}};
+    for (int i = 0; i < 3; ++i) {
+        const Rgb k = kCredits[i];
+        EXPECT_GE(Count(img, lines[i].x0, lines[i].y0, lines[i].x1, lines[i].y1, [&](Rgb c) { return Near(c, k, 8); }),
+                  20)
+            << name << ": credit group " << i;
+    }
+    for (const int x0 : {0, W - 200}) {
+        const double ink = Share(img, x0, H - 81, x0 + 67, H - 81 + 12, [](Rgb c) { return Near(c, kLogoInk, 24); });
+        EXPECT_GE(ink, 0.10) << name << ": the logo at " << x0;
+    }
+}
+
+// The share of the pixels of rows 240 to 479 that differ between two pictures.
+inline double LowerHalfDiffers(const Image& a, const Image& b) {
+    long n = 0, differ = 0;
+    for (int y = 240; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x) {
+            ++n;
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            differ += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+    return n ? static_cast<double>(differ) / static_cast<double>(n) : 0.0;
+}
+
+}  // namespace colours

@@ -1,0 +1,123 @@
+// The game as a newcomer starts it on the sample's install tree: its log of the intro's load,
+// and the title picture with the last loading lines in orange.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program_run.h"
+#include "tests/tools/colour_classes.h"
+#include "tests/tools/sample_tree.h"
+#include "tools/mrxdata/picture_desc.h"
+
+using host::testkit::Harness;
+
+namespace {
+
+std::vector<std::string> From(const std::vector<std::string>& texts, const std::string& first) {
+    return {std::find(texts.begin(), texts.end(), first), texts.end()};
+}
+
+// The texts from `first` on without the terrain's own lines (between "terrain load..." and its
+// "OK") and the texture loader's lines of the DAs it loads.
+std::vector<std::string> LoaderLines(const std::vector<std::string>& texts, const std::string& first) {
+    static const std::regex kTextureLine(R"(\(-?\d+\) -?\d+ -?\d+ -?\d+ -?\d+)");
+    std::vector<std::string> out;
+    bool inTerrain = false;
+    for (const std::string& t : From(texts, first)) {
+        if (t == "terrain load...OK") inTerrain = false;
+        if (inTerrain || std::regex_match(t, kTextureLine)) continue;
+        out.push_back(t);
+        if (t == "terrain load...") inTerrain = true;
+    }
+    return out;
+}
+
+const std::vector<std::string> kIntroLoad = [] {
+    std::vector<std::string> v = {"menuMan.Init",
+                                   "load level...",
+                                   "load level...SOUND3D_Release()",
+                                   "load level...g_procMan.Release()",
+                                   "load level...g_procMan.Init()...",
+                                   "load level...g_procMan.Init()...OK",
+                                   "load level...g_pTerrain->ResetTriDist()...",
+                                   "attempt open level INTRO...",
+                                   "attempt open level INTRO...OK",
+                                   "terrain load...",
+                                   "terrain load...OK",
+                                   "load player data...",
+                                   "load player data...OK"};
+    for (const char* kind :
+         {"statics", "units", "buildings", "das", "weapons", "tis", "projectiles", "explosions", "spells"}) {
+        v.push_back(std::string("load ") + kind + "...");
+        v.push_back(std::string("load ") + kind + "...OK");
+    }
+    for (const char* part : {"grid man", "batch man", "timer man", "CityMan", "brains"}) {
+        v.push_back(std::string("load ") + part + "...");
+        v.push_back(std::string("load ") + part + "...OK");
+    }
+    for (const char* line : {"attempting level load...", "attempting level load...OK", "OBJECTIVES_Init", "",
+                             "load level...OK", "loading level...OK", "grid man initial update...",
+                             "grid man initial update...OK", "IN GAME", "DoGame", "init fps counter", "game loop..."})
+        v.push_back(line);
+    return v;
+}();
+
+}  // namespace
+
+TEST(SampleProgram, TheHeadlessRunLoadsTheIntroInOrderAndReleasesItsTerrainWithoutAFailure) {
+    Harness h;
+    sample::InstallTree(h);
+    EXPECT_EQ(program::WaitStatus(program::Start(h, "3")), 0);
+    const std::vector<std::string> texts = program::LogTexts(h);
+    ASSERT_NE(std::find(texts.begin(), texts.end(), "terrain load..."), texts.end());
+    std::vector<std::string> load = LoaderLines(texts, "menuMan.Init");
+    load.resize(std::min(load.size(), kIntroLoad.size()));
+    EXPECT_EQ(load, kIntroLoad);
+    // The terrain's own lines name it.
+    const std::vector<std::string> all = From(texts, "terrain load...");
+    EXPECT_NE(std::find(all.begin(), all.end(), "the valley of the title flight"), all.end());
+    // The closing lines: the texture manager, the archive's releases with the terrain's, the quit.
+    const std::vector<std::string> close = From(texts, "Release QTextureMan");
+    for (const char* released : {"Release TERRAIN : Green Valley", "Release DA : DAGroundGreen",
+                                 "Release BITMAP : BMPMapGreen", "Release SOUND : SNDSysThunder"})
+        EXPECT_NE(std::find(close.begin(), close.end(), released), close.end()) << released;
+    ASSERT_GE(close.size(), 2u);
+    EXPECT_EQ(close[close.size() - 2], "QUIT GAME");
+    EXPECT_EQ(close.back(), "quit game");
+    for (const std::string& t : texts) EXPECT_EQ(t.find("FAILED"), std::string::npos) << t;
+}
+
+TEST(SampleProgram, TheTitleShowsTheLastTenLoadingLinesInOrangeOverTheTitlePicture) {
+    Harness h;
+    sample::InstallTree(h);
+    EXPECT_EQ(program::WaitStatus(program::Start(h, "0", "title.png")), 0);
+    const colours::Image shot = colours::FromPng(h.Path("title.png"));
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    // The ten lines "> load weapons... OK" to "> load level... OK" at (2, 95 + 11 i).
+    const Rgb orange = colours::Stored({255, 130, 0});
+    const auto isOrange = [&](Rgb c) { return colours::Near(c, orange, 0); };
+    EXPECT_GE(colours::Count(shot, 2, 95, 321, 207, isOrange), 300);
+    EXPECT_EQ(colours::Count(shot, 0, 0, 640, 95, isOrange), 0);
+    // The rest is the title picture as the surface stores it.
+    Picture title;
+    std::string error;
+    ASSERT_TRUE(ReadPictureDescription(std::string(MURROX_SAMPLE_DATA) + "/kdf/title.pic", &title, &error)) << error;
+    ASSERT_EQ(title.width, 640);
+    ASSERT_EQ(title.height, 480);
+    long outside = 0, same = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (x <= 320 && y >= 90 && y <= 210) continue;
+            const size_t at = 3 * (static_cast<size_t>(y) * 640 + x);
+            const Rgb want = colours::Stored({static_cast<uint8_t>(title.bgr[at + 2]),
+                                              static_cast<uint8_t>(title.bgr[at + 1]),
+                                              static_cast<uint8_t>(title.bgr[at])});
+            ++outside;
+            same += colours::Near(shot.At(x, y), want, 8);
+        }
+    EXPECT_GE(static_cast<double>(same) / static_cast<double>(outside), 0.90);
+}

@@ -1,0 +1,126 @@
+// "mrxdata check": the sample tree is whole, and each damaged copy of it fails naming its fault.
+#include <gtest/gtest.h>
+
+#include "tests/tools/sample_tree.h"
+
+using host::testkit::Harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A damage: a source edited before the build, or a built file changed after it.
+struct Damage {
+    const char* what;
+    const char* source;  // under data/, edited from `from` to `to` (null: the tree is damaged)
+    const char* from;
+    const char* to;
+    void (*tree)(const std::string& tree);  // changes the built tree
+    const char* fault;                      // the check's error names this
+};
+
+void CutIntro(const std::string& tree) {
+    fs::resize_file(tree + "/qsv/INTRO.QSV", 800000);
+}
+
+void IntroTerrainIsADA(const std::string& tree) {
+    std::string b;
+    ASSERT_TRUE(ReadWholeFile(tree + "/qsv/INTRO.QSV", &b));
+    b.replace(777280, 4, std::string("\x21\0\0\0", 4));  // 33: DASysChrome
+    ASSERT_TRUE(WriteFileReplacing(tree + "/qsv/INTRO.QSV", b));
+}
+
+void RecordAtX500(const std::string& tree) {
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(tree + "/wav/CAM.TXT", &text));
+    const size_t eol = text.find("\r\n");
+    const size_t second = text.find("\r\n", eol + 2);
+    const size_t space = text.find(' ', eol + 2);
+    text.replace(eol + 2, space - eol - 2, "500.000000");
+    ASSERT_LT(space, second);
+    ASSERT_TRUE(WriteFileReplacing(tree + "/wav/CAM.TXT", text));
+}
+
+void NoCampaignList(const std::string& tree) {
+    fs::remove(tree + "/qsv/CAMPAIGN.LST");
+}
+
+// Seventeen small tiles of ground around the ford, which every view of the path looks at.
+const std::string kSeventeenTiles = [] {
+    std::string s;
+    for (int i = 0; i < 17; ++i) {
+        const int x = 244 + 6 * (i % 5), z = 244 + 6 * (i / 5);
+        s += "surface tile" + std::to_string(i) + "\nplane 3.5 " + std::to_string(x) + " " + std::to_string(z) + " " +
+             std::to_string(x + 4) + " " + std::to_string(z + 4) + " 4\nclass 0x0B\n\n";
+    }
+    return s + "surface land\n";
+}();
+
+const Damage kDamages[] = {
+    {"particles missing", "kdf/MRXDEMO.txt", "da DASysParticles ", "da DASysParticlez ", nullptr,
+     "no da \"DASysParticles\""},
+    {"particles of 25 frames", "kdf/particles.da", "frame 0.1 1 glow 16 16 FFD080\n", "", nullptr,
+     "\"DASysParticles\" has 25 frames where 26 are read"},
+    {"a spot light of one frame", "kdf/spot_light.da", "frame 1 1 ring 64 64 FFFFFF\n", "", nullptr,
+     "\"DASysSpotLight\" has 1 frames where 2 are read"},
+    {"the interface texture of one frame", "kdf/trans_menu.da", "frame 1 1 picture objectives_back.pic\n", "",
+     nullptr, "\"DASysTransMenu\" has 1 frames where 2 are read"},
+    {"the repair cursor missing", "kdf/MRXDEMO.txt", "cursor CurSysRepair ", "cursor CurSysRepairs ", nullptr,
+     "no cursor \"CurSysRepair\""},
+    {"a mouse save-under of 32 x 32", "kdf/MRXDEMO.txt", "checker 64 64 000000 000000", "checker 32 32 000000 000000",
+     nullptr, "\"BMPSysMouseBack\" has 32 x 32"},
+    {"the intro's terrain a DA", nullptr, nullptr, nullptr, IntroTerrainIsADA, "level INTRO: load level...FAILED(1000)"},
+    {"the intro cut short", nullptr, nullptr, nullptr, CutIntro, "level INTRO: load level...FAILED"},
+    {"a camera record at x 500", nullptr, nullptr, nullptr, RecordAtX500, "CAM.TXT record 1 lies outside"},
+    {"a sky beyond the view distance", "kdf/green_valley.terrain", "sphere 256 26 256 56 16 32",
+     "sphere 256 26 256 80 16 32", nullptr, "pixels are left undrawn"},
+    {"seventeen ground tiles in view", "kdf/green_valley.terrain", "surface land\n", kSeventeenTiles.c_str(), nullptr,
+     "fills all 16 batches"},
+    {"a slot list missing", nullptr, nullptr, nullptr, NoCampaignList, "slot list CAMPAIGN.LST is missing"},
+};
+
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.what;
+}
+
+struct TreeCheck : ::testing::TestWithParam<Damage> {
+    Harness h;
+};
+
+}  // namespace
+
+TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
+    Harness h;
+    ASSERT_EQ(sample::Build(MURROX_SAMPLE_DATA, h.Path("tree")).status, 0);
+    const ToolResult r = RunTool({"check", h.Path("tree")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
+                             "archive MRXDEMO: ", "system names of MRXDEMO: 31 present\n",
+                             "level INTRO: loads, terrain \"Green Valley\"\n",
+                             "level !base: loads, terrain \"Green Valley\"\n",
+                             "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("check: " + h.Path("tree") + " is whole\n"), std::string::npos) << r.out;
+}
+
+TEST_P(TreeCheck, ADamagedTreeFailsNamingItsFault) {
+    const Damage& d = GetParam();
+    const std::string data = sample::CopyData(h);
+    if (d.source) {
+        ASSERT_TRUE(sample::Edit(data + "/" + d.source, d.from, d.to)) << d.what;
+    }
+    const ToolResult built = sample::Build(data, h.Path("tree"));
+    ASSERT_EQ(built.status, 0) << built.err;
+    if (d.tree) d.tree(h.Path("tree"));
+    const ToolResult r = RunTool({"check", h.Path("tree")});
+    EXPECT_EQ(r.status, 1) << d.what;
+    EXPECT_NE(r.err.find(d.fault), std::string::npos) << d.what << ":\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, TreeCheck, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& i) {
+                             std::string n;
+                             for (const char* c = i.param.what; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
+                             return n;
+                         });

@@ -1,0 +1,107 @@
+// "mrxdata check INSTALL": the driver, the catalogue (part 1) and the slot lists (part 6).
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+#include "host/api.h"
+#include "host/null/null_driver.h"
+#include "platform/data_folders.h"
+#include "platform/sysinfo.h"
+#include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/tree_check.h"
+#include "tools/writers/file_out.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSlotLines = 8;
+
+// The settings of the check: a profile of its own that names the tree as the install folder.
+class CheckProfile {
+public:
+    explicit CheckProfile(const std::string& install) {
+        saved_ = host::profile::Path();
+        path_ = (fs::temp_directory_path() / ("mrxdata-check-" + std::to_string(::getpid()) + ".ini")).string();
+        host::profile::SetPath(path_);
+        host::profile::WriteString("General", "appPath", fs::absolute(install).string().c_str());
+    }
+    ~CheckProfile() {
+        std::error_code ec;
+        fs::remove(path_, ec);
+        host::profile::SetPath(saved_);
+    }
+
+private:
+    std::string path_, saved_;
+};
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// Part 1: the game's reader, and the archives and level files the entries name.
+std::vector<std::string> CheckCatalogue(const std::string& install, CheckReport& r) {
+    g_sysInfo.Reset();
+    const int rc = g_sysInfo.LoadLevelCatalogue();
+    if (rc != 0) {
+        r.Fail("catalogue: the game's reader answers " + std::to_string(rc));
+        return {};
+    }
+    std::vector<std::string> archives;
+    for (LONG i = 0; i < g_sysInfo.archiveCount; ++i) {
+        archives.push_back(g_sysInfo.archives[i]);
+        for (const char* ext : {".DIX", ".KDF"})
+            if (!Exists(install + "/kdf/" + g_sysInfo.archives[i] + ext))
+                r.Fail(std::string("catalogue: no kdf/") + g_sysInfo.archives[i] + ext);
+    }
+    std::vector<const QLevelEntry*> entries = {&g_sysInfo.intro};
+    for (LONG i = 1; i < g_sysInfo.scenarioCount; ++i)
+        entries.push_back(&g_sysInfo.scenarios[i]);
+    for (LONG c = 0; c < g_sysInfo.campaignCount; ++c)
+        for (LONG i = 0; i < g_sysInfo.campaigns[c].levelCount; ++i)
+            entries.push_back(&g_sysInfo.campaigns[c].levels[i]);
+    for (const QLevelEntry* e : entries)
+        if (e->file[0] && !Exists(install + "/qsv/" + e->file + ".QSV"))
+            r.Fail(std::string("catalogue: no qsv/") + e->file + ".QSV for \"" + e->displayName + "\"");
+    r.out << "catalogue: " << archives.size() << " archives, intro \"" << g_sysInfo.intro.displayName << "\" ("
+          << (g_sysInfo.intro.file[0] ? g_sysInfo.intro.file : "no level file") << "), "
+          << g_sysInfo.scenarioCount << " scenarios, " << g_sysInfo.campaignCount << " campaigns\n";
+    return archives;
+}
+
+// Part 6.
+void CheckSlotLists(const std::string& install, CheckReport& r) {
+    for (const char* list : {"SCENARIO.LST", "CAMPAIGN.LST"}) {
+        std::string text;
+        if (!ReadWholeFile(install + "/qsv/" + list, &text)) {
+            r.Fail(std::string("slot list ") + list + " is missing");
+            continue;
+        }
+        const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+        if (lines != kSlotLines) r.Fail(std::string("slot list ") + list + " holds " + std::to_string(lines) + " lines");
+    }
+    r.out << "slot lists: SCENARIO.LST and CAMPAIGN.LST\n";
+}
+
+}  // namespace
+
+int RunCheckCommand(const std::string& install, std::ostream& os, std::ostream& err) {
+    if (!host::null::Current()) host::SetDriver(host::null::CreateDriver());
+    CheckReport r{os, {}};
+    {
+        CheckProfile profile(install);
+        const std::vector<std::string> archives = CheckCatalogue(install, r);
+        if (r.failures.empty()) CheckGame(install, archives, r);
+    }
+    CheckSlotLists(install, r);
+    if (r.failures.empty()) {
+        os << "check: " << install << " is whole\n";
+        return 0;
+    }
+    for (const std::string& f : r.failures)
+        err << "mrxdata check: " << f << "\n";
+    os << "check: " << r.failures.size() << (r.failures.size() == 1 ? " fault" : " faults") << " in " << install << "\n";
+    return 1;
+}

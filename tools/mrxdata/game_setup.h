@@ -1,0 +1,22 @@
+// The display objects the start-up makes for game initialisation, outside the start-up: for
+// "mrxdata check", which brings the game up on an install tree, and for the tests of game
+// initialisation, the frame and the scene. On the null host: DirectDraw, Direct3D, the display
+// mode, the front and back surfaces (a flip chain in video memory for the hardware device, else
+// the emulation device's system-memory surface), the depth buffer and the 3D device, in the
+// game's globals.
+#pragma once
+
+#include "host/api.h"
+
+struct GameDisplaySpec {
+    DWORD width = 640;
+    DWORD height = 480;
+    DWORD bpp = 16;
+    bool hardware = true;
+    HWND window = nullptr;  // the cooperative level's window
+};
+
+// False at the first step that fails (what was made stays for ReleaseGameDisplay).
+bool CreateGameDisplay(const GameDisplaySpec& spec);
+// Releases them as the start-up does.
+void ReleaseGameDisplay();

@@ -1,0 +1,31 @@
+// "mrxdata check INSTALL": the install tree opened with the game's own readers on the null host.
+// Each part prints one line; failures are collected and named at the end.
+//
+// 1. The catalogue: the game's reader, and the archives and level files it names exist.
+// 2. Every archive: every record loads with its kind's reader and is released again.
+// 3. The names the game looks up, with their kinds and the frames their readers index.
+// 4. Every level file of the catalogue and the built-in scenario's "!base" loads with the game's
+//    loader in a game that game initialisation brought up on the tree; its terrain is a terrain.
+// 5. "CAM.TXT": as many records as lines, each within the camera's limits; at every fourth record
+//    the terrain view keeps fewer than 16 batches and collects fewer than 5,000 triangles of any
+//    mesh, and the terrain's two passes leave no pixel of a marker colour in the back buffer.
+// 6. The two slot lists hold eight lines each.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct QLevelEntry;
+
+struct CheckReport {
+    std::ostream& out;
+    std::vector<std::string> failures;
+
+    void Fail(const std::string& what) { failures.push_back(what); }
+};
+
+// Parts 2 and 3 on the archive of that base (its own archive object; every record released).
+void CheckArchive(const std::string& name, const std::string& base, CheckReport& r);
+// Parts 4 and 5 in the game brought up on the tree (the caller has read the catalogue).
+void CheckGame(const std::string& install, const std::vector<std::string>& archives, CheckReport& r);

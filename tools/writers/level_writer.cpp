@@ -1,0 +1,211 @@
+#include "tools/writers/level_writer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr size_t kCounterBytes = 2800 * 84;
+constexpr size_t kMapBytes = 512 * 512;
+constexpr size_t kGridBytes = 49176;
+constexpr int kGroups = 50;
+constexpr int kGroupCommandBytes = 360;
+constexpr int kGroupSlots = 10;
+constexpr int kTimers = 2048;
+
+// A text or block in its fixed field: cut to the field, padded with zeros.
+std::string Fixed(const std::string& text, size_t size) {
+    std::string s = text.substr(0, size);
+    s.resize(size, '\0');
+    return s;
+}
+
+uint32_t Bits(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+class LevelBytes {
+public:
+    LevelBytes(ByteWriter& w, LevelLayout* layout) : w_(w), layout_(layout) {}
+    // Marks where the next field begins.
+    ByteWriter& Field(const std::string& name) {
+        if (layout_) layout_->fields.emplace_back(name, w_.Size());
+        return w_;
+    }
+
+private:
+    ByteWriter& w_;
+    LevelLayout* layout_;
+};
+
+void Vec(ByteWriter& w, const float (&v)[3]) {
+    w.F32(v[0]).F32(v[1]).F32(v[2]);
+}
+
+void Handle(ByteWriter& w, const LevelHandle& h) {
+    w.U16(h.index).U16(0).U32(h.kind);
+}
+
+void Bought(LevelBytes& b, const std::string& prefix, const LevelBoughtList& projs, const LevelBoughtList& spells) {
+    for (const auto& [name, list] : {std::pair{"Projs", &projs}, std::pair{"Spells", &spells}}) {
+        b.Field(prefix + name + "Count").U32(list->count);
+        ByteWriter& w = b.Field(prefix + name);
+        for (uint32_t id : list->ids)
+            w.U32(id);
+    }
+}
+
+void Head(LevelBytes& b, const LevelSource& l) {
+    b.Field("magic").Raw(Fixed(l.magic, 11));
+    b.Field("flags1").U32(l.flags1);
+    b.Field("flags2").U32(l.flags2);
+    const std::pair<const char*, std::pair<const std::string*, size_t>> texts[] = {
+        {"partTitle", {&l.partTitle, 256}},        {"levelTitle", {&l.levelTitle, 256}},
+        {"story", {&l.story, 2048}},               {"voiceFile", {&l.voiceFile, 64}},
+        {"primObjectives", {&l.primObjectives, 1024}}, {"secObjectives", {&l.secObjectives, 1024}},
+        {"script", {&l.script, 2048}}};
+    for (const auto& [name, text] : texts)
+        b.Field(name).Raw(Fixed(*text.first, text.second));
+    b.Field("markX").U32(l.markX);
+    b.Field("markY").U32(l.markY);
+    b.Field("nextLevel").Raw(Fixed(l.nextLevel, 64));
+    b.Field("cdTrack").U32(l.cdTrack);
+}
+
+void TaggedBlocks(LevelBytes& b, const LevelSource& l) {
+    if (!l.tags) return;
+    b.Field("boughtTag").Raw(l.boughtTag);
+    Bought(b, "human", l.humanProjs, l.humanSpells);
+    b.Field("computerBoughtTag").Raw(l.computerBoughtTag);
+    Bought(b, "computer", l.computerProjs, l.computerSpells);
+    b.Field("computerMoneyLeft").I32(l.computerMoneyLeft);
+    b.Field("rforceTag").Raw(l.rforceTag);
+    b.Field("rforceCount").U32(l.rforceCount);
+    b.Field("rforce").Raw(Fixed(l.rforce, 5 * 1100));
+    b.Field("objectiveTag").Raw(l.objectiveTag);
+    b.Field("objectiveCount").U32(l.objectiveCount);
+    b.Field("objectives").Raw(Fixed(l.objectives, 16 * 72));
+}
+
+void WorldBlocks(LevelBytes& b, const LevelSource& l) {
+    b.Field("counters").Raw(Fixed(l.counters, kCounterBytes));
+    b.Field("vision").Raw(Fixed(l.vision, kMapBytes));
+    b.Field("explored").Raw(Fixed(l.explored, kMapBytes));
+    ByteWriter& a = b.Field("atmosphere");
+    for (uint32_t word : l.atmosphere)
+        a.U32(word);
+    b.Field("terrainId").U32(l.terrainId);
+    b.Field("fog").F32(l.fogDensity).F32(l.fogStart).F32(l.fogEnd).F32(l.fogStart2).F32(l.fogEnd2);
+    b.Field("fogColours").U32(l.fogColour).U32(l.fogColour2);
+    for (size_t i = 0; i < l.players.size(); ++i)
+        b.Field("players[" + std::to_string(i) + "]").Raw(LevelPlayerRecord(l.players[i]));
+    b.Field("camHeight").F32(l.camHeight);
+    const char* const lists[9] = {"statics", "units", "buildings", "das", "weapons",
+                                  "tis", "projectiles", "explosions", "spells"};
+    for (int i = 0; i < 9; ++i)
+        b.Field(lists[i]).U32(l.objectCounts[static_cast<size_t>(i)]);
+}
+
+// The managers' blocks as their Init leaves them.
+void ManagerBlocks(LevelBytes& b, const LevelSource& l) {
+    b.Field("grids").Raw(std::string(kGridBytes, '\0'));
+    ByteWriter& g = b.Field("groups");
+    g.F32(0).I32(0).I32(0);
+    for (int i = 0; i < kGroups; ++i) {
+        g.Raw(std::string(kGroupCommandBytes, '\0')).I32(0).I32(0).U32(0).I32(0);
+        for (int s = 0; s < kGroupSlots; ++s)
+            Handle(g, LevelHandle{});
+    }
+    b.Field("timerCount").U32(0);
+    ByteWriter& t = b.Field("timers");
+    for (int i = 0; i < kTimers; ++i)
+        t.F32(0.0f).F32(3.4028235e38f).U32(0);
+    b.Field("cities").U32(l.cityCount);
+    b.Field("clock").F32(l.clock);
+    for (size_t i = 0; i < l.computers.size(); ++i) {
+        const LevelComputerPlayer& c = l.computers[i];
+        ByteWriter& w = b.Field("computers[" + std::to_string(i) + "]");
+        w.U32(c.index).Raw(Fixed(c.reserved, 44));
+        for (int32_t cursor : c.cursors)
+            w.I32(cursor);
+        w.I32(c.repairCount);
+        for (const LevelHandle& h : c.repair)
+            Handle(w, h);
+    }
+    for (const auto& [name, side] : {std::pair{"humanSide", &l.humanSide}, std::pair{"computerSide", &l.computerSide}}) {
+        ByteWriter& w = b.Field(name);
+        w.Raw(side->lists).U32(side->projProd);
+        for (int32_t r : side->startRes)
+            w.I32(r);
+        w.I32(side->slaves).I32(side->researchMoney);
+    }
+}
+
+}  // namespace
+
+std::array<LevelPlayer, 5> LevelSource::DefaultPlayers() {
+    std::array<LevelPlayer, 5> p;
+    const uint32_t types[5] = {1, 2, 2, 2, 3};
+    for (uint32_t i = 0; i < 5; ++i) {
+        p[i].index = i;
+        p[i].type = types[i];
+    }
+    return p;
+}
+
+std::array<LevelComputerPlayer, 5> LevelSource::DefaultComputers() {
+    std::array<LevelComputerPlayer, 5> c;
+    for (uint32_t i = 0; i < 5; ++i)
+        c[i].index = i;
+    return c;
+}
+
+void LevelSource::SetAtmosphere(uint32_t storm, float red, float green, float blue) {
+    atmosphere[0] = storm;
+    atmosphere[1] = Bits(red);
+    atmosphere[2] = Bits(blue);
+    atmosphere[3] = Bits(green);
+}
+
+size_t LevelLayout::At(const std::string& name) const {
+    for (const auto& [field, at] : fields)
+        if (field == name) return at;
+    throw std::out_of_range("no level field " + name);
+}
+
+ByteWriter LevelPlayerRecord(const LevelPlayer& p) {
+    ByteWriter w;
+    w.U32(p.type);
+    for (int32_t v : p.resAmount)
+        w.I32(v);
+    w.I32(p.nSlavesTotal).I32(p.nSlavesWorking);
+    for (int32_t v : p.resSpent)
+        w.I32(v);
+    for (float v : p.spendRate)
+        w.F32(v);
+    for (int32_t v : p.resGained)
+        w.I32(v);
+    for (float v : p.gainRate)
+        w.F32(v);
+    w.I32(p.nSlavesIdle);
+    for (const float (*v)[3] : {&p.basePos, &p.camF, &p.camU, &p.camR, &p.camT})
+        Vec(w, *v);
+    w.I32(p.seat).I32(p.godFavLevel).I32(p.projProd).U32(p.index);
+    w.U32(p.boughtCount.value_or(static_cast<uint32_t>(p.bought.size())));
+    for (uint32_t id : p.bought)
+        w.U32(id);
+    return w;
+}
+
+ByteWriter LevelFile(const LevelSource& level, LevelLayout* layout) {
+    ByteWriter w;
+    if (layout) layout->fields.clear();
+    LevelBytes b(w, layout);
+    Head(b, level);
+    TaggedBlocks(b, level);
+    WorldBlocks(b, level);
+    ManagerBlocks(b, level);
+    return w;
+}

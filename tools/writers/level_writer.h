@@ -1,0 +1,139 @@
+// Level files (".QSV"): every field of the file in its order, written whole through ByteWriter,
+// fixed arrays with their padding as zeros, so that the same source always gives the same bytes.
+// Fields a source leaves alone take the values the game's own Init gives them; tests change them
+// to write what no level would (cut files, wrong tags and counts).
+//
+// Layout (little-endian): the 6,815-byte head (magic "QSV.001.010" without a terminator, flags1,
+// flags2, the seven texts, the map mark, the next level, the CD track); the tagged blocks
+// "BOUGHTITEMS" (u32 n, u32[256] projectile ids, u32 m, u32[256] spell ids),
+// "COMPUTERBOUGHTITEMS" (the same, then i32 money left), "RFORCEHEADER" (u32 count, 5 x 1,100
+// bytes) and "OBJECTIVEHEADER" (u32 count, 16 x 72 bytes); the counter table (235,200 bytes);
+// the vision and explored maps (262,144 bytes each); the atmosphere (36 words); the terrain id
+// and its fog values (f32 density, start, end, start2, end2, u32 colour, colour2); five player
+// records (196 bytes and 4 per bought projectile); f32 camera height; nine object lists (u32
+// count and the entries); the grids (49,176 bytes); the groups (22,812); the timers (24,580);
+// the cities (u32 count and the cities); f32 clock; five computer-player records (2,112 bytes);
+// two side-rules records (72 bytes with empty lists).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/writers/byte_writer.h"
+
+constexpr size_t kLevelEmptyFileSize = 885612;  // a level without objects, cities or list entries
+
+struct LevelBoughtList {
+    uint32_t count = 0;                  // as written: only the first `count` ids count
+    std::array<uint32_t, 256> ids = {};  // written whole
+};
+
+// A player record as QPlayer::Init leaves it (index and type set by the writer's defaults).
+struct LevelPlayer {
+    uint32_t type = 1;
+    int32_t resAmount[5] = {};
+    int32_t nSlavesTotal = 100;
+    int32_t nSlavesWorking = 0;
+    int32_t resSpent[5] = {};
+    float spendRate[5] = {};
+    int32_t resGained[5] = {};
+    float gainRate[5] = {};
+    int32_t nSlavesIdle = 0;
+    float basePos[3] = {0, 0, 0};
+    float camF[3] = {1, 0, 0};
+    float camU[3] = {0, 1, 0};
+    float camR[3] = {0, 0, 1};
+    float camT[3] = {1, 1, 1};
+    int32_t seat = 0;
+    int32_t godFavLevel = 0;
+    int32_t projProd = 0;
+    uint32_t index = 0;
+    std::vector<uint32_t> bought;          // the ids of the bought projectile types
+    std::optional<uint32_t> boughtCount;  // the stored count, when not the ids' number
+};
+
+// An object handle: u16 pool index (0xFFFF none), two bytes of padding, u32 kind (0 none).
+struct LevelHandle {
+    uint16_t index = 0xFFFF;
+    uint32_t kind = 0;
+};
+
+struct LevelComputerPlayer {
+    uint32_t index = 0;
+    std::string reserved = std::string(44, '\0');  // the 40-byte block and the word
+    int32_t cursors[3] = {};
+    int32_t repairCount = 0;
+    std::array<LevelHandle, 256> repair = {};
+};
+
+struct LevelSideRecord {
+    // The ten lists as stored: each a u32 count and its entries (allowed lists: id, object
+    // flags and menu flags; the others: ids). Empty by default.
+    std::string lists = std::string(40, '\0');
+    uint32_t projProd = 0;
+    int32_t startRes[5] = {};
+    int32_t slaves = 0;
+    int32_t researchMoney = 0;
+};
+
+struct LevelSource {
+    std::string magic = "QSV.001.010";  // its first 11 bytes are written, padded with zeros
+    uint32_t flags1 = 1;                // 0 a campaign level
+    uint32_t flags2 = 1;                // bit 0: a level start
+    std::string partTitle, levelTitle, story, voiceFile, primObjectives, secObjectives, script;
+    uint32_t markX = 0, markY = 0;
+    std::string nextLevel;
+    uint32_t cdTrack = 0;
+
+    // The four tagged blocks (all written when set) and their tags.
+    bool tags = true;
+    std::string boughtTag = "BOUGHTITEMS";
+    std::string computerBoughtTag = "COMPUTERBOUGHTITEMS";
+    std::string rforceTag = "RFORCEHEADER";
+    std::string objectiveTag = "OBJECTIVEHEADER";
+    LevelBoughtList humanProjs, humanSpells, computerProjs, computerSpells;
+    int32_t computerMoneyLeft = 0;
+    uint32_t rforceCount = 0;
+    std::string rforce;  // the five blocks' 5,500 bytes (zeros fill, the excess is cut)
+    uint32_t objectiveCount = 0;
+    std::string objectives;  // the 16 records' 1,152 bytes
+
+    std::string counters;  // 235,200 bytes
+    std::string vision;    // 262,144
+    std::string explored;  // 262,144
+    std::array<uint32_t, 36> atmosphere = {};  // storm word, then the red, blue, green floats' bits
+
+    uint32_t terrainId = 0;
+    float fogDensity = 1.0f, fogStart = 60.0f, fogEnd = 80.0f, fogStart2 = 39000.0f, fogEnd2 = 40000.0f;
+    uint32_t fogColour = 0, fogColour2 = 0;  // 0x00RRGGBB
+
+    std::array<LevelPlayer, 5> players = DefaultPlayers();
+    float camHeight = 4.0f;
+    std::array<uint32_t, 9> objectCounts = {};  // statics, units, buildings, DAs, weapons, TIs,
+                                               // projectiles, explosions, spells: no entries follow
+    uint32_t cityCount = 0;  // no cities follow
+    float clock = 0.0f;
+    std::array<LevelComputerPlayer, 5> computers = DefaultComputers();
+    LevelSideRecord humanSide, computerSide;
+
+    // Players 0 to 4 with their index and the types 1, 2, 2, 2, 3.
+    static std::array<LevelPlayer, 5> DefaultPlayers();
+    static std::array<LevelComputerPlayer, 5> DefaultComputers();
+    // The storm word and the sky's percentages as colours.
+    void SetAtmosphere(uint32_t storm, float red, float green, float blue);
+};
+
+// Where each field begins in the written file, by name ("magic", "flags1", ..., "players[2]",
+// "camHeight", "statics", ..., "sides"), in file order.
+struct LevelLayout {
+    std::vector<std::pair<std::string, size_t>> fields;
+    size_t At(const std::string& name) const;  // throws for an unknown name
+};
+
+// The file's bytes, and where its fields begin when `layout` is given.
+ByteWriter LevelFile(const LevelSource& level, LevelLayout* layout = nullptr);
+// A player record as QPlayer::SaveRaw writes it.
+ByteWriter LevelPlayerRecord(const LevelPlayer& p);

@@ -1,0 +1,3 @@
+#include "ui/screens/item_buy.h"
+
+LONG g_computerMoneyLeft;
