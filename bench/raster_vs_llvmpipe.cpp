@@ -13,8 +13,11 @@
 // glFinish), after 20 warm-up frames, as the median of 120 frames per side in alternating
 // rounds. R = OpenGL median / our median.
 //
-// Our build keeps the baseline x86-64 instruction set (SSE2), with no run-time dispatch;
-// llvmpipe compiles its shaders for the processor it runs on (AVX2 here).
+// The comparison runs twice: one thread on each side, then N threads on each (N the machine's
+// cores up to 8; llvmpipe through LP_NUM_THREADS, in a second process since llvmpipe reads it
+// once). Our device takes the instruction set chosen at run time (AVX2 with FMA where the
+// processor has them, SSE2 otherwise or with MURROX_RASTER_ISA=sse2); llvmpipe compiles its
+// shaders for the processor it runs on.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -25,12 +28,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_device.h"
 #include "bench/bench_gate.h"
+#include "bench/bench_process.h"
 #include "bench/bench_scene.h"
 #include "host/driver.h"
 #include "host/raster/transform.h"
@@ -232,19 +237,6 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-std::string CpuModel() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown";
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
 template <typename F>
 double TimeMs(F&& f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -297,16 +289,11 @@ bool GatePasses(OurDevice& ours, GlSide& gl) {
     return Accepts(c, limits) && ok;
 }
 
-}  // namespace
-
-int main() {
-    // Neither side's heap goes back to the system between frames: which blocks glibc would
-    // return (and fault in again next frame) depends on what the gate allocated before, and
-    // made llvmpipe's frames a third slower in one layout than in another.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    // llvmpipe on the calling thread only.
-    setenv("LP_NUM_THREADS", "0", 1);
+// One comparison on `threads` threads each: the gate, then the timed frames. The CPU's and the
+// renderer's lines come with the first (one thread).
+int Compare(int threads) {
+    // llvmpipe reads its thread count once per process: 0 draws on the calling thread only.
+    setenv("LP_NUM_THREADS", std::to_string(threads > 1 ? threads : 0).c_str(), 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
 
     // Our device on the null host: no window, nothing presented.
@@ -314,12 +301,19 @@ int main() {
     Scene scene = MakeScene();
     OurDevice ours(scene);
     if (!ours.Init()) return 1;
+    raster::Rasterizer& raster = ours.Device().Raster();
+    raster.SetThreads(threads);
     GlSide gl(scene);
     if (!gl.Init()) return 1;
     const std::string renderer = gl.Renderer();
-    std::printf("CPU: %s\n", CpuModel().c_str());
-    std::printf("GL_RENDERER: %s\n", renderer.c_str());
-    std::printf("our instruction set: baseline x86-64 (SSE2), no run-time dispatch; one thread\n");
+    if (threads == 1) {
+        std::printf("CPU: %s\n", CpuModel().c_str());
+        std::printf("GL_RENDERER: %s\n", renderer.c_str());
+    }
+    std::printf("our device: the %s path (run-time choice; MURROX_RASTER_ISA=sse2 forces the baseline), %d "
+                "thread%s; llvmpipe: %d thread%s\n",
+                raster::IsaName(raster.GetIsa()), threads, threads > 1 ? "s" : "", threads,
+                threads > 1 ? "s" : "");
 
     if (!GatePasses(ours, gl)) {
         std::printf("the pictures differ: no ratio\n");
@@ -342,6 +336,40 @@ int main() {
     }
     const double ourMedian = Median(ourTimes), glMedian = Median(glTimes);
     std::printf("median frame: ours %.3f ms, llvmpipe %.3f ms\n", ourMedian, glMedian);
-    std::printf("raster vs llvmpipe: %.2f\n", glMedian / ourMedian);
+    if (threads == 1)
+        std::printf("raster vs llvmpipe: %.2f\n", glMedian / ourMedian);
+    else
+        std::printf("raster vs llvmpipe, %d threads: %.2f\n", threads, glMedian / ourMedian);
     return 0;
+}
+
+// The machine's cores, up to 8.
+int ThreadCount() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+// The comparison on N threads runs in a process of its own, started from this program, as
+// llvmpipe keeps the thread count it started with.
+int CompareInChild(int threads) {
+    const int status = RunSelf({"bench_raster_vs_llvmpipe", "--threads", std::to_string(threads)});
+    if (status != 0) std::printf("the comparison on %d threads failed (status %d)\n", threads, status);
+    return status;
+}
+
+}  // namespace
+
+// Without arguments: one thread each, then N threads each (N the cores up to 8) in a second
+// process. "--threads N" runs the comparison on N threads alone.
+int main(int argc, char** argv) {
+    // Neither side's heap goes back to the system between frames: which blocks glibc would
+    // return (and fault in again next frame) depends on what the gate allocated before, and
+    // made llvmpipe's frames a third slower in one layout than in another.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    if (argc == 3 && std::strcmp(argv[1], "--threads") == 0)
+        return Compare(std::clamp(std::atoi(argv[2]), 1, 64));
+    const int single = Compare(1);
+    const int threads = ThreadCount();
+    const int parallel = threads > 1 ? CompareInChild(threads) : 0;
+    return single != 0 ? single : parallel;
 }

@@ -252,6 +252,10 @@ int AfxWinMain(int argc, char** argv, std::unique_ptr<Driver> (*createWindowDriv
         if (!driver) std::fprintf(stderr, "murrox: no window could be opened, running headless\n");
     }
     if (!driver) driver = null::CreateDriver();
+    return AfxRunWithDriver(argc, argv, std::move(driver));
+}
+
+int AfxRunWithDriver(int argc, char** argv, std::unique_ptr<Driver> driver) {
     SetDriver(std::move(driver));
 
     CWinApp* app = AfxGetApp();

@@ -145,7 +145,7 @@ public:
 
 private:
     std::string appName_, registryKey_, cmdLine_;
-    friend int AfxWinMain(int, char**, std::unique_ptr<Driver> (*)());
+    friend int AfxRunWithDriver(int, char**, std::unique_ptr<Driver>);
     friend void AfxSetCommandLine(const char*);
 };
 
@@ -164,5 +164,8 @@ std::string JoinCommandLine(int argc, char** argv);
 // The program's entry: picks the driver (MURROX_HOST: "sdl" or "null"; by default SDL when a
 // display is there), fills the command line and runs the application.
 int AfxWinMain(int argc, char** argv, std::unique_ptr<Driver> (*createWindowDriver)());
+// AfxWinMain's second half on a driver chosen by the caller (a benchmark that watches the
+// frames through a driver of its own).
+int AfxRunWithDriver(int argc, char** argv, std::unique_ptr<Driver> driver);
 
 }  // namespace host

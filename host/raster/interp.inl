@@ -13,8 +13,7 @@ inline uint32_t DepthValue(float z, float depthMax) {
     return static_cast<uint32_t>(static_cast<int64_t>(z + 0.5f));
 }
 
-// The depth comparison's constants, read once per span (stores into the batch could otherwise
-// make the compiler read them again for every group).
+// The depth comparison's constants, read once per primitive.
 struct DepthConsts {
     F max;
     I bias, less, equal, greater;
@@ -90,111 +89,201 @@ inline I PassMask(int bits) {
 
 // The larger squared screen step of a sampler's coordinates in texels of level 0, from the
 // coordinates and 1/q at the pixels and the planes' steps (the rule of sample.cpp).
-inline F ScreenStep(const Sampler& s, const Planes& p, F u, F v, F w) {
-    const int su = kU0 + 2 * s.set;
-    const F gqx = Splat(p.qdx), gqy = Splat(p.qdy);
-    const F dudx = (Splat(p.adx[su]) - u * gqx) * w, dvdx = (Splat(p.adx[su + 1]) - v * gqx) * w;
-    const F dudy = (Splat(p.ady[su]) - u * gqy) * w, dvdy = (Splat(p.ady[su + 1]) - v * gqy) * w;
-    const F w0sq = Splat(s.w0sq), h0sq = Splat(s.h0sq);
-    const F rx = dudx * dudx * w0sq + dvdx * dvdx * h0sq;
-    const F ry = dudy * dudy * w0sq + dvdy * dvdy * h0sq;
-    return s.laneMax ? Max(rx, ry) : FirstUnlessLess(rx, ry);
-}
+struct ScreenStep {
+    F gux, gvx, guy, gvy, gqx, gqy, w0sq, h0sq;
+    int set, index;
+    bool laneMax;
 
-// Appends the pixels x0 + offset .. x0 + offset + count - 1 of row y to the batch, kLanes at a
-// time; lanes none of whose pixels passes the depth test are left out, the others carry a kill
-// flag for each pixel that failed. UV: the texture-coordinate sets the samplers read (0, 1 or
-// 2); SpecFog: 0 neither, 1 the fog factor alone, 2 the specular colour and the fog factor.
+    void Prepare(const Sampler& s, const Planes& p) {
+        const int su = kU0 + 2 * s.set;
+        gux = Splat(p.adx[su]), gvx = Splat(p.adx[su + 1]);
+        guy = Splat(p.ady[su]), gvy = Splat(p.ady[su + 1]);
+        gqx = Splat(p.qdx), gqy = Splat(p.qdy);
+        w0sq = Splat(s.w0sq), h0sq = Splat(s.h0sq);
+        set = s.set, index = s.index, laneMax = s.laneMax;
+    }
+    F At(F u, F v, F w) const {
+        const F dudx = (gux - u * gqx) * w, dvdx = (gvx - v * gqx) * w;
+        const F dudy = (guy - u * gqy) * w, dvdy = (gvy - v * gqy) * w;
+        const F rx = dudx * dudx * w0sq + dvdx * dvdx * h0sq;
+        const F ry = dudy * dudy * w0sq + dvdy * dvdy * h0sq;
+        return laneMax ? Max(rx, ry) : FirstUnlessLess(rx, ry);
+    }
+};
+
+// The attributes a kernel interpolates, in the order of its compact planes: the diffuse colour,
+// the texture-coordinate sets (UV of them), the specular colour (SpecFog 2), the fog factor
+// (SpecFog 1 or 2); then q and z.
+template <int UV, int SpecFog>
+struct Layout {
+    static constexpr int kUv = 4;
+    static constexpr int kSpecular = kUv + 2 * UV;
+    static constexpr int kFogAt = kSpecular + (SpecFog == 2 ? 3 : 0);
+    static constexpr int kCount = kFogAt + (SpecFog >= 1 ? 1 : 0);
+    static constexpr int kQ = kCount, kZ = kCount + 1;
+    static constexpr int kPadded = (kCount + 2 + kLanes - 1) / kLanes * kLanes;
+
+    static constexpr int AttrOf(int k) {
+        if (k < kUv) return kB + k;
+        if (k < kSpecular) return kU0 + (k - kUv);
+        if (k < kFogAt) return kSB + (k - kSpecular);
+        return kFog;
+    }
+};
+
+// One primitive's constants for interpolating its spans. Spans are interpolated from their first
+// pixel: value = base + dx (x - x0) with base = a0 + dx (x0 - rx) + dy (y - ry), the same
+// arithmetic for every attribute whatever the lanes.
 template <bool Persp, int UV, int SpecFog, int DepthMode, typename DepthT>
-void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count, Batch& b) {
-    const float fx = static_cast<float>(x0 - p.rx), fy = static_cast<float>(y - p.ry);
-    const float q0 = p.q0 + p.qdx * fx + p.qdy * fy;
-    const float z0 = p.z0 + p.zdx * fx + p.zdy * fy;
-    // The attributes at the span's first pixel; their steps along it are the planes' x steps.
-    alignas(32) float base[kAttrCount];
-    for (int at = 0; at < kAttrCount; ++at)
-        base[at] = p.a0[at] + p.adx[at] * fx + p.ady[at] * fy;
-    DepthT* zrow = nullptr;
-    if constexpr (DepthMode != 0)
-        zrow = reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0 + offset;
-    const DepthConsts depth(dc);
-    const int roomTo = dc.depthRowPixels - (x0 + offset) - kLanes;  // g up to this keeps all lanes in the row
-    const float qdx = p.qdx, zdx = p.zdx;
-    const I laneX = SplatI(x0 + offset) + LaneIndexI();
-    const I rowY = SplatI(y);
-    const F zero = Splat(0.0f);
-    int n = b.n;
-    for (int g = 0; g < count; g += kLanes) {
-        const int lanes = std::min(kLanes, count - g);
-        alignas(32) uint32_t d[kLanes];
-        int bits = (1 << lanes) - 1;
-        if constexpr (DepthMode != 0) {
-            const bool wide = g <= roomTo;
-            I stored;
-            bits = DepthTest<DepthT>(depth, zrow, z0, zdx, g, g + offset, lanes, wide, d, &stored);
-            if (!bits) continue;
-            if constexpr (DepthMode == 2) {
-                if (sizeof(DepthT) == 2 && wide) {
-                    Store16(reinterpret_cast<uint16_t*>(zrow + g), Select(PassMask(bits), Load(d), stored));
-                } else {
-                    for (int k = 0; k < lanes; ++k)
-                        if ((bits >> k) & 1) zrow[g + k] = static_cast<DepthT>(d[k]);
+struct SpanState {
+    using L = Layout<UV, SpecFog>;
+    const DrawContext& dc;
+    const Planes& p;
+    alignas(32) float a0[L::kPadded], dx[L::kPadded], dy[L::kPadded];
+    DepthConsts depth;
+    ScreenStep steps[kStageCount];
+    int stepCount = 0;
+
+    SpanState(const DrawContext& c, const Planes& planes) : dc(c), p(planes), depth(c) {
+        for (int k = L::kZ + 1; k < L::kPadded; ++k)
+            a0[k] = dx[k] = dy[k] = 0.0f;
+        for (int k = 0; k < L::kCount; ++k) {
+            const int a = L::AttrOf(k);
+            a0[k] = p.a0[a], dx[k] = p.adx[a], dy[k] = p.ady[a];
+        }
+        a0[L::kQ] = p.q0, dx[L::kQ] = p.qdx, dy[L::kQ] = p.qdy;
+        a0[L::kZ] = p.z0, dx[L::kZ] = p.zdx, dy[L::kZ] = p.zdy;
+        if constexpr (UV > 0) {
+            for (int k = 0; k < dc.samplerCount; ++k)
+                if (dc.samplers[k].needsStep) steps[stepCount++].Prepare(dc.samplers[k], p);
+        }
+    }
+
+    // Appends the pixels x0 + offset .. x0 + offset + count - 1 of row y to the batch, kLanes at
+    // a time; lanes none of whose pixels passes the depth test are left out, the others carry a
+    // kill flag for each pixel that failed. The batch has room for them.
+    void Run(int y, int x0, int offset, int count, Batch& b) const {
+        alignas(32) float base[L::kPadded];
+        const F fx = Splat(static_cast<float>(x0 - p.rx)), fy = Splat(static_cast<float>(y - p.ry));
+        for (int k = 0; k < L::kPadded; k += kLanes)
+            Store(base + k, Load(a0 + k) + Load(dx + k) * fx + Load(dy + k) * fy);
+        const float q0 = base[L::kQ], z0 = base[L::kZ], qdx = dx[L::kQ], zdx = dx[L::kZ];
+        DepthT* zrow = nullptr;
+        if constexpr (DepthMode != 0)
+            zrow =
+                reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0 + offset;
+        const int roomTo = dc.depthRowPixels - (x0 + offset) - kLanes;  // up to here all lanes are in the row
+        const I laneX = SplatI(x0 + offset) + LaneIndexI();
+        const I rowY = SplatI(y);
+        const F zero = Splat(0.0f);
+        int n = b.n;
+        for (int g = 0; g < count; g += kLanes) {
+            const int lanes = std::min(kLanes, count - g);
+            alignas(32) uint32_t d[kLanes];
+            int bits = (1 << lanes) - 1;
+            if constexpr (DepthMode != 0) {
+                const bool wide = g <= roomTo;
+                I stored;
+                bits = DepthTest<DepthT>(depth, zrow, z0, zdx, g, g + offset, lanes, wide, d, &stored);
+                if (!bits) continue;
+                if constexpr (DepthMode == 2) {
+                    if (sizeof(DepthT) == 2 && wide) {
+                        Store16(reinterpret_cast<uint16_t*>(zrow + g),
+                                Select(PassMask(bits), Load(d), stored));
+                    } else {
+                        for (int k = 0; k < lanes; ++k)
+                            if ((bits >> k) & 1) zrow[g + k] = static_cast<DepthT>(d[k]);
+                    }
+                }
+                if constexpr (DepthMode == 3) Store(b.depth + n, Load(d));
+            }
+            const F index = Splat(static_cast<float>(g + offset)) + LaneIndex();
+            F w = Splat(1.0f);
+            if constexpr (Persp) w = w / (Splat(q0) + Splat(qdx) * index);
+            auto attr = [&](int k) {
+                const F v = Splat(base[k]) + Splat(dx[k]) * index;
+                if constexpr (Persp) return v * w;
+                return v;
+            };
+            Store(b.diffuse + n, PackPixels(attr(0), attr(1), attr(2), attr(3)));
+            if constexpr (UV > 0) {
+                F uv[2 * UV];
+                for (int k = 0; k < 2 * UV; ++k)
+                    Store(b.uv[k] + n, uv[k] = attr(L::kUv + k));
+                for (int k = 0; k < stepCount; ++k) {
+                    const ScreenStep& st = steps[k];
+                    const int set = UV > 1 ? st.set : 0;
+                    Store(b.step[st.index] + n, st.At(uv[2 * set], uv[2 * set + 1], w));
                 }
             }
-            if constexpr (DepthMode == 3) Store(b.depth + n, Load(d));
+            if constexpr (SpecFog == 2)
+                Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1),
+                                                 attr(L::kSpecular + 2), attr(L::kFogAt)));
+            if constexpr (SpecFog == 1) Store(b.specular + n, PackPixels(zero, zero, zero, attr(L::kFogAt)));
+            Store(b.w + n, w);
+            Store(b.x + n, laneX + SplatI(g));
+            Store(b.y + n, rowY);
+            StoreKill(b.kill + n, bits);
+            n += lanes;
         }
-        const F index = Splat(static_cast<float>(g + offset)) + LaneIndex();
-        F w = Splat(1.0f);
-        if constexpr (Persp) w = w / (Splat(q0) + Splat(qdx) * index);
-        auto attr = [&](int a) {
-            const F v = Splat(base[a]) + Splat(p.adx[a]) * index;
-            if constexpr (Persp) return v * w;
-            return v;
-        };
-        Store(b.diffuse + n, PackPixels(attr(kB), attr(kG), attr(kR), attr(kA)));
-        if constexpr (UV > 0) {
-            F uv[4];
-            for (int k = 0; k < 2 * UV; ++k)
-                Store(b.uv[k] + n, uv[k] = attr(kU0 + k));
-            for (int k = 0; k < dc.samplerCount; ++k) {
-                const Sampler& s = dc.samplers[k];
-                if (s.needsStep) Store(b.step[k] + n, ScreenStep(s, p, uv[2 * s.set], uv[2 * s.set + 1], w));
-            }
-        }
-        if constexpr (SpecFog == 2)
-            Store(b.specular + n, PackPixels(attr(kSB), attr(kSG), attr(kSR), attr(kFog)));
-        if constexpr (SpecFog == 1) Store(b.specular + n, PackPixels(zero, zero, zero, attr(kFog)));
-        Store(b.w + n, w);
-        Store(b.x + n, laneX + SplatI(g));
-        Store(b.y + n, rowY);
-        StoreKill(b.kill + n, bits);
-        n += lanes;
+        b.n = n;
     }
-    b.n = n;
+
+    // The pixels x0 <= x < x1 of row y, through as many batches as they fill.
+    void Span(int y, int x0, int x1, Batch& b) const {
+        if (b.dc != &dc) {
+            FlushBatch(b);
+            b.dc = &dc;
+        }
+        for (int x = x0; x < x1;) {
+            const int count = std::min(kBatch - b.n, x1 - x);
+            Run(y, x0, x - x0, count, b);
+            x += count;
+            if (b.n == kBatch) FlushBatch(b);
+        }
+    }
+};
+
+template <bool Persp, int UV, int SpecFog, int DepthMode, typename DepthT>
+void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count, Batch& b) {
+    SpanState<Persp, UV, SpecFog, DepthMode, DepthT>(dc, p).Run(y, x0, offset, count, b);
 }
 
+template <bool Persp, int UV, int SpecFog, int DepthMode, typename DepthT>
+void FillTriangle(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b) {
+    const SpanState<Persp, UV, SpecFog, DepthMode, DepthT> state(dc, t.p);
+    WalkTriangle(dc, t, rowBegin, rowEnd, [&](int y, int x0, int x1) { state.Span(y, x0, x1, b); });
+    EndPrimitive(dc, b);
+}
+
+// The kernels of one choice of interpolation: spans (for lines and points) and triangles.
+struct InterpKernels {
+    InterpFn span;
+    TriangleFn triangle;
+};
+
 template <bool Persp, int UV, int SpecFog, typename DepthT>
-InterpFn ByDepthMode(int depthMode) {
+InterpKernels ByDepthMode(int depthMode) {
     switch (depthMode) {
         case 1:
-            return Interp<Persp, UV, SpecFog, 1, DepthT>;
+            return {Interp<Persp, UV, SpecFog, 1, DepthT>, FillTriangle<Persp, UV, SpecFog, 1, DepthT>};
         case 2:
-            return Interp<Persp, UV, SpecFog, 2, DepthT>;
+            return {Interp<Persp, UV, SpecFog, 2, DepthT>, FillTriangle<Persp, UV, SpecFog, 2, DepthT>};
         case 3:
-            return Interp<Persp, UV, SpecFog, 3, DepthT>;
+            return {Interp<Persp, UV, SpecFog, 3, DepthT>, FillTriangle<Persp, UV, SpecFog, 3, DepthT>};
         default:
-            return Interp<Persp, UV, SpecFog, 0, DepthT>;
+            return {Interp<Persp, UV, SpecFog, 0, DepthT>, FillTriangle<Persp, UV, SpecFog, 0, DepthT>};
     }
 }
 
 template <bool Persp, int UV, int SpecFog>
-InterpFn ByDepth(const InterpChoice& c) {
+InterpKernels ByDepth(const InterpChoice& c) {
     return c.depthBytes == 4 ? ByDepthMode<Persp, UV, SpecFog, uint32_t>(c.depthMode)
                              : ByDepthMode<Persp, UV, SpecFog, uint16_t>(c.depthMode);
 }
 
 template <bool Persp, int UV>
-InterpFn BySpecFog(const InterpChoice& c) {
+InterpKernels BySpecFog(const InterpChoice& c) {
     switch (c.specFog) {
         case 1:
             return ByDepth<Persp, UV, 1>(c);
@@ -206,7 +295,7 @@ InterpFn BySpecFog(const InterpChoice& c) {
 }
 
 template <bool Persp>
-InterpFn ByUv(const InterpChoice& c) {
+InterpKernels ByUv(const InterpChoice& c) {
     switch (c.uvSets) {
         case 1:
             return BySpecFog<Persp, 1>(c);
@@ -217,6 +306,14 @@ InterpFn ByUv(const InterpChoice& c) {
     }
 }
 
-InterpFn SelectInterp(const InterpChoice& c) {
+InterpKernels SelectInterpKernels(const InterpChoice& c) {
     return c.perspective ? ByUv<true>(c) : ByUv<false>(c);
+}
+
+InterpFn SelectInterp(const InterpChoice& c) {
+    return SelectInterpKernels(c).span;
+}
+
+TriangleFn SelectTriangle(const InterpChoice& c) {
+    return SelectInterpKernels(c).triangle;
 }

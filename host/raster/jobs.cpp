@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "host/raster/workers.h"
 
@@ -39,19 +41,61 @@ void Fill(const ClearSetup& c, int rowBegin, int rowEnd) {
     }
 }
 
+namespace {
+// The band entries (a job counts once for every band it covers) between publications to the
+// workers: the drawing thread writes the counts the workers read only then, so that it seldom
+// waits for a cache line they hold, yet often enough that a frame of a few hundred large
+// triangles is filled while it is still being set up.
+constexpr size_t kEntriesPerPublication = 1024;
+// Workers with nothing to do look again after this long; the drawing thread wakes them only
+// when its jobs are all in, so it never pays for a wake-up while it sets up.
+constexpr auto kLookAgain = std::chrono::microseconds(60);
+}  // namespace
+
+void JobQueue::Begin(int threads, int rows, std::vector<Batch>& batches) {
+    threads_ = threads;
+    batches_ = &batches;
+    bands_ = std::max(1, (rows + bandRows_ - 1) / bandRows_);
+    while (static_cast<int>(bandStore_.size()) < bands_)
+        bandStore_.push_back(std::make_unique<Band>());
+    final_.store(false, std::memory_order_relaxed);
+    sincePublication_ = 0;
+    running_ = true;
+    if (!task_) task_ = [this](int worker) { Work(worker); };
+    StartHelpers(threads_ - 1, task_);
+}
+
 void JobQueue::Bin(uint32_t job, int top, int bottom) {
     if (top >= bottom) return;
     const int first = top / bandRows_, last = (bottom - 1) / bandRows_;
-    if (last >= static_cast<int>(bins_.size())) bins_.resize(static_cast<size_t>(last) + 1);
     for (int band = first; band <= last; ++band)
-        bins_[static_cast<size_t>(band)].push_back(job);
-    bands_ = std::max(bands_, last + 1);
+        bandStore_[static_cast<size_t>(band)]->jobs.Push(job);
+    sincePublication_ += static_cast<size_t>(last - first + 1);
+    if (sincePublication_ >= kEntriesPerPublication) {
+        sincePublication_ = 0;
+        Publish();
+    }
 }
 
-void JobQueue::RunBand(int band, Batch& b) const {
+void JobQueue::Publish() {
+    for (int band = 0; band < bands_; ++band) {
+        Band& b = *bandStore_[static_cast<size_t>(band)];
+        const uint32_t size = static_cast<uint32_t>(b.jobs.Size());
+        if (size != b.published.load(std::memory_order_relaxed))
+            b.published.store(size, std::memory_order_release);
+    }
+}
+
+bool JobQueue::FillBand(int band, Batch& b) {
+    Band& bd = *bandStore_[static_cast<size_t>(band)];
+    if (bd.done.load(std::memory_order_relaxed) >= bd.published.load(std::memory_order_acquire)) return false;
+    if (bd.busy.exchange(true, std::memory_order_acquire)) return false;
+    // The band is this thread's until busy is cleared: what its last holder filled is in.
+    const uint32_t from = bd.done.load(std::memory_order_relaxed);
+    const uint32_t to = bd.published.load(std::memory_order_acquire);
     const int rowBegin = band * bandRows_, rowEnd = rowBegin + bandRows_;
-    for (uint32_t j : bins_[static_cast<size_t>(band)]) {
-        const Job& job = jobs_[j];
+    for (uint32_t k = from; k < to; ++k) {
+        const Job& job = jobs_[bd.jobs[k]];
         switch (job.kind) {
             case kTriangle:
                 Fill(*job.dc, triangles_[job.index], rowBegin, rowEnd, b);
@@ -68,24 +112,67 @@ void JobQueue::RunBand(int band, Batch& b) const {
                 break;
         }
     }
-    FlushBatch(b);
+    FlushBatch(b);  // the band's pixels are all written before another thread takes it
+    bd.done.store(to, std::memory_order_relaxed);
+    bd.busy.store(false, std::memory_order_release);
+    return from < to;
 }
 
-void JobQueue::Run(int threads, std::vector<Batch>& batches) {
-    std::atomic<int> next{0};
-    RunOnThreads(std::min(threads, std::max(bands_, 1)), [&](int worker) {
-        Batch& b = batches[static_cast<size_t>(worker)];
-        for (int band = next.fetch_add(1); band < bands_; band = next.fetch_add(1))
-            RunBand(band, b);
-    });
-    for (int band = 0; band < bands_; ++band)
-        bins_[static_cast<size_t>(band)].clear();
-    bands_ = 0;
-    jobs_.clear();
-    triangles_.clear();
-    lines_.clear();
-    points_.clear();
-    clears_.clear();
+bool JobQueue::Drained() const {
+    for (int band = 0; band < bands_; ++band) {
+        const Band& bd = *bandStore_[static_cast<size_t>(band)];
+        if (bd.busy.load(std::memory_order_acquire) ||
+            bd.done.load(std::memory_order_relaxed) < bd.published.load(std::memory_order_acquire))
+            return false;
+    }
+    return true;
+}
+
+void JobQueue::Work(int worker) {
+    Batch& b = (*batches_)[static_cast<size_t>(worker)];
+    // Each thread starts its rounds at its own band, so that the threads spread over the target.
+    const int start = bands_ * worker / threads_;
+    for (;;) {
+        bool filled = false;
+        for (int i = 0; i < bands_; ++i)
+            filled = FillBand((start + i) % bands_, b) || filled;
+        if (filled) continue;
+        if (final_.load(std::memory_order_acquire)) {
+            // Every job is in and none is left to take. A helper goes; the drawing thread, which
+            // must hand back finished pixels, waits for the bands still held and takes whatever
+            // their holders leave.
+            if (worker != 0 || Drained()) return;
+            std::this_thread::yield();
+            continue;
+        }
+        // Nothing waits: sleep a little, or until the drawing thread is done.
+        std::unique_lock<std::mutex> l(wakeMutex_);
+        wake_.wait_for(l, kLookAgain, [&] { return final_.load(std::memory_order_acquire); });
+    }
+}
+
+void JobQueue::Finish() {
+    if (!running_) return;
+    Publish();
+    {
+        std::lock_guard<std::mutex> l(wakeMutex_);
+        final_.store(true, std::memory_order_release);
+    }
+    wake_.notify_all();
+    Work(0);
+    JoinHelpers();
+    running_ = false;
+    for (int band = 0; band < bands_; ++band) {
+        Band& bd = *bandStore_[static_cast<size_t>(band)];
+        bd.jobs.Clear();
+        bd.published.store(0, std::memory_order_relaxed);
+        bd.done.store(0, std::memory_order_relaxed);
+    }
+    jobs_.Clear();
+    triangles_.Clear();
+    lines_.Clear();
+    points_.Clear();
+    clears_.Clear();
 }
 
 }  // namespace host::raster::detail

@@ -3,9 +3,13 @@
 // inside this file's own namespace, so no function of the baseline build is ever compiled for
 // AVX2. The build keeps -ffp-contract=off here too: no product is fused with a sum.
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "host/raster/edge.h"
 #include "host/raster/pipeline.h"
 #include "host/raster/target.h"
 
@@ -20,10 +24,12 @@
 namespace host::raster::detail::avx2 {
 
 #include "host/raster/interp.inl"
+#include "host/raster/planes.inl"
 #include "host/raster/sample.inl"
 #include "host/raster/shade.inl"
 #include "host/raster/write.inl"
 
-const Kernels kKernels = {SelectInterp, SelectSampler, SelectWrite, SelectDepthWrite, ProcessBatch};
+const Kernels kKernels = {SelectInterp,     SelectTriangle, SelectSampler, SelectWrite,
+                          SelectDepthWrite, ProcessBatch,   MakePlanes};
 
 }  // namespace host::raster::detail::avx2

@@ -178,6 +178,17 @@ inline void Store16(uint16_t* p, I a) {
 inline I Gather(const uint32_t* base, I index) {
     return {_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index.v, 4)};
 }
+// The texels at base[index] and base[index + 1] of every lane.
+inline void GatherPairs(const uint32_t* base, I index, I& first, I& second) {
+    const long long* b = reinterpret_cast<const long long*>(base);
+    const __m256 p0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(index.v), 4));
+    const __m256 p1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(index.v, 1), 4));
+    // The first texels of lanes 0 1 4 5 | 2 3 6 7, and the second ones; then back in lane order.
+    const __m256i f = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0x88));
+    const __m256i s = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0xDD));
+    first = {_mm256_permute4x64_epi64(f, 0xD8)};
+    second = {_mm256_permute4x64_epi64(s, 0xD8)};
+}
 // The value of table[index] of every lane (index 0 .. 15; the table has 16 entries).
 inline I Lookup(const int32_t* table, I index) {
     const __m256i lo =
@@ -192,6 +203,31 @@ inline F Lookup(const float* table, I index) {
     const __m256 hi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), index.v);
     const __m256i upper = _mm256_cmpgt_epi32(index.v, _mm256_set1_epi32(7));
     return {_mm256_blendv_ps(lo, hi, _mm256_castsi256_ps(upper))};
+}
+
+// Doubles, four at a time (set-up's arithmetic).
+constexpr int kDoubleLanes = 4;
+struct D {
+    __m256d v;
+};
+inline D SplatD(double x) {
+    return {_mm256_set1_pd(x)};
+}
+// kDoubleLanes floats from p, widened; and rounded back to floats at p.
+inline D LoadFloats(const float* p) {
+    return {_mm256_cvtps_pd(_mm_loadu_ps(p))};
+}
+inline void StoreFloats(float* p, D a) {
+    _mm_storeu_ps(p, _mm256_cvtpd_ps(a.v));
+}
+inline D operator+(D a, D b) {
+    return {_mm256_add_pd(a.v, b.v)};
+}
+inline D operator-(D a, D b) {
+    return {_mm256_sub_pd(a.v, b.v)};
+}
+inline D operator*(D a, D b) {
+    return {_mm256_mul_pd(a.v, b.v)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -189,6 +189,18 @@ inline I Gather(const uint32_t* base, I index) {
     return {_mm_setr_epi32(static_cast<int32_t>(base[at[0]]), static_cast<int32_t>(base[at[1]]),
                            static_cast<int32_t>(base[at[2]]), static_cast<int32_t>(base[at[3]]))};
 }
+// The texels at base[index] and base[index + 1] of every lane.
+inline void GatherPairs(const uint32_t* base, I index, I& first, I& second) {
+    alignas(16) int32_t at[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index.v);
+    // Each pair as one 64-bit load; then the first texels and the second ones apart.
+    const __m128i p01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[0])),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[1])));
+    const __m128i p23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[2])),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[3])));
+    first = {_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), 0x88))};
+    second = {_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), 0xDD))};
+}
 // The value of table[index] of every lane (index 0 .. 15; the table has 16 entries).
 inline I Lookup(const int32_t* table, I index) {
     alignas(16) int32_t at[kLanes];
@@ -199,6 +211,31 @@ inline F Lookup(const float* table, I index) {
     alignas(16) int32_t at[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index.v);
     return {_mm_setr_ps(table[at[0]], table[at[1]], table[at[2]], table[at[3]])};
+}
+
+// Doubles, two at a time (set-up's arithmetic).
+constexpr int kDoubleLanes = 2;
+struct D {
+    __m128d v;
+};
+inline D SplatD(double x) {
+    return {_mm_set1_pd(x)};
+}
+// kDoubleLanes floats from p, widened; and rounded back to floats at p.
+inline D LoadFloats(const float* p) {
+    return {_mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))))};
+}
+inline void StoreFloats(float* p, D a) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(a.v));
+}
+inline D operator+(D a, D b) {
+    return {_mm_add_pd(a.v, b.v)};
+}
+inline D operator-(D a, D b) {
+    return {_mm_sub_pd(a.v, b.v)};
+}
+inline D operator*(D a, D b) {
+    return {_mm_mul_pd(a.v, b.v)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -81,6 +81,13 @@ using SampleFn = void (*)(const Sampler& s, Batch& b, uint32_t* out);
 using BatchFn = void (*)(const DrawContext& dc, Batch& b);
 // Runs every stage after interpolation on one batch.
 using ProcessFn = void (*)(const DrawContext& dc, Batch& b);
+struct TriangleSetup;
+// The planes of a triangle's attributes (those in the bit set) over its snapped positions.
+using PlanesFn = void (*)(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
+                          const int64_t* x, const int64_t* y, uint32_t attributes, Planes& p);
+// Fills the rows rowBegin <= y < rowEnd of a triangle.
+using TriangleFn = void (*)(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd,
+                            Batch& b);
 
 struct Sampler {
     const TextureImage* texture = nullptr;
@@ -126,8 +133,10 @@ struct DrawContext {
     uint32_t depthBias = 0;
     uint32_t depthLess = 0, depthEqual = 0, depthGreater = 0;
 
-    InterpFn interp = nullptr;
+    InterpFn interp = nullptr;  // spans of lines and points
+    TriangleFn fillTriangle = nullptr;
     uint32_t attributes = ~0u;  // those set-up computes planes for (the others stay 0)
+    PlanesFn makePlanes = nullptr;
     ProcessFn process = nullptr;
     Sampler samplers[kStageCount];
     int samplerCount = 0;
@@ -191,10 +200,12 @@ uint32_t AttributesOf(const InterpChoice& c);
 // for the states of a draw.
 struct Kernels {
     InterpFn (*interp)(const InterpChoice& c);
+    TriangleFn (*triangle)(const InterpChoice& c);
     SampleFn (*sampler)(const SamplerChoice& c, bool key);
     BatchFn (*write)(const PixelFormat& target, bool blend, DWORD srcBlend, DWORD destBlend);
     BatchFn (*depthWrite)(int depthBytes);
     ProcessFn process;
+    PlanesFn planes;
 };
 namespace sse2 {
 extern const Kernels kKernels;
@@ -231,9 +242,17 @@ struct alignas(16) PointSetup {
     int x, y;
 };
 
+// A triangle's positions snapped to 1/256 pixel and twice its signed area in those units
+// (positive when the vertices run clockwise on the screen, y down); false, with area 0, when it
+// has no area or a position lies beyond set-up's range.
+struct SnappedTriangle {
+    int64_t x[3], y[3];
+    int64_t area;
+};
+bool SnapTriangle(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, SnappedTriangle& out);
 // Set-up: false when the primitive has no pixel to fill.
 bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
-                   TriangleSetup& out);
+                   const SnappedTriangle& snapped, TriangleSetup& out);
 bool SetupLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, LineSetup& out);
 bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& out);
 // Filling of the rows rowBegin <= y < rowEnd.

@@ -1,10 +1,13 @@
 #include "host/raster/rasterizer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <type_traits>
 
 #include "host/raster/clip.h"
 #include "host/raster/jobs.h"
@@ -55,6 +58,27 @@ void Attrs(D3DCOLOR diffuse, D3DCOLOR specular, float u0, float v0, float u1, fl
     a[kU0] = u0, a[kV0] = v0, a[kU1] = u1, a[kV1] = v1;
     ColorAttrs(specular, a + kSB);
     a[kFog] = fog;
+}
+
+// The attributes of a clip-space vertex (Attrs), times q when perspective-correct, four at a time.
+void VertexAttrs(const ClipVertex& c, bool perspective, float q, float* a) {
+    const __m128i zero = _mm_setzero_si128();
+    auto channels = [&](D3DCOLOR colour) {  // b, g, r, a
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(colour));
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+    };
+    __m128 diffuse = channels(c.diffuse), uv = _mm_loadu_ps(&c.u0), specular = channels(c.specular);
+    // The fog factor takes the specular alpha's place.
+    const __m128 fog = _mm_set_ss(c.fog * 255.0f);
+    specular = _mm_shuffle_ps(specular, _mm_shuffle_ps(fog, specular, _MM_SHUFFLE(2, 2, 0, 0)),
+                              _MM_SHUFFLE(0, 2, 1, 0));
+    if (perspective) {
+        const __m128 Q = _mm_set1_ps(q);
+        diffuse = _mm_mul_ps(diffuse, Q), uv = _mm_mul_ps(uv, Q), specular = _mm_mul_ps(specular, Q);
+    }
+    _mm_storeu_ps(a + kB, diffuse);
+    _mm_storeu_ps(a + kU0, uv);
+    _mm_storeu_ps(a + kSB, specular);
 }
 
 // Flat shading: `to` takes the colours (not the fog) of `from`, which leads its primitive.
@@ -122,6 +146,37 @@ RECT Intersect(const RECT* rect, const PixelView& v) {
 
 }  // namespace
 
+// The clip planes four at a time: a bit of the clip code for each plane a point is outside of.
+struct PlaneLanes {
+    __m128 a[2], b[2], c[2], d[2], e[2];
+
+    explicit PlaneLanes(const ClipPlane* planes) {
+        float v[5][8];
+        for (int p = 0; p < 8; ++p) {
+            // The eighth lane is a plane nothing is outside of.
+            const ClipPlane pl = p < static_cast<int>(kPlaneCount) ? planes[p] : ClipPlane{0, 0, 0, 0, 1.0f};
+            v[0][p] = pl.a, v[1][p] = pl.b, v[2][p] = pl.c, v[3][p] = pl.d, v[4][p] = pl.e;
+        }
+        for (int h = 0; h < 2; ++h) {
+            a[h] = _mm_loadu_ps(v[0] + 4 * h), b[h] = _mm_loadu_ps(v[1] + 4 * h);
+            c[h] = _mm_loadu_ps(v[2] + 4 * h), d[h] = _mm_loadu_ps(v[3] + 4 * h);
+            e[h] = _mm_loadu_ps(v[4] + 4 * h);
+        }
+    }
+    // a x + b y + c z + d w + e < 0, summed in that order.
+    uint32_t Outside(const ClipVertex& p) const {
+        const __m128 X = _mm_set1_ps(p.x), Y = _mm_set1_ps(p.y), Z = _mm_set1_ps(p.z), W = _mm_set1_ps(p.w);
+        uint32_t code = 0;
+        for (int h = 0; h < 2; ++h) {
+            __m128 dist = _mm_add_ps(_mm_mul_ps(a[h], X), _mm_mul_ps(b[h], Y));
+            dist = _mm_add_ps(_mm_add_ps(_mm_add_ps(dist, _mm_mul_ps(c[h], Z)), _mm_mul_ps(d[h], W)), e[h]);
+            code |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(dist, _mm_setzero_ps()))) << (4 * h);
+        }
+        return code;
+    }
+};
+static_assert(kPlaneCount <= 8);
+
 struct Rasterizer::PlaneSet {
     ClipPlane planes[kPlaneCount];
     ScreenMapping map;
@@ -135,11 +190,6 @@ struct Rasterizer::Work {
     std::vector<Batch> batches;
     bool pending = false;  // known to FinishDrawing
 };
-
-namespace {
-// A queue this long is filled at once, deferred or not: it bounds the memory of a frame.
-constexpr size_t kMaxQueued = 1 << 16;
-}  // namespace
 
 Rasterizer::Rasterizer() : work_(std::make_unique<Work>()), planes_(std::make_unique<PlaneSet>()) {
     SetThreads(DefaultThreadCount());
@@ -170,7 +220,7 @@ void Rasterizer::SetDeferred(bool deferred) {
 }
 
 void Rasterizer::Finish() {
-    if (!work_->queue.Empty()) RunQueue();
+    if (work_->queue.Running()) RunQueue();
     CountPixels();
     if (work_->pending) {
         RemovePending(this);
@@ -196,10 +246,35 @@ void Rasterizer::CountPixels() {
 }
 
 void Rasterizer::RunQueue() {
-    work_->queue.Run(threads_, work_->batches);
+    work_->queue.Finish();
     // Only the current draw's context may still be needed.
     while (work_->contexts.size() > 1)
         work_->contexts.pop_front();
+}
+
+// The queue, running with room for a job down to row `bottom`: the first job of a run starts the
+// workers (once other rasterizers' work is done, as the pool serves one run at a time).
+JobQueue& Rasterizer::ReadyQueue(int bottom) {
+    JobQueue& q = work_->queue;
+    if (q.Running() && (q.Full() || !q.Fits(bottom))) RunQueue();
+    if (!q.Running()) {
+        FinishDrawing();
+        if (!work_->pending) {
+            AddPending(this);
+            work_->pending = true;
+        }
+        q.Begin(threads_, std::max({color_.height, depth_.height, bottom}), work_->batches);
+    }
+    return q;
+}
+
+template <typename Setup>
+void Rasterizer::Queue(const DrawContext* dc, const Setup& s) {
+    JobQueue& q = ReadyQueue(BottomRow(s));
+    if constexpr (std::is_same_v<Setup, ClearSetup>)
+        q.Add(s);
+    else
+        q.Add(dc, s);
 }
 
 // A draw or clear has been given: without deferring, its pixels are filled before it returns.
@@ -221,17 +296,19 @@ void Rasterizer::Emit(const Setup& s) {
         Fill(*dc_, s, INT_MIN, INT_MAX, work_->batches[0]);
         return;
     }
-    if (!work_->pending) {
-        AddPending(this);
-        work_->pending = true;
-    }
-    work_->queue.Add(dc_, s);
-    if (work_->queue.Size() >= kMaxQueued) RunQueue();
+    Queue(dc_, s);
 }
 
-void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
-    TriangleSetup t;
-    if (SetupTriangle(*dc_, a, b, c, t)) Emit(t);
+void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c,
+                              const SnappedTriangle& snapped) {
+    if (threads_ <= 1) {
+        TriangleSetup t;
+        if (SetupTriangle(*dc_, a, b, c, snapped, t)) Emit(t);
+        return;
+    }
+    // Set up where the workers will read it: its rows lie within the scissor.
+    JobQueue& q = ReadyQueue(dc_->scissorBottom);
+    if (SetupTriangle(*dc_, a, b, c, snapped, q.NextTriangle())) q.AddNextTriangle(dc_);
 }
 
 void Rasterizer::EmitLine(const SetupVertex& a, const SetupVertex& b) {
@@ -251,12 +328,7 @@ void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) 
     if (threads_ <= 1) {
         Fill(c, INT_MIN, INT_MAX);
     } else {
-        if (!work_->pending) {
-            AddPending(this);
-            work_->pending = true;
-        }
-        work_->queue.Add(c);
-        if (work_->queue.Size() >= kMaxQueued) RunQueue();
+        Queue(nullptr, c);
     }
     CallDone();
 }
@@ -400,6 +472,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     interp.depthMode = depthMode;
     interp.depthBytes = depthBytes;
     dc.interp = kernels.interp(interp);
+    dc.fillTriangle = kernels.triangle(interp);
     dc.attributes = AttributesOf(interp);
 
     dc.blend = rs.Render(D3DRENDERSTATE_ALPHABLENDENABLE) != 0;
@@ -408,6 +481,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     dc.write = kernels.write(color_.format, dc.blend, dc.srcBlend, dc.destBlend);
     dc.mixPrimitives = !dc.blend && depthMode != 3;
     dc.process = kernels.process;
+    dc.makePlanes = kernels.planes;
 
     flat_ = rs.Render(D3DRENDERSTATE_SHADEMODE) == D3DSHADE_FLAT;
     cull_ = rs.Render(D3DRENDERSTATE_CULLMODE);
@@ -505,8 +579,9 @@ void Assemble(D3DPRIMITIVETYPE type, const WORD* indices, DWORD indexCount, DWOR
 }  // namespace
 
 void Rasterizer::Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
-    const int64_t area = SnappedArea(a, b, c);
-    if (area == 0) return;
+    SnappedTriangle snapped;
+    if (!SnapTriangle(a, b, c, snapped)) return;
+    const int64_t area = snapped.area;
     if (cull_ == D3DCULL_CCW && area < 0) return;
     if (cull_ == D3DCULL_CW && area > 0) return;
     switch (fill_) {
@@ -518,7 +593,7 @@ void Rasterizer::Triangle(const SetupVertex& a, const SetupVertex& b, const Setu
             break;
         default:
             ++stats_.triangles;
-            EmitTriangle(a, b, c);
+            EmitTriangle(a, b, c, snapped);
             break;
     }
 }
@@ -531,13 +606,10 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
     const float depthMax = dc_->depthMax;
     setup_.resize(vertexCount);
     codes_.resize(vertexCount);
+    const PlaneLanes lanes(ps.planes);
     for (DWORD i = 0; i < vertexCount; ++i) {
         const ClipVertex& c = v[i];
-        uint32_t code = 0;
-        for (uint32_t p = 0; p < kPlaneCount; ++p) {
-            const ClipPlane& pl = ps.planes[p];
-            if (pl.a * c.x + pl.b * c.y + pl.c * c.z + pl.d * c.w + pl.e < 0.0f) code |= 1u << p;
-        }
+        uint32_t code = lanes.Outside(c);
         if (!Finite(c.x, c.y, c.z, c.w)) code = kBad;
         if (c.x < viewport_.clipX * c.w) code |= kOutLeft;
         if (c.x > (viewport_.clipX + viewport_.clipWidth) * c.w) code |= kOutRight;
@@ -550,14 +622,8 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
         s.x = c.x * q * ps.map.scaleX + ps.map.offsetX;
         s.y = c.y * q * ps.map.scaleY + ps.map.offsetY;
         s.z = (c.z * q * ps.map.scaleZ + ps.map.offsetZ) * depthMax;
-        Attrs(c.diffuse, c.specular, c.u0, c.v0, c.u1, c.v1, c.fog * 255.0f, s.a);
-        if (perspective_) {
-            s.q = q;
-            for (float& a : s.a)
-                a *= q;
-        } else {
-            s.q = 1.0f;
-        }
+        s.q = perspective_ ? q : 1.0f;
+        VertexAttrs(c, perspective_, q, s.a);
     }
     Assemble(
         type, indices, indexCount, vertexCount,

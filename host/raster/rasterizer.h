@@ -14,6 +14,11 @@
 // thread in the order of the draws. A pixel's value does not depend on which thread fills it or
 // how the rows are split: the picture is the same byte for byte on any number of threads. A
 // Rasterizer is used from one thread.
+//
+// The inner loops run on the SSE2 baseline or, where the processor has AVX2 and FMA, on an AVX2
+// path chosen at run time (isa.h; MURROX_RASTER_ISA=sse2 forces the baseline). The two paths give
+// equal pictures, byte for byte, not merely within a unit: each lane does the same operations in
+// the same order on both, and no product is fused with a sum.
 #pragma once
 
 #include <memory>
@@ -30,6 +35,8 @@ namespace host::raster {
 namespace detail {
 struct DrawContext;
 struct SetupVertex;
+struct SnappedTriangle;
+class JobQueue;
 }  // namespace detail
 
 class Rasterizer {
@@ -97,8 +104,11 @@ private:
     detail::DrawContext& NewContext();
     template <typename Setup>
     void Emit(const Setup& s);
+    detail::JobQueue& ReadyQueue(int bottom);
+    template <typename Setup>
+    void Queue(const detail::DrawContext* dc, const Setup& s);
     void EmitTriangle(const detail::SetupVertex& a, const detail::SetupVertex& b,
-                      const detail::SetupVertex& c);
+                      const detail::SetupVertex& c, const detail::SnappedTriangle& snapped);
     void EmitLine(const detail::SetupVertex& a, const detail::SetupVertex& b);
     void EmitPoint(const detail::SetupVertex& v);
     void Clear(const PixelView& view, const RECT* rect, uint32_t value);

@@ -50,8 +50,15 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         const I row0 = RowIndex(s, level, ys, uniform, first);
         const I row1 = RowIndex(s, level, ys + one, uniform, first);
         const I x0 = Column(s, level, xs, uniform, first), x1 = Column(s, level, xs + one, uniform, first);
-        const I t00 = Gather(texels, row0 + x0), t10 = Gather(texels, row0 + x1);
-        const I t01 = Gather(texels, row1 + x0), t11 = Gather(texels, row1 + x1);
+        I t00, t10, t01, t11;
+        if (MaskBits(Equal(x1, x0 + one)) == (1 << kLanes) - 1) {
+            // No lane wraps around from its row's last texel: each pair lies side by side.
+            GatherPairs(texels, row0 + x0, t00, t10);
+            GatherPairs(texels, row1 + x0, t01, t11);
+        } else {
+            t00 = Gather(texels, row0 + x0), t10 = Gather(texels, row0 + x1);
+            t01 = Gather(texels, row1 + x0), t11 = Gather(texels, row1 + x1);
+        }
         Store(out + i, Bilinear(t00, t10, t01, t11, si & byteMask, ti & byteMask));
         if constexpr (Key) {
             const I nx = ShiftRightArith<8>(si + SplatI(128)), ny = ShiftRightArith<8>(ti + SplatI(128));

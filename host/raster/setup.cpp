@@ -4,20 +4,19 @@
 // lies inside the triangle, or on a left or top edge (the top-left rule): each row whose centre
 // lies at or below the top vertex and above the bottom one gets the pixels from the first whose
 // centre is at or right of the left edge up to, not including, the first whose centre is at or
-// right of the right edge. The edges are walked with exact integer steps.
+// right of the right edge. The edges are walked with exact integer steps (edge.h), by the
+// kernels of the draw's instruction set.
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "host/raster/edge.h"
 #include "host/raster/pipeline.h"
 
 namespace host::raster::detail {
 
 namespace {
-
-constexpr int64_t kOne = 1 << kSubPixelBits;
-constexpr int64_t kHalf = kOne / 2;
 
 // False for positions that are not numbers or lie beyond the set-up's range.
 inline bool InRange(const SetupVertex& v) {
@@ -29,66 +28,8 @@ inline int64_t Snap(float v) {
     return _mm_cvtsd_si64(_mm_set_sd(static_cast<double>(v) * kOne));
 }
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    int64_t q = n / d;
-    if ((n % d) != 0 && n < 0) --q;
-    return q;
-}
-
-// ceil((x(yc) - 1/2) / 1) in pixels along an edge, row by row.
-struct EdgeWalk {
-    int64_t q = 0, r = 0, m = 1, qs = 0, rs = 0;
-
-    // The edge from (xa, ya) to (xb, yb), ya < yb, starting at row y.
-    void Start(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int y) {
-        const int64_t dy = yb - ya, dx = xb - xa;
-        m = kOne * dy;
-        const int64_t yc = static_cast<int64_t>(y) * kOne + kHalf;
-        // x(yc) - 1/2 = ((xa - half) dy + (yc - ya) dx) / dy; the first pixel is its ceiling.
-        const int64_t n = (xa - kHalf) * dy + (yc - ya) * dx + m - 1;
-        q = FloorDiv(n, m);
-        r = n - q * m;
-        const int64_t step = kOne * dx;
-        qs = FloorDiv(step, m);
-        rs = step - qs * m;
-    }
-    void Step() {
-        q += qs;
-        r += rs;
-        if (r >= m) r -= m, ++q;
-    }
-};
-
 inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
     return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
-}
-
-// The planes of the attributes in `attributes` over the three vertices (the others 0), computed
-// in double precision from the snapped positions.
-void MakePlanes(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, const int64_t* X,
-                const int64_t* Y, uint32_t attributes, Planes& p) {
-    const double x0 = X[0] / double(kOne), y0 = Y[0] / double(kOne);
-    const double x1 = X[1] / double(kOne) - x0, y1 = Y[1] / double(kOne) - y0;
-    const double x2 = X[2] / double(kOne) - x0, y2 = Y[2] / double(kOne) - y0;
-    const double inv = 1.0 / (x1 * y2 - x2 * y1);
-    p.rx = static_cast<int>(std::floor(x0));
-    p.ry = static_cast<int>(std::floor(y0));
-    const double ox = p.rx + 0.5 - x0, oy = p.ry + 0.5 - y0;
-    auto plane = [&](float a0, float a1, float a2, float& base, float& dx, float& dy) {
-        const double d1 = double(a1) - a0, d2 = double(a2) - a0;
-        const double gx = (d1 * y2 - d2 * y1) * inv, gy = (d2 * x1 - d1 * x2) * inv;
-        base = static_cast<float>(a0 + gx * ox + gy * oy);
-        dx = static_cast<float>(gx);
-        dy = static_cast<float>(gy);
-    };
-    for (int i = 0; i < kAttrCount; ++i) {
-        if ((attributes >> i) & 1)
-            plane(v0.a[i], v1.a[i], v2.a[i], p.a0[i], p.adx[i], p.ady[i]);
-        else
-            p.a0[i] = p.adx[i] = p.ady[i] = 0.0f;
-    }
-    plane(v0.z, v1.z, v2.z, p.z0, p.zdx, p.zdy);
-    plane(v0.q, v1.q, v2.q, p.q0, p.qdx, p.qdy);
 }
 
 }  // namespace
@@ -103,23 +44,31 @@ uint32_t AttributesOf(const InterpChoice& c) {
 }
 
 int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2) {
-    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return 0;
-    const int64_t x0 = Snap(v0.x), y0 = Snap(v0.y);
-    return (Snap(v1.x) - x0) * (Snap(v2.y) - y0) - (Snap(v2.x) - x0) * (Snap(v1.y) - y0);
+    SnappedTriangle s;
+    SnapTriangle(v0, v1, v2, s);
+    return s.area;
+}
+bool SnapTriangle(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, SnappedTriangle& s) {
+    s.area = 0;
+    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return false;
+    s.x[0] = Snap(v0.x), s.x[1] = Snap(v1.x), s.x[2] = Snap(v2.x);
+    s.y[0] = Snap(v0.y), s.y[1] = Snap(v1.y), s.y[2] = Snap(v2.y);
+    s.area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
+    return s.area != 0;
 }
 
 bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
-                   TriangleSetup& t) {
-    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return false;
-    int64_t X[3] = {Snap(v0.x), Snap(v1.x), Snap(v2.x)};
-    int64_t Y[3] = {Snap(v0.y), Snap(v1.y), Snap(v2.y)};
-    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return false;
+                   const SnappedTriangle& s, TriangleSetup& t) {
+    const int64_t* X = s.x;
+    const int64_t* Y = s.y;
+    // The vertices from top to bottom (by index where two lie on one row).
+    auto above = [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); };
+    int top = 0, mid = 1, bot = 2;
+    if (above(mid, top)) std::swap(top, mid);
+    if (above(bot, mid)) std::swap(mid, bot);
+    if (above(mid, top)) std::swap(top, mid);
 
     // Rows covered, limited to the scissor rectangle.
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); });
-    const int top = order[0], mid = order[1], bot = order[2];
     const int yTop = FirstRow(Y[top]), yBot = FirstRow(Y[bot]);
     t.rowStart = std::max(yTop, dc.scissorTop), t.rowEnd = std::min(yBot, dc.scissorBottom);
     if (t.rowStart >= t.rowEnd) return false;
@@ -127,45 +76,20 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
     if (FirstRow(maxX) <= dc.scissorLeft || FirstRow(minX) >= dc.scissorRight) return false;
     t.rowMid = FirstRow(Y[mid]);
 
-    MakePlanes(v0, v1, v2, X, Y, dc.attributes, t.p);
+    dc.makePlanes(v0, v1, v2, X, Y, dc.attributes, t.p);
 
     // The long edge runs from top to bottom; the middle vertex is on the right of it when the
     // top, middle, bottom order turns clockwise on the screen.
     const int64_t turn = (X[mid] - X[top]) * (Y[bot] - Y[top]) - (X[bot] - X[top]) * (Y[mid] - Y[top]);
     t.midOnLeft = turn < 0;
+    const int order[3] = {top, mid, bot};
     for (int k = 0; k < 3; ++k)
         t.x[k] = X[order[k]], t.y[k] = Y[order[k]];
     return true;
 }
 
 void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b) {
-    const int yStart = std::max(t.rowStart, rowBegin), yEnd = std::min(t.rowEnd, rowEnd);
-    if (yStart >= yEnd) return;
-    // Each edge starts exactly at the first row filled here, wherever that is.
-    EdgeWalk longEdge, shortEdge;
-    longEdge.Start(t.x[0], t.y[0], t.x[2], t.y[2], yStart);
-    auto walk = [&](int from, int to, EdgeWalk& shortE) {
-        for (int y = from; y < to; ++y) {
-            const int64_t l = t.midOnLeft ? shortE.q : longEdge.q;
-            const int64_t r = t.midOnLeft ? longEdge.q : shortE.q;
-            const int x0 = static_cast<int>(std::max<int64_t>(l, dc.scissorLeft));
-            const int x1 = static_cast<int>(std::min<int64_t>(r, dc.scissorRight));
-            if (x0 < x1) FillSpan(dc, t.p, y, x0, x1, b);
-            longEdge.Step();
-            shortE.Step();
-        }
-    };
-    const int upperEnd = std::min(t.rowMid, yEnd);
-    if (yStart < upperEnd) {
-        shortEdge.Start(t.x[0], t.y[0], t.x[1], t.y[1], yStart);
-        walk(yStart, upperEnd, shortEdge);
-    }
-    const int lowerStart = std::max(t.rowMid, yStart);
-    if (lowerStart < yEnd) {
-        shortEdge.Start(t.x[1], t.y[1], t.x[2], t.y[2], lowerStart);
-        walk(lowerStart, yEnd, shortEdge);
-    }
-    EndPrimitive(dc, b);
+    dc.fillTriangle(dc, t, rowBegin, rowEnd, b);
 }
 
 namespace {

@@ -169,15 +169,22 @@ FogParams VertexFogOf(const RenderStateBlock& states) {
     return fog;
 }
 
+namespace {
+
+// FogFactor's linear fog, for the vertex loop.
+inline float LinearFog(const FogParams& fog, float distance) {
+    const float f = fog.end != fog.start ? (fog.end - distance) / (fog.end - fog.start)
+                                         : (distance < fog.end ? 1.0f : 0.0f);
+    return std::clamp(f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
 float FogFactor(const FogParams& fog, float distance) {
     float f = 1.0f;
     switch (fog.mode) {
         case D3DFOG_LINEAR:
-            if (fog.end != fog.start)
-                f = (fog.end - distance) / (fog.end - fog.start);
-            else
-                f = distance < fog.end ? 1.0f : 0.0f;
-            break;
+            return LinearFog(fog, distance);
         case D3DFOG_EXP:
             f = std::exp(-fog.density * distance);
             break;
@@ -198,6 +205,7 @@ void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogPa
     const BYTE* t0 = static_cast<const BYTE*>(in.tex[0]);
     const BYTE* t1 = static_cast<const BYTE*>(in.tex[1]);
     const bool fogged = fog.mode != D3DFOG_NONE;
+    const bool linear = fog.mode == D3DFOG_LINEAR;
     for (DWORD i = 0; i < count; ++i) {
         const BYTE* p = pos + static_cast<size_t>(i) * in.positionStride;
         const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
@@ -220,13 +228,18 @@ void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogPa
         }
         v.fog = 1.0f;
         if (fogged) {
-            const Vec4 e = Apply(worldView, x, y, z);
-            const float d = fog.range ? std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z) : e.z;
-            v.fog = FogFactor(fog, d);
+            // The view depth alone unless the fog goes by the distance from the eye.
+            float d;
+            if (fog.range) {
+                const Vec4 e = Apply(worldView, x, y, z);
+                d = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+            } else {
+                d = x * worldView._13 + y * worldView._23 + z * worldView._33 + worldView._43;
+            }
+            v.fog = linear ? LinearFog(fog, d) : FogFactor(fog, d);
         }
     }
 }
-
 
 VertexStreams StreamsOfFvf(DWORD fvf, const void* vertices, DWORD* strideOut) {
     const BYTE* base = static_cast<const BYTE*>(vertices);

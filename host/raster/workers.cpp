@@ -16,28 +16,35 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 
-// Helpers wait for a new run; each run hands one task to the helpers 1 .. count - 1 while the
-// caller takes part as 0. One run at a time.
+// Helpers wait for a new run; each run hands one task to the helpers 1 .. count, which the
+// caller joins later. One run at a time: Start holds the run lock until Join. A helper that wakes
+// only after the run was joined (a busy machine may keep it from running for a while) skips it,
+// so the join waits for the helpers that took part and never for one that was not scheduled.
 class Pool {
 public:
-    void Run(int count, const std::function<void(int)>& task) {
-        std::lock_guard<std::mutex> one(run_);
+    void Start(int helpers, const std::function<void(int)>& task) {
+        run_.lock();
         {
             std::lock_guard<std::mutex> l(m_);
-            while (static_cast<int>(threads_.size()) < count - 1) {
+            while (static_cast<int>(threads_.size()) < helpers) {
                 const int id = static_cast<int>(threads_.size()) + 1;
                 threads_.emplace_back([this, id] { Loop(id); });
             }
             task_ = &task;
-            helpers_ = count - 1;
-            remaining_ = count - 1;
+            helpers_ = helpers;
+            open_ = true;
             ++generation_;
         }
         wake_.notify_all();
-        task(0);
-        std::unique_lock<std::mutex> l(m_);
-        done_.wait(l, [this] { return remaining_ == 0; });
-        task_ = nullptr;
+    }
+    void Join() {
+        {
+            std::unique_lock<std::mutex> l(m_);
+            open_ = false;
+            done_.wait(l, [this] { return inside_ == 0; });
+            task_ = nullptr;
+        }
+        run_.unlock();
     }
 
 private:
@@ -47,12 +54,13 @@ private:
         for (;;) {
             wake_.wait(l, [&] { return generation_ != seen; });
             seen = generation_;
-            if (id > helpers_) continue;
+            if (id > helpers_ || !open_) continue;
             const std::function<void(int)>* task = task_;
+            ++inside_;
             l.unlock();
             (*task)(id);
             l.lock();
-            if (--remaining_ == 0) done_.notify_one();
+            if (--inside_ == 0 && !open_) done_.notify_one();
         }
     }
 
@@ -62,7 +70,8 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(int)>* task_ = nullptr;
     int helpers_ = 0;
-    int remaining_ = 0;
+    int inside_ = 0;  // helpers running the task
+    bool open_ = false;  // the run has not been joined yet
     uint64_t generation_ = 0;
 };
 
@@ -109,13 +118,12 @@ void FinishDrawing() {
 
 namespace detail {
 
-void RunOnThreads(int count, const std::function<void(int)>& task) {
-    count = std::clamp(count, 1, kMaxThreads);
-    if (count == 1) {
-        task(0);
-        return;
-    }
-    ThePool().Run(count, task);
+void StartHelpers(int helpers, const std::function<void(int)>& task) {
+    ThePool().Start(std::clamp(helpers, 0, kMaxThreads - 1), task);
+}
+
+void JoinHelpers() {
+    ThePool().Join();
 }
 
 void AddPending(Rasterizer* r) {

@@ -19,9 +19,12 @@ void FinishDrawing();
 
 namespace detail {
 
-// Runs task(i) for i = 0 .. count - 1 on count threads (i = 0 on the caller's) and returns when
-// every one has returned.
-void RunOnThreads(int count, const std::function<void(int)>& task);
+// Starts task(1) .. task(helpers) on the pool's threads (the caller may take part as 0);
+// JoinHelpers waits for those that have started it to return, and a helper that had not started
+// by then skips it, so the task must not count on every helper running. One start at a time;
+// task must live until the join.
+void StartHelpers(int helpers, const std::function<void(int)>& task);
+void JoinHelpers();
 
 // The rasterizers that hold work not yet filled, for FinishDrawing.
 void AddPending(Rasterizer* r);

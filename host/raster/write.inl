@@ -88,6 +88,28 @@ void BlendColors(const DrawContext& dc, const uint32_t* dst, Batch& b) {
               AddSaturate(Mul255(Load(b.color + i), Load(sf + i)), Mul255(Load(dst + i), Load(df + i))));
 }
 
+// The lanes' colours in the target's format (as F::Pack does it), stored side by side.
+template <typename F>
+inline void StorePacked(typename F::Pixel* out, I c) {
+    if constexpr (std::is_same_v<F, Rgb565>) {
+        Store16(out, (ShiftRight<8>(c) & SplatI(0xF800)) | (ShiftRight<5>(c) & SplatI(0x07E0)) |
+                         (ShiftRight<3>(c) & SplatI(0x001F)));
+    } else if constexpr (std::is_same_v<F, Rgb555>) {
+        Store16(out, (ShiftRight<9>(c) & SplatI(0x7C00)) | (ShiftRight<6>(c) & SplatI(0x03E0)) |
+                         (ShiftRight<3>(c) & SplatI(0x001F)));
+    } else {
+        Store(out, c & SplatU(0x00FFFFFFu));
+    }
+}
+
+// Whether the lanes from i hold pixels x, x + 1, .. of one row (spans of several primitives of a
+// draw may follow each other in any order).
+inline bool Contiguous(const Batch& b, int i) {
+    const I x = Equal(Load(b.x + i), SplatI(b.x[i]) + LaneIndexI());
+    const I y = Equal(Load(b.y + i), SplatI(b.y[i]));
+    return MaskBits(x & y) == (1 << kLanes) - 1;
+}
+
 template <typename F, bool Blend>
 void Write(const DrawContext& dc, Batch& b) {
     using Pixel = typename F::Pixel;
@@ -104,8 +126,21 @@ void Write(const DrawContext& dc, Batch& b) {
         BlendColors(dc, dst, b);
     }
     uint64_t written = 0;
-    for (int i = 0; i < b.n; ++i)
-        if (!b.kill[i]) *at(i) = F::Pack(b.color[i]), ++written;
+    for (int i = 0; i < b.n; i += kLanes) {
+        const int lanes = std::min(kLanes, b.n - i);
+        alignas(32) Pixel packed[kLanes];
+        StorePacked<F>(packed, Load(b.color + i));
+        uint64_t killed = 0;
+        std::memcpy(&killed, b.kill + i, kLanes);
+        // Lanes of one row side by side, none dropped: stored at once.
+        if (lanes == kLanes && !killed && Contiguous(b, i)) {
+            std::memcpy(at(i), packed, sizeof packed);
+            written += kLanes;
+            continue;
+        }
+        for (int k = 0; k < lanes; ++k)
+            if (!b.kill[i + k]) *at(i + k) = packed[k], ++written;
+    }
     b.written += written;
 }
 

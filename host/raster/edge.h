@@ -1,0 +1,74 @@
+// The exact integer edge walk of triangles: positions in 1/256 pixel, and the first pixel of each
+// row whose centre lies at or right of an edge.
+#pragma once
+
+#include <cstdint>
+
+#include "host/raster/pipeline.h"
+
+namespace host::raster::detail {
+
+constexpr int64_t kOne = 1 << kSubPixelBits;
+constexpr int64_t kHalf = kOne / 2;
+
+inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    int64_t q = n / d;
+    if ((n % d) != 0 && n < 0) --q;
+    return q;
+}
+
+// ceil((x(yc) - 1/2) / 1) in pixels along an edge, row by row.
+struct EdgeWalk {
+    int64_t q = 0, r = 0, m = 1, qs = 0, rs = 0;
+
+    // The edge from (xa, ya) to (xb, yb), ya < yb, starting at row y.
+    void Start(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int y) {
+        const int64_t dy = yb - ya, dx = xb - xa;
+        m = kOne * dy;
+        const int64_t yc = static_cast<int64_t>(y) * kOne + kHalf;
+        // x(yc) - 1/2 = ((xa - half) dy + (yc - ya) dx) / dy; the first pixel is its ceiling.
+        const int64_t n = (xa - kHalf) * dy + (yc - ya) * dx + m - 1;
+        q = FloorDiv(n, m);
+        r = n - q * m;
+        const int64_t step = kOne * dx;
+        qs = FloorDiv(step, m);
+        rs = step - qs * m;
+    }
+    void Step() {
+        q += qs;
+        r += rs;
+        if (r >= m) r -= m, ++q;
+    }
+};
+
+// Calls span(y, x0, x1) for every row rowBegin <= y < rowEnd of the triangle that has pixels
+// x0 <= x < x1 inside the scissor. Each edge starts exactly at the first row walked, wherever
+// that is. Always inlined, so that span is inlined too where the caller is compiled for another
+// instruction set.
+template <typename Span>
+[[gnu::always_inline]] inline void WalkTriangle(const DrawContext& dc, const TriangleSetup& t, int rowBegin,
+                                                int rowEnd, Span&& span) {
+    const int yStart = rowBegin > t.rowStart ? rowBegin : t.rowStart;
+    const int yEnd = rowEnd < t.rowEnd ? rowEnd : t.rowEnd;
+    if (yStart >= yEnd) return;
+    // The long edge runs from the top vertex to the bottom one, the short edges from the top to
+    // the middle (rows above rowMid) and from the middle to the bottom.
+    EdgeWalk longEdge, shortEdge;
+    longEdge.Start(t.x[0], t.y[0], t.x[2], t.y[2], yStart);
+    if (yStart < t.rowMid)
+        shortEdge.Start(t.x[0], t.y[0], t.x[1], t.y[1], yStart);
+    else
+        shortEdge.Start(t.x[1], t.y[1], t.x[2], t.y[2], yStart);
+    for (int y = yStart; y < yEnd; ++y) {
+        if (y == t.rowMid && y != yStart) shortEdge.Start(t.x[1], t.y[1], t.x[2], t.y[2], y);
+        const int64_t l = t.midOnLeft ? shortEdge.q : longEdge.q;
+        const int64_t r = t.midOnLeft ? longEdge.q : shortEdge.q;
+        const int x0 = static_cast<int>(l > dc.scissorLeft ? l : dc.scissorLeft);
+        const int x1 = static_cast<int>(r < dc.scissorRight ? r : dc.scissorRight);
+        if (x0 < x1) span(y, x0, x1);
+        longEdge.Step();
+        shortEdge.Step();
+    }
+}
+
+}  // namespace host::raster::detail
