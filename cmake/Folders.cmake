@@ -27,6 +27,8 @@ function(murrox_folder_tests name)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${MURROX_GAME_FOLDERS} host host_testkit
         GTest::gtest GTest::gmock GTest::gtest_main)
+    # Each case runs in its own process. The limit only catches a hang: the longest cases fly
+    # the sample's attract loop under the sanitizers, which a slow machine needs minutes for.
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 120)
+        PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 600)
 endfunction()
