@@ -191,7 +191,8 @@ MCIERROR Status(Device& d, uintptr_t flags, MCI_STATUS_PARMS* p) {
         return Record(0, who + " tracks = " + std::to_string(tracks.size()));
     }
     if (p->dwItem == MCI_STATUS_LENGTH) {
-        const std::string what = who + " length" + ((flags & MCI_TRACK) ? " " + std::to_string(p->dwTrack) : "");
+        std::string what = who + " length";
+        if (flags & MCI_TRACK) what.append(" ").append(std::to_string(p->dwTrack));
         if (Fault("mciSendCommandA:MCI_STATUS") || tracks.empty()) return Record(MCIERR_DEVICE_NOT_READY, what);
         DWORD frames = 0;
         if (flags & MCI_TRACK) {
@@ -253,7 +254,7 @@ MCIERROR PlayCommand(Device& d, uintptr_t flags, MCI_PLAY_PARMS* p) {
     toTrack = fromTrack;
     to = tracks[static_cast<size_t>(fromTrack - 1)].frames;
     if ((flags & MCI_TO) && (!p || !Locate(d, p->dwTo, toTrack, to))) return Record(MCIERR_OUTOFRANGE, line);
-    line += " " + Tmsf(fromTrack, from) + " to " + Tmsf(toTrack, to);
+    line.append(" ").append(Tmsf(fromTrack, from)).append(" to ").append(Tmsf(toTrack, to));
     const bool notify = (flags & MCI_NOTIFY) && p;
     if (notify) line += " notify";
     const DiscTrack& t = tracks[static_cast<size_t>(fromTrack - 1)];
