@@ -35,6 +35,16 @@ DWORD g_bResetHardware;
 DWORD g_bQuitGame;
 QLevelEntry* g_pCurLevelRec;
 
+void ReleaseDisplayObjects() {
+    SafeRelease(g_pD3DDevice);
+    SafeRelease(g_pZBuffer);
+    SafeRelease(g_pBackSurf);
+    SafeRelease(g_pFrontSurf);
+    SafeRelease(g_pD3D);
+    SafeRelease(g_pDD4);
+    SafeRelease(g_pDD);
+}
+
 namespace {
 
 // The failures of the DirectX creation, each with its box; `surface` marks the surface steps,
@@ -86,17 +96,6 @@ const FailureRow kFailures[] = {
     {"Failed to alloc Z buffer in VRAM for hardware device!", "NO Z IN VRAM", true},
     {"Failed to create IDirect3DDevice2!", "NO D3DDEV2", false},
 };
-
-// Release of the display objects, last made first.
-void ReleaseDisplayObjects() {
-    SafeRelease(g_pD3DDevice);
-    SafeRelease(g_pZBuffer);
-    SafeRelease(g_pBackSurf);
-    SafeRelease(g_pFrontSurf);
-    SafeRelease(g_pD3D);
-    SafeRelease(g_pDD4);
-    SafeRelease(g_pDD);
-}
 
 class StartupPass {
 public:

@@ -51,6 +51,9 @@ const char* AnalysisErrorText(int code);
 // Direct3D and DirectDraw (the cooperative level back to normal first), logging the references
 // the 3D device and DirectDraw still report. Every pointer becomes null.
 void ReleaseDirectX();
+// Releases the 3D device, the depth buffer, the surfaces, Direct3D and DirectDraw, last made
+// first, with no logging. Every pointer becomes null.
+void ReleaseDisplayObjects();
 
 // Runs one pass; a framework exception or a standard one thrown inside it is logged (its
 // message) and the answer is false.

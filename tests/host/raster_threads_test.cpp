@@ -52,8 +52,8 @@ TEST(RasterIsa, TheBenchmarkSceneIsTheSameOnSse2AndAvx2) {
 constexpr int kW = 45, kH = 37;
 
 D3DTLVERTEX Screen(float x, float y, float z, float rhw, D3DCOLOR c, float u, float v,
-                   D3DCOLOR spec = 0xFF000000u) {
-    return {x, y, z, rhw, c, spec, u, v};
+                   D3DCOLOR specular = 0xFF000000u) {
+    return {x, y, z, rhw, c, specular, u, v};
 }
 
 IDirect3DTexture2* Checker(d3dtest::Device& d, int size, int levels) {

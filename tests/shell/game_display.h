@@ -63,7 +63,7 @@ public:
 
 private:
     static bool Create(const DisplayOptions& o) {
-        return CreateGameDisplay(GameDisplaySpec{o.width, o.height, o.bpp, o.hardware, o.window});
+        return CreateGameDisplay(GameDisplayRequest{o.width, o.height, o.bpp, o.hardware, o.window});
     }
 
     host::testkit::Harness& h_;

@@ -38,7 +38,7 @@ public:
         g_sysInfo.SaveSettings();
         g_pCurLevelRec = &g_sysInfo.intro;
         g_bTitleMode = 1;
-        if (!CreateGameDisplay(GameDisplaySpec{width, height, 16, true, g_hWnd})) return;
+        if (!CreateGameDisplay(GameDisplayRequest{width, height, 16, true, g_hWnd})) return;
         CreateSound();
         if (KEYB_Init() != 1 || KEYB_Acquire(1) != DI_OK) return;
         running_ = GameStart();

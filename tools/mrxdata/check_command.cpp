@@ -1,4 +1,4 @@
-// "mrxdata check INSTALL": the driver, the catalogue (part 1) and the slot lists (part 6).
+// "mrxdata check INSTALL": the driver, the catalogue (check 1) and the slot lists (check 6).
 #include <algorithm>
 #include <filesystem>
 #include <unistd.h>
@@ -41,7 +41,7 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-// Part 1: the game's reader, and the archives and level files the entries name.
+// Check 1: the game's reader, and the archives and level files the entries name.
 std::vector<std::string> CheckCatalogue(const std::string& install, CheckReport& r) {
     g_sysInfo.Reset();
     const int rc = g_sysInfo.LoadLevelCatalogue();
@@ -71,7 +71,7 @@ std::vector<std::string> CheckCatalogue(const std::string& install, CheckReport&
     return archives;
 }
 
-// Part 6.
+// Check 6: the two save-slot lists.
 void CheckSlotLists(const std::string& install, CheckReport& r) {
     for (const char* list : {"SCENARIO.LST", "CAMPAIGN.LST"}) {
         std::string text;

@@ -155,7 +155,7 @@ void CheckGame(const std::string& install, const std::vector<std::string>& archi
     g_sysInfo.SaveSettings();
     g_pCurLevelRec = &g_sysInfo.intro;
     g_bTitleMode = 1;
-    if (!CreateGameDisplay(GameDisplaySpec{})) {
+    if (!CreateGameDisplay(GameDisplayRequest{})) {
         r.Fail("no display to check on");
         ReleaseGameDisplay();
         return;

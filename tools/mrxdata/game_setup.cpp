@@ -11,7 +11,7 @@ DDSURFACEDESC2 Desc() {
     return d;
 }
 
-bool CreateSurfaces(const GameDisplaySpec& o) {
+bool CreateSurfaces(const GameDisplayRequest& o) {
     DDSURFACEDESC2 d = Desc();
     if (o.hardware) {
         d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
@@ -37,7 +37,7 @@ bool CreateSurfaces(const GameDisplaySpec& o) {
 
 }  // namespace
 
-bool CreateGameDisplay(const GameDisplaySpec& o) {
+bool CreateGameDisplay(const GameDisplayRequest& o) {
     g_screenW = static_cast<LONG>(o.width);
     g_screenH = static_cast<LONG>(o.height);
     g_screenBpp = static_cast<LONG>(o.bpp);
@@ -62,11 +62,5 @@ bool CreateGameDisplay(const GameDisplaySpec& o) {
 }
 
 void ReleaseGameDisplay() {
-    SafeRelease(g_pD3DDevice);
-    SafeRelease(g_pZBuffer);
-    SafeRelease(g_pBackSurf);
-    SafeRelease(g_pFrontSurf);
-    SafeRelease(g_pD3D);
-    SafeRelease(g_pDD4);
-    SafeRelease(g_pDD);
+    ReleaseDisplayObjects();
 }

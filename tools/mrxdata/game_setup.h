@@ -8,7 +8,7 @@
 
 #include "host/api.h"
 
-struct GameDisplaySpec {
+struct GameDisplayRequest {
     DWORD width = 640;
     DWORD height = 480;
     DWORD bpp = 16;
@@ -17,6 +17,6 @@ struct GameDisplaySpec {
 };
 
 // False at the first step that fails (what was made stays for ReleaseGameDisplay).
-bool CreateGameDisplay(const GameDisplaySpec& spec);
+bool CreateGameDisplay(const GameDisplayRequest& request);
 // Releases them as the start-up does.
 void ReleaseGameDisplay();
