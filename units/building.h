@@ -35,3 +35,11 @@ public:
 
     QUnit* pConstructor = nullptr;  // the unit that raises the building on its site, or none
 };
+
+// A copy of the unit for its owner (the six-pack clone, reinforcements): the name, both flag
+// words, the three mode speeds, hit points, armour and their maxima and the three attack pairs,
+// then its docked weapons; null when it cannot be created.
+QUnit* CloneUnit(QUnit* unit);
+// In each weapon dock where the source carries a weapon, a weapon of the same type for the new
+// unit, loaded with the source weapon's rounds when it has any.
+void CopyDockedWeapons(QUnit* copy, QUnit* source);

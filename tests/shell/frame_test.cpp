@@ -8,6 +8,7 @@
 
 #include "levels/atmosphere.h"
 #include "levels/batch_map_man.h"
+#include "levels/objectives.h"
 #include "objects/frame.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
@@ -275,15 +276,23 @@ TEST_F(GameFrameTest, TheObjectivesRunOnlyInARunningGameAndTheScreenshotAfterThe
         DWORD editPlace, title, paused;
         bool runs;
     };
+    // A block that waits for a minute shows the countdown's runs by its time, the check timer
+    // those of the objectives.
+    g_nRForce = 1;
+    g_rforce[0] = {};
+    g_rforce[0].interval = 60.0f;
     for (Case c : {Case{0, 0, 0, true}, Case{1, 0, 0, false}, Case{0, 1, 0, false}, Case{0, 0, 1, false}}) {
         g_bEditPlace = c.editPlace;
         g_bTitleMode = c.title;
         g_procMan.SetPaused(c.paused);
-        host::ClearTrace();
+        g_objectiveTimer = 0.0f;
+        g_rforce[0].time = 0.0f;
         GameWorld::Frame(0.25);
-        EXPECT_EQ(Count("OBJECTIVES_Update()"), c.runs ? 1 : 0);
-        EXPECT_EQ(Count("RFORCE_Update()"), c.runs ? 1 : 0);
+        EXPECT_EQ(g_objectiveTimer, c.runs ? 0.25f : 0.0f);
+        EXPECT_EQ(g_rforce[0].time, c.runs ? 0.25f : 0.0f);
     }
+    g_nRForce = 0;
+    g_objectiveTimer = 0.0f;
     g_bEditPlace = g_bTitleMode = 0;
     g_procMan.SetPaused(0);
     g_bScreenShot = 1;
