@@ -81,6 +81,7 @@ TEST_F(LoadTest, TheWholeFileIsReadInOrderWithItsLoadingLines) {
     ASSERT_EQ(Load(l), 0);
     V expected = ExpectedLoaderLines("LEVEL");
     expected.push_back(l.script);
+    expected.push_back("PO CALLUNITS WIN 500");  // the parse logs each line
     expected.push_back("load level...OK");
     EXPECT_EQ(LoaderLines(), expected);
     // The terrain shows lines of its own.

@@ -209,3 +209,12 @@ ByteWriter LevelFile(const LevelSource& level, LevelLayout* layout) {
     ManagerBlocks(b, level);
     return w;
 }
+
+ByteWriter LevelResourceRecord(const LevelResourceFields& r) {
+    ByteWriter w;
+    w.U32(r.number).Str(r.text).U32(r.terrainId);
+    for (uint32_t v : r.values)
+        w.U32(v);
+    w.Str(r.lastText);
+    return w;
+}

@@ -137,3 +137,15 @@ struct LevelLayout {
 ByteWriter LevelFile(const LevelSource& level, LevelLayout* layout = nullptr);
 // A player record as QPlayer::SaveRaw writes it.
 ByteWriter LevelPlayerRecord(const LevelPlayer& p);
+
+// The level resource's archive record (kind 16) after its name and second string: u32 number,
+// the text and its terminator, u32 terrain id, seven u32 and a last text with its terminator.
+// Tests cut the bytes to make a short record.
+struct LevelResourceFields {
+    uint32_t number = 0;
+    std::string text;
+    uint32_t terrainId = 0;
+    std::array<uint32_t, 7> values = {};
+    std::string lastText;
+};
+ByteWriter LevelResourceRecord(const LevelResourceFields& r);
