@@ -11,6 +11,7 @@
 #include "tools/writers/file_out.h"
 #include "tools/writers/interface_writer.h"
 #include "tools/writers/kdf_writer.h"
+#include "tools/writers/level_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
 #include "tools/writers/sound_writer.h"
@@ -247,6 +248,38 @@ KdfWriter Sounds() {
     return w;
 }
 
+// Level resources on the seeds' terrain: a whole one, one with a text of 300 characters, and
+// archives whose last record is the level cut in each of its fields.
+std::vector<KdfWriter> Levels() {
+    LevelResourceFields whole;
+    whole.number = 5;
+    whole.text = "a level";
+    whole.terrainId = 1;
+    whole.values = {1, 2, 3, 4, 5, 6, 7};
+    whole.lastText = "end";
+    LevelResourceFields longText = whole;
+    longText.text = std::string(300, 'x');
+    std::vector<KdfWriter> out;
+    KdfWriter both;
+    both.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(false));
+    both.Add(2, KIND_LEVEL, "LVLWhole", "", LevelResourceRecord(whole));
+    both.Add(3, KIND_LEVEL, "LVLLong", "", LevelResourceRecord(longText));
+    out.push_back(both);
+    const std::string bytes = LevelResourceRecord(whole).Bytes();
+    const size_t text = 4 + whole.text.size() + 1;
+    std::vector<size_t> cuts = {2, 6, text + 2};
+    for (int v = 0; v < 7; ++v)
+        cuts.push_back(text + 6 + 4 * static_cast<size_t>(v));
+    cuts.push_back(bytes.size() - 2);
+    for (size_t cut : cuts) {
+        KdfWriter w;
+        w.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(false));
+        w.Add(2, KIND_LEVEL, "LVLCut", "", ByteWriter().Raw(bytes.substr(0, cut)));
+        out.push_back(w);
+    }
+    return out;
+}
+
 std::vector<KdfWriter> Archives() {
     std::vector<KdfWriter> out;
     KdfWriter basic;
@@ -299,6 +332,51 @@ std::vector<KdfWriter> Archives() {
     out.push_back(Interface());
     out.push_back(Sounds());
     out.push_back(OwnedTypes());
+    for (const KdfWriter& w : Levels())
+        out.push_back(w);
+    return out;
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+// The program scripts of the game's tests: clean ones, the bad lines, and the line ends, lengths
+// and counts that the parse must bound.
+std::vector<std::string> Scripts() {
+    std::vector<std::string> out = {
+        CrLf({"RFORCE_ONCE 2.5 40 0 40 0 0", "type=UnitTrooper count=3 name=Relief", "RFORCE_END",
+              "PO CALLUNITS WIN 500", "PO RESCUE Prisoner WIN 300", "PO HUCOUNTBYNAME Hero = 0 LOSE 0",
+              "SO HUCOUNT UnitTrooper >= 3 WIN 100"}),
+        CrLf({"RFORCE 2 40 0 20 1 1", "type=UnitGrunt name=Raider hp=50 speed=150", "RFORCE_END",
+              "PO CAPTURETIMED Depot 4.5 WIN 200", "PO CALLUNITS WIN 500"}),
+        CrLf({"RFORCE_ONCE 1 600 0 600 0 0", "type=UnitTrooper", "RFORCE_END", "PO HUCOUNTBYNAME Hero = 0 LOSE 0",
+              "PO CALLUNITS WIN 500"}),
+        CrLf({"RFORCE_ONCE 2.5 40 0 40 0 0",
+              "type=UnitTrooper count=3 name=Relief d0=Small_Round hp=120 arm=abc vision=50.5 speed=150",
+              "RFORCE_END", "type=UnitGrunt count=", "subtype=UnitGrunt"}),
+        CrLf({"PO CALLUNITS WIN 500", "PO KILLALL WIN 500", "PO CALLUNITS WIN", "PO HUCOUNT UnitTrooper >= many WIN 5",
+              "PO CUCOUNT Grnt = 0 WIN 100", "PO CUCOUNT UnitGrunt => 0 WIN 100", "PO CAPTURE Depot WIN 200",
+              "PO CALLBUILDINGS WIN lots", "RFORCE 10 40 0 40 1", "RFORCE_ONCE 5 40 0 40 7 1",
+              "type=UnitGrunt cnt=3", "type=Grnt d1=No_Such_Round", "RFORCE_END", "RFORCE_END",
+              "RFORCE_ONCE 5 40 0 40 1 1"}) + "type=UnitGrunt",
+        "PO CALLUNITS WIN 1\nPO CALLBUILDINGS WIN 2\n",
+        "PO CALLUNITS WIN 1\rPO CALLBUILDINGS WIN 2\r",
+        "PO CUCOUNTBYNAME Boss = 0 WIN 0\r\nPO HBCOUNT BuildingDepot <> 1 WIN 3\r\nPO RESCUETIMED X 90.5 WIN 50",
+        "BASE_2 10 0 20.5\r\nPLAYER_OBJECTS HUMAN\r\nALLOW UNIT UnitTrooper\r\nGIVE RES 1 2 3 4 5\r\n"
+        "GIVE PROJ Small_Round\r\nplayer_objects computer\r\nGIVE SLAVES 12",
+        std::string(2048, 'P'),
+    };
+    out.push_back(CrLf(std::vector<std::string>(61, "SO CALLUNITS WIN 1")));
+    out.push_back(CrLf({"PO CALLUNITS WIN 1" + std::string(240, ' '), "PO CALLUNITS WIN " + std::string(130, '7')}));
+    std::vector<std::string> blocks;
+    for (int i = 0; i < 6; ++i)
+        for (const char* l : {"RFORCE 0 40 0 40 0 9", "type=UnitGrunt count=99999", "RFORCE_END"})
+            blocks.push_back(l);
+    out.push_back(CrLf(blocks));
     return out;
 }
 
@@ -312,8 +390,8 @@ bool Write(const std::string& folder, int n, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds ARCHIVE_FOLDER OBJECT_FILE_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds ARCHIVE_FOLDER OBJECT_FILE_FOLDER SCRIPT_FOLDER\n");
         return 2;
     }
     int n = 0;
@@ -330,5 +408,8 @@ int main(int argc, char** argv) {
         for (const std::string& input :
              {model, model.substr(0, model.size() / 2), model.substr(0, model.size() - 1)})
             if (!Write(argv[2], n++, input)) return 1;
+    n = 0;
+    for (const std::string& script : Scripts())
+        if (!Write(argv[3], n++, script)) return 1;
     return 0;
 }
