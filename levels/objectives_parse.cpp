@@ -107,23 +107,6 @@ bool ByNameKind(DWORD kind) {
            kind == OBJ_HBCOUNTBYNAME;
 }
 
-// A number word of a line that takes effect: a word that is not wholly a number is read as its
-// leading number, with a warning.
-LONG IntField(const char* word, const char* field, int line) {
-    LONG v;
-    if (!ReadScriptInt(word, &v))
-        AddScriptFault(line, SCRIPT_WARNING, "\"%s\" is not a number (accepted with %s %d)", word, field, v);
-    return v;
-}
-
-float FloatField(const char* word, const char* field, int line) {
-    float v;
-    if (!ReadScriptFloat(word, &v))
-        AddScriptFault(line, SCRIPT_WARNING, "\"%s\" is not a number (accepted with %s %g)", word, field,
-                       static_cast<double>(v));
-    return v;
-}
-
 class ScriptParser {
 public:
     void Run(const char* text, int length);
@@ -216,12 +199,12 @@ void ScriptParser::OpenBlock(const QScriptWords& w, int line) {
     QRForceBlock& b = g_rforce[g_nRForce];
     std::memset(&b, 0, sizeof b);
     b.repeat = Is(w.word[0], "RFORCE") ? 1 : 0;
-    b.interval = FloatField(w.word[1], "interval", line);
-    b.pos.x = FloatField(w.word[2], "x", line);
-    b.pos.y = FloatField(w.word[3], "y", line);
-    b.pos.z = FloatField(w.word[4], "z", line);
-    b.player = IntField(w.word[5], "player", line);
-    b.colour = IntField(w.word[6], "colour", line);
+    b.interval = ScriptFloatField(w.word[1], "interval", line);
+    b.pos.x = ScriptFloatField(w.word[2], "x", line);
+    b.pos.y = ScriptFloatField(w.word[3], "y", line);
+    b.pos.z = ScriptFloatField(w.word[4], "z", line);
+    b.player = ScriptIntField(w.word[5], "player", line);
+    b.colour = ScriptIntField(w.word[6], "colour", line);
     if (b.player < 0 || b.player >= kPlayerCount)
         AddScriptFault(line, SCRIPT_ERROR, "no player %d (the block spawns nothing)", b.player);
     if (b.colour < 0 || b.colour > 5)
@@ -268,10 +251,10 @@ void ScriptParser::Objective(const QScriptWords& w, int line, const char* instea
             o.op = 0;
             AddScriptFault(line, SCRIPT_WARNING, "\"%s\" is no comparison (accepted as \"=\")", w.word[3]);
         }
-        o.count = IntField(w.word[4], "count", line);
+        o.count = ScriptIntField(w.word[4], "count", line);
     }
-    if (n == 6) o.timeLimit = FloatField(w.word[3], "time limit", line);
-    o.bonus = IntField(w.word[n - 1], "bonus", line);
+    if (n == 6) o.timeLimit = ScriptFloatField(w.word[3], "time limit", line);
+    o.bonus = ScriptIntField(w.word[n - 1], "bonus", line);
     if (n == 6) g_bShowClock = 1;
     Accept(o);
 }

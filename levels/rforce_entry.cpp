@@ -27,31 +27,16 @@ void SetName(char (&field)[kRForceNameSize], const char* value) {
     UnderscoresToBlanks(field);
 }
 
-LONG IntValue(const char* value, const char* field, int line) {
-    LONG v;
-    if (!ReadScriptInt(value, &v))
-        AddScriptFault(line, SCRIPT_WARNING, "\"%s\" is not a number (accepted with %s %d)", value, field, v);
-    return v;
-}
-
-float FloatValue(const char* value, const char* field, int line) {
-    float v;
-    if (!ReadScriptFloat(value, &v))
-        AddScriptFault(line, SCRIPT_WARNING, "\"%s\" is not a number (accepted with %s %g)", value, field,
-                       static_cast<double>(v));
-    return v;
-}
-
 void SetField(QRForceEntry& e, int key, const char* value, int line) {
     switch (key) {
         case KEY_TYPE: SetName(e.typeName, value); break;
         case KEY_NAME: SetName(e.unitName, value); break;
-        case KEY_COUNT: e.count = IntValue(value, "count", line); break;
+        case KEY_COUNT: e.count = ScriptIntField(value, "count", line); break;
         case KEY_D0: case KEY_D1: case KEY_D2: case KEY_D3: SetName(e.projNames[key - KEY_D0], value); break;
-        case KEY_HP: e.hitPoints = IntValue(value, "hit points", line); break;
-        case KEY_ARM: e.armour = IntValue(value, "armour", line); break;
-        case KEY_VISION: e.vision = FloatValue(value, "vision", line); break;
-        case KEY_SPEED: e.speed = FloatValue(value, "speed", line); break;
+        case KEY_HP: e.hitPoints = ScriptIntField(value, "hit points", line); break;
+        case KEY_ARM: e.armour = ScriptIntField(value, "armour", line); break;
+        case KEY_VISION: e.vision = ScriptFloatField(value, "vision", line); break;
+        case KEY_SPEED: e.speed = ScriptFloatField(value, "speed", line); break;
         default: break;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "levels/script_words.h"
 #include "shell/log.h"
 
 QScriptFaultList g_scriptFaults;
@@ -33,4 +34,19 @@ void AddScriptFault(int line, int severity, const char* fmt, ...) {
 void SortScriptFaults() {
     std::stable_sort(g_scriptFaults.entries, g_scriptFaults.entries + g_scriptFaults.count,
                      [](const QScriptFault& a, const QScriptFault& b) { return a.line < b.line; });
+}
+
+LONG ScriptIntField(const char* word, const char* field, int line) {
+    LONG v;
+    if (!ReadScriptInt(word, &v))
+        AddScriptFault(line, SCRIPT_WARNING, "\"%s\" is not a number (accepted with %s %d)", word, field, v);
+    return v;
+}
+
+float ScriptFloatField(const char* word, const char* field, int line) {
+    float v;
+    if (!ReadScriptFloat(word, &v))
+        AddScriptFault(line, SCRIPT_WARNING, "\"%s\" is not a number (accepted with %s %g)", word, field,
+                       static_cast<double>(v));
+    return v;
 }

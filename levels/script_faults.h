@@ -4,6 +4,8 @@
 // level build and check refuse a level that has any.
 #pragma once
 
+#include "host/api.h"
+
 constexpr int SCRIPT_ERROR = 1;
 constexpr int SCRIPT_WARNING = 2;
 
@@ -35,3 +37,8 @@ void AddScriptFault(int line, int severity, const char* fmt, ...) __attribute__(
 void SortScriptFaults();
 // "error" or "warning".
 const char* ScriptFaultSeverity(int severity);
+
+// A number word of a line that takes effect: read as its leading number (0 without one), with a
+// warning naming the field when the word is not wholly a number.
+LONG ScriptIntField(const char* word, const char* field, int line);
+float ScriptFloatField(const char* word, const char* field, int line);

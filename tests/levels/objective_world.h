@@ -22,6 +22,7 @@
 #include "platform/sound.h"
 #include "platform/sysinfo.h"
 #include "shell/overlay.h"
+#include "tests/fixtures/level_scripts.h"
 #include "tests/fixtures/level_types.h"
 #include "tests/fixtures/trace_lines.h"
 #include "tests/shell/game_world.h"
@@ -69,16 +70,10 @@ struct ObjectiveWorld : ::testing::Test {
         g_qmComputerPrimaryComplete = savedComputer;
     }
 
-    // The lines, each ended with CR LF.
-    static std::string Script(const Lines& lines) {
-        std::string s;
-        for (const std::string& l : lines)
-            s += l + "\r\n";
-        return s;
-    }
-    // The text parsed as the loader parses the level's script (its terminator ends it).
+    // The text parsed as the loader parses the level's script (its terminator ends it); the
+    // lines each ended with CR LF.
     static void ParseText(const std::string& text) { OBJECTIVES_Init(text.c_str(), kScriptSize); }
-    static void Parse(const Lines& lines) { ParseText(Script(lines)); }
+    static void Parse(const Lines& lines) { ParseText(fixture::ScriptText(lines)); }
 
     // A unit of the player set down at the point (in the world), with a name when one is given.
     static QUnit* Placed(LONG defId, BYTE player, const D3DVECTOR& at, const char* name = nullptr) {

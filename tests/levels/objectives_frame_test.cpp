@@ -80,6 +80,12 @@ std::string Sounds(const std::map<int, Happened>& events) {
     return s;
 }
 
+// The failure text of an objective, or "(none)".
+std::string FailText(const QObjective& o) {
+    char text[64];
+    return OBJECTIVES_FailText(&o, text, sizeof text) ? text : "(none)";
+}
+
 // The frames that posted an outcome.
 std::vector<int> OutcomeFrames(const std::map<int, Happened>& events) {
     std::vector<int> frames;
@@ -98,9 +104,7 @@ TEST_F(ObjectivesInTheFrame, SceneWIsWonWithTheRescueTheReliefAndTheKills) {
     QUnit* grunts[2] = {Placed(fixture::kUnitGrunt, 1, {60, 0, 6}), Placed(fixture::kUnitGrunt, 1, {60, 0, 10})};
     ASSERT_TRUE(hero && rescuer && prisoner && grunts[0] && grunts[1]);
     ASSERT_EQ(prisoner->colour, 3);
-    Parse({"RFORCE_ONCE 2.5 40 0 40 0 0", "type=UnitTrooper count=3 name=Relief", "RFORCE_END",
-           "PO CALLUNITS WIN 500", "PO RESCUE Prisoner WIN 300", "PO HUCOUNTBYNAME Hero = 0 LOSE 0",
-           "SO HUCOUNT UnitTrooper >= 3 WIN 100"});
+    Parse(fixture::kSceneWScript);
     ASSERT_EQ(Faults(), Lines{});
     ASSERT_EQ(g_nObjectives, 4u);
     int reliefAt = 0;
@@ -132,8 +136,7 @@ TEST_F(ObjectivesInTheFrame, SceneLIsLostWhenTheCaptureRunsOutOfTime) {
     ASSERT_NE(PlacedBuilding(fixture::kBuildingDepot, 1, {54, 0, 54}, "Depot"), nullptr);
     ASSERT_NE(Placed(fixture::kUnitGrunt, 1, {60, 0, 40}), nullptr);
     ASSERT_NE(Placed(fixture::kUnitHero, 0, {8, 0, 56}), nullptr);
-    Parse({"RFORCE 2 40 0 20 1 1", "type=UnitGrunt name=Raider hp=50 speed=150", "RFORCE_END",
-           "PO CAPTURETIMED Depot 4.5 WIN 200", "PO CALLUNITS WIN 500"});
+    Parse(fixture::kSceneLScript);
     ASSERT_EQ(Faults(), Lines{});
     EXPECT_EQ(g_bShowClock, 1u);
     std::vector<int> raids;
@@ -163,11 +166,8 @@ TEST_F(ObjectivesInTheFrame, SceneLIsLostWhenTheCaptureRunsOutOfTime) {
     EXPECT_EQ(OutcomeFrames(events), std::vector<int>{384});
     ASSERT_EQ(events.count(384), 1u);
     EXPECT_EQ(events.at(384).outcome, Lost());
-    char text[64];
-    EXPECT_EQ(OBJECTIVES_FailText(&g_objectives[0], text, sizeof text), 1);
-    EXPECT_STREQ(text, "Time Ran Out For Capture Operation");
-    EXPECT_EQ(OBJECTIVES_FailText(&g_objectives[1], text, sizeof text), 1);
-    EXPECT_STREQ(text, "Failed To Kill All Enemy Units");
+    EXPECT_EQ(FailText(g_objectives[0]), "Time Ran Out For Capture Operation");
+    EXPECT_EQ(FailText(g_objectives[1]), "Failed To Kill All Enemy Units");
     std::printf("objectives scene L: lost at %.3f s, reinforcements at %.3f, %.3f and %.3f s\n", g_gameClock,
                 raids[0] * kFrame, raids[1] * kFrame, raids[2] * kFrame);
 }
@@ -178,8 +178,7 @@ TEST_F(ObjectivesInTheFrame, SceneKIsLostWhenTheHeroDies) {
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(Placed(fixture::kUnitHero, 0, {8, 0, 20}), nullptr);
     ASSERT_NE(Placed(fixture::kUnitGrunt, 1, {60, 0, 60}), nullptr);
-    Parse({"RFORCE_ONCE 1 600 0 600 0 0", "type=UnitTrooper", "RFORCE_END", "PO HUCOUNTBYNAME Hero = 0 LOSE 0",
-           "PO CALLUNITS WIN 500"});
+    Parse(fixture::kSceneKScript);
     ASSERT_EQ(Faults(), Lines{});
     int metAt = 0;
     const auto events = Run(256, [&](int frame) {
@@ -194,9 +193,7 @@ TEST_F(ObjectivesInTheFrame, SceneKIsLostWhenTheHeroDies) {
     EXPECT_EQ(OutcomeFrames(events), std::vector<int>{256});
     ASSERT_EQ(events.count(256), 1u);
     EXPECT_EQ(events.at(256).outcome, Lost());
-    char text[64];
-    EXPECT_EQ(OBJECTIVES_FailText(&g_objectives[0], text, sizeof text), 1);
-    EXPECT_STREQ(text, "Failed To Protect Hero");
+    EXPECT_EQ(FailText(g_objectives[0]), "Failed To Protect Hero");
     std::printf("objectives scene K: lost at %.3f s, reinforcements never (tried in every frame from %.3f s)\n",
                 g_gameClock, 64 * kFrame);
 }

@@ -2,57 +2,26 @@
 #include "tests/levels/objective_world.h"
 
 #include "host/testkit/testkit.h"
+#include "tests/fixtures/level_scripts.h"
 
 namespace {
 
 struct ScriptFaults : ObjectiveWorld {};
 
 // The bad lines; the last one ends at the terminator.
-const char* const kBadLines[] = {"PO CALLUNITS WIN 500",
-                                 "PO KILLALL WIN 500",
-                                 "PO CALLUNITS WIN",
-                                 "PO HUCOUNT UnitTrooper >= many WIN 5",
-                                 "PO CUCOUNT Grnt = 0 WIN 100",
-                                 "PO CUCOUNT UnitGrunt => 0 WIN 100",
-                                 "PO CAPTURE Depot WIN 200",
-                                 "PO CALLBUILDINGS WIN lots",
-                                 "RFORCE 10 40 0 40 1",
-                                 "RFORCE_ONCE 5 40 0 40 7 1",
-                                 "type=UnitGrunt cnt=3",
-                                 "type=Grnt d1=No_Such_Round",
-                                 "RFORCE_END",
-                                 "RFORCE_END",
-                                 "RFORCE_ONCE 5 40 0 40 1 1",
-                                 "type=UnitGrunt"};
-
-const char* const kBadLineFaults[] = {
-    "2 error: \"KILLALL\" is no objective keyword (skipped)",
-    "3 error: no objective line has 3 words (skipped)",
-    "4 warning: \"many\" is not a number (accepted with count 0)",
-    "5 warning: no unit type \"Grnt\" (accepted with id 0)",
-    "6 warning: \"=>\" is no comparison (accepted as \"=\")",
-    "7 error: no building named \"Depot\" (skipped)",
-    "8 warning: \"lots\" is not a number (accepted with bonus 0)",
-    "9 error: \"RFORCE\" takes 7 words (skipped)",
-    "10 error: no player 7 (the block spawns nothing)",
-    "11 warning: \"cnt=3\" sets nothing",
-    "12 error: no unit type \"Grnt\" (the entry spawns nothing)",
-    "12 warning: no projectile type \"No Such Round\"",
-    "14 error: \"RFORCE_END\" outside a block (skipped)",
-    "15 error: the block opened here is never closed (not counted)"};
-
 std::string BadScript() {
-    std::string s;
-    for (const char* l : kBadLines)
-        s += std::string(l) + (l == kBadLines[std::size(kBadLines) - 1] ? "" : "\r\n");
-    return s;
+    std::string s = fixture::ScriptText(fixture::kBadScriptLines);
+    return s.substr(0, s.size() - 2);
 }
 
 }  // namespace
 
 TEST_F(ScriptFaults, EachBadLineIsNamedWithItsLineAndWhetherItWasSkipped) {
     ParseText(BadScript());
-    EXPECT_EQ(Faults(), Lines(std::begin(kBadLineFaults), std::end(kBadLineFaults)));
+    Lines want;
+    for (const fixture::ExpectedFault& f : fixture::kBadScriptFaults)
+        want.push_back(std::to_string(f.line) + " " + f.text);
+    EXPECT_EQ(Faults(), want);
     ASSERT_EQ(g_nObjectives, 5u);
     const DWORD kinds[] = {OBJ_CALLUNITS, OBJ_HUCOUNT, OBJ_CUCOUNT, OBJ_CUCOUNT, OBJ_CALLBUILDINGS};
     for (int i = 0; i < 5; ++i)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "objects/resource.h"
+#include "tests/fixtures/level_scripts.h"
 #include "tests/objects/test_kind.h"
 #include "tools/fuzz/fuzz_support.h"
 #include "tools/writers/da_writer.h"
@@ -337,32 +338,19 @@ std::vector<KdfWriter> Archives() {
     return out;
 }
 
-std::string CrLf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines)
-        s += l + "\r\n";
-    return s;
-}
-
 // The program scripts of the game's tests: clean ones, the bad lines, and the line ends, lengths
 // and counts that the parse must bound.
 std::vector<std::string> Scripts() {
+    using fixture::ScriptText;
+    const std::string bad = ScriptText(fixture::kBadScriptLines);
     std::vector<std::string> out = {
-        CrLf({"RFORCE_ONCE 2.5 40 0 40 0 0", "type=UnitTrooper count=3 name=Relief", "RFORCE_END",
-              "PO CALLUNITS WIN 500", "PO RESCUE Prisoner WIN 300", "PO HUCOUNTBYNAME Hero = 0 LOSE 0",
-              "SO HUCOUNT UnitTrooper >= 3 WIN 100"}),
-        CrLf({"RFORCE 2 40 0 20 1 1", "type=UnitGrunt name=Raider hp=50 speed=150", "RFORCE_END",
-              "PO CAPTURETIMED Depot 4.5 WIN 200", "PO CALLUNITS WIN 500"}),
-        CrLf({"RFORCE_ONCE 1 600 0 600 0 0", "type=UnitTrooper", "RFORCE_END", "PO HUCOUNTBYNAME Hero = 0 LOSE 0",
-              "PO CALLUNITS WIN 500"}),
-        CrLf({"RFORCE_ONCE 2.5 40 0 40 0 0",
-              "type=UnitTrooper count=3 name=Relief d0=Small_Round hp=120 arm=abc vision=50.5 speed=150",
-              "RFORCE_END", "type=UnitGrunt count=", "subtype=UnitGrunt"}),
-        CrLf({"PO CALLUNITS WIN 500", "PO KILLALL WIN 500", "PO CALLUNITS WIN", "PO HUCOUNT UnitTrooper >= many WIN 5",
-              "PO CUCOUNT Grnt = 0 WIN 100", "PO CUCOUNT UnitGrunt => 0 WIN 100", "PO CAPTURE Depot WIN 200",
-              "PO CALLBUILDINGS WIN lots", "RFORCE 10 40 0 40 1", "RFORCE_ONCE 5 40 0 40 7 1",
-              "type=UnitGrunt cnt=3", "type=Grnt d1=No_Such_Round", "RFORCE_END", "RFORCE_END",
-              "RFORCE_ONCE 5 40 0 40 1 1"}) + "type=UnitGrunt",
+        ScriptText(fixture::kSceneWScript),
+        ScriptText(fixture::kSceneLScript),
+        ScriptText(fixture::kSceneKScript),
+        ScriptText({"RFORCE_ONCE 2.5 40 0 40 0 0",
+                    "type=UnitTrooper count=3 name=Relief d0=Small_Round hp=120 arm=abc vision=50.5 speed=150",
+                    "RFORCE_END", "type=UnitGrunt count=", "subtype=UnitGrunt"}),
+        bad.substr(0, bad.size() - 2),
         "PO CALLUNITS WIN 1\nPO CALLBUILDINGS WIN 2\n",
         "PO CALLUNITS WIN 1\rPO CALLBUILDINGS WIN 2\r",
         "PO CUCOUNTBYNAME Boss = 0 WIN 0\r\nPO HBCOUNT BuildingDepot <> 1 WIN 3\r\nPO RESCUETIMED X 90.5 WIN 50",
@@ -370,13 +358,13 @@ std::vector<std::string> Scripts() {
         "GIVE PROJ Small_Round\r\nplayer_objects computer\r\nGIVE SLAVES 12",
         std::string(2048, 'P'),
     };
-    out.push_back(CrLf(std::vector<std::string>(61, "SO CALLUNITS WIN 1")));
-    out.push_back(CrLf({"PO CALLUNITS WIN 1" + std::string(240, ' '), "PO CALLUNITS WIN " + std::string(130, '7')}));
+    out.push_back(ScriptText(std::vector<std::string>(61, "SO CALLUNITS WIN 1")));
+    out.push_back(ScriptText({"PO CALLUNITS WIN 1" + std::string(240, ' '), "PO CALLUNITS WIN " + std::string(130, '7')}));
     std::vector<std::string> blocks;
     for (int i = 0; i < 6; ++i)
         for (const char* l : {"RFORCE 0 40 0 40 0 9", "type=UnitGrunt count=99999", "RFORCE_END"})
             blocks.push_back(l);
-    out.push_back(CrLf(blocks));
+    out.push_back(ScriptText(blocks));
     return out;
 }
 
