@@ -397,3 +397,24 @@ TEST_F(ObjectiveCheck, SavedObjectivesLoadTheSameAndStartTheirTurnsAgain) {
     EXPECT_EQ(g_objectiveNext, 0u);
     EXPECT_EQ(g_objectiveTimer, 0.0f);
 }
+
+TEST_F(ObjectiveCheck, StoredRecordsOfNoKindOrOfAnIndexBeyondThePoolAreSafe) {
+    BothSides();
+    QUnit* prisoner = Placed(fixture::kUnitHero, 3, {40, 0, 40}, "Prisoner");
+    ASSERT_NE(prisoner, nullptr);
+    // As a damaged file would give them: a kind outside the table, met, primary, not a win; and
+    // a rescue whose unit's index lies beyond the pool.
+    Parse({"PO CALLUNITS WIN 1", "PO RESCUE Prisoner WIN 1"});
+    g_objectives[0] = {};
+    g_objectives[0].kind = 40;
+    g_objectives[0].primary = 1;
+    g_objectives[0].met = 1;
+    g_objectives[1].objIndex = 600;
+    Checks(4);  // the kind outside the table is never met, so it loses nothing
+    EXPECT_EQ(Messages(), Ids{});
+    Checks(4);
+    EXPECT_EQ(g_objectives[1].met, 1u);  // its unit counts as gone
+    EXPECT_EQ(g_objectives[1].win, 0u);
+    Checks(4);
+    EXPECT_EQ(Messages(), Lost());
+}
