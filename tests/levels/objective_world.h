@@ -33,6 +33,8 @@ struct ObjectiveWorld : ::testing::Test {
 
     GameWorld w;
     UINT savedMy = 0, savedComputer = 0;
+    DWORD savedScenario = 0;
+    float savedFrameTime = 0.0f;
 
     void SetUp() override {
         ASSERT_TRUE(w.ok);
@@ -41,6 +43,8 @@ struct ObjectiveWorld : ::testing::Test {
         ASSERT_TRUE(fixture::GiveTrooperGunItsRound());
         savedMy = g_qmMyPrimaryComplete;
         savedComputer = g_qmComputerPrimaryComplete;
+        savedScenario = g_bScenario;
+        savedFrameTime = g_frameTime;
         g_qmMyPrimaryComplete = RegisterWindowMessageA("QM_MYPRIMARYCOMPLETE");
         g_qmComputerPrimaryComplete = RegisterWindowMessageA("QM_COMPUTERPRIMARYCOMPLETE");
         // Without a sound device the event sounds load without their names; the trace of their
@@ -63,7 +67,8 @@ struct ObjectiveWorld : ::testing::Test {
         g_objectiveTimer = 0.0f;
         g_objectiveNext = 0;
         g_bShowClock = 0;
-        g_bScenario = 0;
+        g_bScenario = savedScenario;
+        g_frameTime = savedFrameTime;
         g_bObjectivesOff = 0;
         g_gameClock = 0.0f;
         g_qmMyPrimaryComplete = savedMy;
