@@ -123,7 +123,7 @@ TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
     EXPECT_EQ(HandleAt(b, kSpellsAt).kind, 0u);
     // The weapon names its carrier and its dock.
     const std::string g = Raw(gun);
-    EXPECT_EQ(g.size(), kRecordSize);
+    EXPECT_EQ(g.size(), kRecordSize + kWeaponRawSize);  // the weapon's own part follows
     EXPECT_EQ(HandleAt(g, kOwnerAt).index, u->poolIndex);
     EXPECT_EQ(HandleAt(g, kOwnerAt).kind, KIND_UNIT);
     EXPECT_EQ(GetU32(reinterpret_cast<const BYTE*>(g.data() + kDockAt)), 1u);
@@ -179,7 +179,7 @@ TEST_F(Records, ReadingChangesTheFieldsItRestoresOnPurpose) {
 
 TEST_F(Records, ADockedObjectIsAttachedShownAndUpdatedOnce) {
     const std::string g = Raw(gun);
-    EXPECT_EQ(g.size(), kRecordSize);
+    EXPECT_EQ(g.size(), kRecordSize + kWeaponRawSize);  // the weapon's own part follows
     u->Undock(1, 0);
     gun->ClearInView();
     gun->recentDamageTime = 0;
