@@ -100,6 +100,13 @@ KdfWriter ShotWorld::Archive() {
     w.Add(kBoom, KIND_SOUND, "SNDBoom", "", SoundRecord(SineWav(1, 22050, 16, 441, 600.0, 8000.0)));
     w.Add(kGun, KIND_WEAPON, "Gun", "", GunRecord());
     w.Add(kBareGun, KIND_WEAPON, "BareGun", "", GunRecord(false));
+    PlayerObjFields arms;
+    arms.poFlags = 0x400;
+    arms.docks[0] = {1, {static_cast<uint32_t>(kGun)}};
+    ModelTypeFields hall = owned::UnitNumbers();
+    hall.radius = 3;
+    w.Add(kTower, KIND_BUILDING, "Tower", "",
+          owned::TypeRecord(KIND_BUILDING, hall, owned::BodyModel(1), arms, kEveryPlayer));
     PlayerObjFields melee;
     melee.attackDamage[0] = 1;
     w.Add(kSoft, KIND_UNIT, "Soft", "",
@@ -165,7 +172,7 @@ QProjectile* ShotWorld::Shot(const D3DVECTOR& at, int player, LONG defId) {
 }
 
 QWeapon* ShotWorld::Gun(const D3DVECTOR& at, int player) {
-    QBuilding* host = Building(owned::kMill, at, player);
+    QBuilding* host = Building(kTower, at, player);
     QWeapon* gun = Weapon(kGun, player);
     if (!host || !gun || host->AttachDocked(0, gun) != 1) return nullptr;
     host->UpdatePose();

@@ -50,6 +50,9 @@ constexpr LONG kGun = 76;
 constexpr LONG kSoft = 77;
 // A weapon type without a model: it has no dock for a shell.
 constexpr LONG kBareGun = 78;
+// A building type of one dock (DOCK1 at (0, 1, 0.5) facing +z) that holds kGun, radius 3, 100 hit
+// points, whose poFlags template has 0x400 (it fires from its update).
+constexpr LONG kTower = 79;
 
 }  // namespace shots
 
@@ -82,7 +85,7 @@ public:
     // A new free projectile of the type for the player at the point, its world matrix the
     // identity there; null when the pool refuses it.
     QProjectile* Shot(const D3DVECTOR& at, int player, LONG defId = shots::kRound);
-    // A building of kMill for the player at the point with a weapon of kGun in its dock 0 (no
+    // A building of kTower for the player at the point with a weapon of kGun in its dock 0 (no
     // shell loaded), posed; the weapon.
     QWeapon* Gun(const D3DVECTOR& at, int player);
     // A target unit of kSoft.
