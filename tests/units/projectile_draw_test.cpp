@@ -164,6 +164,28 @@ TEST_F(Draw, TheBoltsAreFiveSegmentsEachOrOneStraightToTheTarget) {
     }
 }
 
+TEST_F(Draw, AFiringBeamIsNotDrawnAgainByTheTowerThatCarriesIt) {
+    round->pAttachedDA = ShotWorld::Def<QDA>(kPuff);
+    QProjectile* beam = Beam(0.5f);
+    ASSERT_NE(beam, nullptr);
+    QGameObj* tower = beam->owner->owner;
+    host::D3DRecorder rec;
+    tower->Render();
+    EXPECT_TRUE(Segments(rec).empty());
+    EXPECT_FALSE(rec.Draws().empty());  // the tower and its weapon are drawn
+    // An unlaunched shell is drawn with its weapon.
+    ShotWorld::SetFlags(round, 0x80);
+    QWeapon* gun = w.Gun({60, 0, 60}, 0);
+    ASSERT_EQ(gun->SetProjectile(kRound), 1);
+    rec.Clear();
+    gun->owner->Render();
+    const size_t withShell = rec.Draws().size();
+    gun->SetProjectile(0);
+    rec.Clear();
+    gun->owner->Render();
+    EXPECT_GT(withShell, rec.Draws().size());
+}
+
 TEST_F(Draw, ABeamWithoutItsEffectDrawsNothingAndStillDamages) {
     round->damage = 5;
     QProjectile* beam = Beam(0.5f);
@@ -214,6 +236,7 @@ TEST_F(Draw, TheFlashIsTwoQuadsAQuarterTurnApart) {
     const host::D3DDrawRecord after = StatesAfter(rec);
     EXPECT_EQ(after.alphaBlend, 0u);
     EXPECT_EQ(after.alphaTest, 0u);
+    EXPECT_EQ(after.zBias, 0u);  // the later draws get no bias
     EXPECT_EQ(after.zWrite, 1u);
     EXPECT_EQ(after.cull, static_cast<DWORD>(D3DCULL_CCW));
     // A flash whose DA is not in the archive draws nothing and still lands.

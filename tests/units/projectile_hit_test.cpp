@@ -165,6 +165,18 @@ TEST_F(Hits, TheFirstEventFoundWins) {
     }
 }
 
+TEST_F(Hits, AShotOffTheHeightCacheFindsNoGroundThere) {
+    // A terrain wider than the cache: its ground goes on beyond the cache's 512 cells.
+    w.ground.width = w.ground.depth = 2048;
+    for (const D3DVECTOR& at : {D3DVECTOR{600, -1, 10}, D3DVECTOR{10, -1, 600}, D3DVECTOR{-3, -1, 10}}) {
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.z);
+        QProjectile* p = Due(at, nullptr);
+        EXPECT_EQ(p->CheckHit(), ProjEvent::None);
+        p->Release(1);
+    }
+    w.ground.width = w.ground.depth = 128;
+}
+
 TEST_F(Hits, AnObjectInTheWayBecomesTheTargetUnlessItIsAUnitOfTheShotsPlayer) {
     QUnit* target = w.Target({40, 0, 60}, 1);
     QUnit* shooter = w.Target({40, 0, 20}, 0);

@@ -188,6 +188,28 @@ TEST_F(Weapons, ALimitedRoundReloadsFromTheStockAndCountsItsUse) {
     EXPECT_EQ(gun->reloadTime, 0.0f);
 }
 
+TEST_F(Weapons, AReloadThatMakesNoShellTakesNothingFromTheStock) {
+    round->flags &= ~MENU_UNLIMITED;
+    round->SetOwnedCount(0, 2);
+    gun->Undock(0, 1);
+    while (w.Shot({1, 1, 1}, 0)) {
+    }
+    gun->reloadTime = gun->reloadMaxTime;
+    Run(1);
+    EXPECT_EQ(gun->Shell(), nullptr);
+    EXPECT_EQ(round->CountOwned(0), 2);
+    EXPECT_EQ(PlayerSetup::Counter(kRound, 5), 0);
+}
+
+TEST_F(Weapons, AShellReleasedInItsDockLeavesTheDockEmpty) {
+    QProjectile* shell = gun->Shell();
+    shell->Release(1);
+    EXPECT_EQ(gun->docks[0].object, nullptr);
+    EXPECT_EQ(shell->owner, nullptr);
+    Run(1);  // the weapon's update no longer reaches it
+    EXPECT_EQ(g_procMan.projectiles.count, 0);
+}
+
 TEST_F(Weapons, WithoutStockTheWeaponWaitsAndHasNoRangeOnceItsShellIsGone) {
     round->flags &= ~MENU_UNLIMITED;
     round->SetOwnedCount(0, 0);
