@@ -1,4 +1,5 @@
-// The hit check that the flying routines run every 0.125 s of flight, and the damage of a hit.
+// Whom a projectile type may be fired at, the hit check that the flying routines run every
+// 0.125 s of flight, and the damage of a hit.
 #include <cmath>
 
 #include "objects/proc_man.h"
@@ -90,4 +91,13 @@ void QProjectile::DamageHit(bool marks, bool interceptor) {
     g_procMan.DamageInRadius(vPos, damage, type->damageRadius, type->damageSpread, attacker,
                              (prjFlags & PRJ_NO_KILL) ? 0 : 1, static_cast<int>(prjFlags & PRJ_ARMOUR),
                              static_cast<int>(prjFlags & PRJ_PIERCE), prjFlags);
+}
+
+int QProjectileType::CanHit(DWORD shooterFlags, const QGameObj* target) const {
+    if (prjFlags & PRJ_UPWARD) return 1;
+    if (!target) return 0;
+    const bool flies = (shooterFlags & OF_FLYING) != 0, targetFlies = (target->oFlags & OF_FLYING) != 0;
+    const DWORD layer = flies ? (targetFlies ? PRJ_AIR_AT_AIR : PRJ_AIR_AT_GROUND)
+                              : (targetFlies ? PRJ_GROUND_AT_AIR : PRJ_GROUND_AT_GROUND);
+    return (prjFlags & layer) ? 1 : 0;
 }

@@ -1,5 +1,5 @@
-// The projectile type: its record, its sounds and attached effect, the flight routine its flags
-// choose, and whom it may be fired at.
+// The projectile type: its record, its sounds and attached effect, and the flight routine its
+// flags choose.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -85,13 +85,4 @@ ProjMoveFn QProjectileType::ChooseRoutine(DWORD flags) {
     if (flags & PRJ_ARC) return PROJ_MoveArc;
     if (!(flags & PRJ_BEAM)) return PROJ_MoveDefault;
     return PROJ_MoveBeam;
-}
-
-int QProjectileType::CanHit(DWORD shooterFlags, const QGameObj* target) const {
-    if (prjFlags & PRJ_UPWARD) return 1;
-    if (!target) return 0;
-    const bool flies = (shooterFlags & OF_FLYING) != 0, targetFlies = (target->oFlags & OF_FLYING) != 0;
-    const DWORD layer = flies ? (targetFlies ? PRJ_AIR_AT_AIR : PRJ_AIR_AT_GROUND)
-                              : (targetFlies ? PRJ_GROUND_AT_AIR : PRJ_GROUND_AT_GROUND);
-    return (prjFlags & layer) ? 1 : 0;
 }

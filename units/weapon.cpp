@@ -1,16 +1,11 @@
 #include "units/weapon.h"
 
-#include <cstdio>
-#include <new>
-
 #include "host/crt.h"
 #include "objects/archive.h"
-#include "objects/mapped_file.h"
 #include "objects/proc_man.h"
 #include "objects/vec_math.h"
 #include "platform/sysinfo.h"
 #include "shell/frame.h"
-#include "shell/log.h"
 #include "ui/vision_map.h"
 #include "units/player.h"
 #include "units/projectile.h"
@@ -27,51 +22,6 @@ float DrawTime(float t) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// The type
-
-int QWeaponType::Init() {
-    if (Q3DObject::Init() != 1) return 0;
-    wFlags = 0;
-    delete[] projIds;
-    projIds = nullptr;
-    nProjIds = 0;
-    idDefaultProj = 0;
-    return 1;
-}
-
-void QWeaponType::Release() {
-    char line[kResourceStringSize + 32];
-    std::snprintf(line, sizeof line, "Release WEAPON : %s", name ? name : "");
-    Log(line);
-    delete[] projIds;
-    projIds = nullptr;
-    nProjIds = 0;
-    Q3DObject::Release();
-}
-
-QWeaponType::~QWeaponType() {
-    delete[] projIds;
-}
-
-int QWeaponType::Load(KdfRecord& rec) {
-    if (Q3DObject::Load(rec) != 1) return 0;
-    QFile& f = *rec.file;
-    DWORD count = 0;
-    if (f.ReadU32(&wFlags) != 0 || f.ReadCount(&count, 4, 0x7FFFFFFF / 4) != 0) return 0;
-    delete[] projIds;
-    projIds = count ? new (std::nothrow) DWORD[count] : nullptr;
-    nProjIds = 0;
-    if (count && !projIds) return 0;
-    for (DWORD i = 0; i < count; ++i)
-        if (f.ReadU32(&projIds[i]) != 0) return 0;
-    nProjIds = static_cast<LONG>(count);
-    return f.ReadU32(&idDefaultProj) == 0 ? 1 : 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The weapon
 
 int QWeapon::InitFromType(QWeaponType* def) {
     if (QGameObj::Init(def) != 1) return 0;

@@ -31,6 +31,13 @@ void Log(const char*) {}
 void ErrorBox(const char*) {}
 void LoadingLog(const char*, float) {}
 
+// The flight routines a projectile type chooses when it loads; the readers never run them.
+void PROJ_MoveDefault(QProjectile*, QProjectileType*) {}
+void PROJ_MoveArc(QProjectile*, QProjectileType*) {}
+void PROJ_MoveBounce(QProjectile*, QProjectileType*) {}
+void PROJ_MoveBeam(QProjectile*, QProjectileType*) {}
+void PROJ_MoveInstant(QProjectile*, QProjectileType*) {}
+
 // The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
 LPDIRECT3D3 g_pD3D = nullptr;
