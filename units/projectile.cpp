@@ -57,15 +57,10 @@ void QProjectile::Update() {
     const float distSq = VecLengthSq(&d);
     D3DVECTOR dir = d;
     const bool ahead = VecNormalize(&dir) && VecDot(&dir, &g_cam.vDir) >= kViewCone;
-    if (distSq < g_viewDistSq && (ahead || (prjFlags & PRJ_BEAM))) {
-        SetInView();
-        if (distSq > 0.25f * g_viewDistSq)
-            oFlags |= OF_FAR;
-        else
-            oFlags &= ~OF_FAR;
-    } else {
+    if (distSq < g_viewDistSq && (ahead || (prjFlags & PRJ_BEAM)))
+        SetInViewAt(distSq);
+    else
         ClearInView();
-    }
     if (g_procMan.bPaused) return;
     if (owner && !(prjFlags & PRJ_LAUNCHED)) return;
     if (!(prjFlags & PRJ_BEAM)) QGameObj::Update();

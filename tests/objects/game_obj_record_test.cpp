@@ -8,6 +8,7 @@
 #include "levels/save_file.h"
 #include "objects/le_fields.h"
 #include "shell/frame.h"
+#include "tests/fixtures/record_io.h"
 #include "tests/objects/game_obj_world.h"
 #include "tools/writers/byte_writer.h"
 #include "units/spell.h"
@@ -50,16 +51,7 @@ int Load(QGameObj* o, const std::string& bytes) {
     return rc;
 }
 
-ObjHandle HandleAt(const std::string& b, size_t at) {
-    return GetObjHandle(reinterpret_cast<const BYTE*>(b.data() + at));
-}
 
-void PutHandle(std::string* b, size_t at, WORD index, DWORD kind) {
-    ObjHandle h;
-    h.index = index;
-    h.kind = kind;
-    PutObjHandle(reinterpret_cast<BYTE*>(&(*b)[at]), h);
-}
 
 struct Records : ::testing::Test {
     void SetUp() override {

@@ -29,16 +29,7 @@ int Load(T* o, const std::string& b) {
     return ReadRecord(b, [&](host::FILE* f) { return o->LoadRaw(f); });
 }
 
-ObjHandle HandleAt(const std::string& b, size_t at) {
-    return GetObjHandle(reinterpret_cast<const BYTE*>(b.data() + at));
-}
 
-void PutHandle(std::string* b, size_t at, WORD index, DWORD kind) {
-    ObjHandle h;
-    h.index = index;
-    h.kind = kind;
-    PutObjHandle(reinterpret_cast<BYTE*>(&(*b)[at]), h);
-}
 
 // A save file in the install's qsv folder.
 struct SaveFolder {
