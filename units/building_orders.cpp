@@ -41,6 +41,6 @@ void CopyDockedWeapons(QUnit* copy, QUnit* source) {
         if (type->dockKind[d] != DOCK_WEAPON || !weapon || !weapon->definition) continue;
         if (copy->CreateDocked(static_cast<int>(d), static_cast<DWORD>(weapon->definition->id)) != 1) continue;
         auto* made = dynamic_cast<QWeapon*>(copy->docks[d].object);
-        if (made && weapon->projType) made->SetProjectile(static_cast<DWORD>(weapon->projType->id));
+        if (made && weapon->pProjType) made->SetProjectile(static_cast<DWORD>(weapon->pProjType->id));
     }
 }

@@ -40,7 +40,6 @@ struct ObjectiveWorld : ::testing::Test {
         ASSERT_TRUE(w.ok);
         g_bTitleMode = 0;
         ASSERT_NE(GameWorld::LoadTerrain(fixture::kTerrainFlat), nullptr);
-        ASSERT_TRUE(fixture::GiveTrooperGunItsRound());
         savedMy = g_qmMyPrimaryComplete;
         savedComputer = g_qmComputerPrimaryComplete;
         savedScenario = g_bScenario;

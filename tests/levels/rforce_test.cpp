@@ -84,8 +84,8 @@ TEST_F(Reinforcements, TheUnitsOfAnEntryArriveWithItsValues) {
         EXPECT_EQ(u->colour, 0) << i;
         auto* gun = dynamic_cast<QWeapon*>(u->docks[0].object);
         ASSERT_NE(gun, nullptr) << i;
-        ASSERT_NE(gun->projType, nullptr) << i;
-        EXPECT_STREQ(gun->projType->name, "Small Round") << i;
+        ASSERT_NE(gun->pProjType, nullptr) << i;
+        EXPECT_STREQ(gun->pProjType->name, "Small Round") << i;
         EXPECT_EQ(u->hitpoints, 120) << i;
         EXPECT_EQ(u->maxHitPoints, 120) << i;
         EXPECT_EQ(u->armor, 0) << i;  // "arm=abc" reads 0, which is not -1

@@ -64,8 +64,7 @@ void StartWorld() {
     FixtureWriter w(archive, options);
     AddLevelFixtureTypes(w);
     archive.Add(1, KIND_DA, "DASysChrome", "", DARecord(DASource()));
-    if (!archive.Write(g_dir + "/types") || !g_kdf.Open((g_dir + "/types").c_str()) || g_procMan.Init() != 1 ||
-        !fixture::GiveTrooperGunItsRound())
+    if (!archive.Write(g_dir + "/types") || !g_kdf.Open((g_dir + "/types").c_str()) || g_procMan.Init() != 1)
         std::abort();
     g_pTerrain = nullptr;
 }
