@@ -1,6 +1,7 @@
 // The darkening of a surface and the fade of the screen to black.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/flip.h"
 #include "shell/startup.h"
@@ -17,21 +18,20 @@ Channel ChannelOf(DWORD mask) {
     return {mask, mask ? __builtin_ctz(mask) : 0};
 }
 
-// Each channel scaled by k / 1024 within its own bits.
-template <typename Pixel>
-void DarkenRows(BYTE* bits, LONG pitch, DWORD width, DWORD height, const Channel (&ch)[3], uint32_t k) {
-    for (DWORD y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<Pixel*>(bits + static_cast<ptrdiff_t>(y) * pitch);
-        for (DWORD x = 0; x < width; ++x) {
-            const uint32_t p = row[x];
-            uint32_t out = 0;
-            for (const Channel& c : ch) {
-                const uint32_t v = (p & c.mask) >> c.shift;
-                out |= ((((v << 10) * k) >> 20) << c.shift) & c.mask;
-            }
-            row[x] = static_cast<Pixel>(out);
-        }
+// The pixel with each channel scaled by k / 1024 within its own bits; bits outside the masks 0.
+uint32_t DarkenPixel(uint32_t p, const Channel (&ch)[3], uint32_t k) {
+    uint32_t out = 0;
+    for (const Channel& c : ch) {
+        const uint32_t v = (p & c.mask) >> c.shift;
+        out |= ((((v << 10) * k) >> 20) << c.shift) & c.mask;
     }
+    return out;
+}
+
+// A row pointer of the surface.
+template <typename Pixel>
+Pixel* Row(BYTE* bits, LONG pitch, DWORD y) {
+    return reinterpret_cast<Pixel*>(bits + static_cast<ptrdiff_t>(y) * pitch);
 }
 
 }  // namespace
@@ -45,10 +45,25 @@ void DarkenSurface(IDirectDrawSurface4* surface, float f) {
     const Channel ch[3] = {ChannelOf(pf.dwRBitMask), ChannelOf(pf.dwGBitMask), ChannelOf(pf.dwBBitMask)};
     const uint32_t k = static_cast<uint32_t>(std::clamp(static_cast<int>(f * 1024.0f), 0, 1024));
     auto* bits = static_cast<BYTE*>(d.lpSurface);
-    if (pf.dwRGBBitCount == 32)
-        DarkenRows<uint32_t>(bits, d.lPitch, d.dwWidth, d.dwHeight, ch, k);
-    else if (pf.dwRGBBitCount == 16)
-        DarkenRows<uint16_t>(bits, d.lPitch, d.dwWidth, d.dwHeight, ch, k);
+    if (pf.dwRGBBitCount == 32) {
+        for (DWORD y = 0; y < d.dwHeight; ++y) {
+            uint32_t* row = Row<uint32_t>(bits, d.lPitch, y);
+            for (DWORD x = 0; x < d.dwWidth; ++x)
+                row[x] = DarkenPixel(row[x], ch, k);
+        }
+    } else if (pf.dwRGBBitCount == 16) {
+        // Every 16-bit value's result first, then one look-up a pixel: a screen has many more
+        // pixels than there are values.
+        std::vector<uint16_t> darker(1u << 16);
+        for (uint32_t p = 0; p < darker.size(); ++p)
+            darker[p] = static_cast<uint16_t>(DarkenPixel(p, ch, k));
+        const uint16_t* table = darker.data();
+        for (DWORD y = 0; y < d.dwHeight; ++y) {
+            uint16_t* row = Row<uint16_t>(bits, d.lPitch, y);
+            for (DWORD x = 0; x < d.dwWidth; ++x)
+                row[x] = table[row[x]];
+        }
+    }
     surface->Unlock(nullptr);
 }
 
