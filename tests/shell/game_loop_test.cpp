@@ -179,6 +179,13 @@ TEST_F(LoopTest, QuittingARunningLevelAdmitsDefeat) {
 TEST_F(LoopTest, QuittingFromTheTitleShowsNoStatistics) {
     g_bTitleMode = 1;
     EXPECT_EQ(Run(), (V{"FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
+    // The fade's last picture is the last one shown: black.
+    const host::PixelView* v = h.Null().LastFrame();
+    ASSERT_NE(v, nullptr);
+    long lit = 0;
+    for (int y = 0; y < v->height; ++y)
+        for (int x = 0; x < v->width; ++x) lit += host::ReadPixel(*v, x, y) != 0;
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(LoopTest, AResetSavesTheGameAndReturnsWithBothFlags) {

@@ -76,20 +76,24 @@ inline Image FromXwd(const std::string& path) {
     return img;
 }
 
-// The last picture the null host presented, widened to 8 bits a channel.
-inline Image Shown() {
+// A picture as a surface holds it, widened to 8 bits a channel.
+inline Image FromView(const host::PixelView& v) {
     Image img;
-    const host::PixelView* v = host::null::Current()->LastFrame();
-    if (!v) return img;
-    img.width = v->width;
-    img.height = v->height;
-    for (int y = 0; y < v->height; ++y)
-        for (int x = 0; x < v->width; ++x) {
+    img.width = v.width;
+    img.height = v.height;
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
             host::BYTE r, g, b, a;
-            host::UnpackPixel(v->format, host::ReadPixel(*v, x, y), r, g, b, a);
+            host::UnpackPixel(v.format, host::ReadPixel(v, x, y), r, g, b, a);
             img.pixels.push_back({r, g, b});
         }
     return img;
+}
+
+// The last picture the null host presented, widened to 8 bits a channel.
+inline Image Shown() {
+    const host::PixelView* v = host::null::Current()->LastFrame();
+    return v ? FromView(*v) : Image{};
 }
 
 // A colour as the 640 x 480 16-bit surface stores it and shows it again.
