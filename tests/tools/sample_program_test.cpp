@@ -11,7 +11,6 @@
 #include "tests/tools/attract_world.h"
 #include "tests/tools/colour_classes.h"
 #include "tests/tools/sample_tree.h"
-#include "tools/mrxdata/picture_desc.h"
 
 using host::testkit::Harness;
 
@@ -66,24 +65,8 @@ const std::vector<std::string> kIntroLoad = [] {
     return v;
 }();
 
-// The share of the picture's pixels, outside the rectangle, that lie within 8 of each channel of
-// the sample's picture description as the 5-6-5 surface stores it.
 double SameAsPicture(const colours::Image& shot, const char* description, const RECT& outside) {
-    Picture pic;
-    std::string error;
-    EXPECT_TRUE(ReadPictureDescription(std::string(MURROX_SAMPLE_DATA) + "/kdf/" + description, &pic, &error)) << error;
-    if (pic.width != shot.width || pic.height != shot.height) return 0;
-    long counted = 0, same = 0;
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) {
-            if (x >= outside.left && x < outside.right && y >= outside.top && y < outside.bottom) continue;
-            const size_t at = 3 * (static_cast<size_t>(y) * pic.width + x);
-            const Rgb want = colours::Stored({static_cast<uint8_t>(pic.bgr[at + 2]), static_cast<uint8_t>(pic.bgr[at + 1]),
-                                              static_cast<uint8_t>(pic.bgr[at])});
-            ++counted;
-            same += colours::Near(shot.At(x, y), want, 8);
-        }
-    return static_cast<double>(same) / static_cast<double>(counted);
+    return colours::ShareLikePicture(shot, std::string(MURROX_SAMPLE_DATA) + "/kdf/" + description, outside);
 }
 
 }  // namespace
