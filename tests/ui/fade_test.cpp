@@ -1,6 +1,7 @@
 // Darkening a surface and fading the screen to black.
 #include <gtest/gtest.h>
 
+#include "tests/ui/interface_world.h"
 #include "tests/ui/screen_world.h"
 #include "ui/widgets/bitmap.h"
 
@@ -9,15 +10,7 @@ namespace {
 constexpr LONGLONG kStep = host::clock::kFakeFrequency / 64;
 
 IDirectDrawSurface4* MakeSurface(const host::PixelFormat& f, int w = 4, int h = 2) {
-    DDSURFACEDESC2 d{};
-    d.dwSize = sizeof d;
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = static_cast<DWORD>(w);
-    d.dwHeight = static_cast<DWORD>(h);
-    d.ddpfPixelFormat = MakeRgbPixelFormat(f);
-    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    IDirectDrawSurface4* s = nullptr;
-    return g_pDD4 && SUCCEEDED(g_pDD4->CreateSurface(&d, &s, nullptr)) ? s : nullptr;
+    return PlainSurface(w, h, &f);
 }
 
 DWORD Get(IDirectDrawSurface4* s, int x, int y) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/ui/interface_world.h"
 #include "tests/ui/screen_world.h"
 
 namespace {
@@ -148,15 +149,9 @@ TEST_F(SmallShots, AFileThatCannotBeWrittenLeavesNothingAndDoesNotCount) {
 TEST_F(SmallShots, AScreenOfAnotherPixelSizeWritesNoFile) {
     IDirectDrawSurface4* front = g_pFrontSurf;
     for (DWORD bits : {8u, 24u}) {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.dwWidth = 64;
-        d.dwHeight = 48;
-        d.ddpfPixelFormat = MakeRgbPixelFormat(bits == 8 ? kFormat332 : host::PixelFormat{24, 0xFF0000, 0xFF00, 0xFF, 0});
-        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        IDirectDrawSurface4* other = nullptr;
-        ASSERT_EQ(g_pDD4->CreateSurface(&d, &other, nullptr), DD_OK) << bits;
+        const host::PixelFormat format = bits == 8 ? kFormat332 : host::PixelFormat{24, 0xFF0000, 0xFF00, 0xFF, 0};
+        IDirectDrawSurface4* other = PlainSurface(64, 48, &format);
+        ASSERT_NE(other, nullptr) << bits;
         g_pFrontSurf = other;
         SaveScreenShot();
         g_pFrontSurf = front;

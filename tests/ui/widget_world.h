@@ -13,18 +13,7 @@
 struct WidgetWorld : InterfaceWorld {
     // A 5-6-5 system-memory surface filled with the colour (0xRRGGBB).
     IDirectDrawSurface4* Surface565(int width, int height, DWORD colour) {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.dwWidth = static_cast<DWORD>(width);
-        d.dwHeight = static_cast<DWORD>(height);
-        d.ddpfPixelFormat = MakeRgbPixelFormat(kFormat565);
-        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        IDirectDrawSurface4* s = nullptr;
-        if (!g_pDD4 || FAILED(g_pDD4->CreateSurface(&d, &s, nullptr))) return nullptr;
-        surfaces.push_back(s);
-        SurfFill(s, nullptr, colour);
-        return s;
+        return Surface(width, height, colour, &kFormat565);
     }
     // Pictures of one colour each, ids from 10 in the order given, named "BMP10" and so on;
     // flags 1 makes them colour-keyed. The archive is opened in g_kdf.
