@@ -112,6 +112,7 @@ TEST(SampleProgram, TheTitleShowsTheLastTenLoadingLinesInOrangeOverTheTitlePictu
         kept.assign(bits, bits + static_cast<size_t>(f.pixels.pitch) * f.pixels.height);
         view = f.pixels;
     });
+    g_bLoadingText = 1;  // as at program start: a first game shows the loading lines
     {
         AttractWorld w(h, MURROX_INSTALL_TREE);
         ASSERT_TRUE(w.Running());

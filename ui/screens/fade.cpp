@@ -28,10 +28,14 @@ uint32_t DarkenPixel(uint32_t p, const Channel (&ch)[3], uint32_t k) {
     return out;
 }
 
-// A row pointer of the surface.
-template <typename Pixel>
-Pixel* Row(BYTE* bits, LONG pitch, DWORD y) {
-    return reinterpret_cast<Pixel*>(bits + static_cast<ptrdiff_t>(y) * pitch);
+// Every pixel of a locked surface replaced by f(pixel), row by row.
+template <typename Pixel, typename F>
+void MapPixels(const DDSURFACEDESC2& d, F f) {
+    for (DWORD y = 0; y < d.dwHeight; ++y) {
+        auto* row = reinterpret_cast<Pixel*>(static_cast<BYTE*>(d.lpSurface) + static_cast<ptrdiff_t>(y) * d.lPitch);
+        for (DWORD x = 0; x < d.dwWidth; ++x)
+            row[x] = f(row[x]);
+    }
 }
 
 }  // namespace
@@ -44,25 +48,18 @@ void DarkenSurface(IDirectDrawSurface4* surface, float f) {
     const DDPIXELFORMAT& pf = d.ddpfPixelFormat;
     const Channel ch[3] = {ChannelOf(pf.dwRBitMask), ChannelOf(pf.dwGBitMask), ChannelOf(pf.dwBBitMask)};
     const uint32_t k = static_cast<uint32_t>(std::clamp(static_cast<int>(f * 1024.0f), 0, 1024));
-    auto* bits = static_cast<BYTE*>(d.lpSurface);
-    if (pf.dwRGBBitCount == 32) {
-        for (DWORD y = 0; y < d.dwHeight; ++y) {
-            uint32_t* row = Row<uint32_t>(bits, d.lPitch, y);
-            for (DWORD x = 0; x < d.dwWidth; ++x)
-                row[x] = DarkenPixel(row[x], ch, k);
-        }
-    } else if (pf.dwRGBBitCount == 16) {
+    const size_t pixels = static_cast<size_t>(d.dwWidth) * d.dwHeight;
+    if (pf.dwRGBBitCount == 16 && pixels > (1u << 16)) {
         // Every 16-bit value's result first, then one look-up a pixel: a screen has many more
         // pixels than there are values.
         std::vector<uint16_t> darker(1u << 16);
         for (uint32_t p = 0; p < darker.size(); ++p)
             darker[p] = static_cast<uint16_t>(DarkenPixel(p, ch, k));
-        const uint16_t* table = darker.data();
-        for (DWORD y = 0; y < d.dwHeight; ++y) {
-            uint16_t* row = Row<uint16_t>(bits, d.lPitch, y);
-            for (DWORD x = 0; x < d.dwWidth; ++x)
-                row[x] = table[row[x]];
-        }
+        MapPixels<uint16_t>(d, [table = darker.data()](uint16_t p) { return table[p]; });
+    } else if (pf.dwRGBBitCount == 16) {
+        MapPixels<uint16_t>(d, [&](uint16_t p) { return static_cast<uint16_t>(DarkenPixel(p, ch, k)); });
+    } else if (pf.dwRGBBitCount == 32) {
+        MapPixels<uint32_t>(d, [&](uint32_t p) { return DarkenPixel(p, ch, k); });
     }
     surface->Unlock(nullptr);
 }
