@@ -23,3 +23,8 @@ void QProjectile::LaunchAt(QGameObj* t) {
     target = t;
     prjFlags |= PRJ_LAUNCHED;
 }
+
+void QProjectile::LaunchAlong(const D3DVECTOR& d) {
+    Trace("LaunchAlong(%u, %g, %g, %g)", poolIndex, d.x, d.y, d.z);
+    prjFlags |= PRJ_LAUNCHED;
+}

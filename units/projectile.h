@@ -40,6 +40,8 @@ public:
     void Render() override;
     // Fires at the target.
     void LaunchAt(QGameObj* target);
+    // Fires along the direction, at no target.
+    void LaunchAlong(const D3DVECTOR& direction);
 
     QProjectileType* type = nullptr;
     DWORD prjFlags = 0;

@@ -31,9 +31,21 @@ ByteWriter TypeRecord(DWORD kind, const ModelTypeFields& t, const std::string& m
     if (kind == KIND_UNIT)
         fixture::WriteUnitParts(w, p, u);
     else if (kind == KIND_BUILDING)
-        WritePlayerObjPart(w, p);
+        return BuildingRecord(t, model, p, {}, menuFlags);
     else
         WriteDefaultKindPart(w, kind);
+    return w;
+}
+
+ByteWriter BuildingRecord(const ModelTypeFields& t, const std::string& model, const PlayerObjFields& p,
+                          const BuildingTypeFields& b, DWORD menuFlags, const MenuFields& menuFields) {
+    ByteWriter w;
+    MenuFields menu = menuFields;
+    menu.flags = menuFlags;
+    WriteMenuPart(w, menu);
+    WriteModelTypePart(w, t, model);
+    WritePlayerObjPart(w, p);
+    WriteBuildingTypePart(w, b);
     return w;
 }
 
