@@ -25,36 +25,15 @@ struct BuildingLinks {
     ObjHandle clone, constructor, sources[5], passengers[kMaxPassengers], link, linkedFrom;
 };
 
-template <typename IO, typename T, size_t N>
-bool Bytes(IO& io, T (&table)[N]) {
-    for (T& v : table)
-        if (!io.U8(v)) return false;
-    return true;
-}
-
-template <typename IO, size_t N>
-bool Longs(IO& io, LONG (&table)[N]) {
-    for (LONG& v : table)
-        if (!io.I32(v)) return false;
-    return true;
-}
-
-template <typename IO, size_t N>
-bool Floats(IO& io, float (&table)[N]) {
-    for (float& v : table)
-        if (!io.F32(v)) return false;
-    return true;
-}
-
 // The fields from bFlags to the source handles, in record order.
 template <typename IO>
 bool RawFields(QBuilding& b, BuildingLinks& l, IO& io) {
     bool ok = io.U32(b.bFlags) && io.F32(b.cloneTime) && io.F32(b.maxCloneTime) && io.F32(b.blinkTime) &&
               io.I32(b.bBlinkOn) && io.I32(b.nSlaves) && io.F32(b.prodTime) && io.F32(b.maxProdTime) &&
-              Longs(io, b.res) && Bytes(io, b.nProdProjSlaves) && Bytes(io, b.nResProjSlaves) &&
-              Bytes(io, b.nResSpellSlaves) && Longs(io, b.nProdProjSlavesAcc) && Longs(io, b.nResProjSlavesAcc) &&
-              Longs(io, b.nResSpellSlavesAcc) && io.I32(b.nSlavesWorking) && io.F32(b.workTime) &&
-              io.I32(b.nWorkUnits) && io.F32(b.armAcc) && io.F32(b.hpAcc) && Floats(io, b.resTravelTime) &&
+              ArrayIO(io, b.res) && ArrayIO(io, b.nProdProjSlaves) && ArrayIO(io, b.nResProjSlaves) &&
+              ArrayIO(io, b.nResSpellSlaves) && ArrayIO(io, b.nProdProjSlavesAcc) && ArrayIO(io, b.nResProjSlavesAcc) &&
+              ArrayIO(io, b.nResSpellSlavesAcc) && io.I32(b.nSlavesWorking) && io.F32(b.workTime) &&
+              io.I32(b.nWorkUnits) && io.F32(b.armAcc) && io.F32(b.hpAcc) && ArrayIO(io, b.resTravelTime) &&
               io.I32(b.iMinedRes) && io.F32(b.repairTime) && io.U32(b.spare) && io.Handle(l.clone) &&
               io.Handle(l.constructor);
     for (ObjHandle& h : l.sources)

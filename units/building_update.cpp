@@ -3,7 +3,6 @@
 // mining, production, the force-field link, the attack and, below zero hit points, the
 // explosion.
 #include <algorithm>
-#include <cmath>
 
 #include "levels/building_ai.h"
 #include "levels/player_ai.h"
@@ -78,11 +77,6 @@ void Particles(const D3DVECTOR& at, DWORD kind, float scale, DWORD objFlags) {
     s.scale = scale;
     s.objFlags = objFlags;
     g_procMan.CreateParticleSystem(&s);
-}
-
-float Distance3D(const D3DVECTOR& a, const D3DVECTOR& b) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // The player's production counter of the definition (counter 26 + player), kept within 0 to
@@ -305,7 +299,7 @@ int QBuilding::TargetStep() {
         return 1;
     }
     if (!IsObjectActive(target)) return 0;
-    dtt = Distance3D(vPos, target->vCentre) - (target->def ? target->def->radius : 0.0f);
+    dtt = VecDistance(&target->vCentre, &vPos) - (target->def ? target->def->radius : 0.0f);
     const float maxRange = MaxRange();
     if (maxRange != -1.0f && (dtt > maxRange || dtt < MinRange())) {
         target = nullptr;

@@ -25,6 +25,17 @@ bool CityFields(IO& io, QCity& c) {
     return true;
 }
 
+// Deletes every node of a list by its link to the next, and empties the list.
+template <typename T, typename Next>
+void DeleteChain(T*& head, Next T::*next) {
+    for (T* n = head; n;) {
+        T* after = n->*next;
+        delete n;
+        n = after;
+    }
+    head = nullptr;
+}
+
 // The building of a stored handle, when it is one in use.
 QBuilding* MemberOf(const ObjHandle& h) {
     if (h.kind != KIND_BUILDING) return nullptr;
@@ -42,12 +53,7 @@ QCity::~QCity() {
 }
 
 void QCity::FreeMembers() {
-    for (QCityMember* m = pMembers; m;) {
-        QCityMember* next = m->next;
-        delete m;
-        m = next;
-    }
-    pMembers = nullptr;
+    DeleteChain(pMembers, &QCityMember::next);
 }
 
 int QCity::CountMembers() const {
@@ -154,12 +160,7 @@ QCityMan::~QCityMan() {
 }
 
 void QCityMan::FreeCities() {
-    for (QCity* c = pCities; c;) {
-        QCity* next = c->pNext;
-        delete c;
-        c = next;
-    }
-    pCities = nullptr;
+    DeleteChain(pCities, &QCity::pNext);
 }
 
 int QCityMan::Init() {

@@ -53,20 +53,6 @@ ByteWriter Record(const BuildingTypeFields& b, const std::string& model = "", co
     return BuildingRecord(UnitNumbers(), model, p, b);
 }
 
-std::vector<std::string> LogTexts(Harness& h) {
-    std::vector<std::string> texts;
-    for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
-        texts.push_back(line.substr(20, line.size() - 21));
-    return texts;
-}
-
-std::vector<std::string> BoxTexts(Harness& h) {
-    std::vector<std::string> texts;
-    for (const auto& box : h.Null().Boxes())
-        texts.push_back(box.text);
-    return texts;
-}
-
 bool SameVector(const D3DVECTOR& a, const D3DVECTOR& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }

@@ -75,6 +75,20 @@ std::string BodyModel(int docks, bool actions) {
     return WriteOx(m);
 }
 
+std::vector<std::string> LogTexts(host::testkit::Harness& h) {
+    std::vector<std::string> texts;
+    for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
+        texts.push_back(line.substr(20, line.size() - 21));
+    return texts;
+}
+
+std::vector<std::string> BoxTexts(host::testkit::Harness& h) {
+    std::vector<std::string> texts;
+    for (const auto& box : h.Null().Boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
 }  // namespace owned
 
 namespace {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/testkit/testkit.h"
 #include "objects/archive.h"
 #include "objects/proc_man.h"
 #include "tests/fixtures/unit_actions.h"
@@ -76,6 +77,11 @@ ModelTypeFields UnitNumbers();
 // An object file of one frame "Body" with a box and dock markers for docks 1 to `docks`; with
 // `actions` the fixture's action sets too.
 std::string BodyModel(int docks, bool actions = false);
+
+// The texts of the log file's lines (without their date and time), and of the boxes the harness
+// has shown.
+std::vector<std::string> LogTexts(host::testkit::Harness& h);
+std::vector<std::string> BoxTexts(host::testkit::Harness& h);
 
 // The record helpers of the fixtures (tests/fixtures/record_io.h).
 using ::F32At;

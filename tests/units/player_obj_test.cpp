@@ -52,13 +52,6 @@ KdfWriter WithHand() {
     return w;
 }
 
-std::vector<std::string> BoxTexts(Harness& h) {
-    std::vector<std::string> texts;
-    for (const auto& box : h.Null().Boxes())
-        texts.push_back(box.text);
-    return texts;
-}
-
 struct PlayerObjects : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(w.ok); }
     Harness h;
