@@ -26,13 +26,7 @@ constexpr LONG kType = 1;
 
 // A model of one frame "Body" holding the meshes, with the fixture's action sets.
 std::string BodyWith(std::vector<OxMesh> meshes) {
-    OxModel m;
-    OxFrame body;
-    body.name = "Body";
-    body.id = 1;
-    body.baseKeys = {OxKey{}};
-    body.meshes = std::move(meshes);
-    m.frames = {body};
+    OxModel m = fixture::BodyOf(std::move(meshes));
     fixture::AddActionSets(m);
     return WriteOx(m);
 }

@@ -19,14 +19,9 @@ namespace {
 constexpr DWORD kEveryPlayer = 0x1Fu << 24;
 
 std::string HallModel(bool dock) {
-    OxModel m;
-    OxFrame body;
-    body.name = "Body";
-    body.id = 1;
-    body.baseKeys = {OxKey{}};
-    body.meshes = {BoxMesh("HULL", {2.8f, 2, 2.8f}, {0, 1, 0})};
-    if (dock) body.meshes.push_back(DockMarkerMesh(1, {0, 2, 0}, {0, 0, 1}, {0, 1, 0}));
-    m.frames = {body};
+    std::vector<OxMesh> meshes = {BoxMesh("HULL", {2.8f, 2, 2.8f}, {0, 1, 0})};
+    if (dock) meshes.push_back(DockMarkerMesh(1, {0, 2, 0}, {0, 0, 1}, {0, 1, 0}));
+    OxModel m = fixture::BodyOf(std::move(meshes));
     fixture::AddActionSets(m);
     return WriteOx(m);
 }
