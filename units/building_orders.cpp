@@ -129,9 +129,9 @@ void CopyDockedWeapons(QUnit* copy, QUnit* source) {
         QGameObj* held = source->docks[i].object;
         if (t->dockKind[i] != DOCK_WEAPON || !held || held->Kind() != KIND_WEAPON || !held->def) continue;
         const auto* weapon = static_cast<const QWeapon*>(held);
-        if (copy->CreateDocked(i, static_cast<DWORD>(held->def->id)) != 1 || !weapon->projType) continue;
+        if (copy->CreateDocked(i, static_cast<DWORD>(held->def->id)) != 1 || !weapon->pProjType) continue;
         if (QGameObj* made = copy->docks[i].object; made && made->Kind() == KIND_WEAPON)
-            static_cast<QWeapon*>(made)->SetProjectile(static_cast<DWORD>(weapon->projType->id));
+            static_cast<QWeapon*>(made)->SetProjectile(static_cast<DWORD>(weapon->pProjType->id));
     }
 }
 

@@ -1,10 +1,9 @@
-// The drawing of the pooled kinds: each poses its node tree and draws through the game object's
-// renderer (units and buildings through the owned object's, which adds their glow); units,
+// The drawing of the pooled kinds (projectiles draw themselves, units/projectile_draw.cpp): each
+// poses its node tree and draws through the game object's renderer (units and buildings through the owned object's, which adds their glow); units,
 // buildings and statics are marked spot-lit while a light spot reaches them. An inactive unit (one
 // that a building is still cloning) is not drawn, nor an inactive building; a building that is
 // being built blinks green.
 #include "units/building.h"
-#include "units/projectile.h"
 #include "units/static_obj.h"
 #include "units/unit.h"
 #include "units/weapon.h"
@@ -58,10 +57,6 @@ void QBuilding::Render() {
     shade = savedShade;
     poFlags = (poFlags & ~PO_SHADED) | savedShaded;
     bFlags &= ~BF_RENDERED;
-}
-
-void QProjectile::Render() {
-    RenderPosed(this);
 }
 
 void QWeapon::Render() {

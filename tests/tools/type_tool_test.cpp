@@ -24,6 +24,13 @@ const char* kModel = "frame Body 1 0\n"
 // A unit part of the manifest: the two templates and nine action names, all empty.
 const char* kEmptyUnitPart = " u32=0 u32=0 str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\"";
 
+// A projectile type's own part, all 33 words 0.
+const std::string kEmptyProjectilePart = [] {
+    std::string words = "0";
+    for (int i = 1; i < 33; ++i) words += ",0";
+    return words;
+}();
+
 // A building's model with the sets of its first three actions.
 const char* kHallModel = "frame Body 1 0\n"
                          "mesh Body HULL box 2,2,2 at=0,1,0\n"
@@ -41,9 +48,9 @@ const char* kVariantModel = "frame Body 1 0\n"
 // of no record, and its building part: bFlags 0x10, gatherRange 20, mineTime 2.5, mining 4 metal
 // and 1 lumber, producing "Shell", its actions 0 to 2 named "Stand", "Die" and "Fire".
 std::string Manifest() {
-    return std::string("projectile Shell \"\" 13 ") + kMenu + " model=unit.txt\n" +
-           "weapon Gun \"\" 11 " + kMenu + " model=unit.txt\n" +
-           "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt\n" +
+    return std::string("projectile Shell \"\" 13 ") + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
+           "weapon Gun \"\" 11 " + kMenu + " model=unit.txt u32=0,0,0\n" +
+           "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt u32=0,0,0\n" +
            "spell Berserk \"\" 20 " + kMenu + " model=unit.txt\n" +
            "unit Murrox \"\" 5 " + kMenu +
            " model=unit.txt u32=0x28 i32=3,4,10,0,1,2"

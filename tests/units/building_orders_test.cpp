@@ -376,8 +376,8 @@ TEST_F(Orders, AUnitsCopyTakesItsNumbersFlagsAndLoadedWeapons) {
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, gun);
     EXPECT_EQ(copied->def, gun->def);
-    ASSERT_NE(copied->projType, nullptr);
-    EXPECT_EQ(copied->projType->id, owned::kSlug);
+    ASSERT_NE(copied->pProjType, nullptr);
+    EXPECT_EQ(copied->pProjType->id, owned::kSlug);
 }
 
 TEST_F(Orders, ASixPackWhoseCopiesFindNoSpotYieldsTheFirstUnitOnly) {

@@ -9,6 +9,7 @@
 #include "objects/archive.h"
 #include "objects/frame.h"
 #include "objects/mesh.h"
+#include "tests/fixtures/fixture_arms.h"
 #include "tests/fixtures/unit_actions.h"
 #include "tests/units/owned_world.h"
 #include "tools/writers/ox_writer.h"
@@ -26,7 +27,7 @@ constexpr LONG kType = 1;
 
 // A model of one frame "Body" holding the meshes, with the fixture's action sets.
 std::string BodyWith(std::vector<OxMesh> meshes) {
-    OxModel m = fixture::BodyOf(std::move(meshes));
+    OxModel m = fixture::OneFrameModel(std::move(meshes));
     fixture::AddActionSets(m);
     return WriteOx(m);
 }

@@ -663,8 +663,12 @@ TEST_F(Update, ADestroyedBuildingInViewBurstsIntoSparksAndHotMetal) {
         EXPECT_EQ(b->inUse, 0u);
         EXPECT_EQ(Systems(7).size(), 9u);  // radius 2: 9 rounds
         EXPECT_EQ(Systems(8).size(), 9u);
-        EXPECT_EQ(g_procMan.projectiles.count, projectiles + 9);
-        EXPECT_EQ(traced::Calls({"LaunchAlong"}).size(), 9u);
+        ASSERT_EQ(g_procMan.projectiles.count, projectiles + 9);
+        for (LONG i = projectiles; i < g_procMan.projectiles.count; ++i) {
+            const QProjectile& metal = g_procMan.projectiles.objects[g_procMan.projectiles.active[i]];
+            EXPECT_NE(metal.prjFlags & PRJ_LAUNCHED, 0u);  // fired off along its direction
+            EXPECT_EQ(metal.iPlayer, player);
+        }
         EXPECT_EQ(traced::Calls({"SOUND3D_StartVoice"}).size(), 1u);
         EXPECT_NE(traced::Calls({"SOUND3D_StartVoice"})[0].find(", 7, 8, 9)"), std::string::npos);
         // A computer owner gets its slaves back first; a human one loses them with the building.
@@ -676,10 +680,12 @@ TEST_F(Update, ADestroyedBuildingInViewBurstsIntoSparksAndHotMetal) {
     QBuilding* b = Make(kMine);
     b->hitpoints = -1;
     host::ClearTrace();
+    const LONG projectiles = g_procMan.projectiles.count;
     b->Update();
     EXPECT_EQ(b->inUse, 0u);
     EXPECT_TRUE(Systems(7).empty());
-    EXPECT_TRUE(traced::Calls({"SOUND3D_StartVoice", "LaunchAlong"}).empty());
+    EXPECT_TRUE(traced::Calls({"SOUND3D_StartVoice"}).empty());
+    EXPECT_EQ(g_procMan.projectiles.count, projectiles);
     g_sndBuildingExp = nullptr;
     g_cam.vPosition = camera;
     SafeRelease(explosion.buffer);

@@ -4,6 +4,7 @@
 #include "tests/units/building_world.h"
 
 #include "objects/proc_man.h"
+#include "tests/fixtures/fixture_arms.h"
 #include "tests/fixtures/unit_actions.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/ox_writer.h"
@@ -21,7 +22,7 @@ constexpr DWORD kEveryPlayer = 0x1Fu << 24;
 std::string HallModel(bool dock) {
     std::vector<OxMesh> meshes = {BoxMesh("HULL", {2.8f, 2, 2.8f}, {0, 1, 0})};
     if (dock) meshes.push_back(DockMarkerMesh(1, {0, 2, 0}, {0, 0, 1}, {0, 1, 0}));
-    OxModel m = fixture::BodyOf(std::move(meshes));
+    OxModel m = fixture::OneFrameModel(std::move(meshes));
     fixture::AddActionSets(m);
     return WriteOx(m);
 }
@@ -62,6 +63,7 @@ ByteWriter Projectile(uint32_t workCost, uint32_t pack) {
     ModelTypeFields t;
     t.radius = 0.5f;
     WriteModelTypePart(w, t, "");
+    WriteDefaultKindPart(w, KIND_PROJECTILE);
     return w;
 }
 
