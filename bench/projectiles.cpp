@@ -87,6 +87,7 @@ KdfWriter Archive() {
     hall.hitPoints = 400;
     ByteWriter b = ModelRecord(hall);
     WritePlayerObjPart(b, PlayerObjFields());
+    WriteBuildingTypePart(b, BuildingTypeFields());
     w.Add(kBuildingId, KIND_BUILDING, "Hall", "", b);
     ModelTypeFields shot;
     shot.airSpeed = 20;
