@@ -342,7 +342,7 @@ KdfWriter Arms() {
     w.Add(1, KIND_SOUND, "SNDLaunch", "", SoundRecord(SineWav(1, 8000, 8, 64, 500, 12000)));
     PlayerObjFields none;
     UnitTypeFields actions;
-    w.Add(2, KIND_UNIT, "Bat", "", Owned("", none, &actions));
+    w.Add(2, KIND_UNIT, "Bat", "", Unit("", none, actions));
     w.Add(3, KIND_EXPLOSION, "XPBang", "", ExplosionType(1));
     const uint32_t routines[] = {0, 0x1 | 0x8, 0x10000 | 0x2000, 0x2000, 0x8, 0x2, 0x80000};
     int32_t id = 10;
