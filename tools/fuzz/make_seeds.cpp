@@ -223,8 +223,9 @@ ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 
     return BitmapRecord(b);
 }
 
-// Bitmaps (plain, keyed, in video memory, with colour entries), cursors of two frames and of
-// none, buttons and the game information naming all of them, a sound and a wrong kind among them.
+// Bitmaps (plain, keyed, in video memory, with colour entries, a keyed 32 x 16 exit button),
+// cursors of two frames, of none and of the exit button's, buttons and the game information naming
+// all of them, a sound and a wrong kind among them.
 KdfWriter Interface() {
     KdfWriter w;
     w.Add(1, KIND_BITMAP, "BMPPlain", "", Bitmap(0, 0, CheckerPicture(6, 3, {255, 0, 0}, {0, 0, 0}, 2)));
@@ -237,6 +238,10 @@ KdfWriter Interface() {
     w.Add(6, KIND_BUTTON, "Issue", "", ButtonRecord({1, 2, 1, 2, 3, 4}));
     w.Add(7, KIND_BUTTON, "Empty", "", ButtonRecord({0, 0, 0, 9, 4, 0}));
     w.Add(8, KIND_SOUND, "SNDClick", "", SoundRecord(SineWav(1, 11025, 8, 40, 900, 9000), 1));
+    w.Add(10, KIND_BITMAP, "BMPSysExit", "", Bitmap(1, 0, CheckerPicture(32, 16, {200, 60, 40}, {0, 0, 0}, 4)));
+    CursorSource keyed;
+    keyed.frames = {10, 10};
+    w.Add(11, KIND_CURSOR, "CurKeyedFrames", "", CursorRecord(keyed));
     GameInfoSource g;
     g.ids = {1, 2};
     g.text = "info";
