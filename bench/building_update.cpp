@@ -11,14 +11,13 @@
 // setup stays outside. The output ends with one line of the time per frame.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "levels/level.h"
@@ -146,20 +145,6 @@ void (*BuildingWalk())() {
     std::abort();
 }
 
-// Keeps the benchmark's time per iteration for the last line; coloured only on a terminal.
-class LineReporter : public benchmark::ConsoleReporter {
-public:
-    LineReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.benchmark_name() == "BM_BuildingUpdate")
-                g_usPerFrame = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                               benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
-
 }  // namespace
 
 static void BM_BuildingUpdate(benchmark::State& state) {
@@ -173,7 +158,9 @@ BENCHMARK(BM_BuildingUpdate)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    LineReporter reporter;
+    LastLineReporter reporter([](const std::string& name, double us) {
+        if (name == "BM_BuildingUpdate") g_usPerFrame = us;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("building update: %d buildings, %d statics; %.1f us/frame\n", kBuildings, kStatics, g_usPerFrame);
