@@ -1,11 +1,10 @@
 // The group commands' orders: what each command sends its units, when it counts as done, and
 // how a unit that lost its target or went through a teleporter goes on with its group.
-#include <cmath>
-
 #include "levels/batch_man.h"
 #include "levels/net_session.h"
 #include "levels/order_msg.h"
 #include "objects/proc_man.h"
+#include "objects/vec_math.h"
 #include "shell/selection.h"
 #include "units/building.h"
 #include "units/unit.h"
@@ -26,7 +25,7 @@ bool Active(const QUnit* u) {
 }
 
 bool Away(const QUnit* u, const D3DVECTOR& point) {
-    return std::sqrt(PlanarDistanceSq(u->vPos, point)) > kArrived;
+    return PlanarDistance(u->vPos, point) > kArrived;
 }
 
 // The group's order that takes unit i of its formation to the point.

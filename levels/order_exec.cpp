@@ -11,7 +11,6 @@
 #include "objects/proc_man.h"
 #include "units/building.h"
 #include "units/spell.h"
-#include "units/static_obj.h"
 #include "units/unit.h"
 
 namespace {
@@ -49,10 +48,9 @@ QPlayerGameObj* ActorOf(WORD index, DWORD kind) {
     if (kind == KIND_BUILDING) return BuildingAt(index);
     return nullptr;
 }
-// A unit, a building or a static: what is attacked or cast at.
+// A unit, a building or a static: what is attacked, cast at or collected.
 QGameObj* TargetOf(WORD index, DWORD kind) {
-    if (kind == KIND_STATIC) return static_cast<QStatic*>(Slot(index, KIND_STATIC));
-    return ActorOf(index, kind);
+    return PoolObjectByIndex(static_cast<int>(kind), index);
 }
 
 // A unit ordered with keepGroup 0 leaves its group before it obeys.
@@ -88,6 +86,15 @@ void CancelClone(const QOrderMsg& m) {
     if (QBuilding* b = BuildingAt(m.U16(4))) b->CancelClone();
 }
 
+// A site that Build refuses stays with its sender.
+void Build(const QOrderMsg& m) {
+    if (QUnit* u = UnitAt(m.U16(4))) u->Build(BuildingAt(m.U16(6)), m.Point(8));
+}
+
+void CancelBuild(const QOrderMsg& m) {
+    if (QUnit* u = UnitAt(m.U16(4))) u->CancelBuild();
+}
+
 void Cast(const QOrderMsg& m) {
     QPlayerGameObj* caster = ActorOf(m.U16(4), m.U16(6));
     if (!caster) return;
@@ -102,6 +109,10 @@ void AttackMove(const QOrderMsg& m) {
     u->AttackMoveTo(m.Point(8));
 }
 
+void Hold(const QOrderMsg& m) {
+    if (QUnit* u = UnitAt(m.U16(4))) u->HoldPosition();
+}
+
 void StopObject(const QOrderMsg& m) {
     if (QPlayerGameObj* o = ActorOf(m.U16(16), m.U8(18))) o->Stop();
 }
@@ -112,6 +123,28 @@ void Sacrifice(const QOrderMsg& m) {
 
 void Teleport(const QOrderMsg& m) {
     if (QBuilding* b = BuildingOf(m.U16(4), m.U8(6))) b->TeleportHere(UnitOf(m.U16(8), m.U8(10)), 0);
+}
+
+// Entering, capturing, collecting and rescuing: the unit at 4 and its goal at 8, each with its
+// kind byte.
+void Enter(const QOrderMsg& m) {
+    if (QUnit* u = UnitOf(m.U16(4), m.U8(6))) u->Enter(BuildingOf(m.U16(8), m.U8(10)));
+}
+
+void Capture(const QOrderMsg& m) {
+    if (QUnit* u = UnitOf(m.U16(4), m.U8(6))) u->Capture(BuildingOf(m.U16(8), m.U8(10)));
+}
+
+// A unit or a static, and only when both are found.
+void Collect(const QOrderMsg& m) {
+    QUnit* u = UnitOf(m.U16(4), m.U8(6));
+    const BYTE kind = m.U8(10);
+    QGameObj* what = kind == KIND_BUILDING ? nullptr : TargetOf(m.U16(8), kind);
+    if (u && what) u->Collect(what);
+}
+
+void Rescue(const QOrderMsg& m) {
+    if (QUnit* u = UnitOf(m.U16(4), m.U8(6))) u->Rescue(UnitOf(m.U16(8), m.U8(10)));
 }
 
 void Unload(const QOrderMsg& m) {
@@ -136,11 +169,11 @@ constexpr BYTE kLastKind = ORDER_UNLINK_FF;
 
 const OrderKind* OrderKindOf(BYTE kind) {
     static const OrderKind kKinds[kLastKind + 1] = {
-        {0, nullptr},     {20, Move},      {14, Attack},     {36, Clone},     {6, CancelClone},
-        {20, nullptr},    {6, nullptr},    {28, Cast},       {0, nullptr},    {0, nullptr},
-        {24, AttackMove}, {6, nullptr},    {20, StopObject}, {0, nullptr},    {12, Sacrifice},
-        {12, Teleport},   {12, nullptr},   {8, Unload},      {12, nullptr},   {12, nullptr},
-        {12, nullptr},    {10, Link},      {8, Unlink},
+        {0, nullptr},     {20, Move},    {14, Attack},     {36, Clone},   {6, CancelClone},
+        {20, Build},      {6, CancelBuild}, {28, Cast},      {0, nullptr},  {0, nullptr},
+        {24, AttackMove}, {6, Hold},     {20, StopObject}, {0, nullptr},  {12, Sacrifice},
+        {12, Teleport},   {12, Enter},   {8, Unload},      {12, Capture}, {12, Collect},
+        {12, Rescue},     {10, Link},    {8, Unlink},
     };
     return kind <= kLastKind && kKinds[kind].run ? &kKinds[kind] : nullptr;
 }
