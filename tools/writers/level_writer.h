@@ -87,6 +87,39 @@ struct LevelComputerPlayer {
     std::array<LevelHandle, 256> repair = {};
 };
 
+// One group command's 24 bytes: u8 kind, group, waypoint, unused; u8 flags, 3 unused; f32 x, y,
+// z; 4 unused.
+using LevelGroupCommand = std::array<uint8_t, 24>;
+// The command's image from its fields, the unused bytes 0.
+LevelGroupCommand GroupCommand(uint8_t kind, uint8_t group, uint8_t waypoint, uint8_t flags, float x, float y,
+                               float z);
+
+// A group record (456 bytes): the 15 commands, i32 nCmds, i32 current, u32 flags, i32 nUnits and
+// ten unit handles.
+struct LevelGroup {
+    std::array<LevelGroupCommand, 15> cmds = {};
+    int32_t nCmds = 0;
+    int32_t current = 0;
+    uint32_t flags = 0;
+    int32_t nUnits = 0;
+    std::array<LevelHandle, 10> units = {};
+};
+
+// The groups' block (22,812 bytes): f32 timer, i32 nextGroup, i32 nextPlayer and the 50 groups,
+// player 0 groups 0 to 9 first. All zeros with empty handles as the game's Init leaves it.
+struct LevelGroups {
+    float timer = 0;
+    int32_t nextGroup = 0;
+    int32_t nextPlayer = 0;
+    std::array<LevelGroup, 50> groups = {};
+
+    // The group of the player (0 to 4) and number (0 to 9).
+    LevelGroup& At(int player, int group) { return groups[static_cast<size_t>(player * 10 + group)]; }
+};
+
+// The block alone, as the level file holds it.
+ByteWriter LevelGroupsBlock(const LevelGroups& g);
+
 struct LevelSideRecord {
     // The ten lists as stored: each a u32 count and its entries (allowed lists: id, object
     // flags and menu flags; the others: ids). Empty by default.
@@ -132,6 +165,7 @@ struct LevelSource {
     float camHeight = 4.0f;
     std::array<uint32_t, 9> objectCounts = {};  // statics, units, buildings, DAs, weapons, TIs,
                                                // projectiles, explosions, spells: no entries follow
+    LevelGroups groups;
     std::vector<LevelCity> cities;        // written after their count
     std::optional<uint32_t> cityCount;  // the stored count, when not the cities' number
     float clock = 0.0f;
