@@ -43,20 +43,28 @@ struct OrderWorld : ArmsWorld {
 
     DWORD queueWas = g_sysInfo.commandQueueOn;
 
-    // A unit of the type for the player at the point, standing on the ground and in play (as its
-    // first update leaves it).
+    // A unit or building of the type for the player at the point, standing on the ground and in
+    // play, a target for others (as its first update leaves it).
     static QUnit* Place(LONG type, BYTE player, const D3DVECTOR& at) {
-        QUnit* u = Unit(type, player, at);
-        if (!u) return nullptr;
-        u->DropToTerrain(1);
-        u->instFlags &= ~OBJ_NOT_TARGET;
-        return u;
+        return InPlay(Unit(type, player, at));
     }
     static QUnit* Own(const D3DVECTOR& at) { return Place(fixture::kUnitBox, 0, at); }
     static QBuilding* Placed(LONG type, BYTE player, const D3DVECTOR& at) {
-        QBuilding* b = Building(type, player, at);
-        if (b) b->DropToTerrain(1);
+        return InPlay(Building(type, player, at));
+    }
+    // A teleporter of the player at the point.
+    static QBuilding* Teleporter(BYTE player, const D3DVECTOR& at) {
+        QBuilding* b = Placed(fixture::kBuildingAnt, player, at);
+        if (b) b->bFlags |= BF_TELEPORTER;
         return b;
+    }
+    template <typename T>
+    static T* InPlay(T* o) {
+        if (!o) return nullptr;
+        o->DropToTerrain(1);
+        o->instFlags &= ~OBJ_NOT_TARGET;
+        o->oFlags |= OF_TARGETABLE;
+        return o;
     }
 
     // The message queued and carried out at once.
