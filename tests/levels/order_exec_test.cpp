@@ -39,6 +39,12 @@ QOrderMsg AttackKeeping(const QUnit* u, const QUnit* target, BYTE keep) {
     return m;
 }
 
+QSpell* Spell() {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(fixture::kSpellSpark);
+    return g_procMan.CreateSpell(s);
+}
+
 // A message of a kind without an order, its bytes after the header naming the unit at index 1.
 QOrderMsg Unnamed(BYTE kind, WORD size) {
     QOrderMsg m(size, kind);
@@ -55,11 +61,6 @@ struct Exec : ::testing::Test {
         u = OrderWorld::Own({100, 0, 100});
         ASSERT_NE(u, nullptr);
         for (LONG& r : g_players[0].resAmount) r = 1000;
-    }
-    static QSpell* Spell() {
-        SpawnInfo s;
-        s.defId = static_cast<DWORD>(fixture::kSpellSpark);
-        return g_procMan.CreateSpell(s);
     }
 };
 

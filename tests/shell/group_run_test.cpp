@@ -107,7 +107,6 @@ struct GroupRun : ScriptedRun {
         netMan.recorder = nullptr;
         g_log = nullptr;
         g_onOrder = nullptr;
-        g_nObjectives = 0;
         h.Null().SetFrameStep(host::clock::kFakeFrequency / 64);
         ScriptedRun::TearDown();
     }
