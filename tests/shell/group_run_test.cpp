@@ -3,7 +3,8 @@
 // group 1; the group is then given a list of a move, an attack-move and a move, as the command
 // centre's "Issue" gives it, and carries it out frame by frame; a last click sends the units off
 // on their own. The same script run twice gives the same game, byte for byte. The runs write
-// their order logs ("orders-1.txt", "orders-2.txt") into the build folder's test pictures.
+// their order logs ("orders-1.txt", "orders-2.txt") and the group's picture at its last way point
+// ("group_run.png") into the build folder's test pictures.
 #include "tests/shell/scripted_run.h"
 
 #include <cstdio>
@@ -33,6 +34,8 @@ constexpr unsigned kSeed = 2024;
 constexpr float kArrived = 20.0f;
 constexpr int kMaxListFrames = 60 * 32;
 const POINT kGroundP = {320, 170};
+constexpr D3DVECTOR kCamera = {106, 40, 80};
+constexpr D3DVECTOR kLook = {0, -1, 0.75f};
 const POINT kGroundQ = {420, 120};
 
 Bytes Of(const QOrderMsg& m) {
@@ -127,7 +130,7 @@ struct GroupRun : ScriptedRun {
         OBJECTIVES_Init(script, sizeof script);
         std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
         g_bTestMode = 1;
-        GameWorld::PlaceCamera({106, 40, 80}, {0, -1, 0.75f});
+        GameWorld::PlaceCamera(kCamera, kLook);
     }
 
     void Turn() {
@@ -328,6 +331,14 @@ void GroupRun::Run(RunRecord* out) {
     if (HasFatalFailure()) return;
     CarryOutTheList(p);
     if (HasFatalFailure()) return;
+    // The group at its last way point, in formation, seen from nearer; then the camera goes back.
+    const D3DVECTOR c = batchMan.groups[0][1].cmds[2].pos;
+    GameWorld::PlaceCamera({c.x, 24, c.z - 18}, kLook);
+    NextFrame();
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    EXPECT_TRUE(host::null::Current()->WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/group_run.png"));
+    GameWorld::PlaceCamera(kCamera, kLook);
+    NextFrame();
     out->endState.clear();
     for (const QUnit* u : units) {
         AppendBits(&out->endState, u->poolIndex);
