@@ -11,21 +11,19 @@ namespace {
 constexpr BYTE kUnitKind = KIND_UNIT;
 constexpr BYTE kBuildingKind = KIND_BUILDING;
 
-// The layout of sacrifice and teleport: the building and the unit, each with its kind byte.
-QOrderMsg BuildingUnitOrder(BYTE kind, WORD building, WORD unit) {
-    QOrderMsg m(12, kind);
+// The layouts that begin with a building and its kind byte: unload and unlink (8 bytes), the link
+// (10, the other building at 8), sacrifice and teleport (12, the unit at 8 with its kind byte).
+QOrderMsg BuildingOrder(BYTE kind, WORD size, WORD building) {
+    QOrderMsg m(size, kind);
     m.PutU16(4, building);
     m.PutU8(6, kBuildingKind);
-    m.PutU16(8, unit);
-    m.PutU8(10, kUnitKind);
     return m;
 }
 
-// The layout of unload and unlink: the building with its kind byte.
-QOrderMsg BuildingOrder(BYTE kind, WORD building) {
-    QOrderMsg m(8, kind);
-    m.PutU16(4, building);
-    m.PutU8(6, kBuildingKind);
+QOrderMsg BuildingUnitOrder(BYTE kind, WORD building, WORD unit) {
+    QOrderMsg m = BuildingOrder(kind, 12, building);
+    m.PutU16(8, unit);
+    m.PutU8(10, kUnitKind);
     return m;
 }
 
@@ -174,17 +172,15 @@ QOrderMsg TeleportOrder(WORD building, WORD unit) {
 }
 
 QOrderMsg UnloadOrder(WORD building) {
-    return BuildingOrder(ORDER_UNLOAD, building);
+    return BuildingOrder(ORDER_UNLOAD, 8, building);
 }
 
 QOrderMsg LinkOrder(WORD building, WORD other) {
-    QOrderMsg m(10, ORDER_LINK_FF);
-    m.PutU16(4, building);
-    m.PutU8(6, kBuildingKind);
+    QOrderMsg m = BuildingOrder(ORDER_LINK_FF, 10, building);
     m.PutU16(8, other);
     return m;
 }
 
 QOrderMsg UnlinkOrder(WORD building) {
-    return BuildingOrder(ORDER_UNLINK_FF, building);
+    return BuildingOrder(ORDER_UNLINK_FF, 8, building);
 }

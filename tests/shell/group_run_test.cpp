@@ -165,15 +165,9 @@ struct GroupRun : ScriptedRun {
 // The drag, the ground click at P and Shift+1.
 void GroupRun::Select(D3DVECTOR* p) {
     for (int f = 0; f < 8; ++f) NextFrame();
-    POINT lo = {10000, 10000}, hi = {-1, -1};
-    for (QUnit* u : units) {
-        const POINT s = OnScreen(u);
-        ASSERT_GE(s.x, 0) << "a unit is not drawn";
-        lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
-        hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
-    }
+    RECT box;
+    ASSERT_TRUE(BoxAround(units, &box)) << "a unit is not drawn";
     *p = Pick(kGroundP);
-    const RECT box = {lo.x - 30, lo.y - 30, hi.x + 30, hi.y + 30};
     g_runStart = host::clock::FakeNow();
     // Times in whole frames of 31.25 ms.
     Script({{125, MoveTo(box.left, box.top)},
