@@ -33,9 +33,7 @@ struct BuildingRun : ScriptedRun {
     void SetUp() override {
         ScriptedRun::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(GameWorld::LoadTerrain(fixture::kTerrainLevel), nullptr);
-        std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
-        g_bTestMode = 1;
+        ASSERT_NE(GameWorld::LoadLevelInSight(), nullptr);
         GameWorld::PlaceCamera({100, 34, 70}, {0, -1, 0.85f});
     }
     // Turns of the game loop for that many milliseconds of the fake clock, `each` after every turn.

@@ -50,9 +50,7 @@ struct OrdersScene : ScriptedRun {
     void SetUp() override {
         ScriptedRun::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(GameWorld::LoadTerrain(fixture::kTerrainLevel), nullptr);
-        std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
-        g_bTestMode = 1;
+        ASSERT_NE(GameWorld::LoadLevelInSight(), nullptr);
         GameWorld::PlaceCamera({261, 74, 246}, {0, -1, 0});
         // Without a sound device the event sounds load without their names; the trace of their
         // playing names them.
