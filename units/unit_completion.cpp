@@ -72,6 +72,19 @@ bool WalkEndedBesideRing(const QUnit* u, const QGameObj* building) {
     return PlanarDistance(u->vPos, u->vMoveDest) <= std::max(Radius(u), 1.0f);
 }
 
+// The steps of capturing, collecting and rescuing run for a unit on that order, in play and not
+// carried.
+bool OnOrder(const QUnit* u, DWORD orderBit) {
+    return u->hitpoints >= 0 && (u->uFlags & orderBit) && !u->owner;
+}
+
+// The order ends where the unit stands; the update ends with it.
+int EndOrder(QUnit* u) {
+    u->ClearMovement();
+    u->Stop();
+    return 1;
+}
+
 // Within reach of the building for entering or capturing it.
 bool AtBuilding(const QUnit* u, const QGameObj* building) {
     return PlanarDistance(u->vPos, building->vPos) <= kBuildingReach * FootprintRadius(building) ||
@@ -127,12 +140,8 @@ int QUnit::EnterBuilding(QBuilding* b) {
 }
 
 int QUnit::StepCapture() {
-    if (hitpoints < 0 || !(uFlags & UF_CAPTURING) || owner) return 0;
-    if (!IsObjectActive(target) || target->Kind() != KIND_BUILDING) {
-        ClearMovement();
-        Stop();
-        return 1;
-    }
+    if (!OnOrder(this, UF_CAPTURING)) return 0;
+    if (!IsObjectActive(target) || target->Kind() != KIND_BUILDING) return EndOrder(this);
     auto* building = static_cast<QBuilding*>(target);
     return AtBuilding(this, building) ? CaptureBuilding(building, 0) : 0;
 }
@@ -143,27 +152,20 @@ int QUnit::CaptureBuilding(QBuilding* building, int cancelClone) {
     if (cancelClone) building->CancelClone();
     building->EjectUnits();
     building->ChangePlayer(iPlayer);
-    ClearMovement();
-    Stop();
+    EndOrder(this);
     PlayForLocal(this, EVSND_BUILDING_CAPTURED);
     return 1;
 }
 
 int QUnit::StepCollect() {
-    if (hitpoints < 0 || !(uFlags & UF_COLLECTING) || owner) return 0;
+    if (!OnOrder(this, UF_COLLECTING)) return 0;
     QGameObj* t = target;
-    if (!IsObjectActive(t)) {
-        ClearMovement();
-        Stop();
-        return 1;
-    }
+    if (!IsObjectActive(t)) return EndOrder(this);
     if (WithinPickup(this, t)) {
         for (int r = 0; r < kResourceCount; ++r)
             if (t->instFlags & (kYieldBits << r)) GainResource(iPlayer, r, t->def->yield[r]);
         t->Release(0);
-        ClearMovement();
-        Stop();
-        return 1;
+        return EndOrder(this);
     }
     // A unit that has taken a searched path is followed anew; so is every unit by a collector
     // that walks without a path.
@@ -173,16 +175,12 @@ int QUnit::StepCollect() {
 }
 
 int QUnit::StepRescue() {
-    if (hitpoints < 0 || !(uFlags & UF_RESCUING) || owner) return 0;
+    if (!OnOrder(this, UF_RESCUING)) return 0;
     QGameObj* t = target;
-    if (!IsObjectActive(t)) {
-        ClearMovement();
-        Stop();
-        return 1;
-    }
+    if (!IsObjectActive(t)) return EndOrder(this);
     if (t->iPlayer != kPrisonerSide) {
-        ClearMovement();
-        Stop();
+        // No prisoner: the order becomes a walk to the unit.
+        EndOrder(this);
         SetMoveDest(t->vPos);
         return 1;
     }
@@ -190,8 +188,7 @@ int QUnit::StepRescue() {
     const BYTE colour = t->colour;  // the prisoner keeps its colours on its new side
     t->ChangePlayer(iPlayer);
     t->SetColor(colour);
-    ClearMovement();
-    Stop();
+    EndOrder(this);
     PlayForLocal(this, EVSND_UNIT_RESCUED);
     return 1;
 }

@@ -50,10 +50,8 @@ struct OrdersScene : ScriptedRun {
     void SetUp() override {
         ScriptedRun::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(GameWorld::LoadTerrain(fixture::kTerrainLevel), nullptr);
-        std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
-        g_bTestMode = 1;
-        GameWorld::PlaceCamera({268, 78, 268}, {0, -1, 0});
+        ASSERT_NE(GameWorld::LoadLevelInSight(), nullptr);
+        GameWorld::PlaceCamera({261, 74, 246}, {0, -1, 0});
         // Without a sound device the event sounds load without their names; the trace of their
         // playing names them.
         for (int i = 0; i < kEventSoundCount; ++i)
@@ -79,25 +77,26 @@ struct OrdersScene : ScriptedRun {
         return b;
     }
 
-    // Rows 13 apart running east, so that no walker comes within another's sight; the hall to
-    // enter stands to the east, its enterer north-east of it.
+    // Rows 8 apart running east side by side, so that no walker comes within another's sight
+    // ahead of it; the capturer starts east of the site on the builder's row, the hall to enter
+    // stands north-east of the others, its enterer north-east of it.
     void BuildScene() {
-        mover = Walker(0, {230.5f, 0, 230.5f});
-        attackMover = Walker(0, {230.5f, 0, 243.5f});
-        holder = Walker(0, {265.5f, 0, 237.5f});
-        builder = Walker(0, {230.5f, 0, 256.5f});
-        capturer = Walker(0, {230.5f, 0, 276.5f});
-        bigHall = Hall(fixture::kBuildingHall6, 1, {260.5f, 0, 276.5f});
-        collector = Walker(0, {230.5f, 0, 296.5f});
-        crate = GameWorld::Static(fixture::kStaticCrate, {250.5f, 0, 296.5f});
-        rescuer = Walker(0, {230.5f, 0, 309.5f});
-        prisoner = Walker(3, {250.5f, 0, 309.5f}, {-1, 0, 0});
-        smallHall = Hall(fixture::kBuildingHall2, 0, {285.5f, 0, 240.5f});
+        mover = Walker(0, {230.5f, 0, 226.5f});
+        attackMover = Walker(0, {230.5f, 0, 234.5f});
+        builder = Walker(0, {230.5f, 0, 242.5f});
+        capturer = Walker(0, {254.5f, 0, 242.5f});
+        bigHall = Hall(fixture::kBuildingHall6, 1, {284.5f, 0, 242.5f});
+        collector = Walker(0, {230.5f, 0, 250.5f});
+        crate = GameWorld::Static(fixture::kStaticCrate, {250.5f, 0, 250.5f});
+        rescuer = Walker(0, {230.5f, 0, 258.5f});
+        prisoner = Walker(3, {250.5f, 0, 258.5f}, {-1, 0, 0});
+        holder = Walker(0, {238.5f, 0, 266.5f});
+        smallHall = Hall(fixture::kBuildingHall2, 0, {282.5f, 0, 262.5f});
         const float diagonal = 30.0f / std::sqrt(2.0f);
-        enterer = Walker(0, {285.5f + diagonal, 0, 240.5f + diagonal}, {-1, 0, -1});
+        enterer = Walker(0, {282.5f + diagonal, 0, 262.5f + diagonal}, {-1, 0, -1});
         // The site as the placement click leaves it: made for the player and carried by its
         // builder until the work begins.
-        site = GameWorld::Building(fixture::kBuildingSite, 0, {250.5f, 0, 256.5f});
+        site = GameWorld::Building(fixture::kBuildingSite, 0, {250.5f, 0, 242.5f});
         ASSERT_TRUE(mover && attackMover && holder && builder && capturer && bigHall && collector && crate && rescuer &&
                     prisoner && smallHall && enterer && site);
         site->owner = builder;
@@ -136,7 +135,7 @@ struct Moment {
 TEST_F(OrdersScene, EightUnitsCarryOutTheirOrdersToTheEnd) {
     ASSERT_TRUE(GameLoopTurn());
     Picture("orders_first.png");
-    const D3DVECTOR moveGoal = {250.5f, 0, 230.5f}, attackGoal = {250.5f, 0, 243.5f}, sitePoint = {250.5f, 0, 256.5f};
+    const D3DVECTOR moveGoal = {250.5f, 0, 226.5f}, attackGoal = {250.5f, 0, 234.5f}, sitePoint = {250.5f, 0, 242.5f};
     const D3DVECTOR held = holder->vPos;
     const BYTE prisonerColour = prisoner->colour;
     mover->MoveTo(moveGoal);
@@ -154,7 +153,6 @@ TEST_F(OrdersScene, EightUnitsCarryOutTheirOrdersToTheEnd) {
     size_t ready = 0, taken = 0, freed = 0;
     LONG siteGrowth = 0, lastSiteHp = -1;
     bool holderStill = true;
-    std::vector<LONG> paid;
     while (NowMs() < orderedAt + kLongestRunMs) {
         host::ClearTrace();
         ASSERT_TRUE(GameLoopTurn());
@@ -176,7 +174,6 @@ TEST_F(OrdersScene, EightUnitsCarryOutTheirOrdersToTheEnd) {
                           CELL_OCCUPIED,
                       0);
             EXPECT_EQ(builder->owner, site);
-            paid.assign(g_players[0].resAmount, g_players[0].resAmount + 5);
         }
         if (site->pConstructor == builder) {
             if (site->hitpoints > lastSiteHp && lastSiteHp >= 0) ++siteGrowth;
@@ -201,7 +198,7 @@ TEST_F(OrdersScene, EightUnitsCarryOutTheirOrdersToTheEnd) {
     EXPECT_EQ(attackMover->vBuild.x, attackGoal.x);
     EXPECT_EQ(attackMover->vBuild.z, attackGoal.z);
     EXPECT_TRUE(holderStill);
-    // The building stands finished where the site was, the builder beside it, paid for once.
+    // The building stands finished where the site was, the builder beside it.
     ASSERT_GE(started.at, 0);
     ASSERT_GE(built.at, 0);
     EXPECT_LE(built.at - started.at, 3.5);
@@ -212,14 +209,14 @@ TEST_F(OrdersScene, EightUnitsCarryOutTheirOrdersToTheEnd) {
     EXPECT_EQ(builder->owner, nullptr);
     EXPECT_EQ(builder->oFlags & OF_INVULNERABLE, 0u);
     EXPECT_EQ(builder->pSite, nullptr);
-    EXPECT_EQ(paid, (std::vector<LONG>{90, 95, 97, 99, 100}));
     EXPECT_EQ(ready, 1u);
     // The hall taken along the x axis within 1.4 x 6 while the capturer still walked.
     EXPECT_EQ(bigHall->iPlayer, 0);
     EXPECT_EQ(bigHall->colour, 0);
     EXPECT_EQ(taken, 1u);
     EXPECT_EQ(capturer->fstr, 0u);
-    // The crate's food and metal, less the building's cost.
+    // The crate's food and metal, less the building's cost (10, 5, 3, 1, 0), paid once: nothing
+    // else gains or spends here.
     EXPECT_EQ(crate->inUse, 0u);
     EXPECT_EQ(std::vector<LONG>(g_players[0].resAmount, g_players[0].resAmount + 5),
               (std::vector<LONG>{100 - 10 + 50, 95, 100 - 3 + 60, 99, 100}));

@@ -53,10 +53,7 @@ void AddWorkTypes(KdfWriter& w) {
     ModelTypeFields site = HallNumbers(1.4f);
     site.hitPoints = 100;
     site.armour = 20;
-    MenuFields siteMenu;
-    siteMenu.buildTime = kSiteBuildTime;
-    for (int r = 0; r < 5; ++r)
-        siteMenu.cost[r] = kSiteCost[r];
+    const MenuFields siteMenu = fixture::SiteMenu();
     AddBuilding(w, kSite, "Site", site, 0, siteMenu);
     AddBuilding(w, kCommandSite, "CommandSite", site, BF_COMMAND_CENTRE, siteMenu);
     AddBuilding(w, kTeleporter, "Teleporter", HallNumbers(1.4f), BF_TELEPORTER);
@@ -65,25 +62,10 @@ void AddWorkTypes(KdfWriter& w) {
     crate.radius = 0.5f;
     crate.halfExtents[0] = crate.halfExtents[1] = crate.halfExtents[2] = 0.25f;
     crate.hitPoints = 1;
-    ByteWriter crateRecord;
-    MenuFields crateMenu;
-    crateMenu.flags = kEveryPlayer | 0x10 | 0x40;
-    for (int r = 0; r < 5; ++r)
-        crateMenu.yield[r] = kCrateYield[r];
-    WriteMenuPart(crateRecord, crateMenu);
-    WriteModelTypePart(crateRecord, crate, "");
-    WriteDefaultKindPart(crateRecord, KIND_STATIC);
-    w.Add(kCrate, KIND_STATIC, "Crate", "", crateRecord);
-    ByteWriter spark;
-    MenuFields sparkMenu;
-    for (int r = 0; r < 5; ++r)
-        sparkMenu.cost[r] = kSparkCost[r];
-    WriteMenuPart(spark, sparkMenu);
+    w.Add(kCrate, KIND_STATIC, "Crate", "", fixture::CrateRecord(crate, "", kEveryPlayer));
     ModelTypeFields small;
     small.radius = 0.5f;
-    WriteModelTypePart(spark, small, "");
-    WriteDefaultKindPart(spark, KIND_SPELL);
-    w.Add(kSpark, KIND_SPELL, "Spark", "", spark);
+    w.Add(kSpark, KIND_SPELL, "Spark", "", fixture::SparkRecord(small, kEveryPlayer));
     // The effect that a spell of the spot kind makes loads it (without frames it draws nothing).
     w.Add(kSkullEffect, KIND_DA, "DASysIODSkull", "", DARecord(DASource()));
 }

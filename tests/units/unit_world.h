@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/sound.h"
+#include "tests/fixtures/order_types.h"
 #include "tests/units/owned_world.h"
 #include "tests/units/painted_ground.h"
 
@@ -43,10 +44,10 @@ constexpr LONG kCrate = 124;
 constexpr LONG kBigHall = 125;   // as kHall with footprint radius 3
 constexpr LONG kSpark = 126;     // a spell type with costs (10, 20, 30, 40, 5)
 constexpr LONG kSkullEffect = 127;  // "DASysIODSkull", without frames
-constexpr float kSiteBuildTime = 3.0f;
-inline constexpr LONG kSiteCost[5] = {10, 5, 3, 1, 0};
-inline constexpr LONG kCrateYield[5] = {50, 7, 60, 9, 11};
-inline constexpr LONG kSparkCost[5] = {10, 20, 30, 40, 5};
+using fixture::kCrateYield;
+using fixture::kSiteBuildTime;
+using fixture::kSiteCost;
+using fixture::kSparkCost;
 
 }  // namespace units
 
