@@ -95,7 +95,7 @@ int QBatchMan::AssignUnits(int player, int group, QGameObj* const* objects, int 
     ResetGroup(player, group);
     QUnit* taken[kBatchUnits] = {};
     int n = 0;
-    for (int i = 0; i < count && n < kBatchUnits; ++i)
+    for (int i = 0; objects && i < count && n < kBatchUnits; ++i)
         if (auto* u = dynamic_cast<QUnit*>(objects[i])) taken[n++] = u;
     for (int i = 0; i < n; ++i)
         RemoveUnit(taken[i]);
