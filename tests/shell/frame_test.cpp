@@ -388,8 +388,11 @@ TEST_F(GameFrameTest, TheTitleBattleReinforcesTheWeakerSide) {
     ASSERT_NE(GameWorld::Unit(fixture::kUnitBox, 0, {100, 0, 100}), nullptr);
     GameWorld::Frame(2.5);
     EXPECT_EQ(g_procMan.units.count, 1);
-    // On ground: side 1 is weaker (b < a) and gets the unit.
+    // On ground a unit may stand on: side 1 is weaker (b < a) and gets the unit, within the
+    // scatter of the point beside the unit and the search's 9.0 around it.
     w.FlatGround(0.0f);
+    for (int z = 70; z < 130; ++z)
+        std::fill_n(&g_pTerrain->cellFlags[z * 512 + 70], 60, CELL_CLASS1);
     GameWorld::Frame(2.5);
     ASSERT_EQ(g_procMan.units.count, 2);
     QUnit* added = g_procMan.GetUnit(g_procMan.GetUnitIndex(1));
@@ -397,7 +400,8 @@ TEST_F(GameFrameTest, TheTitleBattleReinforcesTheWeakerSide) {
     EXPECT_NE(added->oFlags & OF_IN_VIEW, 0u);
     EXPECT_EQ(added->vStartPos.x, added->vPos.x);
     EXPECT_EQ(added->vStartPos.z, added->vPos.z);
-    EXPECT_LE(std::abs(added->vPos.x - 100.0f), 10.0f);
+    EXPECT_LE(std::abs(added->vPos.x - 100.0f), 19.0f);
+    EXPECT_LE(std::abs(added->vPos.z - 100.0f), 19.0f);
     EXPECT_EQ(added->vPos.y, 0.0f);
     EXPECT_EQ(added->iAction, ACTION_IDLE);
     bool known = false;

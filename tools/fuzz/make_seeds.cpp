@@ -114,10 +114,9 @@ ByteWriter Terrain(bool grid) {
     return TerrainRecord(t);
 }
 
-// A building type: the menu part, a model type's numbers with the model, and the player-object
-// part; a unit type also the unit part, with the definition flags.
-ByteWriter Owned(const std::string& model, const PlayerObjFields& p, const UnitTypeFields* unit = nullptr,
-                 uint32_t flags = 0) {
+// A unit or building type's parts up to its own: the menu part, a model type's numbers (with the
+// definition flags) and the model, and the player-object part.
+ByteWriter OwnedPart(const std::string& model, const PlayerObjFields& p, uint32_t flags = 0) {
     ByteWriter w = Menu(0);
     ModelTypeFields t;
     t.flags = flags;
@@ -125,12 +124,39 @@ ByteWriter Owned(const std::string& model, const PlayerObjFields& p, const UnitT
     t.radius = 1;
     WriteModelTypePart(w, t, model);
     WritePlayerObjPart(w, p);
-    if (unit) WriteUnitTypePart(w, *unit);
     return w;
 }
 
+ByteWriter Unit(const std::string& model, const PlayerObjFields& p, const UnitTypeFields& unit = {},
+                uint32_t flags = 0) {
+    ByteWriter w = OwnedPart(model, p, flags);
+    WriteUnitTypePart(w, unit);
+    return w;
+}
+
+ByteWriter Building(const std::string& model, const PlayerObjFields& p, const BuildingTypeFields& b = {}) {
+    ByteWriter w = OwnedPart(model, p);
+    WriteBuildingTypePart(w, b);
+    return w;
+}
+
+// A model whose one frame holds a box and a mesh without points.
+std::string ModelWithEmptyMesh() {
+    OxModel m;
+    OxFrame body;
+    body.name = "Body";
+    body.baseKeys = {Key(0, 0)};
+    OxMesh empty;
+    empty.name = "empty";
+    body.meshes = {empty, BoxMesh("hull", {1, 1, 1})};
+    m.frames = {body};
+    return WriteOx(m);
+}
+
 // Unit and building types whose build and clone lists name each other, an id of no record and
-// an id of another kind, with docks of every kind and the two unused lists.
+// an id of another kind, with docks of every kind and the two unused lists; building types with
+// all three of their lists (an id of the wrong kind among them), 20 production ids, a model with
+// a mesh without points and an action name of 300 characters.
 KdfWriter OwnedTypes() {
     PlayerObjFields murrox;
     murrox.poFlags = 0x28;
@@ -158,12 +184,35 @@ KdfWriter OwnedTypes() {
         murroxActions.actionNames[a] = names[a];
     UnitTypeFields batActions;
     batActions.actionNames[1] = std::string(300, 'b');
+    // Mill mines metal and lumber and names every list; Plant produces 20 projectiles; Forge
+    // names an action of 300 characters.
+    BuildingTypeFields millPart;
+    millPart.bFlags = 0x800170;
+    millPart.gatherRange = 30;
+    millPart.mineTime = 2.5f;
+    millPart.mineAmount[2] = 4;
+    millPart.mineAmount[4] = 1;
+    millPart.prodIds = {6, 7};
+    millPart.resProjIds = {6};
+    millPart.resSpellIds = {7, 8};
+    millPart.actionNames[0] = "AS_WAVE";
+    BuildingTypeFields plantPart;
+    for (uint32_t i = 0; i < 20; ++i)
+        plantPart.prodIds.push_back(6 + i % 2);
+    BuildingTypeFields forgePart;
+    forgePart.actionNames[2] = std::string(300, 'f');
     KdfWriter w;
-    w.Add(1, KIND_UNIT, "Murrox", "", Owned(Models()[0], murrox, &murroxActions, 0x44));
-    w.Add(2, KIND_BUILDING, "Mill", "", Owned("", mill));
-    w.Add(3, KIND_BUILDING, "Plant", "", Owned("", plant));
-    w.Add(4, KIND_UNIT, "Bat", "", Owned("", bat, &batActions));
+    w.Add(1, KIND_UNIT, "Murrox", "", Unit(Models()[0], murrox, murroxActions, 0x44));
+    w.Add(2, KIND_BUILDING, "Mill", "", Building(Models()[0], mill, millPart));
+    w.Add(3, KIND_BUILDING, "Plant", "", Building("", plant, plantPart));
+    w.Add(4, KIND_UNIT, "Bat", "", Unit("", bat, batActions));
     w.Add(5, KIND_STATIC, "Rock", "", Static(""));
+    // A projectile the target makes no object of, and a record of the spells' kind that is not a
+    // spell type.
+    w.Add(6, KIND_PROJECTILE, "Shell", "", Menu(0));
+    w.Add(7, kFuzzSecondKind, "Blast", "", TestFields(7));
+    w.Add(8, KIND_BUILDING, "Hollow", "", Building(ModelWithEmptyMesh(), {}));
+    w.Add(9, KIND_BUILDING, "Forge", "", Building("", {}, forgePart));
     return w;
 }
 
@@ -332,7 +381,7 @@ KdfWriter Arms() {
     w.Add(1, KIND_SOUND, "SNDLaunch", "", SoundRecord(SineWav(1, 8000, 8, 64, 500, 12000)));
     PlayerObjFields none;
     UnitTypeFields actions;
-    w.Add(2, KIND_UNIT, "Bat", "", Owned("", none, &actions));
+    w.Add(2, KIND_UNIT, "Bat", "", Unit("", none, actions));
     w.Add(3, KIND_EXPLOSION, "XPBang", "", ExplosionType(1));
     const uint32_t routines[] = {0, 0x1 | 0x8, 0x10000 | 0x2000, 0x2000, 0x8, 0x2, 0x80000};
     int32_t id = 10;
