@@ -184,3 +184,100 @@ TEST_F(SaveTest, APlacedBuildingWithABuilderGoesBeforeTheSaveWithoutOneItStays) 
         if (!withBuilder) g_procMan.FreeBuilding(b->poolIndex);
     }
 }
+
+namespace {
+
+// Saves over "SLOT" with the k-th write failing: the code.
+int SaveFailingAt(int k) {
+    host::DisarmFaults();
+    host::ArmFault("fwrite", k);
+    const int rc = SaveLevel("SLOT", 1, 0);
+    host::DisarmFaults();
+    return rc;
+}
+
+}  // namespace
+
+TEST_F(SaveTest, EveryFailingWriteEndsTheSaveWithItsStepsCodeInFileOrderAndKeepsTheOldFile) {
+    w.OneOfEach();
+    ASSERT_EQ(SaveLevel("SLOT", 1, 0), 0);
+    const std::string old = w.Bytes("SLOT");
+    const std::vector<std::string> files = QsvFiles();
+    host::ClearTrace();
+    const size_t boxes = w.h.Null().Boxes().size();
+    std::vector<int> codes;
+    // Each code covers one run of write calls: the run's end is found by a search over k.
+    for (int k = 0;;) {
+        const int code = SaveFailingAt(k);
+        if (code == 0) break;
+        codes.push_back(code);
+        int last = k, step = 1;
+        while (SaveFailingAt(last + step) == code) {
+            last += step;
+            step *= 2;
+        }
+        for (int hi = last + step; hi - last > 1;) {
+            const int mid = (last + hi) / 2;
+            (SaveFailingAt(mid) == code ? last : hi) = mid;
+        }
+        // The failure is logged, not shown, and the old file stands whole without a temporary.
+        EXPECT_EQ(SaveFailingAt(last), code);
+        const V log = traced::LogLines();
+        EXPECT_EQ(log.back(), "save level...FAILED(" + std::to_string(code) + ")");
+        EXPECT_TRUE(w.Bytes("SLOT") == old) << code;
+        EXPECT_EQ(QsvFiles(), files) << code;
+        host::ClearTrace();
+        k = last + 1;
+    }
+    std::vector<int> expected = {200, 333, 3333};
+    for (int c = 1000; c <= 1009; ++c)
+        expected.push_back(c);
+    expected.push_back(334);
+    for (int c = 2020; c <= 2030; ++c)
+        expected.push_back(c);
+    for (int c : {2900, 2901, 2902, 2903, 3, 4, 5, 599, 600, 601, 6, 107})
+        expected.push_back(c);
+    for (int first = 7; first <= 87; first += 10)
+        for (int c = first; c < first + 4; ++c)
+            expected.push_back(c);
+    for (int c : {300, 301, 302, 303, 400, 401, 500})
+        expected.push_back(c);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(w.h.Null().Boxes().size(), boxes);
+}
+
+TEST_F(SaveTest, NoFolderNoStreamAFailedRenameOrAFailedRecordLeaveTheOldFileAndASaveReplacesIt) {
+    ASSERT_EQ(SaveLevel("SLOT", 1, 0), 0);
+    const std::string old = w.Bytes("SLOT");
+    const std::vector<std::string> files = QsvFiles();
+    const auto expectKept = [&](int rc, int code, const char* what) {
+        EXPECT_EQ(rc, code) << what;
+        EXPECT_TRUE(w.Bytes("SLOT") == old) << what;
+        EXPECT_EQ(QsvFiles(), files) << what;
+        EXPECT_FALSE(w.Exists("NEW")) << what;
+    };
+    host::ArmFault("fopen:write");
+    expectKept(SaveLevel("SLOT", 1, 0), 2, "no stream");
+    host::ArmFault("fclose:rename");
+    expectKept(SaveLevel("SLOT", 1, 0), 2, "no rename");
+    host::ArmFault("fwrite", 100);
+    expectKept(SaveLevel("NEW", 1, 0), 2901, "a new name");
+    host::DisarmFaults();
+    // A record that refuses without a failed write: the first static's.
+    w.OneOfEach();
+    host::ArmFault("QObject::SaveRaw");
+    expectKept(SaveLevel("SLOT", 1, 0), 10, "a refused record");
+    host::DisarmFaults();
+    // No install folder.
+    const std::string app = host::profile::GetString("General", "appPath", "");
+    host::profile::WriteString("General", "appPath", "");
+    expectKept(SaveLevel("SLOT", 1, 0), 1, "no install folder");
+    host::profile::WriteString("General", "appPath", app.c_str());
+    // A save that succeeds replaces the file whole.
+    g_gameClock = 99.0f;
+    ASSERT_EQ(SaveLevel("SLOT", 1, 0), 0);
+    const std::string now = w.Bytes("SLOT");
+    EXPECT_GT(now.size(), old.size());
+    EXPECT_EQ(F32At(now, At("clock")), 99.0f);
+    EXPECT_EQ(QsvFiles(), files);
+}
