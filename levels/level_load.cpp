@@ -1,5 +1,6 @@
 #include "levels/level_load.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -543,10 +544,24 @@ void Prepare() {
     uiMan.SetMode(0);
 }
 
+// The groups' units, the cities' members and the computer players' repair lists name objects of
+// the pools that go now: they go with them, so that a load that fails before their blocks leaves
+// no manager walking freed objects.
+void ForgetPooledObjects() {
+    batchMan.Init();
+    cityMan.Release();
+    for (QPlayerAI& ai : g_aiCtl) {
+        std::fill(std::begin(ai.repairList), std::end(ai.repairList), nullptr);
+        ai.repairCount = 0;
+    }
+    g_pPlacing = nullptr;
+}
+
 // Step 4: the pools emptied and made again. The particle systems' kind lists name bursts of
 // the old pool; they are emptied with it, so that no later burst walks freed ones.
 bool RemakePools() {
     ParticleSystemsClear();
+    ForgetPooledObjects();
     g_procMan.Release();
     Log("load level...g_procMan.Release()");
     Log("load level...g_procMan.Init()...");
