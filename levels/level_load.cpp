@@ -323,7 +323,8 @@ int LevelLoader::ReadWorld() {
     constexpr int kCounters = kObjInfoRecords * kObjInfoCounters;
     static BYTE table[kCounters * 2];
     Note(f_, "counters");
-    if (!r.Bytes(table, sizeof table)) return 3;
+    // Without a game there is nothing to read the blocks into.
+    if (!pObjInfo || !g_visionMap || !g_exploredMap || !g_visionCopy || !r.Bytes(table, sizeof table)) return 3;
     for (int i = 0; i < kCounters; ++i)
         pObjInfo[i] = GetU16(table + 2 * i);
     Note(f_, "vision");

@@ -131,8 +131,10 @@ TEST_F(LoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
     EXPECT_EQ(g_bScenario, 0u);
     // The quit of the frame budget then leaves a running level.
     EXPECT_EQ(t[7], "RunStatsScreen(1, Admitted Defeat)");
-    // The replay was written whole and loads back.
+    // The replay was written whole and loads back in the next game.
+    ASSERT_EQ(GameInit(), 1);
     EXPECT_EQ(LoadLevel("!REPLAY"), 0);
+    GameQuit();
 }
 
 TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {
