@@ -663,7 +663,8 @@ void GameQuit() {
     for (QPlayer& p : g_players)
         p.Release();
     // The level's side lists name types of the archive, which goes now.
-    g_level.Release();
+    g_level.humanRules.ForgetTypes();
+    g_level.computerRules.ForgetTypes();
     g_kdf.Reset();
     g_kdf.Close();
     g_pGameInfo = nullptr;
