@@ -16,6 +16,7 @@
 #include "tests/shell/game_world.h"
 #include "ui/button_def.h"
 #include "ui/event_man.h"
+#include "ui/menu/menu_man.h"
 #include "ui/widgets/bitmap.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct EventList : ::testing::Test {
     void TearDown() override {
         g_bTitleMode = 1;
         std::memset(g_keyState, 0, sizeof g_keyState);
+        menuMan.open = 0;  // as a process starts; game initialisation opened it in title mode
         eventMan.count = 0;
         eventMan.enabled = 1;
     }

@@ -15,6 +15,7 @@
 #include "shell/selection.h"
 #include "tests/shell/game_world.h"
 #include "ui/event_man.h"
+#include "ui/menu/menu_man.h"
 #include "ui/minimap.h"
 #include "ui/vision_map.h"
 #include "ui/widgets/bitmap.h"
@@ -36,6 +37,7 @@ struct MiniMapWorld : ::testing::Test {
     void TearDown() override {
         g_bTitleMode = 1;
         g_nSelected = 0;
+        menuMan.open = 0;  // as a process starts; game initialisation opened it in title mode
         g_procMan.SetPaused(0);
         std::memset(g_keyState, 0, sizeof g_keyState);
     }
