@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "objects/archive.h"
@@ -87,6 +88,7 @@ KdfWriter Archive() {
     hall.hitPoints = 400;
     ByteWriter b = ModelRecord(hall);
     WritePlayerObjPart(b, PlayerObjFields());
+    WriteBuildingTypePart(b, BuildingTypeFields());
     w.Add(kBuildingId, KIND_BUILDING, "Hall", "", b);
     ModelTypeFields shot;
     shot.airSpeed = 20;
@@ -227,18 +229,6 @@ const ObjectPassStep& ProjectileStep() {
     return Step("update projectiles");
 }
 
-class LineReporter : public benchmark::ConsoleReporter {
-public:
-    LineReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.benchmark_name() == "BM_ProjectileFrame")
-                g_figures.usPerFrame = r.GetAdjustedRealTime() *
-                                       benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                                       benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
 
 }  // namespace
 
@@ -268,7 +258,9 @@ int main(int argc, char** argv) {
     std::printf("projectile field: seed %u, %d units, %d buildings, %d of %d shots in view\n", kSeed, field.Units(),
                 kBuildings, field.InView(), kProjectilePool);
     field.Restore();
-    LineReporter reporter;
+    LastLineReporter reporter([](const std::string& name, double us) {
+        if (name == "BM_ProjectileFrame") g_figures.usPerFrame = us;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double us = g_figures.usPerFrame;
