@@ -90,15 +90,17 @@ void QEventMan::Add(const QEvent& event) {
     if (count >= kMaxEvents || g_bTitleMode) return;
     for (int i = 0; i < count; ++i)
         if (events[i].kind == event.kind) return;
+    const QEvent in = event;  // the caller's event may be one of the list's own
     std::copy_backward(events, events + count, events + count + 1);
-    PlayKindSound(event.kind);
+    PlayKindSound(in.kind);
     count += 1;
     QEvent& e = events[0];
+    const size_t length = strnlen(in.text, sizeof e.text - 1);
     std::memset(e.text, 0, sizeof e.text);
-    std::strncpy(e.text, event.text, sizeof e.text - 1);
-    e.pos = event.pos;
+    std::memcpy(e.text, in.text, length);
+    e.pos = in.pos;
     e.age = 0;
-    e.kind = event.kind;
+    e.kind = in.kind;
 }
 
 void QEventMan::Update() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,9 @@ TEST_F(MiniMapFrame, TheLocalUnitRevealsOnceAWindowAndTheRefreshShowsWhatItSaw) 
     // The view cone is drawn over the blit: its apex is yellow.
     const POINT apex = miniMapMan.WorldToMinimap(g_cam.vPosition);
     EXPECT_EQ(Shown(miniMapMan.left + apex.x, miniMapMan.top + apex.y), Stored(0x00C8C8));
+    // For a person to look at: the minimap in the corner, the low resources on the strip.
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    EXPECT_TRUE(host::null::Current()->WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/minimap_frame.png"));
 }
 
 TEST_F(MiniMapFrame, TheWindowMovesWithTheUnitWhileTheExploredMapKeepsBoth) {
