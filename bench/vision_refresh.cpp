@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
@@ -140,10 +141,7 @@ void Spawn(T* (QProcMan::*create)(const SpawnInfo&), LONG type, BYTE player, int
 // The world above, made once and left to the end of the program.
 void MakeWorld() {
     static bool made = [] {
-        host::SetDriver(host::null::CreateDriver());
-        char dir[] = "/tmp/murrox-bench-XXXXXX";
-        if (!::mkdtemp(dir) || ::chdir(dir) != 0) std::abort();
-        g_folder = dir;
+        g_folder = EnterBenchFolder();
         if (!CreateGameDisplay(GameDisplayRequest{})) std::abort();
         static std::vector<BYTE> maps(3 * static_cast<size_t>(kVisionMapSize) * kVisionMapSize, 0);
         g_visionMap = maps.data();
