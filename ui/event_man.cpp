@@ -59,6 +59,8 @@ int QEventMan::Init() {
     std::fill(std::begin(events), std::end(events), QEvent{});
     shown = count = 0;
     cleared = 0;
+    DeleteAndClear(pen);  // a second Init without Release leaks neither pen nor font
+    DeleteAndClear(font);
     pen = new CPen;
     if (!pen->CreatePen(PS_SOLID, 1, kPenColour)) return 0;
     textX = static_cast<int>(g_screenW / 2);

@@ -69,6 +69,7 @@ int QMiniMapMan::Init() {
     rectRight = g_screenW - 1;
     rectBottom = g_screenH - 1;
     FillPlayerTables(playerColour, playerBits);
+    delete pen;  // a second Init without Release leaks no pen
     pen = new CPen;
     return pen->CreatePen(PS_SOLID, 1, kConeColour) ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "levels/objectives.h"
 #include "platform/sound.h"
+#include "platform/sysinfo.h"
 #include "tests/shell/game_world.h"
 #include "tests/shell/scripted_run.h"
 #include "ui/event_man.h"
@@ -28,6 +29,7 @@ struct EventSounds : ScriptedRun {
     EventSounds() { sound = true; }
 
     void SetUp() override {
+        g_sysInfo.localPlayer = 0;  // the scene's own side, from game initialisation on
         ScriptedRun::SetUp();
         g_bObjectivesOff = 1;  // a scene without objectives would be decided at once
         for (LONG& amount : g_pCurPlayer->resAmount)

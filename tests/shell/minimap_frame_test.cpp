@@ -12,7 +12,9 @@
 #include "levels/batch_map_man.h"
 #include "levels/objectives.h"
 #include "objects/frame.h"
+#include "platform/sysinfo.h"
 #include "platform/surface_util.h"
+#include "shell/edit_place.h"
 #include "shell/selection.h"
 #include "tests/shell/game_world.h"
 #include "tests/shell/scripted_run.h"
@@ -31,6 +33,7 @@ struct MiniMapFrame : ScriptedRun {
     QUnit* local = nullptr;
 
     void SetUp() override {
+        g_sysInfo.localPlayer = 0;  // the scene's own side, from game initialisation on
         ScriptedRun::SetUp();
         g_bObjectivesOff = 1;  // a scene without objectives would be decided at once
         terrain = GameWorld::LoadTerrain(fixture::kTerrainLevel);

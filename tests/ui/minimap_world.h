@@ -12,6 +12,7 @@
 #include "objects/proc_man.h"
 #include "platform/keyboard.h"
 #include "platform/surface_util.h"
+#include "platform/sysinfo.h"
 #include "shell/selection.h"
 #include "tests/shell/game_world.h"
 #include "ui/event_man.h"
@@ -19,6 +20,7 @@
 #include "ui/minimap.h"
 #include "ui/vision_map.h"
 #include "ui/widgets/bitmap.h"
+#include "units/player.h"
 
 struct MiniMapWorld : ::testing::Test {
     GameWorld w;
@@ -29,6 +31,8 @@ struct MiniMapWorld : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(w.ok);
         g_bTitleMode = 0;
+        g_sysInfo.localPlayer = 0;  // the scene's own side
+        g_pCurPlayer = &g_players[0];
         terrain = GameWorld::LoadTerrain(fixture::kTerrainLevel);
         ASSERT_NE(terrain, nullptr);
         ASSERT_NE(terrain->mapBitmap, nullptr);
