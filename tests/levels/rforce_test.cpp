@@ -133,6 +133,16 @@ TEST_F(Reinforcements, AOneShotBlockThatCannotPlaceItsUnitsTakesThemBackAndTries
         EXPECT_EQ(Traced("EVSOUND_Play(SNDEvRForce)"), 0) << frame;
     }
 
+    // The second entry is a swimmer, which no spot on land takes: each attempt makes the first
+    // entry's unit again and takes it back.
+    Parse({"RFORCE_ONCE 1 40 0 40 0 0", "type=UnitGrunt name=First", "type=UnitFish name=Fish", "RFORCE_END"});
+    for (int frame = 1; frame <= 8; ++frame) {
+        Frames(1);
+        EXPECT_EQ(Units(), before) << frame;
+        EXPECT_EQ(Named("First").size() + Named("Fish").size(), 0u) << frame;
+    }
+    EXPECT_EQ(g_rforce[0].state, RFORCE_RETRY);
+
     // The second entry cannot be made (the pool is full): the first entry's unit goes again.
     Parse({"RFORCE_ONCE 1 40 0 40 0 0", "type=UnitGrunt name=First", "type=UnitGrunt name=Second", "RFORCE_END"});
     FillPool(1);
