@@ -52,7 +52,6 @@ struct SceneRun : ScriptedRun {
     }
     void TearDown() override {
         netMan.recorder = nullptr;
-        g_nObjectives = 0;
         ScriptedRun::TearDown();
     }
 
@@ -73,10 +72,6 @@ struct SceneRun : ScriptedRun {
         ASSERT_GT(enemy->hitpoints, 0);
         std::snprintf(g_primObjectives, sizeof g_primObjectives, "Bring the five home\r\nTake the tower");
         SplitObjectiveText();
-        // A goal this run does not reach keeps the level going (without objectives a campaign
-        // level is won at the first check).
-        const char script[] = "PO HUCOUNT UnitBox > 5 WIN 500\r\n";
-        OBJECTIVES_Init(script, sizeof script);
         std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
         g_bTestMode = 1;
         GameWorld::PlaceCamera({32, 30, 16}, {0, -1, 0.6f});  // within the map's limits
