@@ -113,6 +113,19 @@ TEST_F(Reinforcements, AnEntryOfNoneOrOneUnitMakesOneAndOfThreeMakesACopyForEach
     }
 }
 
+TEST_F(Reinforcements, AnEntryOfMoreUnitsThanTheGameHoldsTriesNoMoreCopiesThanThePoolHolds) {
+    // Near the ground's edge only some hundred spots are free: every further copy searches in vain.
+    // A count beyond the pool is tried as the pool's size, so the frame ends.
+    Parse({"RFORCE_ONCE 1 150 0 150 0 0", "type=UnitGrunt name=Horde count=2147483647", "RFORCE_END"});
+    const LONG before = Units();
+    Frames(4);
+    const size_t horde = Named("Horde").size();
+    EXPECT_GE(horde, 1u);
+    EXPECT_LT(horde, static_cast<size_t>(kUnitPool));
+    EXPECT_EQ(Units(), before + static_cast<LONG>(horde));
+    EXPECT_EQ(g_rforce[0].state, RFORCE_SPENT);
+}
+
 TEST_F(Reinforcements, AnEntryOfNoUnitTypeIsSkipped) {
     Parse({"RFORCE_ONCE 1 40 0 40 0 0", "type=UnitNobody name=Nobody", "type=UnitGrunt name=Next", "RFORCE_END"});
     Frames(4);
