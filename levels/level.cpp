@@ -16,3 +16,10 @@ int QLevel::LoadSides(host::FILE* f) {
     g_rulesReleasePlayer = 1;
     return computerRules.Load(f) ? 1 : 0;
 }
+
+void QLevel::ReleaseSides() {
+    g_rulesReleasePlayer = static_cast<DWORD>(g_sysInfo.localPlayer);
+    humanRules.Release();
+    g_rulesReleasePlayer = 1;
+    computerRules.Release();
+}

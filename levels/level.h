@@ -16,6 +16,9 @@ public:
     // first failure.
     int SaveSides(host::FILE* f);
     int LoadSides(host::FILE* f);
+    // Releases both records with the same players as LoadSides: the game's shutdown does so
+    // while the types they list still exist.
+    void ReleaseSides();
 
     QSideRules humanRules;     // side 1
     QSideRules computerRules;  // side 2 (and any other side)

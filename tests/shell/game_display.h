@@ -14,6 +14,7 @@
 #include "platform/sysinfo.h"
 #include "shell/startup.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/fixtures/game_state.h"
 #include "tools/mrxdata/game_setup.h"
 
 struct DisplayOptions {
@@ -49,7 +50,12 @@ public:
         g_pCurLevelRec = &level_;
         ok = Create(options);
     }
-    ~GameDisplay() { Release(); }
+    // The display released and the game's run state put back: the next case of the program
+    // starts where this one started.
+    ~GameDisplay() {
+        Release();
+        PutBackGameState();
+    }
     GameDisplay(const GameDisplay&) = delete;
     GameDisplay& operator=(const GameDisplay&) = delete;
 

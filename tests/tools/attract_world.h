@@ -19,6 +19,7 @@
 #include "shell/main_frame.h"
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
+#include "tests/fixtures/game_state.h"
 #include "tests/tools/sample_tree.h"
 #include "tools/mrxdata/game_setup.h"
 
@@ -51,6 +52,7 @@ public:
         ReleaseGameDisplay();
         delete frame_;
         g_hWnd = nullptr;
+        PutBackGameState();
     }
     AttractWorld(const AttractWorld&) = delete;
     AttractWorld& operator=(const AttractWorld&) = delete;
