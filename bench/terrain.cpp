@@ -13,6 +13,7 @@
 #include "objects/archive.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/texture_device.h"
+#include "tools/writers/file_out.h"
 #include "world/terrain.h"
 
 namespace {
@@ -31,8 +32,8 @@ void ReleaseAll() {
 QTerrain* TestTerrain() {
     static QTerrain* terrain = [] {
         host::SetDriver(host::null::CreateDriver());
-        char dir[] = "/tmp/murrox-bench-XXXXXX";
-        if (!::mkdtemp(dir) || ::chdir(dir) != 0) std::abort();
+        const std::string dir = MakeTempFolder("murrox-bench");
+        if (dir.empty() || ::chdir(dir.c_str()) != 0) std::abort();
         g_folder = dir;
         std::ostringstream out, err;
         const std::string manifest = std::string(MURROX_TEST_TERRAINS) + "/manifest.txt";

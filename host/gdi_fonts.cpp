@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -133,10 +134,11 @@ int CeilPixels(long units, int ppem, int unitsPerEm) {
 
 class Cache {
 public:
-    Cache() : lib_(std::make_shared<Library>()) { ready_ = lib_->ft && FcInit(); }
-    // Fontconfig's own tables go with the cache; the faces keep FreeType alive by themselves.
-    ~Cache() {
-        if (ready_) FcFini();
+    // The cache lives until the process ends (the faces keep FreeType alive by themselves);
+    // fontconfig's own tables are freed at exit, as nothing asks it for a match by then.
+    Cache() : lib_(std::make_shared<Library>()) {
+        ready_ = lib_->ft && FcInit();
+        if (ready_) std::atexit([] { FcFini(); });
     }
 
     std::shared_ptr<Face> Find(const LOGFONTA& lf) {
@@ -268,7 +270,7 @@ private:
 };
 
 Cache& C() {
-    static Cache cache;
+    static Cache& cache = *new Cache;  // never destroyed
     return cache;
 }
 

@@ -28,7 +28,7 @@ namespace host::testkit {
 namespace {
 
 std::vector<std::string>& DebugLines() {
-    static std::vector<std::string> lines;
+    static auto& lines = *new std::vector<std::string>;  // never destroyed
     return lines;
 }
 
@@ -53,7 +53,7 @@ struct Handlers {
 };
 
 Handlers& TheHandlers() {
-    static Handlers h;
+    static Handlers& h = *new Handlers;  // never destroyed
     return h;
 }
 

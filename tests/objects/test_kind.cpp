@@ -48,9 +48,13 @@ void ClearCounters() {
 
 }  // namespace
 
+void RegisterTestKind() {
+    RegisterKdfKind(TestDef::kKind, []() -> QResource* { return new (std::nothrow) TestDef; });
+}
+
 TestKinds::TestKinds() {
     ClearCounters();
-    RegisterKdfKind(TestDef::kKind, []() -> QResource* { return new (std::nothrow) TestDef; });
+    RegisterTestKind();
 }
 
 TestKinds::~TestKinds() {

@@ -34,6 +34,8 @@ public:
     static LONG failInitId;  // the id whose Init fails
 };
 
+// Registers TestDef for its kind, for good (the fuzz targets' table).
+void RegisterTestKind();
 // TestDef in the archive's table for its kind, for the length of a scope, with its counters at 0
 // and no failing id. At the end the archive is reset and closed and the game's own classes are
 // back in the table for every kind, so that the next test of the program finds the game's table.

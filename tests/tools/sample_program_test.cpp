@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <regex>
 #include <string>
 #include <vector>
@@ -120,4 +122,53 @@ TEST(SampleProgram, TheTitleShowsTheLastTenLoadingLinesInOrangeOverTheTitlePictu
             same += colours::Near(shot.At(x, y), want, 8);
         }
     EXPECT_GE(static_cast<double>(same) / static_cast<double>(outside), 0.90);
+}
+
+// The headless host's fake clock starts at the same moment on every run, so the game's seed,
+// the water's ripples and the log's time stamps do not depend on when the run was started:
+// two runs a while apart write the same log and the same picture, byte for byte.
+TEST(SampleProgram, TwoHeadlessRunsStartedApartWriteTheSameLogAndPicture) {
+    Harness h;
+    sample::InstallTree(h);
+    std::string logs[2], pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        // Past the next second of the real clock, which the log's stamps would otherwise show.
+        if (run) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(program::WaitStatus(program::Start(h, "120", "flight.png")), 0);
+        logs[run] = h.ReadFile("MRXLOG.TXT");
+        pictures[run] = h.ReadFile("flight.png");
+    }
+    ASSERT_FALSE(logs[0].empty());
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    // The stamps are those of the fixed start, 2000-01-01 12:00:00.
+    EXPECT_EQ(logs[0].rfind("01/01/00 12:00:", 0), 0u) << logs[0].substr(0, 40);
+}
+
+// MURROX_AUDIO: what the headless run's mixer played, in the output's format, 22050 Hz 16-bit
+// stereo, for as long as the run went: 128 frames of 1/64 s are two seconds.
+TEST(SampleProgram, AHeadlessRunCanBeListenedToInTheFileMurroxAudioNames) {
+    Harness h;
+    sample::InstallTree(h);
+    ::setenv("MURROX_AUDIO", "heard.wav", 1);
+    const int status = program::WaitStatus(program::Start(h, "128"));
+    ::unsetenv("MURROX_AUDIO");
+    EXPECT_EQ(status, 0);
+    const std::string wav = h.ReadFile("heard.wav");
+    ASSERT_EQ(wav.size(), 44u + 2 * 22050 * 4);
+    const auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(wav[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(20), 0x00020001u);  // PCM, two channels
+    EXPECT_EQ(u32(24), 22050u);
+    EXPECT_EQ(u32(32), 0x00100004u);  // four bytes a frame, 16 bits
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(u32(40), wav.size() - 44);
 }
