@@ -130,6 +130,7 @@ Harness::Harness() {
     // The profile lies in the folder: where the application names it, or at this explicit path
     // until the application sets its registry key.
     ::unsetenv("MURROX_PROFILE");
+    ::unsetenv("MURROX_INSTALL");
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     profile::SetPath(dir_ + "/profile.ini");
     host::srand(1);

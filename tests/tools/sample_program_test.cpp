@@ -1,14 +1,19 @@
 // The game as a newcomer starts it on the sample's install tree: its log of the intro's load,
-// and the title picture with the last loading lines in orange.
+// the title picture with the last loading lines in orange, its 8-point text, the sameness of
+// two headless runs and the sound file of one.
 #include <gtest/gtest.h>
+
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/fixtures/glyph_groups.h"
 #include "tests/shell/program_run.h"
 #include "tests/tools/colour_classes.h"
 #include "tests/tools/sample_tree.h"
@@ -171,4 +176,46 @@ TEST(SampleProgram, AHeadlessRunCanBeListenedToInTheFileMurroxAudioNames) {
     EXPECT_EQ(u32(32), 0x00100004u);  // four bytes a frame, 16 bits
     EXPECT_EQ(wav.substr(36, 4), "data");
     EXPECT_EQ(u32(40), wav.size() - 44);
+}
+
+// The game's 8-point text under its one-pixel shadow, as the player reads it: the editor's
+// resource counters ("000000", each zero a glyph of its own with its counter open) and the
+// loading lines. Both crops go to the build folder's test-pictures/text_crops.png, four times
+// their size.
+TEST(SampleProgram, TheCountersAndTheLoadingLinesAreLegibleUnderTheirShadows) {
+    Harness h;
+    sample::InstallTree(h);
+    EXPECT_EQ(program::WaitStatus(program::Start(h, "30", "editor.png", nullptr, "/SMRXBASE")), 0);
+    EXPECT_EQ(program::WaitStatus(program::Start(h, "0", "title.png")), 0);
+    const colours::Image editor = colours::FromPng(h.Path("editor.png"));
+    const colours::Image title = colours::FromPng(h.Path("title.png"));
+    ASSERT_EQ(editor.width, 640);
+    ASSERT_EQ(title.width, 640);
+    // Every counter: six zeros in the editor's colour, six glyphs with six holes.
+    const Rgb ink = colours::Stored({255, 128, 128});
+    for (int i = 0; i < 5; ++i) {
+        const int x0 = 24 + i * 128;
+        const GlyphGroups zeros = FindGlyphGroups(
+            44, 16, [&](int x, int y) { return colours::Near(editor.At(x0 + x, y), ink, 0); });
+        EXPECT_EQ(zeros.count, 6) << "counter " << i;
+        EXPECT_EQ(zeros.withHoles, 6) << "counter " << i;
+    }
+    // The crops: the first two counters above the ten loading lines.
+    const int scale = 4, w = 200, countersH = 16, linesY = 92, linesH = 114;
+    std::vector<uint8_t> rgb;
+    auto row = [&](const colours::Image& img, int y) {
+        for (int s = 0; s < scale; ++s)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < scale; ++k) {
+                    const Rgb& c = img.At(x, y);
+                    rgb.insert(rgb.end(), {c.r, c.g, c.b});
+                }
+    };
+    for (int y = 0; y < countersH; ++y)
+        row(editor, y);
+    for (int y = linesY; y < linesY + linesH; ++y)
+        row(title, y);
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    EXPECT_TRUE(stbi_write_png((std::string(MURROX_TEST_PICTURES) + "/text_crops.png").c_str(), w * scale,
+                               (countersH + linesH) * scale, 3, rgb.data(), w * scale * 3));
 }
