@@ -28,6 +28,9 @@ public:
     void Release(int killed) override;
     // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
     void Render() override;
+    // One frame: the owned object's update, then the fire at its target. This form holds only
+    // those steps.
+    void Update() override;
     // Cancels the clone in progress; this form only traces the call.
     void CancelClone();
     // Clears the slave tables and returns the slaves to the owner; this form has none yet.

@@ -1,9 +1,8 @@
-// The drawing of the pooled kinds: each poses its node tree and draws through the game object's
-// renderer (units and buildings through the owned object's, which adds their glow); units,
+// The drawing of the pooled kinds (projectiles draw themselves, units/projectile_draw.cpp): each
+// poses its node tree and draws through the game object's renderer (units and buildings through the owned object's, which adds their glow); units,
 // buildings and statics are marked spot-lit while a light spot reaches them. An inactive unit (one
 // that a building is still cloning) is not drawn.
 #include "units/building.h"
-#include "units/projectile.h"
 #include "units/static_obj.h"
 #include "units/unit.h"
 #include "units/weapon.h"
@@ -38,10 +37,6 @@ void QUnit::Render() {
 
 void QBuilding::Render() {
     RenderSpotLit(this, [this] { QPlayerGameObj::Render(); });
-}
-
-void QProjectile::Render() {
-    RenderPosed(this);
 }
 
 void QWeapon::Render() {

@@ -76,6 +76,8 @@ NullDriver::NullDriver() {
 
 void NullDriver::PresentFrame(const FrameView& frame) {
     const PixelView& v = frame.pixels;
+    if (presents_ > 0 && clock::IsFake() && clock::FakeNow() == lastPresentAt_) clock::Advance(step_);
+    lastPresentAt_ = clock::FakeNow();
     ++presents_;
     frameBits_.resize(static_cast<size_t>(v.pitch) * static_cast<size_t>(std::max(0, v.height)));
     if (v.bits && !frameBits_.empty()) std::memcpy(frameBits_.data(), v.bits, frameBits_.size());
@@ -85,6 +87,7 @@ void NullDriver::PresentFrame(const FrameView& frame) {
     else
         frameGamma_.clear();
     shownStale_ = true;
+    if (presentHook_) presentHook_(frame);
 }
 
 const std::vector<uint32_t>& NullDriver::ShownFrame() const {
@@ -96,8 +99,14 @@ const std::vector<uint32_t>& NullDriver::ShownFrame() const {
 }
 
 void NullDriver::OnExit() {
-    SaveScreenshot();
+    if (!quitTaken_) SaveScreenshot();
     UpdateAudio();
+}
+
+void NullDriver::OnQuitTaken() {
+    if (quitTaken_) return;
+    quitTaken_ = true;
+    SaveScreenshot();
 }
 
 void NullDriver::SaveScreenshot() {
@@ -218,10 +227,7 @@ void NullDriver::OnEmptyTurn() {
     clock::Advance(step_);
     // The recording keeps up with the game, frame by frame.
     if (RecordingAudio()) UpdateAudio();
-    if (budget_ >= 0 && emptyTurns_ == budget_) {
-        SaveScreenshot();
-        input::RequestQuit();
-    }
+    if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
 }
 
 void NullDriver::SetFrameBudget(int frames) {

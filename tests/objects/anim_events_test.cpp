@@ -7,6 +7,8 @@
 
 #include "host/testkit/testkit.h"
 #include "objects/anim_track.h"
+#include "objects/frame.h"
+#include "shell/game_init.h"
 #include "platform/sound.h"
 #include "tests/objects/game_obj_world.h"
 #include "units/projectile.h"
@@ -231,10 +233,27 @@ TEST_F(Cast, APillarSpellOfABuildingJustGoes) {
     EXPECT_TRUE(TraceOf({"Apply"}).empty());
 }
 
+// The camera behind the spell (at the origin) looking along +x, put back when the test ends.
+struct CameraBehind {
+    CameraBehind() {
+        g_cam.vPosition = {-10, 1, 0};
+        g_cam.vDir = {1, 0, 0};
+        g_viewDistSq = 10000.0f;
+    }
+    ~CameraBehind() {
+        g_cam.vPosition = eye;
+        g_cam.vDir = look;
+        g_viewDistSq = reach;
+    }
+    const D3DVECTOR eye = g_cam.vPosition, look = g_cam.vDir;
+    const float reach = g_viewDistSq;
+};
+
 TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
     type->carrierId = kRoundId;
     auto* round = GameObjWorld::Def<QProjectileType>(kRoundId);
     round->speedAir = 9.0f;
+    CameraBehind camera;  // the carrier's first update sees it from there
     CastWith(0);
     ASSERT_EQ(g_procMan.projectiles.count, 1);
     const QProjectile* p = InUse(g_procMan.projectiles)[0];

@@ -23,6 +23,7 @@
 #include "ui/event_man.h"
 #include "ui/minimap.h"
 #include "ui/proj_panel.h"
+#include "ui/screens/splash.h"
 #include "ui/vision_map.h"
 #include "units/player.h"
 #include "world/emitter.h"
@@ -294,6 +295,30 @@ TEST_F(GameFrameTest, TheObjectivesRunOnlyInARunningGameAndTheScreenshotAfterThe
     const auto shot = std::find(t.begin(), t.end(), "SaveScreenShot()");
     ASSERT_NE(shot, t.end());
     EXPECT_EQ(std::find(shot, t.end(), "QUIMan::Update()") != t.end(), true);
+}
+
+// The screenshot taken after the flip holds what the frame flipped to the front, as the null
+// host was shown it: each channel of the 5-6-5 picture widened by 255 / its maximum.
+TEST_F(GameFrameTest, TheScreenshotHoldsWhatTheFrameFlippedToTheFront) {
+    g_screenShotCount = 0;
+    g_bScreenShot = 1;
+    GameWorld::Frame(0.25);
+    ASSERT_TRUE(w.h.FileExists("MRX00.TGA"));
+    const std::string file = w.h.ReadFile("MRX00.TGA");
+    const host::PixelView* v = w.h.Null().LastFrame();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(file.size(), 18u + 3u * v->width * v->height + 29u);
+    size_t at = 18, same = 0;
+    for (int y = v->height - 1; y >= 0; --y)
+        for (int x = 0; x < v->width; ++x, at += 3) {
+            const DWORD p = host::ReadPixel(*v, x, y);
+            const auto b = static_cast<char>((p & 31) * 8), g = static_cast<char>(((p >> 5) & 63) * 4),
+                       r = static_cast<char>(((p >> 11) & 31) * 8);
+            same += file[at] == b && file[at + 1] == g && file[at + 2] == r;
+        }
+    EXPECT_EQ(same, static_cast<size_t>(v->width) * v->height);
+    EXPECT_EQ(g_screenShotCount, 1);
+    g_screenShotCount = 0;
 }
 
 TEST_F(GameFrameTest, LowResourcesAreOfferedEveryFrame) {

@@ -34,8 +34,8 @@ const char* kVariantModel = "frame Body 1 0\n"
 // build list naming "Mill", an empty unit part; "Mill": the clone list naming "Murrox" and an id
 // of no record.
 std::string Manifest() {
-    return std::string("weapon Gun \"\" 11 ") + kMenu + " model=unit.txt\n" +
-           "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt\n" +
+    return std::string("weapon Gun \"\" 11 ") + kMenu + " model=unit.txt u32=0,0,0\n" +
+           "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt u32=0,0,0\n" +
            "spell Berserk \"\" 20 " + kMenu + " model=unit.txt\n" +
            "unit Murrox \"\" 5 " + kMenu +
            " model=unit.txt u32=0x28 i32=3,4,10,0,1,2"

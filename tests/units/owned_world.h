@@ -53,8 +53,8 @@ constexpr LONG kSlug = 22;
 // Spell types.
 constexpr LONG kBerserk = 30;
 constexpr LONG kGlow = 31;
-// Weapon types: GunA loads Shell, GunB Red Fireball and Slug (their lists, which their records do
-// not hold yet, filled by the world).
+// Weapon types of the fixture's weapon model (tests/fixtures/fixture_arms.h), whose dock holds
+// the shell: GunA loads Shell, GunB Red Fireball and Slug (the lists of their records).
 constexpr LONG kGunA = 40;
 constexpr LONG kGunB = 41;
 constexpr LONG kGadget = 50;  // a TI type
@@ -119,7 +119,7 @@ public:
     static T* Def(LONG id) {
         return dynamic_cast<T*>(g_kdf.LoadObject(id, 1));
     }
-    // Gives the weapon type its projectile list.
+    // Gives the weapon type another projectile list.
     static void SetProjectiles(LONG weaponId, std::initializer_list<DWORD> ids);
 
     bool ok = false;

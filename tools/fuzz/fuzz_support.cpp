@@ -18,8 +18,10 @@
 #include "ui/widgets/cursor.h"
 #include "units/building.h"
 #include "units/game_info.h"
+#include "units/projectile.h"
 #include "units/static_type.h"
 #include "units/unit.h"
+#include "units/weapon.h"
 #include "world/da.h"
 #include "world/explosion.h"
 #include "world/terrain.h"
@@ -28,6 +30,13 @@
 void Log(const char*) {}
 void ErrorBox(const char*) {}
 void LoadingLog(const char*, float) {}
+
+// The flight routines a projectile type chooses when it loads; the readers never run them.
+void PROJ_MoveDefault(QProjectile*, QProjectileType*) {}
+void PROJ_MoveArc(QProjectile*, QProjectileType*) {}
+void PROJ_MoveBounce(QProjectile*, QProjectileType*) {}
+void PROJ_MoveBeam(QProjectile*, QProjectileType*) {}
+void PROJ_MoveInstant(QProjectile*, QProjectileType*) {}
 
 // The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
@@ -62,7 +71,7 @@ void ResetTextures() {
 // kind (the spell's), explosion types (a model type with its own fields and sound), static types
 // with their models, DA effects (under the level's kind, since the tests' kind has the DA's),
 // terrains, sounds, the interface resources and the game information under their own kinds, and
-// the unit and building types with their player-object parts.
+// the unit and building types with their player-object parts, the projectile and weapon types.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
@@ -77,6 +86,8 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_SOUND, []() -> QResource* { return new (std::nothrow) QSound; });
     RegisterKdfKind(KIND_UNIT, []() -> QResource* { return new (std::nothrow) QUnitType; });
     RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
+    RegisterKdfKind(KIND_PROJECTILE, []() -> QResource* { return new (std::nothrow) QProjectileType; });
+    RegisterKdfKind(KIND_WEAPON, []() -> QResource* { return new (std::nothrow) QWeaponType; });
 }
 
 IDirectDrawSurface4* FuzzDestination() {

@@ -174,8 +174,9 @@ ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 
     return BitmapRecord(b);
 }
 
-// Bitmaps (plain, keyed, in video memory, with colour entries), cursors of two frames and of
-// none, buttons and the game information naming all of them, a sound and a wrong kind among them.
+// Bitmaps (plain, keyed, in video memory, with colour entries, a keyed 32 x 16 exit button),
+// cursors of two frames, of none and of the exit button's, buttons and the game information naming
+// all of them, a sound and a wrong kind among them.
 KdfWriter Interface() {
     KdfWriter w;
     w.Add(1, KIND_BITMAP, "BMPPlain", "", Bitmap(0, 0, CheckerPicture(6, 3, {255, 0, 0}, {0, 0, 0}, 2)));
@@ -188,6 +189,10 @@ KdfWriter Interface() {
     w.Add(6, KIND_BUTTON, "Issue", "", ButtonRecord({1, 2, 1, 2, 3, 4}));
     w.Add(7, KIND_BUTTON, "Empty", "", ButtonRecord({0, 0, 0, 9, 4, 0}));
     w.Add(8, KIND_SOUND, "SNDClick", "", SoundRecord(SineWav(1, 11025, 8, 40, 900, 9000), 1));
+    w.Add(10, KIND_BITMAP, "BMPSysExit", "", Bitmap(1, 0, CheckerPicture(32, 16, {200, 60, 40}, {0, 0, 0}, 4)));
+    CursorSource keyed;
+    keyed.frames = {10, 10};
+    w.Add(11, KIND_CURSOR, "CurKeyedFrames", "", CursorRecord(keyed));
     GameInfoSource g;
     g.ids = {1, 2};
     g.text = "info";
@@ -247,6 +252,76 @@ KdfWriter Sounds() {
     return w;
 }
 
+// A projectile type without a model: its flags choose the routine; the ids name the archive of
+// Arms() below.
+ByteWriter ProjectileType(uint32_t flags, int32_t bolts = 3, size_t keep = kProjectilePartSize) {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    WriteModelTypePart(w, ModelTypeFields{}, "");
+    ProjectileTypeFields p;
+    p.flags = flags;
+    p.attachedDAId = 0;
+    p.hitExplosionId = 3;
+    p.groundExplosionId = 3;
+    p.launchSoundId = 1;
+    p.secondSoundId = 1;
+    p.damage = 10;
+    p.damageRadius = 2;
+    p.maxRange = 40;
+    p.rechargeTime = 1;
+    p.reloadTime = 0.5f;
+    p.boltCount = bolts;
+    p.boltJitter = 0.5f;
+    p.smokePeriod = 0.1f;
+    ByteWriter part;
+    WriteProjectilePart(part, p);
+    w.Raw(part.Bytes().substr(0, keep));
+    return w;
+}
+
+ByteWriter WeaponType(const std::vector<uint32_t>& ids, uint32_t defaultId) {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    WriteModelTypePart(w, ModelTypeFields{}, "");
+    WeaponTypeFields x;
+    x.projIds = ids;
+    x.idDefaultProj = defaultId;
+    WriteWeaponPart(w, x);
+    return w;
+}
+
+// Projectile types of each flight routine, bolt counts beyond the beam's room and below 0,
+// records cut inside the 33 words, ids of the wrong kind (a unit as the cluster, a sound as the
+// attached effect), and weapon types, one of whose count exceeds the bytes left.
+KdfWriter Arms() {
+    KdfWriter w;
+    w.Add(1, KIND_SOUND, "SNDLaunch", "", SoundRecord(SineWav(1, 8000, 8, 64, 500, 12000)));
+    PlayerObjFields none;
+    UnitTypeFields actions;
+    w.Add(2, KIND_UNIT, "Bat", "", Owned("", none, &actions));
+    w.Add(3, KIND_EXPLOSION, "XPBang", "", ExplosionType(1));
+    const uint32_t routines[] = {0, 0x1 | 0x8, 0x10000 | 0x2000, 0x2000, 0x8, 0x2, 0x80000};
+    int32_t id = 10;
+    for (uint32_t flags : routines)
+        w.Add(id++, KIND_PROJECTILE, "PRJ" + std::to_string(flags), "", ProjectileType(flags));
+    w.Add(20, KIND_PROJECTILE, "PRJSeven", "", ProjectileType(0x8, 7));
+    w.Add(21, KIND_PROJECTILE, "PRJNegative", "", ProjectileType(0x8, -1));
+    w.Add(22, KIND_PROJECTILE, "PRJCut", "", ProjectileType(0, 3, 70));
+    w.Add(23, KIND_PROJECTILE, "PRJCutOne", "", ProjectileType(0, 3, kProjectilePartSize - 1));
+    ByteWriter wrong = ProjectileType(0x8);
+    std::string bytes = wrong.Bytes();
+    const size_t part = bytes.size() - kProjectilePartSize;
+    bytes[part + 4] = 1;    // the attached effect: the sound
+    bytes[part + 104] = 2;  // the cluster: the unit type
+    w.Add(24, KIND_PROJECTILE, "PRJWrongKinds", "", ByteWriter().Raw(bytes));
+    w.Add(30, KIND_WEAPON, "Gun", "", WeaponType({10, 11, 99}, 10));
+    w.Add(31, KIND_WEAPON, "WrongDefault", "", WeaponType({10}, 2));
+    std::string over = WeaponType({10, 11}, 10).Bytes();
+    over[over.size() - 16] = '\x40';  // the count: 64 ids where two follow
+    w.Add(32, KIND_WEAPON, "Overlong", "", ByteWriter().Raw(over));
+    return w;
+}
+
 std::vector<KdfWriter> Archives() {
     std::vector<KdfWriter> out;
     KdfWriter basic;
@@ -299,6 +374,7 @@ std::vector<KdfWriter> Archives() {
     out.push_back(Interface());
     out.push_back(Sounds());
     out.push_back(OwnedTypes());
+    out.push_back(Arms());
     return out;
 }
 

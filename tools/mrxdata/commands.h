@@ -38,6 +38,15 @@ int RunSoundCommand(const std::string& base, const std::string& name, std::ostre
 // kinds and waves, and the lifetime, radius and air speed it uses. Non-zero when the archive, the
 // name or the load fails.
 int RunExplosionCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata projectile BASE NAME": loads the projectile type of that name (kind 7) from the
+// archive with the game's reader and prints its kind, id and name, its flags with the flight
+// routine they chose, each id with the name it resolves to (or "(missing)"), its numbers and
+// times, the bolt count as loaded, and the speed, radius, lifetime and colour of its model part.
+// "mrxdata weapon BASE NAME": the weapon type's wFlags, its projectile ids with their names and
+// the default one. Non-zero, naming the cause, when the archive does not open, no such type
+// exists or it does not load.
+int RunProjectileCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+int RunWeaponCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // "mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]": writes the terrain entry (what follows
 // the kind code, the name and the second string) of a terrain description; its resource names
 // resolve against the manifest.
