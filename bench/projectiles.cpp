@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "objects/archive.h"
@@ -33,6 +34,7 @@
 #include "tests/world/flat_ground.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
 #include "units/building.h"
 #include "units/player.h"
@@ -87,6 +89,7 @@ KdfWriter Archive() {
     hall.hitPoints = 400;
     ByteWriter b = ModelRecord(hall);
     WritePlayerObjPart(b, PlayerObjFields());
+    WriteBuildingTypePart(b, BuildingTypeFields());
     w.Add(kBuildingId, KIND_BUILDING, "Hall", "", b);
     ModelTypeFields shot;
     shot.airSpeed = 20;
@@ -111,9 +114,8 @@ class Field {
 public:
     Field() {
         host::SetDriver(host::null::CreateDriver());
-        char dir[] = "/tmp/murrox-bench-XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
-        folder_ = dir;
+        folder_ = MakeTempFolder("murrox-bench");
+        if (folder_.empty()) std::abort();
         std::filesystem::current_path(folder_);
         RegisterGameKinds();
         if (!Archive().Write("shots") || g_kdf.Open("shots") != 1 || g_procMan.Init() != 1) std::abort();
@@ -227,18 +229,6 @@ const ObjectPassStep& ProjectileStep() {
     return Step("update projectiles");
 }
 
-class LineReporter : public benchmark::ConsoleReporter {
-public:
-    LineReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.benchmark_name() == "BM_ProjectileFrame")
-                g_figures.usPerFrame = r.GetAdjustedRealTime() *
-                                       benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                                       benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
 
 }  // namespace
 
@@ -268,7 +258,9 @@ int main(int argc, char** argv) {
     std::printf("projectile field: seed %u, %d units, %d buildings, %d of %d shots in view\n", kSeed, field.Units(),
                 kBuildings, field.InView(), kProjectilePool);
     field.Restore();
-    LineReporter reporter;
+    LastLineReporter reporter([](const std::string& name, double us) {
+        if (name == "BM_ProjectileFrame") g_figures.usPerFrame = us;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double us = g_figures.usPerFrame;

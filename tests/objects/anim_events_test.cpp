@@ -11,6 +11,8 @@
 #include "shell/game_init.h"
 #include "platform/sound.h"
 #include "tests/objects/game_obj_world.h"
+#include "objects/game_obj_node.h"
+#include "objects/vec_math.h"
 #include "units/projectile.h"
 #include "units/spell.h"
 #include "units/unit.h"
@@ -279,17 +281,25 @@ TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
 }
 
 TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
-    // Ground a unit may stand on under the spell point.
+    // Ground a unit may stand on about the spell point.
     ASSERT_NE(w.terrain.cellFlags, nullptr);
-    w.terrain.cellFlags[44 * kTerrainCells + 40] = CELL_CLASS1 | CELL_CLASS2 | CELL_BUILDABLE;
+    for (int z = 34; z < 54; ++z)
+        for (int x = 30; x < 50; ++x) w.terrain.cellFlags[z * kTerrainCells + x] = CELL_CLASS1 | CELL_CLASS2 | CELL_BUILDABLE;
     caster->target = victim;
     victim->target = victim->attacker = caster;
     victim->poFlags |= PO_ATTACKING | PO_CASTING;
     caster->oFlags |= OF_CONTROLLER;
+    // The spot is the search's first candidate: on the ring of radius 1.0 about the point, at the
+    // angle of the search's one draw.
+    host::srand(7);
+    D3DVECTOR offset = {1, 0, 0};
+    const D3DVECTOR up = {0, 1, 0};
+    VecRotateAxis(&offset, &up, static_cast<float>(host::rand()) / 32767.0f * 360.0f * kDegToRad);
+    host::srand(7);
     CastWith(SPL_RELOCATE);
-    EXPECT_EQ(victim->vPos.x, 40.0f);
+    EXPECT_EQ(victim->vPos.x, 40.0f + offset.x);
     EXPECT_EQ(victim->vPos.y, 0.0f);  // on the ground there
-    EXPECT_EQ(victim->vPos.z, 44.0f);
+    EXPECT_EQ(victim->vPos.z, 44.0f + offset.z);
     EXPECT_EQ(victim->vF.y, 0.0f);
     EXPECT_EQ(caster->target, nullptr);
     EXPECT_EQ(caster->oFlags & OF_CONTROLLER, 0u);

@@ -162,10 +162,16 @@ TEST_F(Records, ReadingChangesTheFieldsItRestoresOnPurpose) {
     ASSERT_EQ(Load(u, b), 1);
     EXPECT_EQ(u->iAction, 0);
     EXPECT_EQ(u->iCurrentAnim, kSetBase);
-    // A building stands a quarter higher each time it is read.
+    // A building's game-object part stands it a quarter higher each time it is read (the
+    // building's own part then sets it on the ground).
     attacker->SetPosition({30, 4, 12}, 1);
     EXPECT_EQ(attacker->vPos.y, 4.25f);
-    ASSERT_EQ(Load(attacker, Raw(attacker)), 1);
+    host::FILE* f = host::fopen("obj.raw", "wb");
+    ASSERT_EQ(attacker->QGameObj::SaveRaw(f), 1);
+    host::fclose(f);
+    f = host::fopen("obj.raw", "rb");
+    ASSERT_EQ(attacker->QGameObj::LoadRaw(f), 1);
+    host::fclose(f);
     EXPECT_EQ(attacker->vPos.y, 4.5f);
 }
 

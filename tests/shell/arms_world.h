@@ -43,7 +43,13 @@ struct ArmsWorld : GameWorld {
         return dynamic_cast<QWeapon*>(b->docks[0].object);
     }
     static QBuilding* Host(QWeapon* gun) { return dynamic_cast<QBuilding*>(gun->owner); }
-    static QUnit* Target(const D3DVECTOR& at, BYTE player) { return Unit(fixture::kUnitSoft, player, at); }
+    // A soft target of the player at the point, in play at once (as its first update leaves it), so
+    // that an attack order may take it before that.
+    static QUnit* Target(const D3DVECTOR& at, BYTE player) {
+        QUnit* u = Unit(fixture::kUnitSoft, player, at);
+        if (u) u->instFlags &= ~OBJ_NOT_TARGET;
+        return u;
+    }
 
     // Frames of 1/32 s until the test holds (checked after each frame), at most `limit`; the
     // frames run.

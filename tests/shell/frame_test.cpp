@@ -8,6 +8,7 @@
 
 #include "levels/atmosphere.h"
 #include "levels/batch_map_man.h"
+#include "levels/objectives.h"
 #include "objects/frame.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
@@ -276,15 +277,23 @@ TEST_F(GameFrameTest, TheObjectivesRunOnlyInARunningGameAndTheScreenshotAfterThe
         DWORD editPlace, title, paused;
         bool runs;
     };
+    // A block that waits for a minute shows the countdown's runs by its time, the check timer
+    // those of the objectives.
+    g_nRForce = 1;
+    g_rforce[0] = {};
+    g_rforce[0].interval = 60.0f;
     for (Case c : {Case{0, 0, 0, true}, Case{1, 0, 0, false}, Case{0, 1, 0, false}, Case{0, 0, 1, false}}) {
         g_bEditPlace = c.editPlace;
         g_bTitleMode = c.title;
         g_procMan.SetPaused(c.paused);
-        host::ClearTrace();
+        g_objectiveTimer = 0.0f;
+        g_rforce[0].time = 0.0f;
         GameWorld::Frame(0.25);
-        EXPECT_EQ(Count("OBJECTIVES_Update()"), c.runs ? 1 : 0);
-        EXPECT_EQ(Count("RFORCE_Update()"), c.runs ? 1 : 0);
+        EXPECT_EQ(g_objectiveTimer, c.runs ? 0.25f : 0.0f);
+        EXPECT_EQ(g_rforce[0].time, c.runs ? 0.25f : 0.0f);
     }
+    g_nRForce = 0;
+    g_objectiveTimer = 0.0f;
     g_bEditPlace = g_bTitleMode = 0;
     g_procMan.SetPaused(0);
     g_bScreenShot = 1;
@@ -379,8 +388,11 @@ TEST_F(GameFrameTest, TheTitleBattleReinforcesTheWeakerSide) {
     ASSERT_NE(GameWorld::Unit(fixture::kUnitBox, 0, {100, 0, 100}), nullptr);
     GameWorld::Frame(2.5);
     EXPECT_EQ(g_procMan.units.count, 1);
-    // On ground: side 1 is weaker (b < a) and gets the unit.
+    // On ground a unit may stand on: side 1 is weaker (b < a) and gets the unit, within the
+    // scatter of the point beside the unit and the search's 9.0 around it.
     w.FlatGround(0.0f);
+    for (int z = 70; z < 130; ++z)
+        std::fill_n(&g_pTerrain->cellFlags[z * 512 + 70], 60, CELL_CLASS1);
     GameWorld::Frame(2.5);
     ASSERT_EQ(g_procMan.units.count, 2);
     QUnit* added = g_procMan.GetUnit(g_procMan.GetUnitIndex(1));
@@ -388,7 +400,8 @@ TEST_F(GameFrameTest, TheTitleBattleReinforcesTheWeakerSide) {
     EXPECT_NE(added->oFlags & OF_IN_VIEW, 0u);
     EXPECT_EQ(added->vStartPos.x, added->vPos.x);
     EXPECT_EQ(added->vStartPos.z, added->vPos.z);
-    EXPECT_LE(std::abs(added->vPos.x - 100.0f), 10.0f);
+    EXPECT_LE(std::abs(added->vPos.x - 100.0f), 19.0f);
+    EXPECT_LE(std::abs(added->vPos.z - 100.0f), 19.0f);
     EXPECT_EQ(added->vPos.y, 0.0f);
     EXPECT_EQ(added->iAction, ACTION_IDLE);
     bool known = false;

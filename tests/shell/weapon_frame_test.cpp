@@ -126,6 +126,7 @@ TEST(WeaponFrame, AnArcingShellHitsABuildingOrMeetsTheGroundBesideIt) {
     QWeapon* gun = ArmsWorld::Tower({100, 0, 210}, 0, kRoundArc);
     ASSERT_NE(gun, nullptr);
     QBuilding* target = ArmsWorld::Building(kBuildingTarget, 1, {130, 0, 210});
+    target->instFlags &= ~OBJ_NOT_TARGET;  // in play at once, as its first update leaves it
     ArmsWorld::Host(gun)->Attack(target, 1, 0);
     QProjectile* shot = UntilFired(gun);
     ASSERT_NE(shot, nullptr);

@@ -135,8 +135,8 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     EXPECT_EQ(r.err, "");
     for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
                              "archive MRXDEMO: ", "system names of MRXDEMO: 34 present\n",
-                             "level INTRO: loads, terrain \"Green Valley\"\n",
-                             "level !base: loads, terrain \"Green Valley\"\n",
+                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
+                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("check: " + h.Path("tree") + " loads as the game loads it\n"), std::string::npos) << r.out;

@@ -32,9 +32,21 @@ ByteWriter TypeRecord(DWORD kind, const ModelTypeFields& t, const std::string& m
     if (kind == KIND_UNIT)
         fixture::WriteUnitParts(w, p, u);
     else if (kind == KIND_BUILDING)
-        WritePlayerObjPart(w, p);
+        return BuildingRecord(t, model, p, {}, menuFlags);
     else
         WriteDefaultKindPart(w, kind);
+    return w;
+}
+
+ByteWriter BuildingRecord(const ModelTypeFields& t, const std::string& model, const PlayerObjFields& p,
+                          const BuildingTypeFields& b, DWORD menuFlags, const MenuFields& menuFields) {
+    ByteWriter w;
+    MenuFields menu = menuFields;
+    menu.flags = menuFlags;
+    WriteMenuPart(w, menu);
+    WriteModelTypePart(w, t, model);
+    WritePlayerObjPart(w, p);
+    WriteBuildingTypePart(w, b);
     return w;
 }
 
@@ -62,6 +74,20 @@ std::string BodyModel(int docks, bool actions) {
     m.frames = {body};
     if (actions) fixture::AddActionSets(m);
     return WriteOx(m);
+}
+
+std::vector<std::string> LogTexts(host::testkit::Harness& h) {
+    std::vector<std::string> texts;
+    for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
+        texts.push_back(line.substr(20, line.size() - 21));
+    return texts;
+}
+
+std::vector<std::string> BoxTexts(host::testkit::Harness& h) {
+    std::vector<std::string> texts;
+    for (const auto& box : h.Null().Boxes())
+        texts.push_back(box.text);
+    return texts;
 }
 
 }  // namespace owned

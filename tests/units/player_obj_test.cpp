@@ -52,13 +52,6 @@ KdfWriter WithHand() {
     return w;
 }
 
-std::vector<std::string> BoxTexts(Harness& h) {
-    std::vector<std::string> texts;
-    for (const auto& box : h.Null().Boxes())
-        texts.push_back(box.text);
-    return texts;
-}
-
 struct PlayerObjects : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(w.ok); }
     Harness h;
@@ -206,10 +199,11 @@ TEST(PlayerObjectRecords, BrokenRecordsFailCleanly) {
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Q3DObject Load FAILED"), 1);
     g_kdf.Reset();
 
-    // The last record cut at every byte of its player-object part: no cut loads, none shows the
-    // model's failure, and the reader never reads past the data file.
+    // The last record cut at every byte of its player-object part (and of the empty building part
+    // after it): no cut loads, none shows the model's failure, and the reader never reads past the
+    // data file.
     const std::string data = a.DataBytes();
-    const size_t partAt = data.size() - 64;
+    const size_t partAt = data.size() - 64 - 68;
     for (size_t cut = partAt; cut < data.size(); ++cut) {
         h.WriteFile("cut.DIX", a.IndexBytes());
         h.WriteFile("cut.KDF", data.substr(0, cut));

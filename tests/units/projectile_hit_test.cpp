@@ -357,7 +357,8 @@ TEST_F(Hits, TheVictimStrikesBackWhenItMay) {
         {"a unit casting", false, 1, 0, 0, 0x800000, false, true, false},
         {"a victim that has a target", false, 1, 0, 0, 0, true, false, false},
         {"a victim of player 3", false, 3, 0, 0, 0, false, false, false},
-        {"a building strikes back", true, 1, 0, 0, 0, false, true, true},
+        // A building's attack stops it first, which forgets the attacker it has just recorded.
+        {"a building strikes back", true, 1, 0, 0, 0, false, false, true},
         {"unless it is attacking already", true, 1, 0, 0, 0x400000, false, true, false},
     };
     for (const Case& c : cases) {

@@ -79,13 +79,6 @@ void Exercise(QKdfArchive& a) {
     Draw(a);
 }
 
-// True for the libFuzzer process given -jobs: it starts the jobs and fuzzes nothing itself.
-bool StartsJobsOnly(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "-jobs=", 6) == 0 && std::atoi(argv[i] + 6) > 0) return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -1,7 +1,10 @@
 #include "tools/fuzz/fuzz_support.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "levels/level.h"
 #include "objects/archive.h"
 #include "objects/kinds.h"
 #include "objects/menu_def.h"
@@ -44,6 +47,7 @@ LPDIRECT3D3 g_pD3D = nullptr;
 LPDIRECT3DDEVICE3 g_pD3DDevice = nullptr;
 LPDIRECTSOUND g_pDS = nullptr;  // made by StartSoundDevice, so sounds load into buffers
 QSystemInfo g_sysInfo;
+QLevelEntry* g_pCurLevelRec = nullptr;  // no catalogue level: a level record becomes no current level
 float g_frameTime = 0.05f;  // the cursors' animation step
 
 void StartTextureDevice() {
@@ -69,9 +73,10 @@ void ResetTextures() {
 
 // The tests' own kind with its references and lists, a second kind for references of the wrong
 // kind (the spell's), explosion types (a model type with its own fields and sound), static types
-// with their models, DA effects (under the level's kind, since the tests' kind has the DA's),
-// terrains, sounds, the interface resources and the game information under their own kinds, and
-// the unit and building types with their player-object parts, the projectile and weapon types.
+// with their models, DA effects (under kind 3, since the tests' kind has the DA's), terrains,
+// sounds, the interface resources and the game information under their own kinds, the unit and
+// building types with their player-object parts, the projectile and weapon types, and the level
+// resources with their terrains.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
@@ -88,6 +93,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
     RegisterKdfKind(KIND_PROJECTILE, []() -> QResource* { return new (std::nothrow) QProjectileType; });
     RegisterKdfKind(KIND_WEAPON, []() -> QResource* { return new (std::nothrow) QWeaponType; });
+    RegisterKdfKind(KIND_LEVEL, []() -> QResource* { return new (std::nothrow) QLevel; });
 }
 
 IDirectDrawSurface4* FuzzDestination() {
@@ -118,4 +124,10 @@ bool UnpackInput(const uint8_t* bytes, size_t size, std::string* index, std::str
     index->assign(reinterpret_cast<const char*>(bytes) + 2, n);
     data->assign(reinterpret_cast<const char*>(bytes) + 2 + n, size - 2 - n);
     return true;
+}
+
+bool StartsJobsOnly(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "-jobs=", 6) == 0 && std::atoi(argv[i] + 6) > 0) return true;
+    return false;
 }

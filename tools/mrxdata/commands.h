@@ -80,8 +80,11 @@ int RunTerrainShowCommand(const std::string& base, const std::string& name, cons
 // "mrxdata type BASE NAME": loads the unit type (else the building type) of that name from the
 // archive with the game's reader and prints its kind, id and name, the player-object part (the
 // poFlags template, the attack pairs, the docks with their ids, the four id lists) and the
-// resolved clone and build lists with the names of their types. Non-zero when the archive does
-// not open, no such type exists or it does not load.
+// resolved clone and build lists with the names of their types; then a unit type's part (its
+// templates, the set of each action, the variants) or a building type's (bFlags, gatherRange,
+// mineTime, mineAmount, the mined resources by name, the production and research lists with
+// their ids and names, the set of each of its four actions, the smoke points off the origin).
+// Non-zero when the archive does not open, no such type exists or it does not load.
 int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // Builds the camera path OUT from a description (tools/mrxdata/campath_desc.h) over the terrain of
 // the archive BASE, read back with the game's reader; false with the reason. Its size goes to

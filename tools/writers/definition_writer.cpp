@@ -92,9 +92,22 @@ void WriteUnitTypePart(ByteWriter& out, const UnitTypeFields& u) {
         out.Str(name);
 }
 
+void WriteBuildingTypePart(ByteWriter& out, const BuildingTypeFields& b) {
+    out.U32(b.bFlags).I32(b.gatherRange).F32(b.mineTime);
+    for (int32_t v : b.resValues)
+        out.I32(v);
+    for (int32_t a : b.mineAmount)
+        out.I32(a);
+    for (const std::vector<uint32_t>* list : {&b.prodIds, &b.resProjIds, &b.resSpellIds})
+        WriteIdList(out, *list);
+    for (const std::string& name : b.actionNames)
+        out.Str(name);
+}
+
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind) {
     if (kind == kUnitKind || kind == kBuildingKind) WritePlayerObjPart(out, PlayerObjFields());
     if (kind == kUnitKind) WriteUnitTypePart(out, UnitTypeFields());
+    if (kind == kBuildingKind) WriteBuildingTypePart(out, BuildingTypeFields());
     if (kind == kStaticKind) out.U32(0).Str("").Str("").Str("");
     if (kind == kExplosionKind) WriteExplosionPart(out, ExplosionFields());
     if (kind == kProjectileKind) WriteProjectilePart(out, ProjectileTypeFields());

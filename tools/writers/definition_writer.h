@@ -102,6 +102,26 @@ struct UnitTypeFields {
 
 void WriteUnitTypePart(ByteWriter& out, const UnitTypeFields& u);
 
+// The part of building types that follows the player-object part: the template of the
+// building's flags, the mining range and cycle, five resource values, the amount one slave mines
+// of each resource in a cycle, three id lists {u32 count, ids} (the projectiles it produces, the
+// projectiles and the spells its slaves research) and the names of the animation sets of its
+// actions 0 to 3 (stand, die, attack, a fourth), each with its terminator. An empty part is 68
+// bytes.
+struct BuildingTypeFields {
+    uint32_t bFlags = 0;
+    int32_t gatherRange = 0;
+    float mineTime = 0;
+    int32_t resValues[5] = {};
+    int32_t mineAmount[5] = {};  // FOOD, BIO, METAL, MAJIK, LUMBER
+    std::vector<uint32_t> prodIds;
+    std::vector<uint32_t> resProjIds;
+    std::vector<uint32_t> resSpellIds;
+    std::string actionNames[4];
+};
+
+void WriteBuildingTypePart(ByteWriter& out, const BuildingTypeFields& b);
+
 // The projectile type's own part, after the model type's: 33 little-endian words in record order
 // (132 bytes): u32 ids and flags, i32 numbers, f32 times and angles.
 struct ProjectileTypeFields {
@@ -155,7 +175,8 @@ struct WeaponTypeFields {
 void WriteWeaponPart(ByteWriter& out, const WeaponTypeFields& w);
 
 // What a record of the kind carries after its model part when a test or a fixture gives the
-// kind nothing of its own: building types an empty player-object part, unit types an empty
+// kind nothing of its own: building types an empty player-object part and an empty building
+// part, unit types an empty
 // player-object part and an empty unit part, static types their flags and three empty action
 // names, explosion and projectile types their fields all 0, weapon types an empty part; other
 // kinds nothing.
