@@ -465,6 +465,9 @@ void ForgetArchiveObjects() {
         s = nullptr;
     for (QCursor*& c : g_cursors)
         c = nullptr;
+    // The stage cache named textures of the freed definitions: a texture of the next game made
+    // at the same address would otherwise never be set.
+    g_curTexture0 = g_curTexture1 = nullptr;
 }
 
 void ReleaseViewports() {

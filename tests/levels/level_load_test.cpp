@@ -16,6 +16,7 @@
 #include "ui/screens/item_buy.h"
 #include "objects/frame.h"
 #include "platform/material.h"
+#include "platform/texture_stages.h"
 #include "shell/camera.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
@@ -360,6 +361,7 @@ TEST_F(LoadTest, ASecondGameInOneProcessLoadsItsSideListsAgain) {
             EXPECT_EQ(g_level.humanRules.allowedBuildings.count, 0);
             EXPECT_EQ(g_level.computerRules.allowedBuildings.defs, nullptr);
             EXPECT_EQ(g_daParticles, nullptr);
+            EXPECT_EQ(g_curTexture0, nullptr);
             ASSERT_EQ(GameInit(), 1);
         }
         ASSERT_EQ(Load(l), 0) << "game " << game;
