@@ -20,6 +20,7 @@
 #include "shell/log.h"
 #include "tests/fixtures/fixture_writer.h"
 #include "tests/fixtures/level_types.h"
+#include "tools/fuzz/fuzz_jobs.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/file_out.h"
 #include "units/building.h"

@@ -1,7 +1,5 @@
 #include "tools/fuzz/fuzz_support.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "levels/level.h"
@@ -126,8 +124,3 @@ bool UnpackInput(const uint8_t* bytes, size_t size, std::string* index, std::str
     return true;
 }
 
-bool StartsJobsOnly(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "-jobs=", 6) == 0 && std::atoi(argv[i] + 6) > 0) return true;
-    return false;
-}
