@@ -393,8 +393,6 @@ TEST_F(InitTest, TheCameraPathIsReadInTitleModeOnly) {
 TEST_F(InitTest, TheDeviceThePlayersTheLightAndTheCursor) {
     host::machine::Display().drivers[0].devices[1].maxSimultaneousTextures = 1;
     Open();
-    const auto localPlayer = g_sysInfo.localPlayer;
-    const auto multiTex = g_sysInfo.MultiTex;
     g_sysInfo.MultiTex = 1;
     g_sysInfo.localPlayer = 2;
     g_players[3].type = 7;
@@ -420,8 +418,6 @@ TEST_F(InitTest, TheDeviceThePlayersTheLightAndTheCursor) {
     EXPECT_EQ(g_pCurPlayer, &g_players[2]);
     EXPECT_EQ(g_editBrush.kind, 0u);
     GameQuit();
-    g_sysInfo.localPlayer = localPlayer;
-    g_sysInfo.MultiTex = multiTex;
     RECT free;
     ASSERT_TRUE(GetClipCursor(&free));
     EXPECT_NE(free.right, 638);

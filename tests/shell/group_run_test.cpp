@@ -98,12 +98,8 @@ struct GroupRun : ScriptedRun {
     std::vector<QUnit*> units;    // in selection order once selected
     std::vector<Logged> log;
     bool ranFrame = false;
-    DWORD halfSeconds = 0;
-    DWORD mapRefresh = 0;
 
     void SetUp() override {
-        halfSeconds = g_halfSecondCount;
-        mapRefresh = g_bMiniMapRefresh;
         ScriptedRun::SetUp();
         if (HasFatalFailure()) return;
         h.Null().SetFrameStep(kStep);
@@ -116,8 +112,6 @@ struct GroupRun : ScriptedRun {
         g_onOrder = nullptr;
         h.Null().SetFrameStep(host::clock::kFakeFrequency / 64);
         ScriptedRun::TearDown();
-        g_halfSecondCount = halfSeconds;
-        g_bMiniMapRefresh = mapRefresh;
     }
 
     // Five own units in a row on the flat level ground, nothing else, seen from above; the level
@@ -135,7 +129,7 @@ struct GroupRun : ScriptedRun {
         const char script[] = "PO HUCOUNT UnitBox > 5 WIN 500\r\n";
         OBJECTIVES_Init(script, sizeof script);
         std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
-        // The count of half seconds carries over from earlier games, and every fourth one copies
+        // The count of half seconds carries over from the game before, and every fourth one copies
         // the vision map over the one filled here, as does a refresh that a level loaded before
         // left pending: each run starts the count from 0 with none pending, so the first copy
         // comes when the units' own sight has marked the map.
