@@ -126,11 +126,6 @@ void QSideRules::Release() {
     }
 }
 
-void QSideRules::ForgetTypes() {
-    for (const ListSpec& s : kLists)
-        (this->*s.list).count = 0;
-}
-
 QDefList* QSideRules::AllowedList(DWORD kind) {
     return ListOf(*this, kind, 0, kGiveLists);
 }

@@ -62,9 +62,6 @@ public:
     // that player is the local one, else 0x80000000) on every type of the five allowed lists,
     // then frees the ten lists.
     void Release();
-    // Empties every list without touching its types or its array: for when the archive that
-    // holds the types goes.
-    void ForgetTypes();
     // The record of the level file; 1, or 0 at the first failed write or read. Load releases and
     // initialises the record first, then fails at a count above its list's capacity or an id
     // that does not load as a type of the list's kind (what was read stays); the allowed lists'
