@@ -48,6 +48,7 @@ struct SaveWorld : OrderWorld {
 
     SaveWorld() {
         if (!ok) return;
+        g_bTitleMode = 0;  // a game in play: no title battle
         loaded = LoadEdit(BaseLevel(), "BASE") == 0;
         // The script's objectives and reinforcements, as a level start would parse them.
         OBJECTIVES_Init(g_script, kScriptSize);
