@@ -1,21 +1,27 @@
-// Deferred filling: primitives after set-up and clears wait in a queue, binned by bands of rows
-// of the target. The first job of a run of the queue starts the worker threads, which fill the
-// bands while the drawing thread goes on setting up and adding jobs; Finish has the drawing
-// thread take part until every job is filled. A band is filled by one thread at a time, its jobs
-// in the order they were queued, so every pixel sees its primitives in the order they were drawn;
-// a pixel's result does not depend on how the rows are split or which thread fills them, so the
-// picture is the same on any number of threads.
+// Deferred filling: primitives and clears wait in a queue, binned by tiles of the target (squares
+// of 64 pixels). The first job of a run of the queue starts the worker threads, which fill the
+// tiles while the drawing thread goes on adding jobs; Finish has the drawing thread take part
+// until every job is filled. A tile is filled by one thread at a time, its jobs in the order they
+// were queued, so every pixel sees its primitives in the order they were drawn. Triangles wait in
+// runs of a draw's triangles, binned by the runs' bounds; the thread that fills a tile assembles,
+// clips and sets up the triangles of the runs that reach it, so the drawing thread only
+// projects vertices and bins runs. A pixel's result does not depend on how the
+// target is split or which thread fills it, so the picture is the same on any number of threads.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "host/pixels.h"
+#include "host/raster/assemble.h"
 #include "host/raster/pipeline.h"
 
 namespace host::raster::detail {
@@ -26,14 +32,42 @@ struct ClearSetup {
     RECT rect;
     uint32_t value;
 };
-inline int TopRow(const ClearSetup& c) {
-    return static_cast<int>(c.rect.top);
+inline FillRect Bounds(const ClearSetup& c) {
+    return {static_cast<int>(c.rect.left), static_cast<int>(c.rect.top), static_cast<int>(c.rect.right),
+            static_cast<int>(c.rect.bottom)};
 }
-inline int BottomRow(const ClearSetup& c) {
-    return static_cast<int>(c.rect.bottom);
-}
-// Sets the rows rowBegin <= y < rowEnd of the rectangle.
-void Fill(const ClearSetup& c, int rowBegin, int rowEnd);
+// Sets the pixels of the rectangle within r.
+void Fill(const ClearSetup& c, const FillRect& r);
+
+// Room for what queued draws read after they return (vertices, clip codes, indices): blocks that
+// never move, handed out piece by piece and all given back at once.
+class Arena {
+public:
+    template <typename T>
+    T* Allocate(size_t n) {
+        static_assert(alignof(T) <= kAlign && std::is_trivially_copyable_v<T>);
+        return static_cast<T*>(Bytes(n * sizeof(T)));
+    }
+    template <typename T>
+    const T* Copy(const T* from, size_t n) {
+        T* to = Allocate<T>(n);
+        if (n) std::memcpy(to, from, n * sizeof(T));
+        return to;
+    }
+    void Clear();  // the blocks stay for the next use
+
+private:
+    static constexpr size_t kAlign = 16;
+    static constexpr size_t kBlock = size_t{1} << 22;
+    struct Block {
+        std::unique_ptr<std::max_align_t[]> bytes;
+        size_t size = 0, used = 0;
+    };
+    void* Bytes(size_t size);
+
+    std::vector<Block> blocks_;
+    size_t current_ = 0;
+};
 
 // A list appended to by the drawing thread and read by the workers: elements never move, so an
 // element may be read once its index has been published (by a release store the reader
@@ -46,73 +80,85 @@ public:
 
     void Push(const T& v) {
         Next() = v;
-        ++size_;
+        Commit();
     }
     // The element after the last, to be written in place and taken by Commit.
     T& Next() {
-        std::unique_ptr<T[]>& chunk = chunks_[size_ >> kChunkBits];
-        if (!chunk) chunk = std::make_unique<T[]>(kChunk);
-        return chunk[size_ & (kChunk - 1)];
+        if (tail_ == chunkEnd_) NextChunk();
+        return *tail_;
     }
-    void Commit() { ++size_; }
+    void Commit() {
+        ++tail_;
+        ++size_;
+    }
     const T& operator[](size_t i) const { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
     size_t Size() const { return size_; }
-    void Clear() { size_ = 0; }  // the chunks stay for the next run
+    void Clear() {  // the chunks stay for the next run
+        size_ = 0;
+        tail_ = chunkEnd_ = nullptr;
+    }
 
 private:
+    void NextChunk() {
+        std::unique_ptr<T[]>& chunk = chunks_[size_ >> kChunkBits];
+        if (!chunk) chunk = std::make_unique<T[]>(kChunk);
+        tail_ = chunk.get();
+        chunkEnd_ = tail_ + kChunk;
+    }
+
     std::unique_ptr<T[]> chunks_[kMaxSize / kChunk + 1];
     size_t size_ = 0;
+    T* tail_ = nullptr;  // where the next element goes, within its chunk
+    T* chunkEnd_ = nullptr;
 };
 
 class JobQueue {
 public:
-    static constexpr int kDefaultBandRows = 8;
+    static constexpr int kDefaultTileShift = 6;  // tiles of 64 x 64 pixels
     static constexpr size_t kMaxJobs = size_t{1} << 16;  // a queue this long is filled at once
 
     ~JobQueue() { Finish(); }
 
-    void SetBandRows(int rows) { bandRows_ = rows > 0 ? rows : kDefaultBandRows; }  // while empty
+    // Tiles of 2^shift pixels on a side (while empty).
+    void SetTileShift(int shift) { tileShift_ = shift >= 0 && shift < 16 ? shift : kDefaultTileShift; }
     bool Empty() const { return jobs_.Size() == 0; }
     bool Full() const { return jobs_.Size() >= kMaxJobs; }
     bool Running() const { return running_; }
-    // Whether a job down to row `bottom` fits the bands of the running fill.
-    bool Fits(int bottom) const { return bottom <= bands_ * bandRows_; }
-
-    // Starts a run: the bands of `rows` rows of the target, filled on `threads` threads of which
-    // batches[i] serves the i-th (the drawing thread's is 0).
-    void Begin(int threads, int rows, std::vector<Batch>& batches);
-
-    // dc must stay as it is until the queue has run.
-    void Add(const DrawContext* dc, const TriangleSetup& t) { Add(kTriangle, dc, t, triangles_); }
-    void Add(const DrawContext* dc, const LineSetup& l) { Add(kLine, dc, l, lines_); }
-    void Add(const DrawContext* dc, const PointSetup& p) { Add(kPoint, dc, p, points_); }
-    void Add(const ClearSetup& c) { Add(kClear, nullptr, c, clears_); }
-    // A triangle set up in place: NextTriangle's setup is queued by AddNextTriangle (or dropped
-    // when the next NextTriangle comes first).
-    TriangleSetup& NextTriangle() { return triangles_.Next(); }
-    void AddNextTriangle(const DrawContext* dc) {
-        const uint32_t job = static_cast<uint32_t>(jobs_.Size());
-        const TriangleSetup& t = triangles_.Next();
-        triangles_.Commit();
-        jobs_.Push({kTriangle, static_cast<uint32_t>(triangles_.Size() - 1), dc});
-        Bin(job, TopRow(t), BottomRow(t));
+    // Whether a job within r fits the tiles of the running fill.
+    bool Fits(const FillRect& r) const {
+        return r.right <= columns_ << tileShift_ && r.bottom <= rows_ << tileShift_;
     }
+
+    // Starts a run: the tiles of a target of width x height pixels, filled on `threads` threads of
+    // which batches[i] serves the i-th (the drawing thread's is 0).
+    void Begin(int threads, int width, int height, std::vector<Batch>& batches);
+
+    // Each job touches only pixels within its bounds; dc must stay as it is until the queue has run.
+    void Add(const DrawContext* dc, const TriangleChunk& t, const FillRect& bounds) {
+        Add(kTriangles, dc, t, bounds, chunks_);
+    }
+    void Add(const DrawContext* dc, const LineSetup& l) { Add(kLine, dc, l, Bounds(l), lines_); }
+    void Add(const DrawContext* dc, const PointSetup& p) { Add(kPoint, dc, p, Bounds(p), points_); }
+    void Add(const ClearSetup& c) { Add(kClear, nullptr, c, Bounds(c), clears_); }
 
     // The drawing thread fills with the workers until every job is filled; the queue is empty
     // after.
     void Finish();
+    // The wall time, in nanoseconds, during which at least one thread was filling, since the
+    // last call (read after Finish).
+    uint64_t TakeFillingNs() { return std::exchange(fillingNs_, 0); }
 
 private:
-    enum Kind : uint32_t { kTriangle, kLine, kPoint, kClear };
+    enum Kind : uint32_t { kTriangles, kLine, kPoint, kClear };
     struct Job {
         Kind kind;
         uint32_t index;  // in the list of its kind
         const DrawContext* dc;
     };
-    // The jobs of one band of rows, in order: those up to `published` may be filled (the
-    // drawing thread publishes now and then); `done` of them are; `busy` while a thread fills it.
-    // (What the drawing thread writes and what the workers write lie on cache lines of their own.)
-    struct Band {
+    // The jobs of one tile, in order: those up to `published` may be filled (the drawing thread
+    // publishes now and then); `done` of them are; `busy` while a thread fills it. (What the
+    // drawing thread writes and what the workers write lie on cache lines of their own.)
+    struct Tile {
         AppendList<uint32_t, kMaxJobs> jobs;
         alignas(64) std::atomic<uint32_t> published{0};
         alignas(64) std::atomic<uint32_t> done{0};
@@ -120,28 +166,33 @@ private:
     };
 
     template <typename Setup, size_t kMax>
-    void Add(Kind kind, const DrawContext* dc, const Setup& s, AppendList<Setup, kMax>& list) {
+    void Add(Kind kind, const DrawContext* dc, const Setup& s, const FillRect& bounds,
+             AppendList<Setup, kMax>& list) {
         const uint32_t job = static_cast<uint32_t>(jobs_.Size());
         list.Push(s);
         jobs_.Push({kind, static_cast<uint32_t>(list.Size() - 1), dc});
-        Bin(job, TopRow(s), BottomRow(s));
+        Bin(job, bounds);
     }
-    void Bin(uint32_t job, int top, int bottom);
+    void Bin(uint32_t job, const FillRect& bounds);
     void Work(int worker);
-    // Fills what waits in one band, when no other thread does; true when it did.
-    bool FillBand(int band, Batch& b);
+    // Fills what waits in one tile, when no other thread does; true when it did.
+    bool FillTile(int tile, Batch& b);
     bool Drained() const;
     // Lets the workers see the jobs binned so far.
     void Publish();
+    // Around each thread's filling: the first to start and the last to stop bound an interval
+    // in which some thread fills.
+    void StartFilling();
+    void StopFilling();
 
-    int bandRows_ = kDefaultBandRows;
-    int bands_ = 0;    // in the run
-    int threads_ = 1;  // of the run
+    int tileShift_ = kDefaultTileShift;
+    int columns_ = 0, rows_ = 0;  // of tiles, in the run
+    int threads_ = 1;             // of the run
     bool running_ = false;
     std::vector<Batch>* batches_ = nullptr;
-    std::vector<std::unique_ptr<Band>> bandStore_;
+    std::vector<std::unique_ptr<Tile>> tiles_;
     AppendList<Job, kMaxJobs> jobs_;
-    AppendList<TriangleSetup, kMaxJobs> triangles_;
+    AppendList<TriangleChunk, kMaxJobs> chunks_;
     AppendList<LineSetup, kMaxJobs> lines_;
     AppendList<PointSetup, kMaxJobs> points_;
     AppendList<ClearSetup, kMaxJobs> clears_;
@@ -152,6 +203,14 @@ private:
     std::condition_variable wake_;
     std::atomic<bool> final_{false};  // every job of the run is in (set under wakeMutex_)
     size_t sincePublication_ = 0;
+
+    // The threads filling now (low 16 bits) and, while there are any, when the first of them
+    // started (the bits above, in nanoseconds from the run's start); one word, so that a stop
+    // never pairs with the start of another interval.
+    std::atomic<uint64_t> filling_{0};
+    int64_t runStart_ = 0;
+    std::atomic<uint64_t> fillingTotal_{0};
+    uint64_t fillingNs_ = 0;  // the drawing thread's sum of the runs' totals
 };
 
 }  // namespace host::raster::detail

@@ -6,9 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <deque>
+#include <functional>
 #include <type_traits>
 
+#include "host/raster/assemble.h"
 #include "host/raster/clip.h"
 #include "host/raster/jobs.h"
 #include "host/raster/pipeline.h"
@@ -21,43 +22,11 @@ using namespace detail;
 
 namespace {
 
-// Clip planes, in the order of their bits in a vertex's code.
-enum : uint32_t {
-    kPlaneW,
-    kPlaneNear,
-    kPlaneFar,
-    kGuardLeft,
-    kGuardRight,
-    kGuardTop,
-    kGuardBottom,
-    kPlaneCount,
-};
-constexpr uint32_t kClipMask = (1u << kPlaneCount) - 1;
-// Outside the viewport's sides: such triangles are not clipped against them (the scissor
-// rectangle keeps their pixels in), only rejected when all vertices lie beyond one side.
-constexpr uint32_t kOutLeft = 1u << 8, kOutRight = 1u << 9, kOutTop = 1u << 10, kOutBottom = 1u << 11;
-constexpr uint32_t kRejectMask = kClipMask | kOutLeft | kOutRight | kOutTop | kOutBottom;
-// A position that is not a finite number: its primitives are dropped.
-constexpr uint32_t kBad = 1u << 12;
 // Clip-space points keep w at least this, so that every projection is finite.
 constexpr float kMinW = 1.0e-6f;
 
 bool Finite(float a, float b, float c, float d) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
-}
-
-void ColorAttrs(D3DCOLOR c, float* a) {
-    a[0] = static_cast<float>(c & 0xFF);
-    a[1] = static_cast<float>((c >> 8) & 0xFF);
-    a[2] = static_cast<float>((c >> 16) & 0xFF);
-    a[3] = static_cast<float>(c >> 24);
-}
-
-void Attrs(D3DCOLOR diffuse, D3DCOLOR specular, float u0, float v0, float u1, float v1, float fog, float* a) {
-    ColorAttrs(diffuse, a + kB);
-    a[kU0] = u0, a[kV0] = v0, a[kU1] = u1, a[kV1] = v1;
-    ColorAttrs(specular, a + kSB);
-    a[kFog] = fog;
 }
 
 // The attributes of a clip-space vertex (Attrs), times q when perspective-correct, four at a time.
@@ -177,21 +146,57 @@ struct PlaneLanes {
 };
 static_assert(kPlaneCount <= 8);
 
-struct Rasterizer::PlaneSet {
-    ClipPlane planes[kPlaneCount];
-    ScreenMapping map;
-    float guardLeft, guardRight, guardTop, guardBottom;
+// What the filling of a draw reads: its context and, for its triangles, its geometry.
+struct detail::QueuedDraw {
+    DrawContext context;
+    DrawGeometry geometry;
 };
 
-// What waits to be filled, the contexts of its draws and each filling thread's batch.
+namespace {
+
+// The draws, kept from one run of the queue to the next: the first `used` are the queued draws.
+// Those given back let go of their textures' images at once.
+class DrawPool {
+public:
+    QueuedDraw& New() {
+        if (used_ == store_.size())
+            store_.push_back(std::make_unique<QueuedDraw>());
+        else
+            *store_[used_] = QueuedDraw{};
+        return *store_[used_++];
+    }
+    // Keeps the last context alone (it stays where it is).
+    void KeepLast() {
+        if (used_ <= 1) return;
+        std::swap(store_[0], store_[used_ - 1]);
+        Release(1);
+    }
+    void Clear() { Release(0); }
+
+private:
+    void Release(size_t keep) {
+        for (size_t i = keep; i < used_; ++i)
+            for (auto& image : store_[i]->context.images)
+                image.reset();
+        used_ = keep;
+    }
+
+    std::vector<std::unique_ptr<QueuedDraw>> store_;
+    size_t used_ = 0;
+};
+
+}  // namespace
+
+// What waits to be filled, its draws and what they read, and each filling thread's batch.
 struct Rasterizer::Work {
     JobQueue queue;
-    std::deque<DrawContext> contexts;
+    Arena arena;  // the queued draws' vertices, codes and indices
+    DrawPool draws;
     std::vector<Batch> batches;
     bool pending = false;  // known to FinishDrawing
 };
 
-Rasterizer::Rasterizer() : work_(std::make_unique<Work>()), planes_(std::make_unique<PlaneSet>()) {
+Rasterizer::Rasterizer() : work_(std::make_unique<Work>()) {
     SetThreads(DefaultThreadCount());
 }
 
@@ -209,9 +214,9 @@ void Rasterizer::SetIsa(Isa isa) {
     isa_ = IsaSupported(isa) ? isa : Isa::kSse2;
 }
 
-void Rasterizer::SetBandRows(int rows) {
+void Rasterizer::SetTileShift(int shift) {
     Finish();
-    work_->queue.SetBandRows(rows);
+    work_->queue.SetTileShift(shift);
 }
 
 void Rasterizer::SetDeferred(bool deferred) {
@@ -239,38 +244,55 @@ void Rasterizer::ResetStats() {
 }
 
 void Rasterizer::CountPixels() {
+    stats_.fillingNs += work_->queue.TakeFillingNs();
     for (Batch& b : work_->batches) {
         stats_.pixels += b.written;
-        b.written = 0;
+        stats_.triangles += b.triangles;
+        b.written = b.triangles = 0;
     }
 }
 
 void Rasterizer::RunQueue() {
     work_->queue.Finish();
-    // Only the current draw's context may still be needed.
-    while (work_->contexts.size() > 1)
-        work_->contexts.pop_front();
+    // Only the current draw's context may still be needed, and its vertices while it goes on.
+    work_->draws.KeepLast();
+    if (!drawing_) work_->arena.Clear();
 }
 
-// The queue, running with room for a job down to row `bottom`: the first job of a run starts the
+// The queue, running with room for a job within `bounds`: the first job of a run starts the
 // workers (once other rasterizers' work is done, as the pool serves one run at a time).
-JobQueue& Rasterizer::ReadyQueue(int bottom) {
+JobQueue& Rasterizer::ReadyQueue(const FillRect& bounds) {
     JobQueue& q = work_->queue;
-    if (q.Running() && (q.Full() || !q.Fits(bottom))) RunQueue();
+    if (q.Running() && (q.Full() || !q.Fits(bounds))) RunQueue();
     if (!q.Running()) {
         FinishDrawing();
         if (!work_->pending) {
             AddPending(this);
             work_->pending = true;
         }
-        q.Begin(threads_, std::max({color_.height, depth_.height, bottom}), work_->batches);
+        q.Begin(threads_, std::max({color_.width, depth_.width, bounds.right}),
+                std::max({color_.height, depth_.height, bounds.bottom}), work_->batches);
     }
     return q;
 }
 
+template <typename T>
+T* Rasterizer::DrawArray(std::vector<T>& own, DWORD count) {
+    if (threads_ <= 1) {
+        own.resize(count);
+        return own.data();
+    }
+    return work_->arena.Allocate<T>(count);
+}
+
+template <typename T>
+const T* Rasterizer::Keep(const T* data, DWORD count) {
+    return threads_ <= 1 || !data ? data : work_->arena.Copy(data, count);
+}
+
 template <typename Setup>
 void Rasterizer::Queue(const DrawContext* dc, const Setup& s) {
-    JobQueue& q = ReadyQueue(BottomRow(s));
+    JobQueue& q = ReadyQueue(Bounds(s));
     if constexpr (std::is_same_v<Setup, ClearSetup>)
         q.Add(s);
     else
@@ -279,36 +301,28 @@ void Rasterizer::Queue(const DrawContext* dc, const Setup& s) {
 
 // A draw or clear has been given: without deferring, its pixels are filled before it returns.
 void Rasterizer::CallDone() {
+    drawing_ = false;
     // Filled on this thread, the last pixels may still wait in the batch.
     if (threads_ <= 1) FlushBatch(work_->batches[0]);
     if (!deferred_) Finish();
 }
 
-DrawContext& Rasterizer::NewContext() {
-    // Without queued work no context is referred to any more.
-    if (work_->queue.Empty()) work_->contexts.clear();
-    return work_->contexts.emplace_back();
+QueuedDraw& Rasterizer::NewDraw() {
+    // Without queued work no draw or what it kept is referred to any more.
+    if (work_->queue.Empty()) {
+        work_->draws.Clear();
+        work_->arena.Clear();
+    }
+    return work_->draws.New();
 }
 
 template <typename Setup>
 void Rasterizer::Emit(const Setup& s) {
     if (threads_ <= 1) {
-        Fill(*dc_, s, INT_MIN, INT_MAX, work_->batches[0]);
+        Fill(*dc_, s, FillRect{}, work_->batches[0]);
         return;
     }
     Queue(dc_, s);
-}
-
-void Rasterizer::EmitTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c,
-                              const SnappedTriangle& snapped) {
-    if (threads_ <= 1) {
-        TriangleSetup t;
-        if (SetupTriangle(*dc_, a, b, c, snapped, t)) Emit(t);
-        return;
-    }
-    // Set up where the workers will read it: its rows lie within the scissor.
-    JobQueue& q = ReadyQueue(dc_->scissorBottom);
-    if (SetupTriangle(*dc_, a, b, c, snapped, q.NextTriangle())) q.AddNextTriangle(dc_);
 }
 
 void Rasterizer::EmitLine(const SetupVertex& a, const SetupVertex& b) {
@@ -326,7 +340,7 @@ void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) 
     if (r.left >= r.right || r.top >= r.bottom) return;
     const ClearSetup c{view, r, value};
     if (threads_ <= 1) {
-        Fill(c, INT_MIN, INT_MAX);
+        Fill(c, FillRect{});
     } else {
         Queue(nullptr, c);
     }
@@ -373,7 +387,9 @@ void Rasterizer::SetClipRect(const RECT* rect) {
 
 bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     if (!color_.bits || color_.width <= 0 || color_.height <= 0) return false;
-    dc_ = &NewContext();
+    QueuedDraw& draw = NewDraw();
+    dc_ = &draw.context;
+    g_ = &draw.geometry;
     DrawContext& dc = *dc_;
     const RenderStateBlock& rs = states_;
     const Kernels& kernels = isa_ == Isa::kAvx2 ? avx2::kKernels : sse2::kKernels;
@@ -463,9 +479,9 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         // Depths outside the buffer's range (screen-space vertices are not clipped in depth)
         // are clamped to it.
     }
-    perspective_ = rs.Render(D3DRENDERSTATE_TEXTUREPERSPECTIVE) != 0;
+    g_->perspective = rs.Render(D3DRENDERSTATE_TEXTUREPERSPECTIVE) != 0;
     InterpChoice interp;
-    interp.perspective = perspective_;
+    interp.perspective = g_->perspective;
     for (int i = 0; i < dc.samplerCount; ++i)
         interp.uvSets = std::max(interp.uvSets, dc.samplers[i].set + 1);
     interp.specFog = dc.specular ? 2 : dc.fog ? 1 : 0;
@@ -483,73 +499,48 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     dc.process = kernels.process;
     dc.makePlanes = kernels.planes;
 
-    flat_ = rs.Render(D3DRENDERSTATE_SHADEMODE) == D3DSHADE_FLAT;
-    cull_ = rs.Render(D3DRENDERSTATE_CULLMODE);
-    fill_ = rs.Render(D3DRENDERSTATE_FILLMODE);
+    g_->screen = screen;
+    g_->flat = rs.Render(D3DRENDERSTATE_SHADEMODE) == D3DSHADE_FLAT;
+    g_->cull = rs.Render(D3DRENDERSTATE_CULLMODE);
+    g_->fill = rs.Render(D3DRENDERSTATE_FILLMODE);
 
     // Clip planes: the view volume's depth range and w >= 0, and a guard band far enough
     // beyond the scissor rectangle that positions stay exact in fixed point.
-    PlaneSet& ps = *planes_;
-    ps.guardLeft = static_cast<float>(dc.scissorLeft) - kGuardBand;
-    ps.guardRight = static_cast<float>(dc.scissorRight) + kGuardBand;
-    ps.guardTop = static_cast<float>(dc.scissorTop) - kGuardBand;
-    ps.guardBottom = static_cast<float>(dc.scissorBottom) + kGuardBand;
+    PlaneSet& ps = g_->planes;
+    ps.depthMax = dc.depthMax;
+    const float guardLeft = static_cast<float>(dc.scissorLeft) - kGuardBand;
+    const float guardRight = static_cast<float>(dc.scissorRight) + kGuardBand;
+    const float guardTop = static_cast<float>(dc.scissorTop) - kGuardBand;
+    const float guardBottom = static_cast<float>(dc.scissorBottom) + kGuardBand;
     if (screen) {
         ps.planes[kPlaneW] = {0, 0, 0, 1};
         ps.planes[kPlaneNear] = {0, 0, 0, 1};
         ps.planes[kPlaneFar] = {0, 0, 0, 1};
-        ps.planes[kGuardLeft] = {1, 0, 0, -ps.guardLeft};
-        ps.planes[kGuardRight] = {-1, 0, 0, ps.guardRight};
-        ps.planes[kGuardTop] = {0, 1, 0, -ps.guardTop};
-        ps.planes[kGuardBottom] = {0, -1, 0, ps.guardBottom};
+        ps.planes[kGuardLeft] = {1, 0, 0, -guardLeft};
+        ps.planes[kGuardRight] = {-1, 0, 0, guardRight};
+        ps.planes[kGuardTop] = {0, 1, 0, -guardTop};
+        ps.planes[kGuardBottom] = {0, -1, 0, guardBottom};
     } else {
         const ScreenMapping m = MappingOf(viewport_);
         ps.map = m;
         ps.planes[kPlaneW] = {0, 0, 0, 1, -kMinW};
         ps.planes[kPlaneNear] = {0, 0, 1, -viewport_.minZ};
         ps.planes[kPlaneFar] = {0, 0, -1, viewport_.maxZ};
-        ps.planes[kGuardLeft] = {m.scaleX, 0, 0, m.offsetX - ps.guardLeft};
-        ps.planes[kGuardRight] = {-m.scaleX, 0, 0, ps.guardRight - m.offsetX};
-        ps.planes[kGuardTop] = {0, m.scaleY, 0, m.offsetY - ps.guardTop};
-        ps.planes[kGuardBottom] = {0, -m.scaleY, 0, ps.guardBottom - m.offsetY};
+        ps.planes[kGuardLeft] = {m.scaleX, 0, 0, m.offsetX - guardLeft};
+        ps.planes[kGuardRight] = {-m.scaleX, 0, 0, guardRight - m.offsetX};
+        ps.planes[kGuardTop] = {0, m.scaleY, 0, m.offsetY - guardTop};
+        ps.planes[kGuardBottom] = {0, -m.scaleY, 0, guardBottom - m.offsetY};
     }
     return true;
 }
 
 namespace {
 
-// Index of vertex k of triangle t of a list, strip or fan, and the vertex whose colours a flat
-// triangle takes.
-struct TriangleOrder {
-    DWORD count;
-    void (*get)(DWORD t, DWORD* i, DWORD* flat);
-};
-
-TriangleOrder OrderOf(D3DPRIMITIVETYPE type, DWORD n) {
-    switch (type) {
-        case D3DPT_TRIANGLELIST:
-            return {n / 3, [](DWORD t, DWORD* i, DWORD* flat) {
-                        i[0] = 3 * t, i[1] = 3 * t + 1, i[2] = 3 * t + 2, *flat = i[0];
-                    }};
-        case D3DPT_TRIANGLESTRIP:
-            // Odd triangles swap their first two vertices to keep the strip's winding.
-            return {n >= 3 ? n - 2 : 0, [](DWORD t, DWORD* i, DWORD* flat) {
-                        i[0] = (t & 1) ? t + 1 : t, i[1] = (t & 1) ? t : t + 1, i[2] = t + 2, *flat = t;
-                    }};
-        case D3DPT_TRIANGLEFAN:
-            return {n >= 3 ? n - 2 : 0, [](DWORD t, DWORD* i, DWORD* flat) {
-                        i[0] = t + 1, i[1] = t + 2, i[2] = 0, *flat = t + 1;
-                    }};
-        default:
-            return {0, nullptr};
-    }
-}
-
-// Calls point(i), line(a, b) and triangle(i0, i1, i2, flat) for the primitives of a draw, in
-// order, skipping those with an index beyond the vertices.
-template <typename Point, typename Line, typename Tri>
-void Assemble(D3DPRIMITIVETYPE type, const WORD* indices, DWORD indexCount, DWORD vertexCount, Point point,
-              Line line, Tri triangle) {
+// Calls point(i) and line(a, b) for the points and lines of a draw, in order, skipping those
+// with an index beyond the vertices.
+template <typename Point, typename Line>
+void AssemblePointsAndLines(D3DPRIMITIVETYPE type, const WORD* indices, DWORD indexCount, DWORD vertexCount,
+                            Point point, Line line) {
     const DWORD n = indices ? indexCount : vertexCount;
     auto index = [&](DWORD k) -> DWORD { return indices ? indices[k] : k; };
     auto valid = [&](DWORD i) { return i < vertexCount; };
@@ -565,48 +556,132 @@ void Assemble(D3DPRIMITIVETYPE type, const WORD* indices, DWORD indexCount, DWOR
             const DWORD a = index(list ? 2 * l : l), b = index(list ? 2 * l + 1 : l + 1);
             if (valid(a) && valid(b)) line(a, b);
         }
-        return;
-    }
-    const TriangleOrder order = OrderOf(type, n);
-    for (DWORD t = 0; t < order.count; ++t) {
-        DWORD k[3], flat;
-        order.get(t, k, &flat);
-        const DWORD i0 = index(k[0]), i1 = index(k[1]), i2 = index(k[2]), f = index(flat);
-        if (valid(i0) && valid(i1) && valid(i2)) triangle(i0, i1, i2, f);
     }
 }
 
+bool IsTriangles(D3DPRIMITIVETYPE type) {
+    return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
+}
+
+// The triangles of a draw that fit in one job of the queue: small enough that the runs' bounds
+// stay close around what they draw, large enough that a mesh is a few jobs.
+constexpr DWORD kChunkTriangles = 64;
+
 }  // namespace
 
-void Rasterizer::Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
-    SnappedTriangle snapped;
-    if (!SnapTriangle(a, b, c, snapped)) return;
-    const int64_t area = snapped.area;
-    if (cull_ == D3DCULL_CCW && area < 0) return;
-    if (cull_ == D3DCULL_CW && area > 0) return;
-    switch (fill_) {
-        case D3DFILL_POINT:
-            EmitPoint(a), EmitPoint(b), EmitPoint(c);
-            break;
-        case D3DFILL_WIREFRAME:
-            EmitLine(a, b), EmitLine(b, c), EmitLine(c, a);
-            break;
-        default:
-            ++stats_.triangles;
-            EmitTriangle(a, b, c, snapped);
-            break;
+// The triangles the drawing thread assembles itself: filled at once on one thread; otherwise
+// only those of fill modes other than solid come here, as lines and points for the queue.
+struct Rasterizer::DrawingSink {
+    Rasterizer& r;
+
+    bool MayTouch(const SetupVertex&, const SetupVertex&, const SetupVertex&) const { return true; }
+    void Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c, const SnappedTriangle& s) {
+        ++r.stats_.triangles;
+        TriangleSetup t;
+        if (SetupTriangle(*r.dc_, a, b, c, s, t)) Fill(*r.dc_, t, FillRect{}, r.work_->batches[0]);
     }
+    void Line(const SetupVertex& a, const SetupVertex& b) { r.EmitLine(a, b); }
+    void Point(const SetupVertex& v) { r.EmitPoint(v); }
+};
+
+namespace {
+
+// The triangles a clipped triangle becomes, gathered for the queue.
+struct ClippedSink {
+    SetupVertex out[3 * (kMaxPolygon - 2)];
+    DWORD n = 0;
+
+    bool MayTouch(const SetupVertex&, const SetupVertex&, const SetupVertex&) const { return true; }
+    void Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c, const SnappedTriangle&) {
+        out[n++] = a, out[n++] = b, out[n++] = c;
+    }
+    // Queued for solid fill alone.
+    void Line(const SetupVertex&, const SetupVertex&) {}
+    void Point(const SetupVertex&) {}
+};
+
+}  // namespace
+
+// Queues the triangles first .. first + count - 1 of a geometry within the box of their vertices.
+void Rasterizer::QueueTriangles(const DrawGeometry& g, DWORD first, DWORD count, const VertexBox& box) {
+    if (!count || box.Empty()) return;
+    const FillRect bounds = box.Pixels(*dc_);
+    ReadyQueue(bounds).Add(dc_, TriangleChunk{&g, first, count}, bounds);
+}
+
+// A triangle that needs clipping is clipped here, once, and queued as the triangles it becomes.
+void Rasterizer::QueueClipped(const DrawGeometry& g, const DWORD* ids, DWORD flat) {
+    ClippedSink sink;
+    if (g.screen)
+        AssembleScreenTriangle(g, ids, flat, sink);
+    else
+        AssembleClipTriangle(g, ids, flat, sink);
+    if (!sink.n) return;
+    DrawGeometry& clipped = *work_->arena.Allocate<DrawGeometry>(1);
+    clipped = g;
+    clipped.type = D3DPT_TRIANGLELIST;
+    clipped.vertices = work_->arena.Copy(sink.out, sink.n);
+    uint32_t* codes = work_->arena.Allocate<uint32_t>(sink.n);
+    std::fill(codes, codes + sink.n, 0u);
+    clipped.codes = codes;
+    clipped.vertexCount = sink.n;
+    clipped.indices = nullptr, clipped.indexCount = 0;
+    // Assembled as they are: already clipped, flat-shaded and projected.
+    clipped.screen = true, clipped.flat = false, clipped.clip = nullptr;
+    VertexBox box;
+    for (DWORD i = 0; i < sink.n; ++i)
+        box.Add(sink.out[i]);
+    QueueTriangles(clipped, 0, sink.n / 3, box);
+}
+
+void Rasterizer::DrawTriangles() {
+    DrawGeometry& g = *g_;
+    const DWORD n = TriangleCount(g);
+    if (threads_ <= 1 || g.fill != D3DFILL_SOLID) {
+        DrawingSink sink{*this};
+        AssembleTriangles(g, 0, n, sink);
+        return;
+    }
+    // What the threads that fill will read stays until the queue has run. The triangles go in
+    // runs of kChunkTriangles, each within the box of its vertices; one that needs clipping ends
+    // a run and goes on its own.
+    g.indices = Keep(g.indices, g.indexCount);
+    DWORD first = 0;
+    VertexBox box;
+    for (DWORD t = 0; t < n; ++t) {
+        DWORD ids[3], flat;
+        if (!TriangleAt(g, t, ids, &flat)) continue;
+        const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
+        if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) continue;
+        if ((c0 | c1 | c2) & kClipMask) {
+            QueueTriangles(g, first, t - first, box);
+            QueueClipped(g, ids, flat);
+            first = t + 1, box = VertexBox{};
+            continue;
+        }
+        for (DWORD i : ids)
+            box.Add(g.vertices[i]);
+        if (t + 1 - first == kChunkTriangles) {
+            QueueTriangles(g, first, t + 1 - first, box);
+            first = t + 1, box = VertexBox{};
+        }
+    }
+    QueueTriangles(g, first, n - first, box);
 }
 
 void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCount, const WORD* indices,
                       DWORD indexCount) {
     ++stats_.draws;
     if (!v || vertexCount == 0 || !Prepare(false, true)) return;
-    const PlaneSet& ps = *planes_;
-    const float depthMax = dc_->depthMax;
-    setup_.resize(vertexCount);
-    codes_.resize(vertexCount);
+    drawing_ = true;
+    DrawGeometry& g = *g_;
+    const PlaneSet& ps = g.planes;
+    const float depthMax = ps.depthMax;
+    const bool perspective = g.perspective;
+    SetupVertex* setup = DrawArray(setup_, vertexCount);
+    uint32_t* codes = DrawArray(codes_, vertexCount);
     const PlaneLanes lanes(ps.planes);
+    uint32_t any = 0;
     for (DWORD i = 0; i < vertexCount; ++i) {
         const ClipVertex& c = v[i];
         uint32_t code = lanes.Outside(c);
@@ -615,117 +690,55 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
         if (c.x > (viewport_.clipX + viewport_.clipWidth) * c.w) code |= kOutRight;
         if (c.y > viewport_.clipY * c.w) code |= kOutTop;
         if (c.y < (viewport_.clipY - viewport_.clipHeight) * c.w) code |= kOutBottom;
-        codes_[i] = code;
+        codes[i] = code;
+        any |= code;
         if (code & (kClipMask | kBad)) continue;
-        SetupVertex& s = setup_[i];
+        SetupVertex& s = setup[i];
         const float q = 1.0f / c.w;
         s.x = c.x * q * ps.map.scaleX + ps.map.offsetX;
         s.y = c.y * q * ps.map.scaleY + ps.map.offsetY;
         s.z = (c.z * q * ps.map.scaleZ + ps.map.offsetZ) * depthMax;
-        s.q = perspective_ ? q : 1.0f;
-        VertexAttrs(c, perspective_, q, s.a);
+        s.q = perspective ? q : 1.0f;
+        VertexAttrs(c, perspective, q, s.a);
     }
-    Assemble(
-        type, indices, indexCount, vertexCount,
-        [&](DWORD i) {
-            if (!(codes_[i] & (kRejectMask | kBad))) EmitPoint(setup_[i]);
-        },
-        [&](DWORD a, DWORD b) { DrawClipLine(v, a, b); },
-        [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawClipTriangle(v, i0, i1, i2, flat); });
+    g.type = type;
+    g.vertices = setup, g.codes = codes, g.vertexCount = vertexCount;
+    g.indices = indices, g.indexCount = indexCount;
+    if (IsTriangles(type)) {
+        // Clipping and flat shading read the clip-space vertices.
+        g.clip = (any & kClipMask) || g.flat ? Keep(v, vertexCount) : nullptr;
+        DrawTriangles();
+    } else {
+        AssemblePointsAndLines(
+            type, indices, indexCount, vertexCount,
+            [&](DWORD i) {
+                if (!(codes[i] & (kRejectMask | kBad))) EmitPoint(setup[i]);
+            },
+            [&](DWORD a, DWORD b) { DrawClipLine(v, a, b); });
+    }
     CallDone();
 }
 
-void Rasterizer::DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
-    const uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
-    if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) return;
-    auto flatten = [&](SetupVertex& s, float q) {
-        // Flat shading: every vertex takes the colours of the flat vertex.
-        float a[kAttrCount];
-        const ClipVertex& f = v[flat];
-        Attrs(f.diffuse, f.specular, 0, 0, 0, 0, 0, a);
-        for (int i : {kB, kG, kR, kA, kSB, kSG, kSR})
-            s.a[i] = a[i] * q;
-    };
-    if (!((c0 | c1 | c2) & kClipMask)) {
-        if (!flat_) {
-            Triangle(setup_[i0], setup_[i1], setup_[i2]);
-            return;
-        }
-        SetupVertex s[3] = {setup_[i0], setup_[i1], setup_[i2]};
-        for (SetupVertex& x : s)
-            flatten(x, x.q);
-        Triangle(s[0], s[1], s[2]);
-        return;
-    }
-    ClipPoint poly[kMaxPolygon];
-    const DWORD ids[3] = {i0, i1, i2};
-    for (int k = 0; k < 3; ++k) {
-        const ClipVertex& c = v[ids[k]];
-        ClipPoint& p = poly[k];
-        p.x = c.x, p.y = c.y, p.z = c.z, p.w = c.w;
-        Attrs(c.diffuse, c.specular, c.u0, c.v0, c.u1, c.v1, c.fog * 255.0f, p.a);
-    }
-    const int n = ClipPolygon(poly, 3, planes_->planes, (c0 | c1 | c2) & kClipMask);
-    if (n < 3) return;
-    const PlaneSet& ps = *planes_;
-    SetupVertex s[kMaxPolygon];
-    for (int k = 0; k < n; ++k) {
-        const ClipPoint& c = poly[k];
-        const float q = 1.0f / c.w;
-        SetupVertex& o = s[k];
-        o.x = c.x * q * ps.map.scaleX + ps.map.offsetX;
-        o.y = c.y * q * ps.map.scaleY + ps.map.offsetY;
-        o.z = (c.z * q * ps.map.scaleZ + ps.map.offsetZ) * dc_->depthMax;
-        o.q = perspective_ ? q : 1.0f;
-        for (int i = 0; i < kAttrCount; ++i)
-            o.a[i] = c.a[i] * o.q;
-        if (flat_) flatten(o, o.q);
-    }
-    if (fill_ == D3DFILL_WIREFRAME) {
-        // The outline of the clipped polygon, when it faces the right way.
-        int64_t area = 0;
-        for (int k = 1; k + 1 < n; ++k)
-            area += SnappedArea(s[0], s[k], s[k + 1]);
-        if (area == 0 || (cull_ == D3DCULL_CCW && area < 0) || (cull_ == D3DCULL_CW && area > 0)) return;
-        for (int k = 0; k < n; ++k)
-            EmitLine(s[k], s[(k + 1) % n]);
-        return;
-    }
-    for (int k = 1; k + 1 < n; ++k)
-        Triangle(s[0], s[k], s[k + 1]);
-}
-
 void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
-    const uint32_t c0 = codes_[i0], c1 = codes_[i1];
+    const DrawGeometry& g = *g_;
+    const uint32_t c0 = g.codes[i0], c1 = g.codes[i1];
     if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
     if (!((c0 | c1) & kClipMask)) {
-        SetupVertex b = setup_[i1];
-        if (flat_) TakeColours(setup_[i0], b);
-        EmitLine(setup_[i0], b);
+        SetupVertex b = g.vertices[i1];
+        if (g.flat) TakeColours(g.vertices[i0], b);
+        EmitLine(g.vertices[i0], b);
         return;
     }
     ClipPoint p[2];
-    const DWORD ids[2] = {i0, i1};
-    for (int k = 0; k < 2; ++k) {
-        const ClipVertex& c = v[ids[k]];
-        p[k].x = c.x, p[k].y = c.y, p[k].z = c.z, p[k].w = c.w;
-        Attrs(c.diffuse, c.specular, c.u0, c.v0, c.u1, c.v1, c.fog * 255.0f, p[k].a);
-    }
-    if (flat_)
+    ToClipPoint(v[i0], p[0]);
+    ToClipPoint(v[i1], p[1]);
+    if (g.flat)
         for (int i : kColourAttrs)
             p[1].a[i] = p[0].a[i];
-    if (!ClipLine(p[0], p[1], planes_->planes, (c0 | c1) & kClipMask)) return;
-    const PlaneSet& ps = *planes_;
+    if (!ClipLine(p[0], p[1], g.planes.planes, (c0 | c1) & kClipMask)) return;
     SetupVertex s[2];
-    for (int k = 0; k < 2; ++k) {
-        const float q = 1.0f / p[k].w;
-        s[k].x = p[k].x * q * ps.map.scaleX + ps.map.offsetX;
-        s[k].y = p[k].y * q * ps.map.scaleY + ps.map.offsetY;
-        s[k].z = (p[k].z * q * ps.map.scaleZ + ps.map.offsetZ) * dc_->depthMax;
-        s[k].q = perspective_ ? q : 1.0f;
-        for (int i = 0; i < kAttrCount; ++i)
-            s[k].a[i] = p[k].a[i] * s[k].q;
-    }
+    for (int k = 0; k < 2; ++k)
+        Project(p[k], g.planes, g.perspective, s[k]);
     EmitLine(s[0], s[1]);
 }
 
@@ -733,18 +746,21 @@ void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD 
                             const WORD* indices, DWORD indexCount, bool clipToViewport) {
     ++stats_.draws;
     if (!v || vertexCount == 0 || !Prepare(true, clipToViewport)) return;
+    drawing_ = true;
     const DrawContext& dc = *dc_;
-    const PlaneSet& ps = *planes_;
-    setup_.resize(vertexCount);
-    codes_.resize(vertexCount);
+    DrawGeometry& g = *g_;
+    const PlaneSet& ps = g.planes;
+    const bool perspective = g.perspective;
+    SetupVertex* setup = DrawArray(setup_, vertexCount);
+    uint32_t* codes = DrawArray(codes_, vertexCount);
     for (DWORD i = 0; i < vertexCount; ++i) {
         const ScreenVertex& c = v[i];
-        SetupVertex& s = setup_[i];
+        SetupVertex& s = setup[i];
         s.x = c.sx, s.y = c.sy, s.z = c.sz * dc.depthMax;
         // The fog factor of a screen-space vertex is its specular alpha.
         Attrs(c.diffuse, c.specular, c.u0, c.v0, c.u1, c.v1, static_cast<float>(c.specular >> 24), s.a);
-        s.q = perspective_ ? c.rhw : 1.0f;
-        if (perspective_)
+        s.q = perspective ? c.rhw : 1.0f;
+        if (perspective)
             for (float& a : s.a)
                 a *= c.rhw;
         uint32_t code = 0;
@@ -755,40 +771,32 @@ void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD 
         if (s.y < dc.scissorTop) code |= kOutTop;
         if (s.y > dc.scissorBottom) code |= kOutBottom;
         if (!Finite(c.sx, c.sy, c.sz, 0.0f)) code = kBad;
-        codes_[i] = code;
+        codes[i] = code;
     }
-    Assemble(
-        type, indices, indexCount, vertexCount,
-        [&](DWORD i) {
-            if (!(codes_[i] & (kClipMask | kBad))) EmitPoint(setup_[i]);
-        },
-        [&](DWORD a, DWORD b) { DrawScreenLine(a, b); },
-        [&](DWORD i0, DWORD i1, DWORD i2, DWORD flat) { DrawScreenTriangle(i0, i1, i2, flat); });
+    g.type = type;
+    g.vertices = setup, g.codes = codes, g.vertexCount = vertexCount;
+    g.indices = indices, g.indexCount = indexCount;
+    g.clip = nullptr;
+    if (IsTriangles(type)) {
+        DrawTriangles();
+    } else {
+        AssemblePointsAndLines(
+            type, indices, indexCount, vertexCount,
+            [&](DWORD i) {
+                if (!(codes[i] & (kClipMask | kBad))) EmitPoint(setup[i]);
+            },
+            [&](DWORD a, DWORD b) { DrawScreenLine(a, b); });
+    }
     CallDone();
 }
 
-void Rasterizer::DrawScreenTriangle(DWORD i0, DWORD i1, DWORD i2, DWORD flat) {
-    const uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
-    if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) return;
-    SetupVertex poly[kMaxPolygon] = {setup_[i0], setup_[i1], setup_[i2]};
-    if (flat_) {
-        const SetupVertex& f = setup_[flat];
-        for (SetupVertex& s : poly)
-            for (int i : {kB, kG, kR, kA, kSB, kSG, kSR})
-                s.a[i] = f.a[i] / f.q * s.q;
-    }
-    int n = 3;
-    if ((c0 | c1 | c2) & kClipMask) n = ClipPolygon(poly, 3, planes_->planes, (c0 | c1 | c2) & kClipMask);
-    for (int k = 1; k + 1 < n; ++k)
-        Triangle(poly[0], poly[k], poly[k + 1]);
-}
-
 void Rasterizer::DrawScreenLine(DWORD i0, DWORD i1) {
-    const uint32_t c0 = codes_[i0], c1 = codes_[i1];
+    const DrawGeometry& g = *g_;
+    const uint32_t c0 = g.codes[i0], c1 = g.codes[i1];
     if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
-    SetupVertex a = setup_[i0], b = setup_[i1];
-    if (flat_) TakeColours(a, b);
-    if (((c0 | c1) & kClipMask) && !ClipLine(a, b, planes_->planes, (c0 | c1) & kClipMask)) return;
+    SetupVertex a = g.vertices[i0], b = g.vertices[i1];
+    if (g.flat) TakeColours(a, b);
+    if (((c0 | c1) & kClipMask) && !ClipLine(a, b, g.planes.planes, (c0 | c1) & kClipMask)) return;
     EmitLine(a, b);
 }
 

@@ -9,11 +9,11 @@
 // key; specular add; fog; the alpha test; blending by the two blend factors; cull modes; flat
 // and Gouraud shading; point, wire and solid fill.
 //
-// A primitive is set up on the thread that draws; its pixels are filled there too, or, with
-// more than one thread, by the worker threads in bands of rows of the target, each band by one
-// thread in the order of the draws. A pixel's value does not depend on which thread fills it or
-// how the rows are split: the picture is the same byte for byte on any number of threads. A
-// Rasterizer is used from one thread.
+// On one thread a primitive is set up and filled on the thread that draws. With more than one,
+// the drawing thread projects, clips and bins the primitives by tiles of the target, and the
+// worker threads set up and fill them, each tile by one thread in the order of the draws. A
+// pixel's value does not depend on which thread fills it or how the target is split: the picture
+// is the same byte for byte on any number of threads. A Rasterizer is used from one thread.
 //
 // The inner loops run on the SSE2 baseline or, where the processor has AVX2 and FMA, on an AVX2
 // path chosen at run time (isa.h; MURROX_RASTER_ISA=sse2 forces the baseline). The two paths give
@@ -34,8 +34,11 @@ namespace host::raster {
 
 namespace detail {
 struct DrawContext;
+struct DrawGeometry;
+struct FillRect;
+struct QueuedDraw;
 struct SetupVertex;
-struct SnappedTriangle;
+struct VertexBox;
 class JobQueue;
 }  // namespace detail
 
@@ -82,8 +85,9 @@ public:
     // The threads that fill (1: the drawing thread alone); by default DefaultThreadCount().
     void SetThreads(int threads);
     int Threads() const { return threads_; }
-    // The rows of one band of the parallel filling; for tests, as the picture does not depend on it.
-    void SetBandRows(int rows);
+    // The side of the square tiles of the parallel filling, 2^shift pixels; for tests, as the
+    // picture does not depend on it.
+    void SetTileShift(int shift);
     // Deferred, the draws' pixels are filled when Finish is called (or when much is waiting);
     // otherwise every draw and clear returns with its pixels written.
     void SetDeferred(bool deferred);
@@ -94,6 +98,9 @@ public:
         uint64_t draws = 0;
         uint64_t triangles = 0;  // set up for filling, after culling and clipping
         uint64_t pixels = 0;     // written to the target
+        // With more than one thread: the wall time during which at least one thread was
+        // filling (the rest of a frame is the drawing thread's alone).
+        uint64_t fillingNs = 0;
     };
     // Finishes first, so that the pixels are counted.
     const Stats& GetStats();
@@ -101,14 +108,20 @@ public:
 
 private:
     struct Work;
-    detail::DrawContext& NewContext();
+    struct DrawingSink;
+    detail::QueuedDraw& NewDraw();
     template <typename Setup>
     void Emit(const Setup& s);
-    detail::JobQueue& ReadyQueue(int bottom);
+    detail::JobQueue& ReadyQueue(const detail::FillRect& bounds);
+    // Room for count values a draw reads while it is filled: `own` on one thread, else in the
+    // queue's arena (until the queue has run).
+    template <typename T>
+    T* DrawArray(std::vector<T>& own, DWORD count);
+    // The caller's data itself on one thread, else a copy that stays until the queue has run.
+    template <typename T>
+    const T* Keep(const T* data, DWORD count);
     template <typename Setup>
     void Queue(const detail::DrawContext* dc, const Setup& s);
-    void EmitTriangle(const detail::SetupVertex& a, const detail::SetupVertex& b,
-                      const detail::SetupVertex& c, const detail::SnappedTriangle& snapped);
     void EmitLine(const detail::SetupVertex& a, const detail::SetupVertex& b);
     void EmitPoint(const detail::SetupVertex& v);
     void Clear(const PixelView& view, const RECT* rect, uint32_t value);
@@ -116,10 +129,10 @@ private:
     void CallDone();
     void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
-    void Triangle(const detail::SetupVertex& a, const detail::SetupVertex& b, const detail::SetupVertex& c);
-    void DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD i2, DWORD flat);
+    void DrawTriangles();
+    void QueueTriangles(const detail::DrawGeometry& g, DWORD first, DWORD count, const detail::VertexBox& box);
+    void QueueClipped(const detail::DrawGeometry& g, const DWORD* ids, DWORD flat);
     void DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1);
-    void DrawScreenTriangle(DWORD i0, DWORD i1, DWORD i2, DWORD flat);
     void DrawScreenLine(DWORD i0, DWORD i1);
 
     RenderStateBlock states_;
@@ -131,21 +144,17 @@ private:
     RECT clip_{};
     Texture* textures_[kStageCount] = {};
     std::unique_ptr<Work> work_;
-    detail::DrawContext* dc_ = nullptr;  // the current draw's, within work_
+    detail::DrawContext* dc_ = nullptr;    // the current draw's, within work_
+    detail::DrawGeometry* g_ = nullptr;    // and its geometry
+    bool drawing_ = false;                 // within a draw (what it keeps is still needed)
     int threads_ = 1;
     Isa isa_ = DefaultIsa();
     bool deferred_ = false;
     Stats stats_;
 
-    // Per draw: vertices projected once, with their clip codes.
+    // On one thread, the current draw's vertices projected once and their clip codes.
     std::vector<detail::SetupVertex> setup_;
     std::vector<uint32_t> codes_;
-    bool perspective_ = true;
-    bool flat_ = false;
-    DWORD cull_ = D3DCULL_NONE;
-    DWORD fill_ = D3DFILL_SOLID;
-    struct PlaneSet;
-    std::unique_ptr<PlaneSet> planes_;
 };
 
 // Whether the cascade of the state block uses only operations and arguments the rasterizer

@@ -1,6 +1,6 @@
 // The device's pictures do not depend on how many threads fill them, nor on the instruction set
 // of the inner loops: the benchmark scene and scenes of the kinds the device's tests draw, byte
-// for byte; and many threads over bands of one row each.
+// for byte; and many threads over small tiles.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -180,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P(Scenes, RasterThreadsScenes, testing::ValuesIn(kScenes)
                          });
 
 // ---------------------------------------------------------------------------------------------
-// Many threads over bands of one row: random blended and depth-tested triangles, clears between
-// them, the draws waiting in the queue until the end or filled in short runs of a few draws each
+// Many threads over tiles of 4 pixels (narrower than the lanes, so that spans meet a tile's edge
+// at every lane): random blended and depth-tested triangles, clears between them, the draws waiting in the queue until the end or filled in short runs of a few draws each
 // (helpers then often wake when their run is already over).
 
 std::vector<uint32_t> RandomScene(int threads, int drawsPerRun = 0) {
     raster_test::Canvas c(61, 47);
     c.r.SetThreads(threads);
-    c.r.SetBandRows(1);
+    c.r.SetTileShift(2);
     c.r.SetDeferred(true);
     host::srand(7);
     auto coord = [](int range) {
@@ -220,7 +220,7 @@ std::vector<uint32_t> RandomScene(int threads, int drawsPerRun = 0) {
     return out;
 }
 
-TEST(RasterThreads, SixteenThreadsOverBandsOfOneRowGiveTheOneThreadPicture) {
+TEST(RasterThreads, SixteenThreadsOverSmallTilesGiveTheOneThreadPicture) {
     const std::vector<uint32_t> one = RandomScene(1);
     EXPECT_TRUE(RandomScene(16) == one);
     EXPECT_TRUE(RandomScene(3) == one);

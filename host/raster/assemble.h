@@ -1,0 +1,232 @@
+// The triangles of a draw, from its vertices projected once: the order of lists, strips and fans,
+// the rejection by clip codes, clipping against the view volume and the guard band, flat shading,
+// snapping and culling. The same code serves the drawing thread (on one thread, or for fill modes
+// other than solid) and the threads that fill tiles (each walks the triangles of the draws that
+// reach its tile), so a triangle comes out the same wherever it is assembled.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "host/raster/clip.h"
+#include "host/raster/pipeline.h"
+#include "host/raster/vertex.h"
+#include "host/raster/viewport.h"
+
+namespace host::raster::detail {
+
+// Clip planes, in the order of their bits in a vertex's code.
+enum : uint32_t {
+    kPlaneW,
+    kPlaneNear,
+    kPlaneFar,
+    kGuardLeft,
+    kGuardRight,
+    kGuardTop,
+    kGuardBottom,
+    kPlaneCount,
+};
+constexpr uint32_t kClipMask = (1u << kPlaneCount) - 1;
+// Outside the viewport's sides: such triangles are not clipped against them (the scissor
+// rectangle keeps their pixels in), only rejected when all vertices lie beyond one side.
+constexpr uint32_t kOutLeft = 1u << 8, kOutRight = 1u << 9, kOutTop = 1u << 10, kOutBottom = 1u << 11;
+constexpr uint32_t kRejectMask = kClipMask | kOutLeft | kOutRight | kOutTop | kOutBottom;
+// A position that is not a finite number: its primitives are dropped.
+constexpr uint32_t kBad = 1u << 12;
+
+// The clip planes of a draw and its mapping onto the screen.
+struct PlaneSet {
+    ClipPlane planes[kPlaneCount];
+    ScreenMapping map;
+    float depthMax;
+};
+
+// Colours as attributes 0..255 (b, g, r, a).
+inline void ColorAttrs(D3DCOLOR c, float* a) {
+    a[0] = static_cast<float>(c & 0xFF);
+    a[1] = static_cast<float>((c >> 8) & 0xFF);
+    a[2] = static_cast<float>((c >> 16) & 0xFF);
+    a[3] = static_cast<float>(c >> 24);
+}
+
+inline void Attrs(D3DCOLOR diffuse, D3DCOLOR specular, float u0, float v0, float u1, float v1, float fog,
+                  float* a) {
+    ColorAttrs(diffuse, a + kB);
+    a[kU0] = u0, a[kV0] = v0, a[kU1] = u1, a[kV1] = v1;
+    ColorAttrs(specular, a + kSB);
+    a[kFog] = fog;
+}
+
+// What assembling a draw's triangles reads. Made by the drawing thread; when the triangles are
+// assembled later, everything it points to stays until the queue has run.
+struct DrawGeometry {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    const SetupVertex* vertices = nullptr;  // projected (those without clip bits)
+    const uint32_t* codes = nullptr;        // each vertex's clip code
+    DWORD vertexCount = 0;
+    // The clip-space vertices, for clipping and flat shading of clip-space draws (null for
+    // screen-space draws, or where no triangle needs them).
+    const ClipVertex* clip = nullptr;
+    const WORD* indices = nullptr;  // null: in vertex order
+    DWORD indexCount = 0;
+    bool screen = false;
+    bool flat = false;
+    bool perspective = true;
+    DWORD cull = D3DCULL_NONE;
+    DWORD fill = D3DFILL_SOLID;
+    PlaneSet planes{};
+};
+
+// A run of a draw's triangles queued for filling, set up by the threads that fill the tiles it
+// reaches.
+struct TriangleChunk {
+    const DrawGeometry* geometry;
+    DWORD first, count;
+};
+// Assembles, sets up and fills the triangles of the chunk within r (solid fill).
+void Fill(const DrawContext& dc, const TriangleChunk& c, const FillRect& r, Batch& b);
+
+// The triangles of a draw (of a triangle list, strip or fan; none for other primitives).
+DWORD TriangleCount(const DrawGeometry& g);
+// The vertices of triangle t and the one whose colours a flat triangle takes; false when an
+// index lies beyond the vertices.
+bool TriangleAt(const DrawGeometry& g, DWORD t, DWORD* i, DWORD* flat);
+
+// The box of the vertices of triangles, grown triangle by triangle.
+struct VertexBox {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+
+    bool Empty() const { return minX > maxX; }
+    void Add(const SetupVertex& v) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    // The pixels its triangles may touch, and the pixels they are counted at (HomePixel): a pixel
+    // more on each side than the positions snap to, within the scissor, and never empty.
+    FillRect Pixels(const DrawContext& dc) const;
+};
+
+// The pixel within the scissor nearest the top-left corner of a triangle's pixel box (Bounds):
+// the tile that holds it counts the triangle.
+inline void HomePixel(const DrawContext& dc, const FillRect& box, int& x, int& y) {
+    x = std::min(box.left, dc.scissorRight - 1);
+    y = std::min(box.top, dc.scissorBottom - 1);
+}
+
+// A clip-space vertex with its raw attributes, for clipping.
+void ToClipPoint(const ClipVertex& c, ClipPoint& p);
+// A clipped point projected as the draw's vertices are.
+void Project(const ClipPoint& c, const PlaneSet& ps, bool perspective, SetupVertex& o);
+
+// Snaps and culls a triangle, then hands it to the sink by the fill mode: sink.Triangle(a, b, c,
+// snapped) for solid fill, sink.Line(a, b) for each edge or sink.Point(v) for each vertex.
+// sink.MayTouch(a, b, c) may turn the triangle away first, when nothing of it concerns the sink.
+template <typename Sink>
+void SnapAndCull(const DrawGeometry& g, const SetupVertex& a, const SetupVertex& b, const SetupVertex& c,
+                 Sink& sink) {
+    if (!sink.MayTouch(a, b, c)) return;
+    SnappedTriangle snapped;
+    if (!SnapTriangle(a, b, c, snapped)) return;
+    const int64_t area = snapped.area;
+    if (g.cull == D3DCULL_CCW && area < 0) return;
+    if (g.cull == D3DCULL_CW && area > 0) return;
+    switch (g.fill) {
+        case D3DFILL_POINT:
+            sink.Point(a), sink.Point(b), sink.Point(c);
+            break;
+        case D3DFILL_WIREFRAME:
+            sink.Line(a, b), sink.Line(b, c), sink.Line(c, a);
+            break;
+        default:
+            sink.Triangle(a, b, c, snapped);
+            break;
+    }
+}
+
+// One triangle of a clip-space draw.
+template <typename Sink>
+void AssembleClipTriangle(const DrawGeometry& g, const DWORD* ids, DWORD flat, Sink& sink) {
+    const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
+    if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) return;
+    auto flatten = [&](SetupVertex& s, float q) {
+        // Flat shading: every vertex takes the colours of the flat vertex.
+        float a[kAttrCount];
+        const ClipVertex& f = g.clip[flat];
+        Attrs(f.diffuse, f.specular, 0, 0, 0, 0, 0, a);
+        for (int i : {kB, kG, kR, kA, kSB, kSG, kSR})
+            s.a[i] = a[i] * q;
+    };
+    const SetupVertex* v = g.vertices;
+    if (!((c0 | c1 | c2) & kClipMask)) {
+        if (!g.flat) {
+            SnapAndCull(g, v[ids[0]], v[ids[1]], v[ids[2]], sink);
+            return;
+        }
+        SetupVertex s[3] = {v[ids[0]], v[ids[1]], v[ids[2]]};
+        for (SetupVertex& x : s)
+            flatten(x, x.q);
+        SnapAndCull(g, s[0], s[1], s[2], sink);
+        return;
+    }
+    ClipPoint poly[kMaxPolygon];
+    for (int k = 0; k < 3; ++k)
+        ToClipPoint(g.clip[ids[k]], poly[k]);
+    const int n = ClipPolygon(poly, 3, g.planes.planes, (c0 | c1 | c2) & kClipMask);
+    if (n < 3) return;
+    SetupVertex s[kMaxPolygon];
+    for (int k = 0; k < n; ++k) {
+        Project(poly[k], g.planes, g.perspective, s[k]);
+        if (g.flat) flatten(s[k], s[k].q);
+    }
+    if (g.fill == D3DFILL_WIREFRAME) {
+        // The outline of the clipped polygon, when it faces the right way.
+        int64_t area = 0;
+        for (int k = 1; k + 1 < n; ++k)
+            area += SnappedArea(s[0], s[k], s[k + 1]);
+        if (area == 0 || (g.cull == D3DCULL_CCW && area < 0) || (g.cull == D3DCULL_CW && area > 0)) return;
+        for (int k = 0; k < n; ++k)
+            sink.Line(s[k], s[(k + 1) % n]);
+        return;
+    }
+    for (int k = 1; k + 1 < n; ++k)
+        SnapAndCull(g, s[0], s[k], s[k + 1], sink);
+}
+
+// One triangle of a screen-space draw.
+template <typename Sink>
+void AssembleScreenTriangle(const DrawGeometry& g, const DWORD* ids, DWORD flat, Sink& sink) {
+    const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
+    if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) return;
+    const SetupVertex* v = g.vertices;
+    if (!g.flat && !((c0 | c1 | c2) & kClipMask)) {
+        SnapAndCull(g, v[ids[0]], v[ids[1]], v[ids[2]], sink);
+        return;
+    }
+    SetupVertex poly[kMaxPolygon] = {v[ids[0]], v[ids[1]], v[ids[2]]};
+    if (g.flat) {
+        const SetupVertex& f = v[flat];
+        for (int k = 0; k < 3; ++k)
+            for (int i : {kB, kG, kR, kA, kSB, kSG, kSR})
+                poly[k].a[i] = f.a[i] / f.q * poly[k].q;
+    }
+    int n = 3;
+    if ((c0 | c1 | c2) & kClipMask) n = ClipPolygon(poly, 3, g.planes.planes, (c0 | c1 | c2) & kClipMask);
+    for (int k = 1; k + 1 < n; ++k)
+        SnapAndCull(g, poly[0], poly[k], poly[k + 1], sink);
+}
+
+// The triangles first .. first + count - 1 of a draw, in order.
+template <typename Sink>
+void AssembleTriangles(const DrawGeometry& g, DWORD first, DWORD count, Sink& sink) {
+    for (DWORD t = first; t < first + count; ++t) {
+        DWORD ids[3], flat;
+        if (!TriangleAt(g, t, ids, &flat)) continue;
+        if (g.screen)
+            AssembleScreenTriangle(g, ids, flat, sink);
+        else
+            AssembleClipTriangle(g, ids, flat, sink);
+    }
+}
+
+}  // namespace host::raster::detail
