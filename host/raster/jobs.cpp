@@ -19,11 +19,6 @@ void FillRows(const ClearSetup& c, const RECT& r, Pixel value) {
     }
 }
 
-// The tile entries (a job counts once for every tile it covers) between publications to the
-// workers: the drawing thread writes the counts the workers read only then, so that it seldom
-// waits for a cache line they hold, yet often enough that a frame of a few hundred large
-// triangles is filled while it is still being set up.
-constexpr size_t kEntriesPerPublication = 1024;
 // Workers with nothing to do look again after this long; the drawing thread wakes them only
 // when its jobs are all in, so it never pays for a wake-up while it sets up.
 constexpr auto kLookAgain = std::chrono::microseconds(60);
@@ -95,21 +90,16 @@ void JobQueue::Begin(int threads, int width, int height, std::vector<Batch>& bat
     StartHelpers(threads_ - 1, task_);
 }
 
-void JobQueue::Bin(uint32_t job, const FillRect& r) {
-    if (r.left >= r.right || r.top >= r.bottom) return;
-    const int left = std::max(r.left, 0) >> tileShift_, right = (r.right - 1) >> tileShift_;
-    const int top = std::max(r.top, 0) >> tileShift_, bottom = (r.bottom - 1) >> tileShift_;
+void JobQueue::BinSpread(uint32_t job, int left, int top, int right, int bottom) {
     for (int ty = top; ty <= bottom; ++ty)
         for (int tx = left; tx <= right; ++tx)
             tiles_[static_cast<size_t>(ty * columns_ + tx)]->jobs.Push(job);
     sincePublication_ += static_cast<size_t>((right - left + 1) * (bottom - top + 1));
-    if (sincePublication_ >= kEntriesPerPublication) {
-        sincePublication_ = 0;
-        Publish();
-    }
+    if (sincePublication_ >= kEntriesPerPublication) Publish();
 }
 
 void JobQueue::Publish() {
+    sincePublication_ = 0;
     for (int i = 0; i < columns_ * rows_; ++i) {
         Tile& t = *tiles_[static_cast<size_t>(i)];
         const uint32_t size = static_cast<uint32_t>(t.jobs.Size());
@@ -130,8 +120,8 @@ bool JobQueue::FillTile(int tile, Batch& b) {
     for (uint32_t k = from; k < to; ++k) {
         const Job& job = jobs_[t.jobs[k]];
         switch (job.kind) {
-            case kTriangles:
-                Fill(*job.dc, chunks_[job.index], r, b);
+            case kTriangle:
+                Fill(*job.dc, job.triangle, r, b);
                 break;
             case kLine:
                 Fill(*job.dc, lines_[job.index], r, b);
@@ -229,7 +219,6 @@ void JobQueue::Finish() {
         t.done.store(0, std::memory_order_relaxed);
     }
     jobs_.Clear();
-    chunks_.Clear();
     lines_.Clear();
     points_.Clear();
     clears_.Clear();

@@ -2,10 +2,10 @@
 // of 64 pixels). The first job of a run of the queue starts the worker threads, which fill the
 // tiles while the drawing thread goes on adding jobs; Finish has the drawing thread take part
 // until every job is filled. A tile is filled by one thread at a time, its jobs in the order they
-// were queued, so every pixel sees its primitives in the order they were drawn. Triangles wait in
-// runs of a draw's triangles, binned by the runs' bounds; the thread that fills a tile assembles,
-// clips and sets up the triangles of the runs that reach it, so the drawing thread only
-// projects vertices and bins runs. A pixel's result does not depend on how the
+// were queued, so every pixel sees its primitives in the order they were drawn. Triangles wait as
+// their vertices, binned by the box of their positions; the threads that fill the tiles a
+// triangle reaches set it up, so the drawing thread only projects vertices and bins. (A triangle
+// that needs clipping is clipped first, once.) A pixel's result does not depend on how the
 // target is split or which thread fills it, so the picture is the same on any number of threads.
 #pragma once
 
@@ -114,8 +114,13 @@ private:
 
 class JobQueue {
 public:
+    // The tile entries (a job counts once for every tile it covers) between publications to the
+    // workers: the drawing thread writes the counts the workers read only then, so that it seldom
+    // waits for a cache line they hold, yet often enough that a frame of a few hundred large
+    // triangles is filled while it is still being set up.
+    static constexpr size_t kEntriesPerPublication = 1024;
     static constexpr int kDefaultTileShift = 6;  // tiles of 64 x 64 pixels
-    static constexpr size_t kMaxJobs = size_t{1} << 16;  // a queue this long is filled at once
+    static constexpr size_t kMaxJobs = size_t{1} << 18;  // a queue this long is filled at once
 
     ~JobQueue() { Finish(); }
 
@@ -134,13 +139,21 @@ public:
     void Begin(int threads, int width, int height, std::vector<Batch>& batches);
 
     // Each job touches only pixels within its bounds; dc must stay as it is until the queue has run.
-    void Add(const DrawContext* dc, const TriangleChunk& t, const FillRect& bounds) {
-        Add(kTriangles, dc, t, bounds, chunks_);
+    void Add(const DrawContext* dc, const TriangleJob& t, const FillRect& bounds) {
+        Job& job = jobs_.Next();
+        job.kind = kTriangle, job.dc = dc, job.triangle = t;
+        jobs_.Commit();
+        Bin(static_cast<uint32_t>(jobs_.Size() - 1), bounds);
     }
     void Add(const DrawContext* dc, const LineSetup& l) { Add(kLine, dc, l, Bounds(l), lines_); }
     void Add(const DrawContext* dc, const PointSetup& p) { Add(kPoint, dc, p, Bounds(p), points_); }
     void Add(const ClearSetup& c) { Add(kClear, nullptr, c, Bounds(c), clears_); }
 
+    // Lets the workers see what is binned so far when none of them is filling (at a draw's end:
+    // otherwise only every so many entries).
+    void PublishIfIdle() {
+        if (sincePublication_ && (filling_.load(std::memory_order_relaxed) & 0xFFFF) == 0) Publish();
+    }
     // The drawing thread fills with the workers until every job is filled; the queue is empty
     // after.
     void Finish();
@@ -149,11 +162,12 @@ public:
     uint64_t TakeFillingNs() { return std::exchange(fillingNs_, 0); }
 
 private:
-    enum Kind : uint32_t { kTriangles, kLine, kPoint, kClear };
+    enum Kind : uint32_t { kTriangle, kLine, kPoint, kClear };
     struct Job {
         Kind kind;
-        uint32_t index;  // in the list of its kind
+        uint32_t index;  // in the list of its kind (not for triangles)
         const DrawContext* dc;
+        TriangleJob triangle;
     };
     // The jobs of one tile, in order: those up to `published` may be filled (the drawing thread
     // publishes now and then); `done` of them are; `busy` while a thread fills it. (What the
@@ -170,16 +184,29 @@ private:
              AppendList<Setup, kMax>& list) {
         const uint32_t job = static_cast<uint32_t>(jobs_.Size());
         list.Push(s);
-        jobs_.Push({kind, static_cast<uint32_t>(list.Size() - 1), dc});
+        jobs_.Push({kind, static_cast<uint32_t>(list.Size() - 1), dc, {}});
         Bin(job, bounds);
     }
-    void Bin(uint32_t job, const FillRect& bounds);
+    // Bounds lie within the target: never left of or above it.
+    void Bin(uint32_t job, const FillRect& r) {
+        if (r.left >= r.right || r.top >= r.bottom) return;
+        const int left = r.left >> tileShift_, right = (r.right - 1) >> tileShift_;
+        const int top = r.top >> tileShift_, bottom = (r.bottom - 1) >> tileShift_;
+        if (left == right && top == bottom) {
+            tiles_[static_cast<size_t>(top * columns_ + left)]->jobs.Push(job);
+            if (++sincePublication_ >= kEntriesPerPublication) Publish();
+        } else {
+            BinSpread(job, left, top, right, bottom);
+        }
+    }
+    void BinSpread(uint32_t job, int left, int top, int right, int bottom);
     void Work(int worker);
     // Fills what waits in one tile, when no other thread does; true when it did.
     bool FillTile(int tile, Batch& b);
     bool Drained() const;
     // Lets the workers see the jobs binned so far.
     void Publish();
+
     // Around each thread's filling: the first to start and the last to stop bound an interval
     // in which some thread fills.
     void StartFilling();
@@ -192,7 +219,6 @@ private:
     std::vector<Batch>* batches_ = nullptr;
     std::vector<std::unique_ptr<Tile>> tiles_;
     AppendList<Job, kMaxJobs> jobs_;
-    AppendList<TriangleChunk, kMaxJobs> chunks_;
     AppendList<LineSetup, kMaxJobs> lines_;
     AppendList<PointSetup, kMaxJobs> points_;
     AppendList<ClearSetup, kMaxJobs> clears_;

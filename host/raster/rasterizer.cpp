@@ -304,6 +304,7 @@ void Rasterizer::CallDone() {
     drawing_ = false;
     // Filled on this thread, the last pixels may still wait in the batch.
     if (threads_ <= 1) FlushBatch(work_->batches[0]);
+    if (work_->queue.Running()) work_->queue.PublishIfIdle();
     if (!deferred_) Finish();
 }
 
@@ -563,10 +564,6 @@ bool IsTriangles(D3DPRIMITIVETYPE type) {
     return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
 }
 
-// The triangles of a draw that fit in one job of the queue: small enough that the runs' bounds
-// stay close around what they draw, large enough that a mesh is a few jobs.
-constexpr DWORD kChunkTriangles = 64;
-
 }  // namespace
 
 // The triangles the drawing thread assembles itself: filled at once on one thread; otherwise
@@ -602,11 +599,12 @@ struct ClippedSink {
 
 }  // namespace
 
-// Queues the triangles first .. first + count - 1 of a geometry within the box of their vertices.
-void Rasterizer::QueueTriangles(const DrawGeometry& g, DWORD first, DWORD count, const VertexBox& box) {
-    if (!count || box.Empty()) return;
-    const FillRect bounds = box.Pixels(*dc_);
-    ReadyQueue(bounds).Add(dc_, TriangleChunk{&g, first, count}, bounds);
+// Queues a triangle of a geometry within the box of its vertices.
+inline void Rasterizer::QueueTriangle(const DrawGeometry& g, const DWORD* ids, DWORD flat) {
+    const FillRect bounds = PixelBox(*dc_, g.vertices[ids[0]], g.vertices[ids[1]], g.vertices[ids[2]]);
+    JobQueue& q = work_->queue;
+    if (!q.Running() || q.Full() || !q.Fits(bounds)) ReadyQueue(bounds);
+    q.Add(dc_, TriangleJob{&g, {ids[0], ids[1], ids[2]}, flat}, bounds);
 }
 
 // A triangle that needs clipping is clipped here, once, and queued as the triangles it becomes.
@@ -628,10 +626,10 @@ void Rasterizer::QueueClipped(const DrawGeometry& g, const DWORD* ids, DWORD fla
     clipped.indices = nullptr, clipped.indexCount = 0;
     // Assembled as they are: already clipped, flat-shaded and projected.
     clipped.screen = true, clipped.flat = false, clipped.clip = nullptr;
-    VertexBox box;
-    for (DWORD i = 0; i < sink.n; ++i)
-        box.Add(sink.out[i]);
-    QueueTriangles(clipped, 0, sink.n / 3, box);
+    for (DWORD k = 0; k < sink.n; k += 3) {
+        const DWORD sub[3] = {k, k + 1, k + 2};
+        QueueTriangle(clipped, sub, k);
+    }
 }
 
 void Rasterizer::DrawTriangles() {
@@ -642,31 +640,18 @@ void Rasterizer::DrawTriangles() {
         AssembleTriangles(g, 0, n, sink);
         return;
     }
-    // What the threads that fill will read stays until the queue has run. The triangles go in
-    // runs of kChunkTriangles, each within the box of its vertices; one that needs clipping ends
-    // a run and goes on its own.
+    // What the threads that fill will read stays until the queue has run.
     g.indices = Keep(g.indices, g.indexCount);
-    DWORD first = 0;
-    VertexBox box;
     for (DWORD t = 0; t < n; ++t) {
         DWORD ids[3], flat;
         if (!TriangleAt(g, t, ids, &flat)) continue;
         const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
         if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) continue;
-        if ((c0 | c1 | c2) & kClipMask) {
-            QueueTriangles(g, first, t - first, box);
+        if ((c0 | c1 | c2) & kClipMask)
             QueueClipped(g, ids, flat);
-            first = t + 1, box = VertexBox{};
-            continue;
-        }
-        for (DWORD i : ids)
-            box.Add(g.vertices[i]);
-        if (t + 1 - first == kChunkTriangles) {
-            QueueTriangles(g, first, t + 1 - first, box);
-            first = t + 1, box = VertexBox{};
-        }
+        else
+            QueueTriangle(g, ids, flat);
     }
-    QueueTriangles(g, first, n - first, box);
 }
 
 void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCount, const WORD* indices,

@@ -38,7 +38,6 @@ struct DrawGeometry;
 struct FillRect;
 struct QueuedDraw;
 struct SetupVertex;
-struct VertexBox;
 class JobQueue;
 }  // namespace detail
 
@@ -130,7 +129,7 @@ private:
     void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
     void DrawTriangles();
-    void QueueTriangles(const detail::DrawGeometry& g, DWORD first, DWORD count, const detail::VertexBox& box);
+    void QueueTriangle(const detail::DrawGeometry& g, const DWORD* ids, DWORD flat);
     void QueueClipped(const detail::DrawGeometry& g, const DWORD* ids, DWORD flat);
     void DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1);
     void DrawScreenLine(DWORD i0, DWORD i1);
