@@ -62,12 +62,9 @@ struct TileSink {
 
 }  // namespace
 
-void Fill(const DrawContext& dc, const TriangleJob& t, const FillRect& r, Batch& b) {
+void Fill(const DrawContext& dc, const DrawGeometry& g, DWORD t, const FillRect& r, Batch& b) {
     TileSink sink{dc, r, b};
-    if (t.geometry->screen)
-        AssembleScreenTriangle(*t.geometry, t.ids, t.flat, sink);
-    else
-        AssembleClipTriangle(*t.geometry, t.ids, t.flat, sink);
+    AssembleTriangles(g, t, 1, sink);
 }
 
 }  // namespace host::raster::detail

@@ -37,12 +37,16 @@ constexpr uint32_t kRejectMask = kClipMask | kOutLeft | kOutRight | kOutTop | kO
 // A position that is not a finite number: its primitives are dropped.
 constexpr uint32_t kBad = 1u << 12;
 
-// The clip planes of a draw and its mapping onto the screen.
+// The clip planes of a draw, the viewport's sides (of clip-space draws; for kOutLeft ..
+// kOutBottom) and its mapping onto the screen.
 struct PlaneSet {
     ClipPlane planes[kPlaneCount];
+    ClipPlane sides[4];
     ScreenMapping map;
     float depthMax;
 };
+// The viewport's sides as planes, in the order of their bits.
+void SideClipPlanes(const Viewport& vp, ClipPlane* sides);
 
 // Colours as attributes 0..255 (b, g, r, a).
 inline void ColorAttrs(D3DCOLOR c, float* a) {
@@ -60,7 +64,14 @@ inline void Attrs(D3DCOLOR diffuse, D3DCOLOR specular, float u0, float v0, float
     a[kFog] = fog;
 }
 
-// What assembling a draw's triangles reads. Made by the drawing thread; when the triangles are
+// Flat shading: `to` takes the colours (not the fog) of `from`, which leads its primitive.
+constexpr int kColourAttrs[] = {kB, kG, kR, kA, kSB, kSG, kSR};
+inline void TakeColours(const SetupVertex& from, SetupVertex& to) {
+    for (int i : kColourAttrs)
+        to.a[i] = from.a[i] / from.q * to.q;
+}
+
+// What assembling a draw's primitives reads. Made by the drawing thread; when the triangles are
 // assembled later, everything it points to stays until the queue has run.
 struct DrawGeometry {
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
@@ -68,7 +79,7 @@ struct DrawGeometry {
     const uint32_t* codes = nullptr;        // each vertex's clip code
     DWORD vertexCount = 0;
     // The clip-space vertices, for clipping and flat shading of clip-space draws (null for
-    // screen-space draws, or where no triangle needs them).
+    // screen-space draws).
     const ClipVertex* clip = nullptr;
     const WORD* indices = nullptr;  // null: in vertex order
     DWORD indexCount = 0;
@@ -80,16 +91,9 @@ struct DrawGeometry {
     PlaneSet planes{};
 };
 
-// A triangle queued for filling: its draw's geometry, its vertices and the vertex whose colours
-// it takes when flat. Assembled, clipped (clip-space draws only) and set up by the threads that
-// fill the tiles it reaches.
-struct TriangleJob {
-    const DrawGeometry* geometry;
-    DWORD ids[3];
-    DWORD flat;
-};
-// Assembles, sets up and fills the part of the triangle within r (solid fill).
-void Fill(const DrawContext& dc, const TriangleJob& t, const FillRect& r, Batch& b);
+// Assembles, sets up and fills the part of triangle t of a draw within r (solid fill), on the
+// thread that fills the tile r.
+void Fill(const DrawContext& dc, const DrawGeometry& g, DWORD t, const FillRect& r, Batch& b);
 
 // The triangles of a draw (of a triangle list, strip or fan; none for other primitives).
 DWORD TriangleCount(const DrawGeometry& g);
@@ -175,6 +179,14 @@ inline void HomePixel(const DrawContext& dc, const FillRect& box, int& x, int& y
     x = std::min(box.left, dc.scissorRight - 1);
     y = std::min(box.top, dc.scissorBottom - 1);
 }
+
+// Projects clip-space vertices for set-up and gives each its clip code (those with clip bits or
+// kBad are left as they are); returns the union of the codes.
+uint32_t ProjectClipVertices(const ClipVertex* v, DWORD n, const PlaneSet& ps, bool perspective, SetupVertex* out,
+                             uint32_t* codes);
+// Screen-space vertices for set-up, with their codes against the guard band and the scissor.
+void ProjectScreenVertices(const ScreenVertex* v, DWORD n, const DrawContext& dc, const PlaneSet& ps,
+                           bool perspective, SetupVertex* out, uint32_t* codes);
 
 // A clip-space vertex with its raw attributes, for clipping.
 void ToClipPoint(const ClipVertex& c, ClipPoint& p);
@@ -276,6 +288,60 @@ void AssembleScreenTriangle(const DrawGeometry& g, const DWORD* ids, DWORD flat,
     if ((c0 | c1 | c2) & kClipMask) n = ClipPolygon(poly, 3, g.planes.planes, (c0 | c1 | c2) & kClipMask);
     for (int k = 1; k + 1 < n; ++k)
         SnapAndCull(g, poly[0], poly[k], poly[k + 1], sink);
+}
+
+// One line of a draw, rejected, clipped and flat-shaded: sink.Line(a, b) for what is left.
+template <typename Sink>
+void AssembleLine(const DrawGeometry& g, DWORD i0, DWORD i1, Sink& sink) {
+    const uint32_t c0 = g.codes[i0], c1 = g.codes[i1];
+    if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
+    SetupVertex a = g.vertices[i0], b = g.vertices[i1];
+    if (!((c0 | c1) & kClipMask)) {
+        if (g.flat) TakeColours(a, b);
+        sink.Line(a, b);
+        return;
+    }
+    if (g.screen) {
+        if (g.flat) TakeColours(a, b);
+        if (ClipLine(a, b, g.planes.planes, (c0 | c1) & kClipMask)) sink.Line(a, b);
+        return;
+    }
+    ClipPoint p[2];
+    ToClipPoint(g.clip[i0], p[0]);
+    ToClipPoint(g.clip[i1], p[1]);
+    if (g.flat)
+        for (int i : kColourAttrs)
+            p[1].a[i] = p[0].a[i];
+    if (!ClipLine(p[0], p[1], g.planes.planes, (c0 | c1) & kClipMask)) return;
+    Project(p[0], g.planes, g.perspective, a);
+    Project(p[1], g.planes, g.perspective, b);
+    sink.Line(a, b);
+}
+
+// The points and lines of a point list, line list or line strip, in order, skipping those with
+// an index beyond the vertices: sink.Point(v) and sink.Line(a, b).
+template <typename Sink>
+void AssemblePointsAndLines(const DrawGeometry& g, Sink& sink) {
+    const DWORD n = g.indices ? g.indexCount : g.vertexCount;
+    auto index = [&](DWORD k) -> DWORD { return g.indices ? g.indices[k] : k; };
+    auto valid = [&](DWORD i) { return i < g.vertexCount; };
+    if (g.type == D3DPT_POINTLIST) {
+        // Screen-space points are kept to the target, clip-space ones to the viewport too.
+        const uint32_t drop = g.screen ? kClipMask | kBad : kRejectMask | kBad;
+        for (DWORD k = 0; k < n; ++k) {
+            const DWORD i = index(k);
+            if (valid(i) && !(g.codes[i] & drop)) sink.Point(g.vertices[i]);
+        }
+        return;
+    }
+    if (g.type == D3DPT_LINELIST || g.type == D3DPT_LINESTRIP) {
+        const bool list = g.type == D3DPT_LINELIST;
+        const DWORD lines = list ? n / 2 : (n ? n - 1 : 0);
+        for (DWORD l = 0; l < lines; ++l) {
+            const DWORD a = index(list ? 2 * l : l), b = index(list ? 2 * l + 1 : l + 1);
+            if (valid(a) && valid(b)) AssembleLine(g, a, b, sink);
+        }
+    }
 }
 
 // The triangles first .. first + count - 1 of a draw, in order.

@@ -1,7 +1,6 @@
 #include "host/raster/jobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -11,16 +10,8 @@ namespace host::raster::detail {
 
 namespace {
 
-template <typename Pixel>
-void FillRows(const ClearSetup& c, const RECT& r, Pixel value) {
-    for (LONG y = r.top; y < r.bottom; ++y) {
-        Pixel* row = reinterpret_cast<Pixel*>(c.view.Row(static_cast<int>(y)));
-        std::fill(row + r.left, row + r.right, value);
-    }
-}
-
 // Workers with nothing to do look again after this long; the drawing thread wakes them only
-// when its jobs are all in, so it never pays for a wake-up while it sets up.
+// when its jobs are all in, so it never pays for a wake-up while it draws.
 constexpr auto kLookAgain = std::chrono::microseconds(60);
 
 int64_t NowNs() {
@@ -30,116 +21,97 @@ int64_t NowNs() {
 
 }  // namespace
 
-void Fill(const ClearSetup& c, const FillRect& within) {
-    const RECT r = {std::max<LONG>(c.rect.left, within.left), std::max<LONG>(c.rect.top, within.top),
-                    std::min<LONG>(c.rect.right, within.right), std::min<LONG>(c.rect.bottom, within.bottom)};
-    if (r.left >= r.right) return;
-    switch (c.view.format.bitCount) {
-        case 8:
-            FillRows<uint8_t>(c, r, static_cast<uint8_t>(c.value));
-            break;
-        case 16:
-            FillRows<uint16_t>(c, r, static_cast<uint16_t>(c.value));
-            break;
-        case 32:
-            FillRows<uint32_t>(c, r, c.value);
-            break;
-        default:
-            for (LONG y = r.top; y < r.bottom; ++y)
-                for (LONG x = r.left; x < r.right; ++x)
-                    WritePixel(c.view, static_cast<int>(x), static_cast<int>(y), c.value);
-            break;
-    }
-}
-
-void* Arena::Bytes(size_t size) {
-    size = (size + kAlign - 1) & ~(kAlign - 1);
-    while (current_ < blocks_.size() && blocks_[current_].size - blocks_[current_].used < size)
-        ++current_;
-    if (current_ == blocks_.size()) {
-        Block block;
-        block.size = std::max(size, kBlock);
-        block.bytes = std::make_unique<std::max_align_t[]>(block.size / sizeof(std::max_align_t) + 1);
-        blocks_.push_back(std::move(block));
-    }
-    Block& block = blocks_[current_];
-    void* p = reinterpret_cast<std::byte*>(block.bytes.get()) + block.used;
-    block.used += size;
-    return p;
-}
-
-void Arena::Clear() {
-    for (Block& block : blocks_)
-        block.used = 0;
-    current_ = 0;
-}
-
 void JobQueue::Begin(int threads, int width, int height, std::vector<Batch>& batches) {
     threads_ = threads;
     batches_ = &batches;
-    const int size = 1 << tileShift_;
-    columns_ = std::max(1, (width + size - 1) >> tileShift_);
-    rows_ = std::max(1, (height + size - 1) >> tileShift_);
-    while (static_cast<int>(tiles_.size()) < columns_ * rows_)
+    const int size = 1 << grid_.shift;
+    grid_.columns = std::max(1, (width + size - 1) >> grid_.shift);
+    grid_.rows = std::max(1, (height + size - 1) >> grid_.shift);
+    while (static_cast<int>(tiles_.size()) < grid_.columns * grid_.rows)
         tiles_.push_back(std::make_unique<Tile>());
+    if (arenas_.size() < static_cast<size_t>(threads)) {
+        arenas_.resize(static_cast<size_t>(threads));
+        scratch_.resize(static_cast<size_t>(threads));
+    }
+    for (size_t i = 0; i < scratch_.size(); ++i)
+        scratch_[i].arena = &arenas_[i];
     final_.store(false, std::memory_order_relaxed);
-    sincePublication_ = 0;
     runStart_ = NowNs();
     running_ = true;
     if (!task_) task_ = [this](int worker) { Work(worker); };
     StartHelpers(threads_ - 1, task_);
 }
 
-void JobQueue::BinSpread(uint32_t job, int left, int top, int right, int bottom) {
-    for (int ty = top; ty <= bottom; ++ty)
-        for (int tx = left; tx <= right; ++tx)
-            tiles_[static_cast<size_t>(ty * columns_ + tx)]->jobs.Push(job);
-    sincePublication_ += static_cast<size_t>((right - left + 1) * (bottom - top + 1));
-    if (sincePublication_ >= kEntriesPerPublication) Publish();
+DrawJob& JobQueue::NextJob() {
+    DrawJob& job = jobs_.Next();
+    job.Reset();
+    return job;
 }
 
 void JobQueue::Publish() {
-    sincePublication_ = 0;
-    for (int i = 0; i < columns_ * rows_; ++i) {
-        Tile& t = *tiles_[static_cast<size_t>(i)];
-        const uint32_t size = static_cast<uint32_t>(t.jobs.Size());
-        if (size != t.published.load(std::memory_order_relaxed)) t.published.store(size, std::memory_order_release);
-    }
+    jobs_.Commit();
+    published_.store(static_cast<uint32_t>(jobs_.Size()), std::memory_order_release);
 }
 
-bool JobQueue::FillTile(int tile, Batch& b) {
+bool JobQueue::Claim(DrawJob& job) {
+    int expected = DrawJob::kWaiting;
+    return job.state.compare_exchange_strong(expected, DrawJob::kProcessing, std::memory_order_acquire);
+}
+
+void JobQueue::Process(DrawJob& job, int worker) {
+    ProcessDraw(job, grid_, scratch_[static_cast<size_t>(worker)]);
+    job.state.store(DrawJob::kProcessed, std::memory_order_release);
+}
+
+bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
     Tile& t = *tiles_[static_cast<size_t>(tile)];
-    if (t.done.load(std::memory_order_relaxed) >= t.published.load(std::memory_order_acquire)) return false;
+    if (t.next.load(std::memory_order_relaxed) >= published) return false;
     if (t.busy.exchange(true, std::memory_order_acquire)) return false;
     // The tile is this thread's until busy is cleared: what its last holder filled is in.
-    const uint32_t from = t.done.load(std::memory_order_relaxed);
-    const uint32_t to = t.published.load(std::memory_order_acquire);
-    StartFilling();
-    const int tx = tile % columns_, ty = tile / columns_;
-    const FillRect r{tx << tileShift_, ty << tileShift_, (tx + 1) << tileShift_, (ty + 1) << tileShift_};
-    for (uint32_t k = from; k < to; ++k) {
-        const Job& job = jobs_[t.jobs[k]];
-        switch (job.kind) {
-            case kTriangle:
-                Fill(*job.dc, job.triangle, r, b);
-                break;
-            case kLine:
-                Fill(*job.dc, lines_[job.index], r, b);
-                break;
-            case kPoint:
-                Fill(*job.dc, points_[job.index], r, b);
-                break;
-            case kClear:
-                FlushBatch(b);  // the draws before it are written first
-                Fill(clears_[job.index], r);
-                break;
+    const uint32_t from = t.next.load(std::memory_order_relaxed);
+    uint32_t k = from;
+    if (k < published) {
+        StartFilling();
+        Batch& b = (*batches_)[static_cast<size_t>(worker)];
+        const int tx = tile % grid_.columns, ty = tile / grid_.columns;
+        const int s = grid_.shift;
+        const FillRect r{tx << s, ty << s, (tx + 1) << s, (ty + 1) << s};
+        for (; k < published; ++k) {
+            DrawJob& job = jobs_[k];
+            if (job.state.load(std::memory_order_acquire) != DrawJob::kProcessed) {
+                // Another thread processing it: the tile waits for it, and this thread goes on
+                // elsewhere.
+                if (!Claim(job)) break;
+                Process(job, worker);
+            }
+            FillDraw(job, tx, ty, r, b);
+        }
+        FlushBatch(b);  // the tile's pixels are all written before another thread takes it
+        StopFilling();
+    }
+    t.next.store(k, std::memory_order_relaxed);
+    t.busy.store(false, std::memory_order_release);
+    return k > from;
+}
+
+bool JobQueue::ProcessAhead(uint32_t published, int worker) {
+    uint32_t k = ahead_.load(std::memory_order_relaxed);
+    for (; k < published; ++k) {
+        DrawJob& job = jobs_[k];
+        if (job.state.load(std::memory_order_relaxed) == DrawJob::kWaiting && Claim(job)) {
+            uint32_t seen = ahead_.load(std::memory_order_relaxed);
+            while (seen < k + 1 && !ahead_.compare_exchange_weak(seen, k + 1, std::memory_order_relaxed)) {
+            }
+            StartFilling();
+            Process(job, worker);
+            StopFilling();
+            return true;
         }
     }
-    FlushBatch(b);  // the tile's pixels are all written before another thread takes it
-    StopFilling();
-    t.done.store(to, std::memory_order_relaxed);
-    t.busy.store(false, std::memory_order_release);
-    return from < to;
+    uint32_t seen = ahead_.load(std::memory_order_relaxed);
+    while (seen < k && !ahead_.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {
+    }
+    return false;
 }
 
 void JobQueue::StartFilling() {
@@ -166,35 +138,41 @@ void JobQueue::StopFilling() {
     }
 }
 
-bool JobQueue::Drained() const {
-    for (int i = 0; i < columns_ * rows_; ++i) {
+bool JobQueue::Drained(uint32_t published) const {
+    for (int i = 0; i < grid_.columns * grid_.rows; ++i) {
         const Tile& t = *tiles_[static_cast<size_t>(i)];
-        if (t.busy.load(std::memory_order_acquire) ||
-            t.done.load(std::memory_order_relaxed) < t.published.load(std::memory_order_acquire))
+        if (t.busy.load(std::memory_order_acquire) || t.next.load(std::memory_order_relaxed) < published)
             return false;
     }
     return true;
 }
 
 void JobQueue::Work(int worker) {
-    Batch& b = (*batches_)[static_cast<size_t>(worker)];
     // Each thread starts its rounds at its own tile, so that the threads spread over the target.
-    const int tiles = columns_ * rows_;
+    const int tiles = grid_.columns * grid_.rows;
     const int start = tiles * worker / threads_;
     for (;;) {
-        bool filled = false;
+        const uint32_t published = published_.load(std::memory_order_acquire);
+        bool worked = false;
         for (int i = 0; i < tiles; ++i)
-            filled = FillTile((start + i) % tiles, b) || filled;
-        if (filled) continue;
+            worked = FillTile((start + i) % tiles, published, worker) || worked;
+        // Nothing to fill (the tiles wait for jobs being processed, or for new ones): process
+        // ahead.
+        if (worked || ProcessAhead(published, worker)) continue;
         if (final_.load(std::memory_order_acquire)) {
             // Every job is in and none is left to take. A helper goes; the drawing thread, which
             // must hand back finished pixels, waits for the tiles still held and takes whatever
             // their holders leave.
-            if (worker != 0 || Drained()) return;
+            if (worker != 0 || Drained(published)) return;
             std::this_thread::yield();
             continue;
         }
-        // Nothing waits: sleep a little, or until the drawing thread is done.
+        // Tiles waiting for a job another thread processes get to it soon; otherwise sleep a
+        // little, or until the drawing thread is done.
+        if (ahead_.load(std::memory_order_relaxed) > 0 && !Drained(published)) {
+            std::this_thread::yield();
+            continue;
+        }
         std::unique_lock<std::mutex> l(wakeMutex_);
         wake_.wait_for(l, kLookAgain, [&] { return final_.load(std::memory_order_acquire); });
     }
@@ -202,7 +180,6 @@ void JobQueue::Work(int worker) {
 
 void JobQueue::Finish() {
     if (!running_) return;
-    Publish();
     {
         std::lock_guard<std::mutex> l(wakeMutex_);
         final_.store(true, std::memory_order_release);
@@ -212,16 +189,13 @@ void JobQueue::Finish() {
     JoinHelpers();
     running_ = false;
     fillingNs_ += fillingTotal_.exchange(0, std::memory_order_relaxed);
-    for (int i = 0; i < columns_ * rows_; ++i) {
-        Tile& t = *tiles_[static_cast<size_t>(i)];
-        t.jobs.Clear();
-        t.published.store(0, std::memory_order_relaxed);
-        t.done.store(0, std::memory_order_relaxed);
-    }
+    for (int i = 0; i < grid_.columns * grid_.rows; ++i)
+        tiles_[static_cast<size_t>(i)]->next.store(0, std::memory_order_relaxed);
     jobs_.Clear();
-    lines_.Clear();
-    points_.Clear();
-    clears_.Clear();
+    published_.store(0, std::memory_order_relaxed);
+    ahead_.store(0, std::memory_order_relaxed);
+    for (Arena& a : arenas_)
+        a.Clear();
 }
 
 }  // namespace host::raster::detail

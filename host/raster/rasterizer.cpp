@@ -12,6 +12,7 @@
 #include "host/raster/assemble.h"
 #include "host/raster/clip.h"
 #include "host/raster/jobs.h"
+#include "host/raster/transform.h"
 #include "host/raster/pipeline.h"
 #include "host/raster/target.h"
 #include "host/raster/workers.h"
@@ -24,38 +25,6 @@ namespace {
 
 // Clip-space points keep w at least this, so that every projection is finite.
 constexpr float kMinW = 1.0e-6f;
-
-bool Finite(float a, float b, float c, float d) {
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
-}
-
-// The attributes of a clip-space vertex (Attrs), times q when perspective-correct, four at a time.
-void VertexAttrs(const ClipVertex& c, bool perspective, float q, float* a) {
-    const __m128i zero = _mm_setzero_si128();
-    auto channels = [&](D3DCOLOR colour) {  // b, g, r, a
-        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(colour));
-        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
-    };
-    __m128 diffuse = channels(c.diffuse), uv = _mm_loadu_ps(&c.u0), specular = channels(c.specular);
-    // The fog factor takes the specular alpha's place.
-    const __m128 fog = _mm_set_ss(c.fog * 255.0f);
-    specular = _mm_shuffle_ps(specular, _mm_shuffle_ps(fog, specular, _MM_SHUFFLE(2, 2, 0, 0)),
-                              _MM_SHUFFLE(0, 2, 1, 0));
-    if (perspective) {
-        const __m128 Q = _mm_set1_ps(q);
-        diffuse = _mm_mul_ps(diffuse, Q), uv = _mm_mul_ps(uv, Q), specular = _mm_mul_ps(specular, Q);
-    }
-    _mm_storeu_ps(a + kB, diffuse);
-    _mm_storeu_ps(a + kU0, uv);
-    _mm_storeu_ps(a + kSB, specular);
-}
-
-// Flat shading: `to` takes the colours (not the fog) of `from`, which leads its primitive.
-constexpr int kColourAttrs[] = {kB, kG, kR, kA, kSB, kSG, kSR};
-void TakeColours(const SetupVertex& from, SetupVertex& to) {
-    for (int i : kColourAttrs)
-        to.a[i] = from.a[i] / from.q * to.q;
-}
 
 bool UsesArg(DWORD op, int which) {
     switch (op) {
@@ -115,37 +84,6 @@ RECT Intersect(const RECT* rect, const PixelView& v) {
 
 }  // namespace
 
-// The clip planes four at a time: a bit of the clip code for each plane a point is outside of.
-struct PlaneLanes {
-    __m128 a[2], b[2], c[2], d[2], e[2];
-
-    explicit PlaneLanes(const ClipPlane* planes) {
-        float v[5][8];
-        for (int p = 0; p < 8; ++p) {
-            // The eighth lane is a plane nothing is outside of.
-            const ClipPlane pl = p < static_cast<int>(kPlaneCount) ? planes[p] : ClipPlane{0, 0, 0, 0, 1.0f};
-            v[0][p] = pl.a, v[1][p] = pl.b, v[2][p] = pl.c, v[3][p] = pl.d, v[4][p] = pl.e;
-        }
-        for (int h = 0; h < 2; ++h) {
-            a[h] = _mm_loadu_ps(v[0] + 4 * h), b[h] = _mm_loadu_ps(v[1] + 4 * h);
-            c[h] = _mm_loadu_ps(v[2] + 4 * h), d[h] = _mm_loadu_ps(v[3] + 4 * h);
-            e[h] = _mm_loadu_ps(v[4] + 4 * h);
-        }
-    }
-    // a x + b y + c z + d w + e < 0, summed in that order.
-    uint32_t Outside(const ClipVertex& p) const {
-        const __m128 X = _mm_set1_ps(p.x), Y = _mm_set1_ps(p.y), Z = _mm_set1_ps(p.z), W = _mm_set1_ps(p.w);
-        uint32_t code = 0;
-        for (int h = 0; h < 2; ++h) {
-            __m128 dist = _mm_add_ps(_mm_mul_ps(a[h], X), _mm_mul_ps(b[h], Y));
-            dist = _mm_add_ps(_mm_add_ps(_mm_add_ps(dist, _mm_mul_ps(c[h], Z)), _mm_mul_ps(d[h], W)), e[h]);
-            code |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(dist, _mm_setzero_ps()))) << (4 * h);
-        }
-        return code;
-    }
-};
-static_assert(kPlaneCount <= 8);
-
 // What the filling of a draw reads: its context and, for its triangles, its geometry.
 struct detail::QueuedDraw {
     DrawContext context;
@@ -190,7 +128,6 @@ private:
 // What waits to be filled, its draws and what they read, and each filling thread's batch.
 struct Rasterizer::Work {
     JobQueue queue;
-    Arena arena;  // the queued draws' vertices, codes and indices
     DrawPool draws;
     std::vector<Batch> batches;
     bool pending = false;  // known to FinishDrawing
@@ -254,9 +191,8 @@ void Rasterizer::CountPixels() {
 
 void Rasterizer::RunQueue() {
     work_->queue.Finish();
-    // Only the current draw's context may still be needed, and its vertices while it goes on.
+    // Only the current draw's context may still be needed.
     work_->draws.KeepLast();
-    if (!drawing_) work_->arena.Clear();
 }
 
 // The queue, running with room for a job within `bounds`: the first job of a run starts the
@@ -276,64 +212,27 @@ JobQueue& Rasterizer::ReadyQueue(const FillRect& bounds) {
     return q;
 }
 
-template <typename T>
-T* Rasterizer::DrawArray(std::vector<T>& own, DWORD count) {
-    if (threads_ <= 1) {
-        own.resize(count);
-        return own.data();
-    }
-    return work_->arena.Allocate<T>(count);
-}
-
-template <typename T>
-const T* Rasterizer::Keep(const T* data, DWORD count) {
-    return threads_ <= 1 || !data ? data : work_->arena.Copy(data, count);
-}
-
-template <typename Setup>
-void Rasterizer::Queue(const DrawContext* dc, const Setup& s) {
-    JobQueue& q = ReadyQueue(Bounds(s));
-    if constexpr (std::is_same_v<Setup, ClearSetup>)
-        q.Add(s);
-    else
-        q.Add(dc, s);
-}
-
 // A draw or clear has been given: without deferring, its pixels are filled before it returns.
 void Rasterizer::CallDone() {
-    drawing_ = false;
     // Filled on this thread, the last pixels may still wait in the batch.
     if (threads_ <= 1) FlushBatch(work_->batches[0]);
-    if (work_->queue.Running()) work_->queue.PublishIfIdle();
     if (!deferred_) Finish();
 }
 
 QueuedDraw& Rasterizer::NewDraw() {
-    // Without queued work no draw or what it kept is referred to any more.
-    if (work_->queue.Empty()) {
-        work_->draws.Clear();
-        work_->arena.Clear();
-    }
+    // Without queued work no draw is referred to any more.
+    if (work_->queue.Empty()) work_->draws.Clear();
     return work_->draws.New();
-}
-
-template <typename Setup>
-void Rasterizer::Emit(const Setup& s) {
-    if (threads_ <= 1) {
-        Fill(*dc_, s, FillRect{}, work_->batches[0]);
-        return;
-    }
-    Queue(dc_, s);
 }
 
 void Rasterizer::EmitLine(const SetupVertex& a, const SetupVertex& b) {
     LineSetup l;
-    if (SetupLine(*dc_, a, b, l)) Emit(l);
+    if (SetupLine(*dc_, a, b, l)) Fill(*dc_, l, FillRect{}, work_->batches[0]);
 }
 
 void Rasterizer::EmitPoint(const SetupVertex& v) {
     PointSetup p;
-    if (SetupPoint(*dc_, v, p)) Emit(p);
+    if (SetupPoint(*dc_, v, p)) Fill(*dc_, p, FillRect{}, work_->batches[0]);
 }
 
 void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) {
@@ -343,7 +242,12 @@ void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) 
     if (threads_ <= 1) {
         Fill(c, FillRect{});
     } else {
-        Queue(nullptr, c);
+        JobQueue& q = ReadyQueue(FillRect{static_cast<int>(r.left), static_cast<int>(r.top),
+                                          static_cast<int>(r.right), static_cast<int>(r.bottom)});
+        DrawJob& job = q.NextJob();
+        job.clear = c;
+        job.state.store(DrawJob::kProcessed, std::memory_order_relaxed);
+        q.Publish();
     }
     CallDone();
 }
@@ -531,43 +435,12 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         ps.planes[kGuardRight] = {-m.scaleX, 0, 0, guardRight - m.offsetX};
         ps.planes[kGuardTop] = {0, m.scaleY, 0, m.offsetY - guardTop};
         ps.planes[kGuardBottom] = {0, -m.scaleY, 0, guardBottom - m.offsetY};
+        SideClipPlanes(viewport_, ps.sides);
     }
     return true;
 }
 
-namespace {
-
-// Calls point(i) and line(a, b) for the points and lines of a draw, in order, skipping those
-// with an index beyond the vertices.
-template <typename Point, typename Line>
-void AssemblePointsAndLines(D3DPRIMITIVETYPE type, const WORD* indices, DWORD indexCount, DWORD vertexCount,
-                            Point point, Line line) {
-    const DWORD n = indices ? indexCount : vertexCount;
-    auto index = [&](DWORD k) -> DWORD { return indices ? indices[k] : k; };
-    auto valid = [&](DWORD i) { return i < vertexCount; };
-    if (type == D3DPT_POINTLIST) {
-        for (DWORD k = 0; k < n; ++k)
-            if (valid(index(k))) point(index(k));
-        return;
-    }
-    if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
-        const bool list = type == D3DPT_LINELIST;
-        const DWORD lines = list ? n / 2 : (n ? n - 1 : 0);
-        for (DWORD l = 0; l < lines; ++l) {
-            const DWORD a = index(list ? 2 * l : l), b = index(list ? 2 * l + 1 : l + 1);
-            if (valid(a) && valid(b)) line(a, b);
-        }
-    }
-}
-
-bool IsTriangles(D3DPRIMITIVETYPE type) {
-    return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
-}
-
-}  // namespace
-
-// The triangles the drawing thread assembles itself: filled at once on one thread; otherwise
-// only those of fill modes other than solid come here, as lines and points for the queue.
+// On one thread the drawing thread assembles, sets up and fills each primitive itself.
 struct Rasterizer::DrawingSink {
     Rasterizer& r;
 
@@ -581,208 +454,112 @@ struct Rasterizer::DrawingSink {
     void Point(const SetupVertex& v) { r.EmitPoint(v); }
 };
 
-namespace {
-
-// The triangles a clipped triangle becomes, gathered for the queue.
-struct ClippedSink {
-    SetupVertex out[3 * (kMaxPolygon - 2)];
-    DWORD n = 0;
-
-    bool MayTouch(const SetupVertex&, const SetupVertex&, const SetupVertex&) const { return true; }
-    void Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c, const SnappedTriangle&) {
-        out[n++] = a, out[n++] = b, out[n++] = c;
-    }
-    // Queued for solid fill alone.
-    void Line(const SetupVertex&, const SetupVertex&) {}
-    void Point(const SetupVertex&) {}
-};
-
-}  // namespace
-
-// Queues a triangle of a geometry within the box of its vertices.
-inline void Rasterizer::QueueTriangle(const DrawGeometry& g, const DWORD* ids, DWORD flat) {
-    const FillRect bounds = PixelBox(*dc_, g.vertices[ids[0]], g.vertices[ids[1]], g.vertices[ids[2]]);
-    JobQueue& q = work_->queue;
-    if (!q.Running() || q.Full() || !q.Fits(bounds)) ReadyQueue(bounds);
-    q.Add(dc_, TriangleJob{&g, {ids[0], ids[1], ids[2]}, flat}, bounds);
-}
-
-// A triangle that needs clipping is clipped here, once, and queued as the triangles it becomes.
-void Rasterizer::QueueClipped(const DrawGeometry& g, const DWORD* ids, DWORD flat) {
-    ClippedSink sink;
-    if (g.screen)
-        AssembleScreenTriangle(g, ids, flat, sink);
-    else
-        AssembleClipTriangle(g, ids, flat, sink);
-    if (!sink.n) return;
-    DrawGeometry& clipped = *work_->arena.Allocate<DrawGeometry>(1);
-    clipped = g;
-    clipped.type = D3DPT_TRIANGLELIST;
-    clipped.vertices = work_->arena.Copy(sink.out, sink.n);
-    uint32_t* codes = work_->arena.Allocate<uint32_t>(sink.n);
-    std::fill(codes, codes + sink.n, 0u);
-    clipped.codes = codes;
-    clipped.vertexCount = sink.n;
-    clipped.indices = nullptr, clipped.indexCount = 0;
-    // Assembled as they are: already clipped, flat-shaded and projected.
-    clipped.screen = true, clipped.flat = false, clipped.clip = nullptr;
-    for (DWORD k = 0; k < sink.n; k += 3) {
-        const DWORD sub[3] = {k, k + 1, k + 2};
-        QueueTriangle(clipped, sub, k);
-    }
-}
-
-void Rasterizer::DrawTriangles() {
+// The current draw's primitives on one thread, its vertices projected.
+void Rasterizer::DrawNow(SetupVertex* setup, uint32_t* codes, DWORD vertexCount, D3DPRIMITIVETYPE type,
+                         const WORD* indices, DWORD indexCount) {
     DrawGeometry& g = *g_;
-    const DWORD n = TriangleCount(g);
-    if (threads_ <= 1 || g.fill != D3DFILL_SOLID) {
-        DrawingSink sink{*this};
+    g.type = type;
+    g.vertices = setup, g.codes = codes, g.vertexCount = vertexCount;
+    g.indices = indices, g.indexCount = indexCount;
+    DrawingSink sink{*this};
+    if (const DWORD n = TriangleCount(g))
         AssembleTriangles(g, 0, n, sink);
-        return;
-    }
-    // What the threads that fill will read stays until the queue has run.
-    g.indices = Keep(g.indices, g.indexCount);
-    for (DWORD t = 0; t < n; ++t) {
-        DWORD ids[3], flat;
-        if (!TriangleAt(g, t, ids, &flat)) continue;
-        const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
-        if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) continue;
-        if ((c0 | c1 | c2) & kClipMask)
-            QueueClipped(g, ids, flat);
-        else
-            QueueTriangle(g, ids, flat);
-    }
+    else
+        AssemblePointsAndLines(g, sink);
+}
+
+// A job for the current draw in the queue, its primitives, states and planes filled in; the
+// caller adds the vertices and publishes it.
+DrawJob& Rasterizer::NewJob(int source, D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices,
+                            DWORD indexCount) {
+    JobQueue& q = ReadyQueue(FillRect{dc_->scissorLeft, dc_->scissorTop, dc_->scissorRight, dc_->scissorBottom});
+    DrawJob& job = q.NextJob();
+    job.source = static_cast<DrawJob::Source>(source);
+    job.dc = dc_;
+    job.geometry = *g_;
+    job.geometry.type = type;
+    job.geometry.vertexCount = vertexCount;
+    job.geometry.indices = indices && indexCount ? q.Copies().Copy(indices, indexCount) : indices;
+    job.geometry.indexCount = indexCount;
+    return job;
 }
 
 void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCount, const WORD* indices,
                       DWORD indexCount) {
     ++stats_.draws;
     if (!v || vertexCount == 0 || !Prepare(false, true)) return;
-    drawing_ = true;
-    DrawGeometry& g = *g_;
-    const PlaneSet& ps = g.planes;
-    const float depthMax = ps.depthMax;
-    const bool perspective = g.perspective;
-    SetupVertex* setup = DrawArray(setup_, vertexCount);
-    uint32_t* codes = DrawArray(codes_, vertexCount);
-    const PlaneLanes lanes(ps.planes);
-    uint32_t any = 0;
-    for (DWORD i = 0; i < vertexCount; ++i) {
-        const ClipVertex& c = v[i];
-        uint32_t code = lanes.Outside(c);
-        if (!Finite(c.x, c.y, c.z, c.w)) code = kBad;
-        if (c.x < viewport_.clipX * c.w) code |= kOutLeft;
-        if (c.x > (viewport_.clipX + viewport_.clipWidth) * c.w) code |= kOutRight;
-        if (c.y > viewport_.clipY * c.w) code |= kOutTop;
-        if (c.y < (viewport_.clipY - viewport_.clipHeight) * c.w) code |= kOutBottom;
-        codes[i] = code;
-        any |= code;
-        if (code & (kClipMask | kBad)) continue;
-        SetupVertex& s = setup[i];
-        const float q = 1.0f / c.w;
-        s.x = c.x * q * ps.map.scaleX + ps.map.offsetX;
-        s.y = c.y * q * ps.map.scaleY + ps.map.offsetY;
-        s.z = (c.z * q * ps.map.scaleZ + ps.map.offsetZ) * depthMax;
-        s.q = perspective ? q : 1.0f;
-        VertexAttrs(c, perspective, q, s.a);
-    }
-    g.type = type;
-    g.vertices = setup, g.codes = codes, g.vertexCount = vertexCount;
-    g.indices = indices, g.indexCount = indexCount;
-    if (IsTriangles(type)) {
-        // Clipping and flat shading read the clip-space vertices.
-        g.clip = (any & kClipMask) || g.flat ? Keep(v, vertexCount) : nullptr;
-        DrawTriangles();
+    if (threads_ > 1) {
+        DrawJob& job = NewJob(DrawJob::kClipVertices, type, vertexCount, indices, indexCount);
+        job.geometry.clip = work_->queue.Copies().Copy(v, vertexCount);
+        work_->queue.Publish();
     } else {
-        AssemblePointsAndLines(
-            type, indices, indexCount, vertexCount,
-            [&](DWORD i) {
-                if (!(codes[i] & (kRejectMask | kBad))) EmitPoint(setup[i]);
-            },
-            [&](DWORD a, DWORD b) { DrawClipLine(v, a, b); });
+        setup_.resize(vertexCount);
+        codes_.resize(vertexCount);
+        ProjectClipVertices(v, vertexCount, g_->planes, g_->perspective, setup_.data(), codes_.data());
+        g_->clip = v;
+        DrawNow(setup_.data(), codes_.data(), vertexCount, type, indices, indexCount);
     }
     CallDone();
 }
 
-void Rasterizer::DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1) {
-    const DrawGeometry& g = *g_;
-    const uint32_t c0 = g.codes[i0], c1 = g.codes[i1];
-    if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
-    if (!((c0 | c1) & kClipMask)) {
-        SetupVertex b = g.vertices[i1];
-        if (g.flat) TakeColours(g.vertices[i0], b);
-        EmitLine(g.vertices[i0], b);
+namespace {
+
+// Each present stream copied side by side.
+VertexStreams CopyStreams(const VertexStreams& in, DWORD n, Arena& arena) {
+    auto copy = [&](const void* from, DWORD stride, DWORD bytes) -> const void* {
+        if (!from) return nullptr;
+        float* to = arena.Allocate<float>(static_cast<size_t>(n) * bytes / sizeof(float));
+        const BYTE* src = static_cast<const BYTE*>(from);
+        BYTE* dst = reinterpret_cast<BYTE*>(to);
+        for (DWORD i = 0; i < n; ++i)
+            std::memcpy(dst + static_cast<size_t>(i) * bytes, src + static_cast<size_t>(i) * stride, bytes);
+        return to;
+    };
+    VertexStreams out;
+    out.position = copy(in.position, in.positionStride, 12), out.positionStride = 12;
+    out.diffuse = copy(in.diffuse, in.diffuseStride, 4), out.diffuseStride = 4;
+    out.specular = copy(in.specular, in.specularStride, 4), out.specularStride = 4;
+    for (int t = 0; t < 2; ++t)
+        out.tex[t] = copy(in.tex[t], in.texStride[t], 8), out.texStride[t] = 8;
+    return out;
+}
+
+}  // namespace
+
+void Rasterizer::DrawProcessed(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProjection,
+                               const D3DMATRIX& worldView, const FogParams& fog, const VertexStreams& in,
+                               DWORD vertexCount, const WORD* indices, DWORD indexCount) {
+    if (threads_ <= 1 || !in.position || vertexCount == 0) {
+        processed_.resize(vertexCount);
+        if (in.position) ProcessVertices(worldViewProjection, worldView, fog, in, vertexCount, processed_.data());
+        Draw(type, in.position ? processed_.data() : nullptr, vertexCount, indices, indexCount);
         return;
     }
-    ClipPoint p[2];
-    ToClipPoint(v[i0], p[0]);
-    ToClipPoint(v[i1], p[1]);
-    if (g.flat)
-        for (int i : kColourAttrs)
-            p[1].a[i] = p[0].a[i];
-    if (!ClipLine(p[0], p[1], g.planes.planes, (c0 | c1) & kClipMask)) return;
-    SetupVertex s[2];
-    for (int k = 0; k < 2; ++k)
-        Project(p[k], g.planes, g.perspective, s[k]);
-    EmitLine(s[0], s[1]);
+    ++stats_.draws;
+    if (!Prepare(false, true)) return;
+    DrawJob& job = NewJob(DrawJob::kModelVertices, type, vertexCount, indices, indexCount);
+    job.streams = CopyStreams(in, vertexCount, work_->queue.Copies());
+    job.worldViewProjection = worldViewProjection, job.worldView = worldView, job.fog = fog;
+    work_->queue.Publish();
+    CallDone();
 }
 
 void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount,
                             const WORD* indices, DWORD indexCount, bool clipToViewport) {
     ++stats_.draws;
     if (!v || vertexCount == 0 || !Prepare(true, clipToViewport)) return;
-    drawing_ = true;
-    const DrawContext& dc = *dc_;
-    DrawGeometry& g = *g_;
-    const PlaneSet& ps = g.planes;
-    const bool perspective = g.perspective;
-    SetupVertex* setup = DrawArray(setup_, vertexCount);
-    uint32_t* codes = DrawArray(codes_, vertexCount);
-    for (DWORD i = 0; i < vertexCount; ++i) {
-        const ScreenVertex& c = v[i];
-        SetupVertex& s = setup[i];
-        s.x = c.sx, s.y = c.sy, s.z = c.sz * dc.depthMax;
-        // The fog factor of a screen-space vertex is its specular alpha.
-        Attrs(c.diffuse, c.specular, c.u0, c.v0, c.u1, c.v1, static_cast<float>(c.specular >> 24), s.a);
-        s.q = perspective ? c.rhw : 1.0f;
-        if (perspective)
-            for (float& a : s.a)
-                a *= c.rhw;
-        uint32_t code = 0;
-        for (uint32_t p = kGuardLeft; p <= kGuardBottom; ++p)
-            if (ps.planes[p].Distance(s) < 0.0f) code |= 1u << p;
-        if (s.x < dc.scissorLeft) code |= kOutLeft;
-        if (s.x > dc.scissorRight) code |= kOutRight;
-        if (s.y < dc.scissorTop) code |= kOutTop;
-        if (s.y > dc.scissorBottom) code |= kOutBottom;
-        if (!Finite(c.sx, c.sy, c.sz, 0.0f)) code = kBad;
-        codes[i] = code;
-    }
-    g.type = type;
-    g.vertices = setup, g.codes = codes, g.vertexCount = vertexCount;
-    g.indices = indices, g.indexCount = indexCount;
-    g.clip = nullptr;
-    if (IsTriangles(type)) {
-        DrawTriangles();
+    if (threads_ > 1) {
+        DrawJob& job = NewJob(DrawJob::kScreenVertices, type, vertexCount, indices, indexCount);
+        job.screen = work_->queue.Copies().Copy(v, vertexCount);
+        work_->queue.Publish();
     } else {
-        AssemblePointsAndLines(
-            type, indices, indexCount, vertexCount,
-            [&](DWORD i) {
-                if (!(codes[i] & (kClipMask | kBad))) EmitPoint(setup[i]);
-            },
-            [&](DWORD a, DWORD b) { DrawScreenLine(a, b); });
+        setup_.resize(vertexCount);
+        codes_.resize(vertexCount);
+        ProjectScreenVertices(v, vertexCount, *dc_, g_->planes, g_->perspective, setup_.data(), codes_.data());
+        g_->clip = nullptr;
+        DrawNow(setup_.data(), codes_.data(), vertexCount, type, indices, indexCount);
     }
     CallDone();
-}
-
-void Rasterizer::DrawScreenLine(DWORD i0, DWORD i1) {
-    const DrawGeometry& g = *g_;
-    const uint32_t c0 = g.codes[i0], c1 = g.codes[i1];
-    if ((c0 & c1 & kRejectMask) || ((c0 | c1) & kBad)) return;
-    SetupVertex a = g.vertices[i0], b = g.vertices[i1];
-    if (g.flat) TakeColours(a, b);
-    if (((c0 | c1) & kClipMask) && !ClipLine(a, b, g.planes.planes, (c0 | c1) & kClipMask)) return;
-    EmitLine(a, b);
 }
 
 bool CascadeSupported(const RenderStateBlock& rs) {

@@ -27,6 +27,7 @@
 #include "host/raster/isa.h"
 #include "host/raster/state.h"
 #include "host/raster/texture.h"
+#include "host/raster/transform.h"
 #include "host/raster/vertex.h"
 #include "host/raster/viewport.h"
 
@@ -36,6 +37,7 @@ namespace detail {
 struct DrawContext;
 struct DrawGeometry;
 struct FillRect;
+struct DrawJob;
 struct QueuedDraw;
 struct SetupVertex;
 class JobQueue;
@@ -68,6 +70,12 @@ public:
     // strips and fans; with indices (16-bit, into vertices) or in vertex order.
     void Draw(D3DPRIMITIVETYPE type, const ClipVertex* vertices, DWORD vertexCount,
               const WORD* indices = nullptr, DWORD indexCount = 0);
+    // Primitives of model-space vertices: processed into clip space as ProcessVertices does
+    // (transform.h), then drawn as Draw draws them. On more than one thread the processing, too,
+    // is done by the threads that fill.
+    void DrawProcessed(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProjection, const D3DMATRIX& worldView,
+                       const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices = nullptr,
+                       DWORD indexCount = 0);
     // Primitives of screen-space vertices. They are kept inside the viewport's rectangle when
     // clipToViewport is set, and always inside the target.
     void DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* vertices, DWORD vertexCount,
@@ -109,18 +117,11 @@ private:
     struct Work;
     struct DrawingSink;
     detail::QueuedDraw& NewDraw();
-    template <typename Setup>
-    void Emit(const Setup& s);
     detail::JobQueue& ReadyQueue(const detail::FillRect& bounds);
-    // Room for count values a draw reads while it is filled: `own` on one thread, else in the
-    // queue's arena (until the queue has run).
-    template <typename T>
-    T* DrawArray(std::vector<T>& own, DWORD count);
-    // The caller's data itself on one thread, else a copy that stays until the queue has run.
-    template <typename T>
-    const T* Keep(const T* data, DWORD count);
-    template <typename Setup>
-    void Queue(const detail::DrawContext* dc, const Setup& s);
+    detail::DrawJob& NewJob(int source, D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices,
+                            DWORD indexCount);
+    void DrawNow(detail::SetupVertex* setup, uint32_t* codes, DWORD vertexCount, D3DPRIMITIVETYPE type,
+                 const WORD* indices, DWORD indexCount);
     void EmitLine(const detail::SetupVertex& a, const detail::SetupVertex& b);
     void EmitPoint(const detail::SetupVertex& v);
     void Clear(const PixelView& view, const RECT* rect, uint32_t value);
@@ -128,11 +129,6 @@ private:
     void CallDone();
     void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
-    void DrawTriangles();
-    void QueueTriangle(const detail::DrawGeometry& g, const DWORD* ids, DWORD flat);
-    void QueueClipped(const detail::DrawGeometry& g, const DWORD* ids, DWORD flat);
-    void DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1);
-    void DrawScreenLine(DWORD i0, DWORD i1);
 
     RenderStateBlock states_;
     PixelView color_{};
@@ -143,15 +139,16 @@ private:
     RECT clip_{};
     Texture* textures_[kStageCount] = {};
     std::unique_ptr<Work> work_;
-    detail::DrawContext* dc_ = nullptr;    // the current draw's, within work_
-    detail::DrawGeometry* g_ = nullptr;    // and its geometry
-    bool drawing_ = false;                 // within a draw (what it keeps is still needed)
+    detail::DrawContext* dc_ = nullptr;  // the current draw's, within work_
+    detail::DrawGeometry* g_ = nullptr;  // and its primitives' states and planes
     int threads_ = 1;
     Isa isa_ = DefaultIsa();
     bool deferred_ = false;
     Stats stats_;
 
-    // On one thread, the current draw's vertices projected once and their clip codes.
+    // On one thread, the current draw's vertices processed into clip space, projected once, and
+    // their clip codes.
+    std::vector<ClipVertex> processed_;
     std::vector<detail::SetupVertex> setup_;
     std::vector<uint32_t> codes_;
 };
