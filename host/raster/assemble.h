@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include <emmintrin.h>
-
 #include "host/raster/clip.h"
 #include "host/raster/pipeline.h"
 #include "host/raster/vertex.h"
@@ -91,10 +89,6 @@ struct DrawGeometry {
     PlaneSet planes{};
 };
 
-// Assembles, sets up and fills the part of triangle t of a draw within r (solid fill), on the
-// thread that fills the tile r.
-void Fill(const DrawContext& dc, const DrawGeometry& g, DWORD t, const FillRect& r, Batch& b);
-
 // The triangles of a draw (of a triangle list, strip or fan; none for other primitives).
 DWORD TriangleCount(const DrawGeometry& g);
 // The vertices of triangle t and the one whose colours a flat triangle takes; false when an
@@ -120,64 +114,6 @@ inline bool TriangleAt(const DrawGeometry& g, DWORD t, DWORD* i, DWORD* flat) {
     }
     i[0] = k[0], i[1] = k[1], i[2] = k[2], *flat = f;
     return k[0] < g.vertexCount && k[1] < g.vertexCount && k[2] < g.vertexCount;
-}
-
-// The box of the vertices of triangles, grown triangle by triangle.
-struct VertexBox {
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-
-    bool Empty() const { return minX > maxX; }
-    void Add(const SetupVertex& v) {
-        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
-    }
-    // The pixels its triangles may touch, and the pixels they are counted at (HomePixel): a pixel
-    // more on each side than the positions snap to, within the scissor, and never empty.
-    FillRect Pixels(const DrawContext& dc) const {
-        FillRect r;
-        Span(minX, maxX, dc.scissorLeft, dc.scissorRight, r.left, r.right);
-        Span(minY, maxY, dc.scissorTop, dc.scissorBottom, r.top, r.bottom);
-        return r;
-    }
-
-private:
-    // floor(v), or one more when v lies within 1/512 below a whole number (the sum rounds up):
-    // the margin of a pixel on each side still holds every pixel the snapped positions reach.
-    // Positions lie within the guard band, far inside the offset.
-    static int Floorish(float v) {
-        constexpr float kOffset = 32768.0f;
-        return static_cast<int>(std::clamp(v, -30000.0f, 30000.0f) + kOffset) - static_cast<int>(kOffset);
-    }
-    static void Span(float lo, float hi, int from, int to, int& a, int& b) {
-        a = std::clamp(Floorish(lo) - 1, from, to - 1);
-        b = std::clamp(Floorish(hi) + 2, a + 1, to);
-    }
-};
-
-// VertexBox::Pixels of one triangle, on lanes.
-inline FillRect PixelBox(const DrawContext& dc, const SetupVertex& a, const SetupVertex& b, const SetupVertex& c) {
-    auto xy = [](const SetupVertex& v) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x))); };
-    const __m128 pa = xy(a), pb = xy(b), pc = xy(c);
-    __m128 box = _mm_movelh_ps(_mm_min_ps(pa, _mm_min_ps(pb, pc)), _mm_max_ps(pa, _mm_max_ps(pb, pc)));
-    box = _mm_min_ps(_mm_max_ps(box, _mm_set1_ps(-30000.0f)), _mm_set1_ps(30000.0f));
-    // As VertexBox's floor: exact, or one more just below a whole number.
-    const __m128i fl =
-        _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(box, _mm_set1_ps(32768.0f))), _mm_set1_epi32(32768));
-    alignas(16) int v[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_add_epi32(fl, _mm_setr_epi32(-1, -1, 2, 2)));
-    FillRect r;
-    r.left = std::clamp(v[0], dc.scissorLeft, dc.scissorRight - 1);
-    r.top = std::clamp(v[1], dc.scissorTop, dc.scissorBottom - 1);
-    r.right = std::clamp(v[2], r.left + 1, dc.scissorRight);
-    r.bottom = std::clamp(v[3], r.top + 1, dc.scissorBottom);
-    return r;
-}
-
-// The pixel within the scissor nearest the top-left corner of a triangle's pixel box (Bounds):
-// the tile that holds it counts the triangle.
-inline void HomePixel(const DrawContext& dc, const FillRect& box, int& x, int& y) {
-    x = std::min(box.left, dc.scissorRight - 1);
-    y = std::min(box.top, dc.scissorBottom - 1);
 }
 
 // Projects clip-space vertices for set-up and gives each its clip code (those with clip bits or

@@ -41,8 +41,7 @@ void DrawJob::Reset() {
     streams = VertexStreams{};
     clear = ClearSetup{};
     state.store(kWaiting, std::memory_order_relaxed);
-    clipped = DrawGeometry{};
-    triangleCount = 0;
+    triangles = nullptr, extra = nullptr;
     lines = nullptr, points = nullptr;
     tileLeft = tileTop = 0, tileRight = tileBottom = -1;
     offsets = items = nullptr;
@@ -86,58 +85,66 @@ struct SetupSink {
     }
 };
 
-// The triangles a clipped triangle becomes.
-struct ClippedSink {
-    std::vector<SetupVertex>& out;
+// A triangle snapped and culled, binned by its box of pixels and counted.
+void BinTriangle(const DrawContext& dc, Binner& binner, const uint32_t* v, bool extra, const SnappedTriangle& s,
+                 uint64_t& counted) {
+    std::vector<BinnedTriangle>& out = binner.s.triangles;
+    BinnedTriangle t;
+    for (int k = 0; k < 3; ++k)
+        t.v[k] = v[k], t.x[k] = static_cast<int32_t>(s.x[k]), t.y[k] = static_cast<int32_t>(s.y[k]);
+    t.extra = extra;
+    binner.Bin(static_cast<uint32_t>(out.size()), Bounds(dc, s));
+    out.push_back(t);
+    ++counted;
+}
+
+// The triangles that clipping or flat shading make of one, kept among the extra vertices.
+struct ExtraSink {
+    const DrawContext& dc;
+    Binner& binner;
+    uint64_t& counted;
 
     bool MayTouch(const SetupVertex&, const SetupVertex&, const SetupVertex&) const { return true; }
-    void Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c, const SnappedTriangle&) {
-        out.push_back(a), out.push_back(b), out.push_back(c);
+    void Triangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c, const SnappedTriangle& s) {
+        std::vector<SetupVertex>& extra = binner.s.extra;
+        const uint32_t k = static_cast<uint32_t>(extra.size());
+        const uint32_t v[3] = {k, k + 1, k + 2};
+        extra.push_back(a), extra.push_back(b), extra.push_back(c);
+        BinTriangle(dc, binner, v, true, s, counted);
     }
-    // Only solid fill clips triangles here.
+    // Only solid fill comes here.
     void Line(const SetupVertex&, const SetupVertex&) {}
     void Point(const SetupVertex&) {}
 };
 
-// Solid triangles: each binned within the box of its positions, those that need clipping
-// clipped first (their pieces numbered after the draw's own triangles, in order).
-void BinTriangles(const DrawContext& dc, DrawJob& job, Binner& binner) {
+// Solid triangles, in order: each snapped and culled here, counted, and binned by its box of
+// pixels; those that need clipping or flat shading assembled into extra vertices first.
+void BinTriangles(const DrawContext& dc, DrawJob& job, Binner& binner, uint64_t& counted) {
     const DrawGeometry& g = job.geometry;
-    const DWORD n = job.triangleCount;
-    GeometryScratch& s = binner.s;
-    ClippedSink clippedSink{s.clipped};
+    const DWORD n = TriangleCount(g);
+    ExtraSink extraSink{dc, binner, counted};
     for (DWORD t = 0; t < n; ++t) {
         DWORD ids[3], flat;
         if (!TriangleAt(g, t, ids, &flat)) continue;
         const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
         if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) continue;
-        const SetupVertex* v = g.vertices;
-        if (!((c0 | c1 | c2) & kClipMask)) {
-            binner.Bin(t, PixelBox(dc, v[ids[0]], v[ids[1]], v[ids[2]]));
+        if (g.flat || ((c0 | c1 | c2) & kClipMask)) {
+            if (g.screen)
+                AssembleScreenTriangle(g, ids, flat, extraSink);
+            else
+                AssembleClipTriangle(g, ids, flat, extraSink);
             continue;
         }
-        const size_t from = s.clipped.size();
-        if (g.screen)
-            AssembleScreenTriangle(g, ids, flat, clippedSink);
-        else
-            AssembleClipTriangle(g, ids, flat, clippedSink);
-        for (size_t k = from; k < s.clipped.size(); k += 3) {
-            const SetupVertex* c = s.clipped.data() + k;
-            binner.Bin(n + static_cast<uint32_t>(k / 3), PixelBox(dc, c[0], c[1], c[2]));
-        }
+        const SetupVertex* v = g.vertices;
+        SnappedTriangle snapped;
+        if (!SnapTriangle(v[ids[0]], v[ids[1]], v[ids[2]], snapped)) continue;
+        if ((g.cull == D3DCULL_CCW && snapped.area < 0) || (g.cull == D3DCULL_CW && snapped.area > 0)) continue;
+        const uint32_t vs[3] = {ids[0], ids[1], ids[2]};
+        BinTriangle(dc, binner, vs, false, snapped, counted);
     }
-    if (s.clipped.empty()) return;
-    DrawGeometry& c = job.clipped;
-    c = g;
-    c.type = D3DPT_TRIANGLELIST;
-    c.vertexCount = static_cast<DWORD>(s.clipped.size());
-    c.vertices = s.arena->Copy(s.clipped.data(), s.clipped.size());
-    uint32_t* codes = s.arena->Allocate<uint32_t>(s.clipped.size());
-    std::fill(codes, codes + s.clipped.size(), 0u);
-    c.codes = codes;
-    c.indices = nullptr, c.indexCount = 0;
-    // Assembled as they are: already clipped, flat-shaded and projected.
-    c.screen = true, c.flat = false, c.clip = nullptr;
+    GeometryScratch& s = binner.s;
+    if (!s.triangles.empty()) job.triangles = s.arena.Copy(s.triangles.data(), s.triangles.size());
+    if (!s.extra.empty()) job.extra = s.arena.Copy(s.extra.data(), s.extra.size());
 }
 
 // The bins sorted by tile, each tile's items in order, within the rectangle of tiles reached.
@@ -150,7 +157,7 @@ void SortBins(DrawJob& job, const TileGrid& grid, GeometryScratch& s) {
         top = std::min(top, ty), bottom = std::max(bottom, ty);
     }
     const int width = right - left + 1, tiles = width * (bottom - top + 1);
-    uint32_t* offsets = s.arena->Allocate<uint32_t>(static_cast<size_t>(tiles) + 1);
+    uint32_t* offsets = s.arena.Allocate<uint32_t>(static_cast<size_t>(tiles) + 1);
     std::fill(offsets, offsets + tiles + 1, 0u);
     auto local = [&](uint32_t tile) {
         const int tx = static_cast<int>(tile) % grid.columns, ty = static_cast<int>(tile) / grid.columns;
@@ -160,7 +167,7 @@ void SortBins(DrawJob& job, const TileGrid& grid, GeometryScratch& s) {
         ++offsets[local(e.tile) + 1];
     for (int i = 0; i < tiles; ++i)
         offsets[i + 1] += offsets[i];
-    uint32_t* items = s.arena->Allocate<uint32_t>(s.bins.size());
+    uint32_t* items = s.arena.Allocate<uint32_t>(s.bins.size());
     // Counting down from each tile's end keeps its items in order when they go in backwards.
     for (size_t k = s.bins.size(); k-- > 0;) {
         const BinEntry& e = s.bins[k];
@@ -176,36 +183,36 @@ void SortBins(DrawJob& job, const TileGrid& grid, GeometryScratch& s) {
 
 }  // namespace
 
-void ProcessDraw(DrawJob& job, const TileGrid& grid, GeometryScratch& s) {
+void ProcessDraw(DrawJob& job, const TileGrid& grid, GeometryScratch& s, uint64_t& triangles) {
     const DrawContext& dc = *job.dc;
     DrawGeometry& g = job.geometry;
     const DWORD n = g.vertexCount;
     if (job.source == DrawJob::kModelVertices) {
-        ClipVertex* clip = s.arena->Allocate<ClipVertex>(n);
+        ClipVertex* clip = s.arena.Allocate<ClipVertex>(n);
         ProcessVertices(job.worldViewProjection, job.worldView, job.fog, job.streams, n, clip);
         g.clip = clip;
     }
-    SetupVertex* setup = s.arena->Allocate<SetupVertex>(n);
-    uint32_t* codes = s.arena->Allocate<uint32_t>(n);
+    SetupVertex* setup = s.arena.Allocate<SetupVertex>(n);
+    uint32_t* codes = s.arena.Allocate<uint32_t>(n);
     if (g.screen)
         ProjectScreenVertices(job.screen, n, dc, g.planes, g.perspective, setup, codes);
     else
         ProjectClipVertices(g.clip, n, g.planes, g.perspective, setup, codes);
     g.vertices = setup, g.codes = codes;
 
-    s.bins.clear(), s.clipped.clear(), s.lines.clear(), s.points.clear();
+    s.bins.clear(), s.triangles.clear(), s.extra.clear(), s.lines.clear(), s.points.clear();
     Binner binner{grid, s};
-    job.triangleCount = TriangleCount(g);
-    if (job.triangleCount && g.fill == D3DFILL_SOLID) {
-        BinTriangles(dc, job, binner);
+    const DWORD triangleCount = TriangleCount(g);
+    if (triangleCount && g.fill == D3DFILL_SOLID) {
+        BinTriangles(dc, job, binner, triangles);
     } else {
         SetupSink sink{dc, binner};
-        if (job.triangleCount)
-            AssembleTriangles(g, 0, job.triangleCount, sink);
+        if (triangleCount)
+            AssembleTriangles(g, 0, triangleCount, sink);
         else
             AssemblePointsAndLines(g, sink);
-        if (!s.lines.empty()) job.lines = s.arena->Copy(s.lines.data(), s.lines.size());
-        if (!s.points.empty()) job.points = s.arena->Copy(s.points.data(), s.points.size());
+        if (!s.lines.empty()) job.lines = s.arena.Copy(s.lines.data(), s.lines.size());
+        if (!s.points.empty()) job.points = s.arena.Copy(s.points.data(), s.points.size());
     }
     SortBins(job, grid, s);
 }
@@ -229,12 +236,14 @@ void FillDraw(const DrawJob& job, int tx, int ty, const FillRect& r, Batch& b) {
         for (; item < end; ++item)
             Fill(dc, job.points[*item], r, b);
     } else {
-        const DWORD n = job.triangleCount;
         for (; item < end; ++item) {
-            if (*item < n)
-                Fill(dc, job.geometry, *item, r, b);
-            else
-                Fill(dc, job.clipped, *item - n, r, b);
+            const BinnedTriangle& t = job.triangles[*item];
+            const SetupVertex* v = t.extra ? job.extra : job.geometry.vertices;
+            SnappedTriangle s;
+            for (int k = 0; k < 3; ++k)
+                s.x[k] = t.x[k], s.y[k] = t.y[k];
+            TriangleSetup setup;
+            if (SetupTriangle(dc, v[t.v[0]], v[t.v[1]], v[t.v[2]], s, setup)) Fill(dc, setup, r, b);
         }
     }
 }

@@ -35,6 +35,14 @@ struct BinEntry {
     uint32_t item;
 };
 
+// A triangle to fill, snapped and culled: its vertices, among the draw's own or (extra) among
+// those that clipping and flat shading made, and its positions snapped.
+struct BinnedTriangle {
+    uint32_t v[3];
+    uint32_t extra;
+    int32_t x[3], y[3];
+};
+
 struct DrawJob {
     enum Source : uint32_t { kClear, kClipVertices, kScreenVertices, kModelVertices };
     enum State : int { kWaiting, kProcessing, kProcessed };
@@ -53,11 +61,11 @@ struct DrawJob {
     ClearSetup clear{};
     std::atomic<int> state{kWaiting};
 
-    // The output, read once state is kProcessed: the triangles that clipped ones became (a list,
-    // their items numbered after the draw's own triangles), the lines and points set up, and
-    // for each tile of the rectangle of tiles it reaches the items that reach it.
-    DrawGeometry clipped;
-    DWORD triangleCount = 0;
+    // The output, read once state is kProcessed: the triangles to fill with the vertices that
+    // clipping and flat shading made, or the lines or points set up, and for each tile of the
+    // rectangle of tiles it reaches the items that reach it.
+    const BinnedTriangle* triangles = nullptr;
+    const SetupVertex* extra = nullptr;
     const LineSetup* lines = nullptr;
     const PointSetup* points = nullptr;
     int tileLeft = 0, tileTop = 0, tileRight = -1, tileBottom = -1;  // inclusive
@@ -69,17 +77,19 @@ struct DrawJob {
 };
 
 // What one thread needs to process draws: room that outlives the processing until the queue has
-// run, and scratch lists.
-struct GeometryScratch {
-    Arena* arena = nullptr;
+// run, and scratch lists. (On cache lines of its own: each thread writes its own.)
+struct alignas(64) GeometryScratch {
+    Arena arena;
     std::vector<BinEntry> bins;
-    std::vector<SetupVertex> clipped;
+    std::vector<BinnedTriangle> triangles;
+    std::vector<SetupVertex> extra;
     std::vector<LineSetup> lines;
     std::vector<PointSetup> points;
 };
 
-// Processes a draw's geometry and bins its primitives by the grid's tiles.
-void ProcessDraw(DrawJob& job, const TileGrid& grid, GeometryScratch& scratch);
+// Processes a draw's geometry and bins its primitives by the grid's tiles; the triangles it will
+// fill (after culling and clipping) are counted in `triangles`.
+void ProcessDraw(DrawJob& job, const TileGrid& grid, GeometryScratch& scratch, uint64_t& triangles);
 // Fills the primitives of a processed draw that reach tile (tx, ty), within r.
 void FillDraw(const DrawJob& job, int tx, int ty, const FillRect& r, Batch& b);
 

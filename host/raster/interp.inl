@@ -161,6 +161,30 @@ struct SpanState {
         }
     }
 
+    // The attributes of kLanes pixels (attr(k) the k-th of the layout, times w when perspective-
+    // correct) into the batch at n, with their kill flags.
+    template <typename Attr>
+    void Emit(int n, F w, Attr&& attr, int bits, Batch& b) const {
+        Store(b.diffuse + n, PackPixels(attr(0), attr(1), attr(2), attr(3)));
+        if constexpr (UV > 0) {
+            F uv[2 * UV];
+            for (int k = 0; k < 2 * UV; ++k)
+                Store(b.uv[k] + n, uv[k] = attr(L::kUv + k));
+            for (int k = 0; k < stepCount; ++k) {
+                const ScreenStep& st = steps[k];
+                const int set = UV > 1 ? st.set : 0;
+                Store(b.step[st.index] + n, st.At(uv[2 * set], uv[2 * set + 1], w));
+            }
+        }
+        const F zero = Splat(0.0f);
+        if constexpr (SpecFog == 2)
+            Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1), attr(L::kSpecular + 2),
+                                             attr(L::kFogAt)));
+        if constexpr (SpecFog == 1) Store(b.specular + n, PackPixels(zero, zero, zero, attr(L::kFogAt)));
+        Store(b.w + n, w);
+        StoreKill(b.kill + n, bits);
+    }
+
     // Appends the pixels x0 + offset .. x0 + offset + count - 1 of row y to the batch, kLanes at
     // a time; lanes none of whose pixels passes the depth test are left out, the others carry a
     // kill flag for each pixel that failed. The batch has room for them.
@@ -177,7 +201,6 @@ struct SpanState {
         const int roomTo = right - (x0 + offset) - kLanes;  // up to here all lanes are in the row
         const I laneX = SplatI(x0 + offset) + LaneIndexI();
         const I rowY = SplatI(y);
-        const F zero = Splat(0.0f);
         int n = b.n;
         for (int g = 0; g < count; g += kLanes) {
             const int lanes = std::min(kLanes, count - g);
@@ -207,25 +230,9 @@ struct SpanState {
                 if constexpr (Persp) return v * w;
                 return v;
             };
-            Store(b.diffuse + n, PackPixels(attr(0), attr(1), attr(2), attr(3)));
-            if constexpr (UV > 0) {
-                F uv[2 * UV];
-                for (int k = 0; k < 2 * UV; ++k)
-                    Store(b.uv[k] + n, uv[k] = attr(L::kUv + k));
-                for (int k = 0; k < stepCount; ++k) {
-                    const ScreenStep& st = steps[k];
-                    const int set = UV > 1 ? st.set : 0;
-                    Store(b.step[st.index] + n, st.At(uv[2 * set], uv[2 * set + 1], w));
-                }
-            }
-            if constexpr (SpecFog == 2)
-                Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1),
-                                                 attr(L::kSpecular + 2), attr(L::kFogAt)));
-            if constexpr (SpecFog == 1) Store(b.specular + n, PackPixels(zero, zero, zero, attr(L::kFogAt)));
-            Store(b.w + n, w);
+            Emit(n, w, attr, bits, b);
             Store(b.x + n, laneX + SplatI(g));
             Store(b.y + n, rowY);
-            StoreKill(b.kill + n, bits);
             n += lanes;
         }
         b.n = n;

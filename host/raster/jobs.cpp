@@ -29,12 +29,7 @@ void JobQueue::Begin(int threads, int width, int height, std::vector<Batch>& bat
     grid_.rows = std::max(1, (height + size - 1) >> grid_.shift);
     while (static_cast<int>(tiles_.size()) < grid_.columns * grid_.rows)
         tiles_.push_back(std::make_unique<Tile>());
-    if (arenas_.size() < static_cast<size_t>(threads)) {
-        arenas_.resize(static_cast<size_t>(threads));
-        scratch_.resize(static_cast<size_t>(threads));
-    }
-    for (size_t i = 0; i < scratch_.size(); ++i)
-        scratch_[i].arena = &arenas_[i];
+    if (scratch_.size() < static_cast<size_t>(threads)) scratch_.resize(static_cast<size_t>(threads));
     final_.store(false, std::memory_order_relaxed);
     runStart_ = NowNs();
     running_ = true;
@@ -59,7 +54,7 @@ bool JobQueue::Claim(DrawJob& job) {
 }
 
 void JobQueue::Process(DrawJob& job, int worker) {
-    ProcessDraw(job, grid_, scratch_[static_cast<size_t>(worker)]);
+    ProcessDraw(job, grid_, scratch_[static_cast<size_t>(worker)], (*batches_)[static_cast<size_t>(worker)].triangles);
     job.state.store(DrawJob::kProcessed, std::memory_order_release);
 }
 
@@ -194,8 +189,8 @@ void JobQueue::Finish() {
     jobs_.Clear();
     published_.store(0, std::memory_order_relaxed);
     ahead_.store(0, std::memory_order_relaxed);
-    for (Arena& a : arenas_)
-        a.Clear();
+    for (GeometryScratch& s : scratch_)
+        s.arena.Clear();
 }
 
 }  // namespace host::raster::detail

@@ -47,7 +47,7 @@ public:
     void Begin(int threads, int width, int height, std::vector<Batch>& batches);
 
     // Room for the copies a job's inputs need until the queue has run (the drawing thread's).
-    Arena& Copies() { return arenas_[0]; }
+    Arena& Copies() { return scratch_[0].arena; }
     // The next job, to be filled in and handed over by Publish; its dc must stay as it is until
     // the queue has run.
     DrawJob& NextJob();
@@ -90,7 +90,6 @@ private:
     alignas(64) std::atomic<uint32_t> published_{0};
     alignas(64) std::atomic<uint32_t> ahead_{0};  // where ProcessAhead looks first
     // Each thread's room for the geometry it processes (the drawing thread's also for copies).
-    std::vector<Arena> arenas_;
     std::vector<GeometryScratch> scratch_;
     std::function<void(int)> task_;
 

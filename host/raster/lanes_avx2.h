@@ -174,20 +174,35 @@ inline void Store16(uint16_t* p, I a) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
 }
 
-// The texels at base[index] of every lane.
-inline I Gather(const uint32_t* base, I index) {
-    return {_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index.v, 4)};
+// The lanes' indices in memory, to be read one by one: the compiler would otherwise take them
+// out of the register lane by lane, twice the instructions.
+[[gnu::always_inline]] inline void IndicesOf(I index, int32_t* at) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v);
+    asm("" : "+m"(*reinterpret_cast<int32_t(*)[kLanes]>(at)));
 }
-// The texels at base[index] and base[index + 1] of every lane.
-inline void GatherPairs(const uint32_t* base, I index, I& first, I& second) {
-    const long long* b = reinterpret_cast<const long long*>(base);
-    const __m256 p0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(index.v), 4));
-    const __m256 p1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(index.v, 1), 4));
-    // The first texels of lanes 0 1 4 5 | 2 3 6 7, and the second ones; then back in lane order.
-    const __m256i f = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0x88));
-    const __m256i s = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0xDD));
-    first = {_mm256_permute4x64_epi64(f, 0xD8)};
-    second = {_mm256_permute4x64_epi64(s, 0xD8)};
+// The texels at base[index] of every lane. Loads one by one: the gather instruction is slower
+// than eight loads on processors this runs on.
+[[gnu::always_inline]] inline I Gather(const uint32_t* base, I index) {
+    alignas(32) int32_t at[kLanes];
+    IndicesOf(index, at);
+    return {_mm256_setr_epi32(static_cast<int32_t>(base[at[0]]), static_cast<int32_t>(base[at[1]]),
+                              static_cast<int32_t>(base[at[2]]), static_cast<int32_t>(base[at[3]]),
+                              static_cast<int32_t>(base[at[4]]), static_cast<int32_t>(base[at[5]]),
+                              static_cast<int32_t>(base[at[6]]), static_cast<int32_t>(base[at[7]]))};
+}
+// The texels at base[index] and base[index + 1] of every lane: each pair as one 64-bit load,
+// then the first texels and the second ones apart.
+[[gnu::always_inline]] inline void GatherPairs(const uint32_t* base, I index, I& first, I& second) {
+    alignas(32) int32_t at[kLanes];
+    IndicesOf(index, at);
+    auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[k])); };
+    const __m128i a = _mm_unpacklo_epi64(pair(0), pair(1)), b = _mm_unpacklo_epi64(pair(2), pair(3));
+    const __m128i c = _mm_unpacklo_epi64(pair(4), pair(5)), d = _mm_unpacklo_epi64(pair(6), pair(7));
+    // Lanes 0 1 | 4 5 and 2 3 | 6 7, each pair's texels side by side.
+    const __m256 x = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(a), c, 1));
+    const __m256 y = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(b), d, 1));
+    first = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88))};
+    second = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xDD))};
 }
 // The value of table[index] of every lane (index 0 .. 15; the table has 16 entries).
 inline I Lookup(const int32_t* table, I index) {

@@ -16,6 +16,8 @@
 
 namespace host::raster::detail {
 
+bool ExperimentOn();
+
 constexpr int kBatch = 64;
 constexpr int kSubPixelBits = 8;       // vertex positions snap to 1/256 pixel
 constexpr float kGuardBand = 8192.0f;  // pixels beyond the target that need no geometric clip
@@ -76,7 +78,7 @@ struct alignas(64) Batch {
     alignas(32) uint32_t depth[kRoom] = {};
     uint8_t kill[kRoom] = {};
     uint64_t written = 0;  // pixels stored in the target, counted over every batch filled here
-    uint64_t triangles = 0;  // triangles counted by the tiles filled here
+    uint64_t triangles = 0;  // triangles to fill, counted by the thread of this batch as it bins them
 };
 
 struct Sampler;
