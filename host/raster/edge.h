@@ -12,9 +12,8 @@ constexpr int64_t kOne = 1 << kSubPixelBits;
 constexpr int64_t kHalf = kOne / 2;
 
 inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    int64_t q = n / d;
-    if ((n % d) != 0 && n < 0) --q;
-    return q;
+    const int64_t q = n / d;
+    return q - static_cast<int64_t>((n % d != 0) & (n < 0));
 }
 
 // ceil((x(yc) - 1/2) / 1) in pixels along an edge, row by row.
@@ -34,10 +33,12 @@ struct EdgeWalk {
         qs = FloorDiv(step, m);
         rs = step - qs * m;
     }
+    // Without a branch: whether the remainder wraps is as likely as not from row to row.
     void Step() {
-        q += qs;
         r += rs;
-        if (r >= m) r -= m, ++q;
+        const int64_t wrap = -static_cast<int64_t>(r >= m);  // all ones or zero
+        r -= m & wrap;
+        q += qs - wrap;
     }
 };
 

@@ -176,11 +176,10 @@ struct SpanState {
                 Store(b.step[st.index] + n, st.At(uv[2 * set], uv[2 * set + 1], w));
             }
         }
-        const F zero = Splat(0.0f);
         if constexpr (SpecFog == 2)
             Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1), attr(L::kSpecular + 2),
                                              attr(L::kFogAt)));
-        if constexpr (SpecFog == 1) Store(b.specular + n, PackPixels(zero, zero, zero, attr(L::kFogAt)));
+        if constexpr (SpecFog == 1) Store(b.specular + n, PackAlpha(attr(L::kFogAt)));
         Store(b.w + n, w);
         StoreKill(b.kill + n, bits);
     }

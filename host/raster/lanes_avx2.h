@@ -90,6 +90,9 @@ inline I Less(F a, F b) {  // all ones where a < b
 inline I Truncate(F a) {
     return {_mm256_cvttps_epi32(a.v)};
 }
+inline I FloorToInt(F a) {  // for |a| < 2^31
+    return {_mm256_cvttps_epi32(_mm256_floor_ps(a.v))};
+}
 inline I Round(F a) {  // to nearest, ties to even
     return {_mm256_cvtps_epi32(a.v)};
 }
@@ -306,17 +309,27 @@ inline I PackPixels(F b, F g, F r, F a) {
     return {_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8))};
 }
 
-// a (256 - f) + b f >> 8 on 16-bit lanes.
-inline __m256i Lerp16(__m256i a, __m256i b, __m256i f) {
-    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+// A channel value 0..255 (rounded to nearest) as the alpha of a pixel whose other channels are
+// 0, as PackPixels(0, 0, 0, a) gives it.
+inline I PackAlpha(F a) {
+    const __m256i v = _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(a.v), _mm256_set1_epi32(255)),
+                                       _mm256_setzero_si256());
+    return {_mm256_slli_epi32(v, 24)};
+}
+
+// a (256 - f) + b f >> 8 on 16-bit lanes, given f 128: a + floor((b - a) f / 256), which is the
+// same exactly, with one multiply (the high half of 2 (b - a) times 128 f).
+inline __m256i Lerp16(__m256i a, __m256i b, __m256i f128) {
+    const __m256i d = _mm256_sub_epi16(b, a);
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), f128));
 }
 
 // The bilinear mix of each lane's four texels (t00 t10 on the upper row, t01 t11 on the lower)
 // by the weights fx, fy (0..255) of the right column and the lower row: rows first, then columns.
 inline I Bilinear(I t00, I t10, I t01, I t11, I fx, I fy) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wx = _mm256_packs_epi32(fx.v, zero), wy = _mm256_packs_epi32(fy.v, zero);
+    const __m256i wx = _mm256_packs_epi32(_mm256_slli_epi32(fx.v, 7), zero);
+    const __m256i wy = _mm256_packs_epi32(_mm256_slli_epi32(fy.v, 7), zero);
     const __m256i wx2 = _mm256_unpacklo_epi16(wx, wx), wy2 = _mm256_unpacklo_epi16(wy, wy);
     const __m256i wxLo = _mm256_unpacklo_epi32(wx2, wx2), wxHi = _mm256_unpackhi_epi32(wx2, wx2);
     const __m256i wyLo = _mm256_unpacklo_epi32(wy2, wy2), wyHi = _mm256_unpackhi_epi32(wy2, wy2);

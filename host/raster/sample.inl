@@ -43,9 +43,7 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         // u W 256 - 128, floored: the texel to the left and the weight of the one to its right.
         const F sf = Min(Max(u * sw - half, lo), hi);
         const F tf = Min(Max(v * sh - half, lo), hi);
-        I si = Truncate(sf), ti = Truncate(tf);
-        si = si + Less(sf, ToFloat(si));
-        ti = ti + Less(tf, ToFloat(ti));
+        const I si = FloorToInt(sf), ti = FloorToInt(tf);
         const I xs = ShiftRightArith<8>(si), ys = ShiftRightArith<8>(ti);
         const I row0 = RowIndex(s, level, ys, uniform, first);
         const I row1 = RowIndex(s, level, ys + one, uniform, first);
