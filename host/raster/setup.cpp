@@ -69,12 +69,18 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
                    const SnappedTriangle& s, TriangleSetup& t) {
     const int64_t* X = s.x;
     const int64_t* Y = s.y;
-    // The vertices from top to bottom (by index where two lie on one row).
-    auto above = [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); };
+    // The vertices from top to bottom (by index where two lie on one row), without branches: the
+    // order is as likely one way as another.
+    auto above = [&](int a, int b) { return (Y[a] < Y[b]) | ((Y[a] == Y[b]) & (a < b)); };
+    auto sort = [&](int& a, int& b) {
+        const bool swap = above(b, a);
+        const int first = swap ? b : a, second = swap ? a : b;
+        a = first, b = second;
+    };
     int top = 0, mid = 1, bot = 2;
-    if (above(mid, top)) std::swap(top, mid);
-    if (above(bot, mid)) std::swap(mid, bot);
-    if (above(mid, top)) std::swap(top, mid);
+    sort(top, mid);
+    sort(mid, bot);
+    sort(top, mid);
 
     // Rows covered, limited to the scissor rectangle.
     const int yTop = FirstRow(Y[top]), yBot = FirstRow(Y[bot]);
