@@ -1,16 +1,11 @@
 // Span filling: spans gather in a batch, which runs through the stages chosen for its draw, with
 // the kernels of the draw's instruction set.
 #include <algorithm>
-#include <cstdlib>
 
 #include "host/raster/pipeline.h"
 
 namespace host::raster::detail {
 
-bool ExperimentOn() {
-    static const bool on = std::getenv("MURROX_EXPERIMENT") != nullptr;
-    return on;
-}
 
 void FlushBatch(Batch& b) {
     if (b.n) b.dc->process(*b.dc, b);

@@ -16,8 +16,6 @@
 
 namespace host::raster::detail {
 
-bool ExperimentOn();
-
 constexpr int kBatch = 64;
 constexpr int kSubPixelBits = 8;       // vertex positions snap to 1/256 pixel
 constexpr float kGuardBand = 8192.0f;  // pixels beyond the target that need no geometric clip

@@ -15,26 +15,33 @@ namespace {
 using namespace host;
 using raster::Isa;
 
-// Each pass of the benchmark alone, then the whole frame.
+// Each pass of the benchmark alone, then the whole frame; last, the frame's counts of triangles
+// filled and pixels written.
 std::vector<std::vector<uint16_t>> BenchPictures(int threads, Isa isa) {
     bench::Scene scene = bench::MakeScene();
     bench::OurDevice device(scene);
     EXPECT_TRUE(device.Init());
-    device.Device().Raster().SetThreads(threads);
-    device.Device().Raster().SetIsa(isa);
+    raster::Rasterizer& r = device.Device().Raster();
+    r.SetThreads(threads);
+    r.SetIsa(isa);
     std::vector<std::vector<uint16_t>> pictures;
     for (bench::Pass p : bench::kPasses)
         pictures.push_back(device.PassPicture(p));
     device.ClearColor();
+    r.ResetStats();
     device.Frame();
     pictures.push_back(device.Pixels());
+    const raster::Rasterizer::Stats& st = r.GetStats();
+    pictures.push_back({static_cast<uint16_t>(st.triangles), static_cast<uint16_t>(st.triangles >> 16),
+                        static_cast<uint16_t>(st.pixels), static_cast<uint16_t>(st.pixels >> 16)});
     return pictures;
 }
 
-TEST(RasterThreads, TheBenchmarkSceneIsTheSameOnOneTwoAndSevenThreads) {
+TEST(RasterThreads, TheBenchmarkSceneIsTheSameOnOneTwoSevenAndEightThreads) {
     testkit::Harness h;
     const auto one = BenchPictures(1, raster::DefaultIsa());
-    for (int threads : {2, 7})
+    EXPECT_GT(one.back()[0] | one.back()[1], 0) << "triangles counted";
+    for (int threads : {2, 7, 8})
         EXPECT_TRUE(BenchPictures(threads, raster::DefaultIsa()) == one) << threads << " threads";
 }
 
