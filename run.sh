@@ -22,7 +22,7 @@ fi
 # The CD drive's disc: the install folder's track files.
 export MURROX_CD="${MURROX_CD:-$PWD/build/install/cd}"
 if [ "${MURROX_HOST:-}" = "null" ]; then
-    export MURROX_FRAMES="${MURROX_FRAMES:-300}"
+    export MURROX_FRAMES="${MURROX_FRAMES:-620}"
     export MURROX_SCREENSHOT="${MURROX_SCREENSHOT:-MRXSHOT.png}"
 fi
 exec ./build/murrox "$@"

@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <queue>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "units/occupancy.h"
@@ -241,22 +241,6 @@ void Report(benchmark::State& state, Figures* out, DWORD nodes, int found) {
     out->found = found;
 }
 
-// The reporter keeps each benchmark's time per iteration (the 1000 queries) for the last line.
-// Coloured only on a terminal, so that the last line stands clean in a log.
-class LineReporter : public benchmark::ConsoleReporter {
-public:
-    LineReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const double us = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                              benchmark::GetTimeUnitMultiplier(r.time_unit) / kQueries;
-            if (r.benchmark_name() == "BM_GamePathSearch") g_game.usPerQuery = us;
-            if (r.benchmark_name() == "BM_TextbookAStar") g_astar.usPerQuery = us;
-        }
-    }
-};
 
 }  // namespace
 
@@ -291,7 +275,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("path search map: seed %u, 60 lakes, %d footprints\n", kSeed, TheMap().Footprints());
-    LineReporter reporter;
+    LastLineReporter reporter([](const std::string& name, double us) {
+        if (name == "BM_GamePathSearch") g_game.usPerQuery = us / kQueries;
+        if (name == "BM_TextbookAStar") g_astar.usPerQuery = us / kQueries;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("path search: %d queries; game %.1f us/query, %.0f nodes/query, %d found; A* %.1f us/query, "

@@ -12,7 +12,7 @@ bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
     return a.rate == b.rate && a.channels == b.channels && a.bits == b.bits;
 }
 
-// What the driver pulls from: both sources summed. The sources change only under the lock, and
+// What the driver pulls from: every source summed. The sources change only under the lock, and
 // the driver is opened and closed outside it, since closing waits for a running pull.
 class Output final : public AudioSource {
 public:
@@ -21,7 +21,8 @@ public:
         const int channels = format.channels;
         acc_.assign(static_cast<size_t>(frames) * channels, 0);
         if (sound) sound->MixInto(acc_.data(), frames, format);
-        if (cd) cd->MixInto(acc_.data(), frames, format);
+        for (MixSource* s : beside)
+            s->MixInto(acc_.data(), frames, format);
         for (size_t i = 0; i < acc_.size(); ++i) {
             const int s = std::clamp(acc_[i], -32768, 32767);
             if (format.bits == 8) {
@@ -35,18 +36,20 @@ public:
 
     bool Playing() override {
         std::lock_guard<std::mutex> lock(mutex);
-        return (sound && sound->Playing()) || (cd && cd->Playing());
+        return (sound && sound->Playing()) ||
+               std::any_of(beside.begin(), beside.end(), [](MixSource* s) { return s->Playing(); });
     }
 
     void Skip(int64_t frames) override {
         std::lock_guard<std::mutex> lock(mutex);
         if (sound) sound->Skip(frames);
-        if (cd) cd->Skip(frames);
+        for (MixSource* s : beside)
+            s->Skip(frames);
     }
 
     std::mutex mutex;
     MixSource* sound = nullptr;
-    MixSource* cd = nullptr;
+    std::vector<MixSource*> beside;
     AudioFormat format{0, 0, 0};
     bool open = false;
 
@@ -83,44 +86,55 @@ void Close() {
     o.open = false;
 }
 
-void SetSource(MixSource* Output::*slot, MixSource* source) {
+void SetSound(MixSource* source) {
     Output& o = TheOutput();
     std::lock_guard<std::mutex> lock(o.mutex);
-    o.*slot = source;
+    o.sound = source;
+}
+
+bool AnyBeside() {
+    Output& o = TheOutput();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return !o.beside.empty();
 }
 
 }  // namespace
 
 bool OpenForSound(MixSource* mixer, const AudioFormat& format) {
     CurrentDriver().UpdateAudio();
-    SetSource(&Output::sound, mixer);
+    SetSound(mixer);
     if (Reopen(format)) return true;
-    SetSource(&Output::sound, nullptr);
-    if (TheOutput().cd) Reopen(kCdOutput);
+    SetSound(nullptr);
+    if (AnyBeside()) Reopen(kBesideOutput);
     return false;
 }
 
 void CloseForSound() {
     CurrentDriver().UpdateAudio();
-    SetSource(&Output::sound, nullptr);
-    if (TheOutput().cd)
-        Reopen(kCdOutput);
+    SetSound(nullptr);
+    if (AnyBeside())
+        Reopen(kBesideOutput);
     else if (TheOutput().open)
         Close();
 }
 
-bool OpenForCd(MixSource* cd) {
+bool OpenBeside(MixSource* source) {
     Output& o = TheOutput();
     CurrentDriver().UpdateAudio();
-    if (!o.open && !Reopen(kCdOutput)) return false;
-    SetSource(&Output::cd, cd);
+    if (!o.open && !Reopen(kBesideOutput)) return false;
+    std::lock_guard<std::mutex> lock(o.mutex);
+    if (std::find(o.beside.begin(), o.beside.end(), source) == o.beside.end()) o.beside.push_back(source);
     return true;
 }
 
-void CloseForCd() {
+void CloseBeside(MixSource* source) {
+    Output& o = TheOutput();
     CurrentDriver().UpdateAudio();
-    SetSource(&Output::cd, nullptr);
-    if (!TheOutput().sound && TheOutput().open) Close();
+    {
+        std::lock_guard<std::mutex> lock(o.mutex);
+        std::erase(o.beside, source);
+    }
+    if (!o.sound && !AnyBeside() && o.open) Close();
 }
 
 bool IsOpen() {
@@ -130,7 +144,8 @@ bool IsOpen() {
 void ResetOutput() {
     Output& o = TheOutput();
     std::lock_guard<std::mutex> lock(o.mutex);
-    o.sound = o.cd = nullptr;
+    o.sound = nullptr;
+    o.beside.clear();
     o.open = false;
 }
 

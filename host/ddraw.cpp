@@ -633,7 +633,7 @@ HRESULT IDirectDrawSurface4::DeleteAttachedSurface(DWORD, IDirectDrawSurface4* s
     return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE__*) {
+HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE__*) {
     if (!desc) return DDERR_INVALIDPARAMS;
     if (Fault("IDirectDrawSurface4::Lock:WasStillDrawing")) return DDERR_WASSTILLDRAWING;
     if (Fault("IDirectDrawSurface4::Lock")) return DDERR_GENERIC;
@@ -652,13 +652,14 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDL
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lpSurface = p;
     locked_ = true;
+    lockedReadOnly_ = (flags & DDLOCK_READONLY) != 0;
     return DD_OK;
 }
 
 HRESULT IDirectDrawSurface4::Unlock(RECT*) {
     if (!locked_) return DDERR_NOTLOCKED;
     locked_ = false;
-    PresentIfPrimary();
+    if (!lockedReadOnly_) PresentIfPrimary();
     return DD_OK;
 }
 

@@ -379,7 +379,8 @@ public:
     // Attaches a depth buffer (the surface keeps a reference to it).
     virtual HRESULT AddAttachedSurface(IDirectDrawSurface4* surface);
     virtual HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface4* surface);
-    // The whole surface only (rect null): lpSurface and lPitch in `desc`.
+    // The whole surface only (rect null): lpSurface and lPitch in `desc`. A lock with
+    // DDLOCK_READONLY promises not to write: its Unlock neither counts as a change nor presents.
     virtual HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE__* event);
     virtual HRESULT Unlock(RECT* rect);
     // Right and bottom are exclusive; a source rectangle of another size stretches by point
@@ -414,7 +415,8 @@ public:
     bool HasColorKey() const { return hasKey_; }
     DDCOLORKEY ColorKey() const { return key_; }
     // Presents this surface's picture when it is the primary surface. Every write to the pixels
-    // through the surface's calls (Unlock, Blt, Flip) ends here and is counted.
+    // through the surface's calls (Unlock after a writing lock, Blt, Flip) ends here and is
+    // counted.
     void PresentIfPrimary();
     // How often the pixels were written through the surface's calls.
     DWORD Changes() const { return changes_; }
@@ -443,6 +445,7 @@ private:
     bool hasKey_ = false;
     DDCOLORKEY key_{};
     bool locked_ = false;
+    bool lockedReadOnly_ = false;
     bool lost_ = false;
     DWORD vidMem_ = 0;  // bytes counted against the driver's video memory
     std::vector<IDirectDrawSurface4*> attached_;

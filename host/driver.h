@@ -69,6 +69,9 @@ public:
     virtual void OnEmptyTurn() {}
     // The message retrieval waits for a message.
     virtual void WaitEvents() = 0;
+    // A retrieval removed the quit request (WM_QUIT) from the queue: the game loop's, a 2D
+    // screen's or a dialog's.
+    virtual void OnQuitTaken() {}
     // A modal loop found no input: the null driver moves its fake clock by a frame step (not
     // counted in its frame budget); the SDL driver waits up to a sixtieth of a second.
     virtual void OnModalTurn() {}

@@ -278,7 +278,12 @@ int fflush(FILE* f) {
 bool AtomicWriteFile(const char* path, const void* data, size_t size) {
     FILE* f = fopen(path, "wb");
     if (!f) return false;
-    if (size && fwrite(data, 1, size, f) != size) f->failed = true;
+    if (Fault("AtomicWriteFile")) {
+        fwrite(data, 1, size / 2, f);
+        f->failed = true;
+    } else if (size && fwrite(data, 1, size, f) != size) {
+        f->failed = true;
+    }
     return fclose(f) == 0;
 }
 

@@ -19,7 +19,8 @@ namespace host {
 std::string ResolvePath(const char* path);
 
 // Replaces `path` with `data` through a temporary file and a rename. False on any failure, in
-// which case the old file is untouched.
+// which case the old file is untouched and no temporary file is left. Fault point
+// "AtomicWriteFile": the write stops halfway through the data and fails.
 bool AtomicWriteFile(const char* path, const void* data, size_t size);
 
 // ---------------------------------------------------------------------------------------------

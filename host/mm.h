@@ -1,6 +1,10 @@
-// The multimedia functions: the MIDI output devices of the machine and the media control
-// interface's CD-audio device, a virtual drive. The multimedia clock (timeGetTime) is the clock
-// module's.
+// The multimedia functions: the MIDI output devices of the machine, PlaySound and the media
+// control interface's CD-audio device, a virtual drive. The multimedia clock (timeGetTime) is the
+// clock module's.
+//
+// PlaySound plays a PCM WAV file (8 or 16 bits, mono or stereo, at any rate; read with the CD
+// tracks' checks) once through the audio output, beside DirectSound and at full volume like the
+// CD. A new sound replaces the one playing; PlaySound of no sound stops it.
 //
 // The drive's disc is the folder named by MURROX_CD: TRACKnn.WAV (nn 01..99, any letter case) is
 // audio track nn, a PCM WAV file of 8 or 16 bits, mono or stereo, at any rate; the track count is
@@ -71,6 +75,34 @@ UINT midiOutGetNumDevs();
 // The capabilities of device `id` (0 .. count - 1); the name is cut to 31 characters. Fills at
 // most `size` bytes of `caps`. Fault point "midiOutGetDevCapsA" (MMSYSERR_NODRIVER).
 MMRESULT midiOutGetDevCapsA(uintptr_t id, MIDIOUTCAPSA* caps, UINT size);
+
+// ---------------------------------------------------------------------------------------------
+// PlaySound
+
+using HMODULE = HINSTANCE;
+
+constexpr DWORD SND_SYNC = 0x00000000;       // returns when the sound has played
+constexpr DWORD SND_ASYNC = 0x00000001;      // returns at once, the sound plays on
+constexpr DWORD SND_NODEFAULT = 0x00000002;  // no default sound in place of one that cannot play
+constexpr DWORD SND_NOWAIT = 0x00002000;     // does not wait for a busy output
+constexpr DWORD SND_FILENAME = 0x00020000;   // the sound is a file's path
+
+// Plays the WAV file `sound` (with SND_FILENAME; no other kind of sound is offered) and answers
+// TRUE; FALSE, playing nothing, for a file that cannot be read or is no such WAV, or when the
+// audio output cannot be opened. A null sound stops the sound playing and answers TRUE. Without
+// SND_ASYNC the call returns after the sound's length (the host clock, fake or real). No default
+// sound ever plays in place of a failed one.
+BOOL PlaySoundA(const char* sound, HMODULE module, DWORD flags);
+inline BOOL PlaySound(const char* sound, HMODULE module, DWORD flags) {
+    return PlaySoundA(sound, module, flags);
+}
+
+namespace wav {
+// Whether a sound of PlaySound is playing (tests).
+bool Playing();
+// Nothing plays and the output is let go (tests).
+void Reset();
+}  // namespace wav
 
 // ---------------------------------------------------------------------------------------------
 // The media control interface

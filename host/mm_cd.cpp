@@ -2,13 +2,12 @@
 // notification, and the track's samples as the audio output's second source.
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #include "host/audio_output.h"
 #include "host/crt.h"
 #include "host/driver.h"
 #include "host/mm_disc.h"
-#include "host/pcm.h"
+#include "host/pcm_player.h"
 #include "host/window.h"
 
 namespace host {
@@ -31,71 +30,6 @@ struct Play {
     LONGLONG endCount = 0;
 };
 
-// The samples under way, read by the audio thread: positions in frames of the track, 32.32.
-class Source final : public audio::MixSource {
-public:
-    void MixInto(int32_t* acc, int frames, const AudioFormat& format) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        outputRate = format.rate;
-        if (!audio || position >= end) return;
-        const TrackAudio& a = *audio;
-        const uint64_t step = (static_cast<uint64_t>(a.rate) << 32) / static_cast<uint64_t>(format.rate);
-        const uint64_t last = static_cast<uint64_t>(a.frames);
-        for (int k = 0; k < frames && position < end; ++k, position += step) {
-            const uint64_t index = position >> 32;
-            if (index >= last) continue;  // a described track may be longer than its samples
-            const uint64_t next = std::min(index + 1, last - 1);
-            const int frac = static_cast<int>((position >> 16) & 0xFFFF);
-            int l0, r0, l1, r1;
-            PcmFrame(a.bytes + index * a.FrameBytes(), a.bits, a.channels, l0, r0);
-            PcmFrame(a.bytes + next * a.FrameBytes(), a.bits, a.channels, l1, r1);
-            const int l = l0 + static_cast<int>(static_cast<int64_t>(l1 - l0) * frac / 65536);
-            const int r = r0 + static_cast<int>(static_cast<int64_t>(r1 - r0) * frac / 65536);
-            if (format.channels == 2) {
-                acc[2 * k] += l;
-                acc[2 * k + 1] += r;
-            } else {
-                acc[k] += (l + r) / 2;
-            }
-        }
-    }
-
-    bool Playing() override {
-        std::lock_guard<std::mutex> lock(mutex);
-        return audio && position < end;
-    }
-
-    void Skip(int64_t frames) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!audio || frames <= 0 || outputRate <= 0) return;
-        const unsigned __int128 step = (static_cast<unsigned __int128>(audio->rate) << 32) / static_cast<unsigned>(outputRate);
-        const unsigned __int128 at = position + step * static_cast<uint64_t>(frames);
-        position = at < end ? static_cast<uint64_t>(at) : end;
-    }
-
-    void Start(std::shared_ptr<const TrackAudio> a, DWORD fromFrames, DWORD toFrames, int output) {
-        std::lock_guard<std::mutex> lock(mutex);
-        outputRate = output;
-        audio = std::move(a);
-        const uint64_t rate = audio ? static_cast<uint64_t>(audio->rate) : 0;
-        position = (static_cast<uint64_t>(fromFrames) * rate / 75) << 32;
-        end = (static_cast<uint64_t>(toFrames) * rate / 75) << 32;
-    }
-
-    void Halt() {
-        std::lock_guard<std::mutex> lock(mutex);
-        audio.reset();
-        position = end = 0;
-    }
-
-private:
-    std::mutex mutex;
-    std::shared_ptr<const TrackAudio> audio;
-    uint64_t position = 0;
-    uint64_t end = 0;
-    int outputRate = 0;
-};
-
 struct State {
     bool removed = false;
     bool described = false;
@@ -112,9 +46,9 @@ State& S() {
     return state;
 }
 
-Source& TheSource() {
+audio::PcmPlayer& TheSource() {
     // Never destroyed: an audio thread may still pull while the program ends.
-    static Source* source = new Source;
+    static auto* source = new audio::PcmPlayer;
     return *source;
 }
 
@@ -263,11 +197,12 @@ MCIERROR PlayCommand(Device& d, uintptr_t flags, MCI_PLAY_PARMS* p) {
     if (Fault("mciSendCommandA:MCI_PLAY")) return Record(MCIERR_HARDWARE, line);
     EndPlay(MCI_NOTIFY_SUPERSEDED);
     State& s = S();
-    if (!s.attached) s.attached = audio::OpenForCd(&TheSource());
+    if (!s.attached) s.attached = audio::OpenBeside(&TheSource());
     CurrentDriver().UpdateAudio();
     s.play = Play{d.id, notify ? reinterpret_cast<HWND>(p->dwCallback) : nullptr, notify, fromTrack,
                   clock::Now() + static_cast<LONGLONG>(to - from) * clock::Frequency() / 75};
-    TheSource().Start(t.audio, from, to, audio::Format().rate);
+    const uint64_t rate = t.audio ? static_cast<uint64_t>(t.audio->rate) : 0;
+    TheSource().Start(t.audio, from * rate / 75, to * rate / 75, audio::Format().rate);
     return Record(0, line);
 }
 
@@ -285,7 +220,7 @@ void RemoveDrive() {
 
 void Reset() {
     TheSource().Halt();
-    if (S().attached) audio::CloseForCd();
+    if (S().attached) audio::CloseBeside(&TheSource());
     S() = State{};
 }
 

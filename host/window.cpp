@@ -181,6 +181,12 @@ void CheckSignals() {
     }
 }
 
+// The quit request leaves the queue; the driver learns of it.
+void TakeQuit() {
+    S().quitRequested = false;
+    if (HasDriver()) CurrentDriver().OnQuitTaken();
+}
+
 bool TakeNext(MSG* out, bool remove) {
     State& s = S();
     std::deque<MSG>* q = !s.posted.empty() ? &s.posted : !s.inputs.empty() ? &s.inputs : nullptr;
@@ -191,7 +197,7 @@ bool TakeNext(MSG* out, bool remove) {
     }
     if (s.quitRequested) {
         if (out) *out = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
-        if (remove) s.quitRequested = false;
+        if (remove) TakeQuit();
         return true;
     }
     return false;
@@ -771,7 +777,7 @@ bool TakeMessage(MSG* out) {
     }
     if (s.quitRequested) {
         *out = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
-        s.quitRequested = false;
+        TakeQuit();
         return true;
     }
     return false;

@@ -41,7 +41,25 @@ struct QRForceBlock {
 extern QRForceBlock g_rforce[kMaxRForceBlocks];
 extern DWORD g_nRForce;
 
-// The per-frame countdown of the reinforcement blocks.
+// The state bits of a block.
+constexpr DWORD RFORCE_SPENT = 0x1;  // a one-shot block that has fired
+constexpr DWORD RFORCE_RETRY = 0x2;  // tried again in the next frame
+
+// An entry with its defaults: no names, one unit, the definition's hit points and armour (-1),
+// and 100 percent of its vision and speed.
+void RFORCE_ClearEntry(QRForceEntry* entry);
+// Reads a script line of key=value words ("type=", "name=", "count=", "d0=" to "d3=", "hp=",
+// "arm=", "vision=", "speed=") into the block's next entry, reporting its faults for the script
+// line `lineNumber`; 1, or 0 when the block already holds five entries.
+int RFORCE_ParseEntry(QRForceBlock* block, const char* line, int lineNumber);
+// Creates the units of every entry around the block's arrival point for its player: 1 when all
+// were placed (copies that find no spot are released and do not count), 0 when a unit could not
+// be created or its first unit placed. A block whose player is none of the five spawns nothing
+// and answers 1.
+int RFORCE_Spawn(QRForceBlock* block);
+// The per-frame countdown of the counted blocks: each fires at its interval, a one-shot block
+// once (and again in every frame until its spawn succeeds), with "SNDEvRForce" for the local
+// player.
 void RFORCE_Update();
 // The count and all five blocks; 1, or 0 at a short write or read. Load refuses more than five
 // blocks, and a counted block of more than five entries.

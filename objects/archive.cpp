@@ -24,7 +24,7 @@ void EnsureGameKinds() {
 }
 
 bool IsArchiveKind(DWORD kind) {
-    return kind >= 1 && kind <= KIND_LAST_ARCHIVE && kind != 3 && kind != 11;
+    return kind >= 1 && kind <= KIND_LAST_ARCHIVE && kind != 11;
 }
 
 // A chain of definitions that refer to further definitions runs one Load inside the other; a

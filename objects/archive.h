@@ -45,8 +45,9 @@ struct KdfSlot {
 // Makes a new, unloaded object of a kind; null when none can be made.
 using KdfCreateFn = QResource* (*)();
 
-// Sets the class that records of a kind create (kinds 1 to 18 except 3 and 11); null makes the
-// kind create nothing again. False for a code that names no archive kind.
+// Sets the class that records of a kind create (kinds 1 to 18 except 11; the game gives kind 3
+// no class, but a tool may); null makes the kind create nothing again. False for a code that
+// names no archive kind.
 bool RegisterKdfKind(DWORD kind, KdfCreateFn create);
 // A new object of the kind's class, or null for a kind without one.
 QResource* CreateKdfObject(DWORD kind);

@@ -235,6 +235,14 @@ void QGameObj::SetInView() {
     SetFlags(OF_IN_VIEW);
 }
 
+void QGameObj::SetInViewAt(float distSq) {
+    SetInView();
+    if (distSq > 0.25f * g_viewDistSq)
+        oFlags |= OF_FAR;
+    else
+        oFlags &= ~OF_FAR;
+}
+
 void QGameObj::ClearInView() {
     ClearFlags(OF_IN_VIEW);
 }

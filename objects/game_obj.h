@@ -155,6 +155,9 @@ public:
     void ClearFlags(DWORD mask);
     void SetInView();
     void ClearInView();
+    // In view at that squared distance from the camera: far (OF_FAR, fewer particles in its
+    // bursts) beyond half the view distance.
+    void SetInViewAt(float distSq);
     int IsInVision() const;
     void AddStrength(GridCellRecord* cell);
     // The ARGB tint of the drawing, first match first: the shade of a unit or building whose

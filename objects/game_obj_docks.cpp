@@ -109,7 +109,7 @@ int QGameObj::CreateDocked(int i, DWORD defId) {
             w->owner = this;
             docks[i].object = w;
             auto* type = dynamic_cast<QWeaponType*>(d);
-            DWORD round = type ? type->defaultProjectile : 0;
+            DWORD round = type ? type->idDefaultProj : 0;
             KdfRecord p = g_kdf.LoadRecord(static_cast<LONG>(round), 1, KIND_PROJECTILE);
             auto* roundType = p.ok == 1 ? dynamic_cast<QMenu*>(p.object) : nullptr;
             if (roundType && AllowedFor(roundType, iPlayer)) w->SetProjectile(round);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "levels/level.h"
 #include "objects/archive.h"
 #include "platform/sound.h"
 #include "ui/button_def.h"
@@ -44,6 +45,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_BUILDING, Make<QBuildingType>);
     RegisterKdfKind(KIND_STATIC, Make<QStaticType>);
     RegisterKdfKind(KIND_TERRAIN, Make<QTerrain>);
+    RegisterKdfKind(KIND_LEVEL, Make<QLevel>);
     RegisterKdfKind(KIND_GAMEINFO, Make<QGameInfo>);
     RegisterKdfKind(KIND_BUTTON, Make<QButtonDef>);
 }

@@ -258,6 +258,11 @@ void Q3DObject::SetOwnedCount(int player, LONG count) {
 }
 
 void Q3DObject::AddOwned(int player, LONG count) {
-    if (WORD* c = OwnedCounter(id, player))
-        *c = static_cast<WORD>(std::clamp<int64_t>(int64_t{*c} + count, 0, 0xFFFF));
+    AddToCounter(player, player, count);
+}
+
+void Q3DObject::AddToCounter(int player, int entry, LONG count) {
+    if (!OwnedCounter(id, player) || entry < 0 || entry >= kObjInfoCounters) return;
+    WORD* c = &pObjInfo[id * kObjInfoCounters + entry];
+    *c = static_cast<WORD>(std::clamp<int64_t>(int64_t{*c} + count, 0, 0xFFFF));
 }

@@ -62,6 +62,10 @@ public:
     // player or without the table.
     void SetOwnedCount(int player, LONG count);
     void AddOwned(int player, LONG count);
+    // Adds to an entry of the definition's counter record (a projectile type's usage counters
+    // 5 + player and 10 + player), kept within 0 to 65535; nothing for a number that names no
+    // player or an entry outside the record.
+    void AddToCounter(int player, int entry, LONG count);
 
     DWORD objFlags = 0;
     LONG hitPoints = 0;

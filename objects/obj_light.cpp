@@ -16,6 +16,8 @@
 
 const DWORD g_playerColors[kPlayerColorCount] = {0xFFB39933, 0xFFB34D4D, 0xFF4D4D99,
                                                  0xFF4D9966, 0xFF4D4D4D, 0xFFFFFFFF};
+const D3DVECTOR g_playerColorFloats[kPlayerColorCount] = {{0.7f, 0.6f, 0.2f}, {0.7f, 0.3f, 0.3f}, {0.3f, 0.3f, 0.6f},
+                                                          {0.3f, 0.6f, 0.4f}, {0.3f, 0.3f, 0.3f}, {1.0f, 1.0f, 1.0f}};
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/texture_stages.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
+#include "units/projectile.h"
 #include "world/particle_system.h"
 
 namespace {
@@ -190,6 +191,15 @@ void QGameObj::Render() {
     }
 }
 
+namespace {
+
+bool FiringBeam(const QGameObj* o) {
+    const auto* p = o->Kind() == KIND_PROJECTILE ? dynamic_cast<const QProjectile*>(o) : nullptr;
+    return p && (p->prjFlags & PRJ_BEAM) && (p->prjFlags & PRJ_LAUNCHED);
+}
+
+}  // namespace
+
 void QGameObj::RenderGameObj() {
     if (!g_pD3DDevice || !def) return;
     ObjectDraw d{};
@@ -219,7 +229,9 @@ void QGameObj::RenderGameObj() {
         else
             OpaqueNode(d, node);
         // The carried object is drawn right after the node that carries it, in its carrier's shade.
-        if (node.dock && node.dock->object) {
+        // A beam that fires from its weapon is drawn once, from the draw list: its bolts are
+        // blended onto what lies behind them, so a second drawing would double their light.
+        if (node.dock && node.dock->object && !FiringBeam(node.dock->object)) {
             node.dock->object->shade = shade;
             node.dock->object->Render();
         }

@@ -18,6 +18,9 @@ constexpr int kPlayerColorCount = 6;
 // Player colours (ARGB) of players 0 to 5; PlayerColor takes entry 5 for any index above 5.
 extern const DWORD g_playerColors[kPlayerColorCount];
 DWORD PlayerColor(DWORD index);
+// The same colours as red, green and blue fractions (x, y, z) by colour index; an index above 5
+// takes entry 5.
+extern const D3DVECTOR g_playerColorFloats[kPlayerColorCount];
 
 // The ambient base of every lit channel.
 constexpr float kAmbientBase = 102.0f;

@@ -233,7 +233,7 @@ QDAObj* QProcMan::CreateDA(const DASpawn& spawn) {
 }
 
 QBuilding* QProcMan::CreateBuilding(const SpawnInfo& spawn) {
-    auto bind = [](QBuilding* o, QBuildingType* d) { return o->Init(d, 0); };
+    auto bind = [&spawn](QBuilding* o, QBuildingType* d) { return o->Init(d, spawn.param); };
     QBuilding* obj = CreateForPlayer<QBuildingType>(buildings, nullptr, spawn, KIND_BUILDING, bind);
     if (obj) StandAside(obj);
     return obj;

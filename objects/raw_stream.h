@@ -104,3 +104,24 @@ public:
 private:
     host::FILE* f_;
 };
+
+// Every element of a fixed array of bytes, 32-bit integers or floats, in order, each as its own
+// field of either stream: false at the first short write or read.
+template <typename IO>
+bool FieldIO(IO& io, BYTE& v) {
+    return io.U8(v);
+}
+template <typename IO>
+bool FieldIO(IO& io, LONG& v) {
+    return io.I32(v);
+}
+template <typename IO>
+bool FieldIO(IO& io, float& v) {
+    return io.F32(v);
+}
+template <typename IO, typename T, size_t N>
+bool ArrayIO(IO& io, T (&table)[N]) {
+    for (T& v : table)
+        if (!FieldIO(io, v)) return false;
+    return true;
+}

@@ -109,6 +109,10 @@ float RandSigned() {
     return r + r - 1.0f;
 }
 
+float RandFraction() {
+    return static_cast<float>(host::rand()) / 32767.0f;
+}
+
 int GridLine(LONG x0, LONG y0, LONG x1, LONG y1, GridCell* cells, LONG* count) {
     *count = 0;
     auto add = [&](LONG x, LONG y) { cells[(*count)++] = {x, y}; };

@@ -32,6 +32,8 @@ D3DVECTOR* RayPlaneHit(D3DVECTOR* out, const D3DVECTOR* p, const D3DVECTOR* n, c
 D3DMATRIX* MatLookAt(D3DMATRIX* out, const D3DVECTOR* pos, const D3DVECTOR* dir, const D3DVECTOR* up);
 // A random float in [-1, 1] from the run-time's 15-bit generator.
 float RandSigned();
+// A random fraction r = rand() / 32767 in [0, 1].
+float RandFraction();
 // The cells of the straight line from (x0, y0) to (x1, y1), start first and end last. The list
 // needs room for max(|x1 - x0|, |y1 - y0|) + 1 cells. Always returns 1.
 int GridLine(LONG x0, LONG y0, LONG x1, LONG y1, GridCell* cells, LONG* count);

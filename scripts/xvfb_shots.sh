@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The game in a real window: the SDL host on an X server in memory (Xvfb) at 640 x 480 x 24, with
-# SDL's dummy audio driver. The screen is grabbed with xwd about 10 s and about 20 s after the
-# game loop started, into OUT/grab10.xwd and OUT/grab20.xwd; then Ctrl+C (SIGINT) ends the game
-# and the script exits with the game's status.
+# SDL's dummy audio driver. The screen is grabbed with xwd about 1 s and about 4 s after the log
+# line "init cursors" (written just before the maker's splash), into OUT/splash1.xwd and
+# OUT/splash4.xwd, and about 10 s and about 20 s after the game loop started, into
+# OUT/grab10.xwd and OUT/grab20.xwd; then Ctrl+C (SIGINT) ends the game and the script exits with
+# the game's status.
 #
 #     scripts/xvfb_shots.sh [OUT]        # OUT defaults to xvfb-shots/
 #
@@ -47,15 +49,27 @@ rm -f "$log"
 DISPLAY=":$display" MURROX_HOST=sdl SDL_AUDIODRIVER=dummy "${game[@]}" &
 game_pid=$!
 
-# The game loop's start is the moment the flight begins (a build by run.sh comes before it).
-until grep -q "game loop\.\.\." "$log" 2>/dev/null; do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-        echo "xvfb_shots: the game ended before its game loop" >&2
-        wait "$game_pid" || true
-        exit 1
-    fi
-    sleep 0.2
-done
+# Waits for a line of the log while the game runs (a build by run.sh comes before it).
+await_log() {
+    until grep -q "$1" "$log" 2>/dev/null; do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            echo "xvfb_shots: the game ended before \"$2\"" >&2
+            wait "$game_pid" || true
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
+# The splash begins right after the cursors are loaded.
+await_log "init cursors" "init cursors"
+sleep 1
+xwd -root -silent -display ":$display" -out "$out/splash1.xwd"
+sleep 3
+xwd -root -silent -display ":$display" -out "$out/splash4.xwd"
+
+# The game loop's start is the moment the flight begins.
+await_log "game loop\.\.\." "game loop..."
 sleep 10
 xwd -root -silent -display ":$display" -out "$out/grab10.xwd"
 sleep 10
@@ -65,5 +79,5 @@ kill -INT "$game_pid"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
-echo "xvfb_shots: $out/grab10.xwd and $out/grab20.xwd; the game ended with status $status"
+echo "xvfb_shots: $out/splash1.xwd, $out/splash4.xwd, $out/grab10.xwd and $out/grab20.xwd; the game ended with status $status"
 exit "$status"

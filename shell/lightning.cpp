@@ -17,14 +17,6 @@ constexpr float kRandScale = 1.0f / 32767.0f;
 constexpr float kMaxTiltDegrees = 30.0f;
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 
-constexpr float kTemplate[kBoltVertices][3] = {{-0.5f, 1, 0}, {0.5f, 1, 0}, {0.5f, 0, 0}, {-0.5f, 0, 0},
-                                               {0, 1, -0.5f}, {0, 1, 0.5f}, {0, 0, 0.5f}, {0, 0, -0.5f}};
-
-// The vertices on the right edge of their quad take tu 1.
-bool RightEdge(int k) {
-    return k == 1 || k == 2 || k == 5 || k == 6;
-}
-
 // The random tilt: an axis in the ground plane and an angle of up to 30 degrees either way.
 void RandomTilt(D3DMATRIX* m) {
     const float r1 = static_cast<float>(host::rand());
@@ -47,7 +39,7 @@ void RandomTilt(D3DMATRIX* m) {
 
 int LIGHTNING_Init() {
     for (int k = 0; k < kBoltVertices; ++k)
-        g_boltTemplate[k] = D3DLVERTEX{kTemplate[k][0], kTemplate[k][1], kTemplate[k][2], 0, 0, 0, 0, 0};
+        g_boltTemplate[k] = D3DLVERTEX{kBoltTemplatePoints[k][0], kBoltTemplatePoints[k][1], kBoltTemplatePoints[k][2], 0, 0, 0, 0, 0};
     g_daLBolt = LoadSystemResource<QDA>("DASysLBolt");
     if (!g_daLBolt) return 0;
     g_sndThunder = LoadSystemResource<QSound>("SNDSysThunder");
@@ -65,7 +57,7 @@ D3DVECTOR* LIGHTNING_BuildBolt(D3DVECTOR* end, const D3DVECTOR* start, float len
         v[k] = g_boltTemplate[k];
         v[k].y *= length;
         v[k].tv = v[k].y;
-        v[k].tu = RightEdge(k) ? 1.0f : 0.0f;
+        v[k].tu = kBoltTemplateU[k];
         D3DVECTOR p{v[k].x, v[k].y, v[k].z};
         TransformPoint(&p, &p, &m);
         v[k].x = p.x + start->x;

@@ -12,6 +12,14 @@ class QSound;
 // 3) and one in the z-y plane (4 to 7).
 constexpr int kBoltVertices = 8;
 extern D3DLVERTEX g_boltTemplate[kBoltVertices];
+// The template's points, and the texture's u at each (1 on the right edge of its quad).
+inline constexpr float kBoltTemplatePoints[kBoltVertices][3] = {{-0.5f, 1, 0}, {0.5f, 1, 0}, {0.5f, 0, 0},
+                                                                {-0.5f, 0, 0}, {0, 1, -0.5f}, {0, 1, 0.5f},
+                                                                {0, 0, 0.5f},  {0, 0, -0.5f}};
+inline constexpr float kBoltTemplateU[kBoltVertices] = {0, 1, 1, 0, 0, 1, 1, 0};
+// The two quads of a segment as four triangles.
+constexpr int kBoltIndexCount = 12;
+inline constexpr WORD kBoltIndexList[kBoltIndexCount] = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4};
 // "DASysLBolt", whose frames texture the bolts, and "SNDSysThunder", the thunder.
 extern QDA* g_daLBolt;
 extern QSound* g_sndThunder;

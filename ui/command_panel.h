@@ -36,6 +36,8 @@ public:
     void Refresh(QGameObj* obj, int code);
 
     int mode = 0;                  // 0 none, 4 to 8 the object menus, 11, 13 and 14 the lists
+    CPen* penGreen = nullptr;      // the panel's two pens, owned (none in this form)
+    CPen* penFrame = nullptr;      // the selection frame's; the sliders' track
     QUIButton* pressed = nullptr;  // the button held down or armed
     int initResult = 1;
     int hitResult = 0;

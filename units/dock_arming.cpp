@@ -1,5 +1,5 @@
-// Arming a live owned object's weapon docks with a weapon that fires a given, or a random,
-// projectile type.
+// Arming a live owned object's docks: its default items, or a weapon that fires a given, or a
+// random, projectile type.
 #include <algorithm>
 
 #include "objects/archive.h"
@@ -73,4 +73,11 @@ int ArmDockSlotAtRandom(QPlayerGameObj* obj, int dock) {
     }
     if (count == 0) return 0;
     return ArmDockSlot(obj, dock, candidates[host::rand() % count]);
+}
+
+void CreateFirstDockItems(QPlayerGameObj* obj, const QPlayerObj* type) {
+    if (obj->nDocks <= 0) return;
+    for (int i = 0; i < kDockCount; ++i)
+        if (type->dockIds[i] && type->dockCount[i] > 0 && type->dockKind[i] != DOCK_SPELL)
+            obj->CreateDocked(i, type->dockIds[i][0]);
 }

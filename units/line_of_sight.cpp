@@ -16,15 +16,6 @@ constexpr float kSightStep = 2.0f;
 constexpr float kPointStep = 1.0f;
 constexpr int kMaxSightSteps = 1024;
 
-// The cached ground height under (x, z), or false for a point outside the table (which the
-// walks count as clear).
-bool CachedHeight(float x, float z, float* height) {
-    if (!g_heightCache) return false;
-    if (!(x >= 0.0f && x < kHeightCacheSize && z >= 0.0f && z < kHeightCacheSize)) return false;
-    *height = g_heightCache[static_cast<int>(z) * kHeightCacheSize + static_cast<int>(x)];
-    return true;
-}
-
 // The terrain's height under the point, or false where it has none (or there is no terrain).
 bool TerrainHeight(const D3DVECTOR& p, float* height) {
     return g_pTerrain && g_pTerrain->GetHeight(p, height, nullptr, 0, nullptr) == 1;
@@ -61,6 +52,13 @@ int Walk(const D3DVECTOR& from, const D3DVECTOR& to, float stepLength, Blocked b
 }
 
 }  // namespace
+
+bool CachedHeight(float x, float z, float* height) {
+    if (!g_heightCache) return false;
+    if (!(x >= 0.0f && x < kHeightCacheSize && z >= 0.0f && z < kHeightCacheSize)) return false;
+    *height = g_heightCache[static_cast<int>(z) * kHeightCacheSize + static_cast<int>(x)];
+    return true;
+}
 
 int LineOfSight(const D3DVECTOR& from, const D3DVECTOR& to) {
     if (!(from.x >= 0.0f && from.x < kHeightCacheSize && from.z >= 0.0f && from.z < kHeightCacheSize)) return 0;

@@ -126,3 +126,6 @@ private:
 // The line of sight between two points over the height cache: 0 when `from` lies outside the
 // map or the ground rises above the line, else 1.
 int LineOfSight(const D3DVECTOR& from, const D3DVECTOR& to);
+// The height cache's ground under (x, z), or false without the cache or for a point outside its
+// 512 x 512 cells (which the walks count as clear).
+bool CachedHeight(float x, float z, float* height);

@@ -1,77 +1,28 @@
 #include "units/player_obj.h"
 
-#include <new>
-
 #include "objects/archive.h"
 #include "shell/log.h"
 #include "units/building.h"
+#include "units/type_list.h"
 #include "units/unit.h"
 
 namespace {
 
-// A list's count is checked against the bytes left in the record before anything is allocated.
-constexpr DWORD kMaxIds = 0x1FFFFFFF;
-
-void FreeIds(DWORD*& ids, LONG& n) {
-    delete[] ids;
-    ids = nullptr;
-    n = 0;
-}
-
-// A u32 count and that many ids into a new list; false at a short read, a count beyond the
-// record or a failed allocation (what was allocated stays owned).
-bool ReadIdList(QFile& f, LONG* n, DWORD** ids) {
-    FreeIds(*ids, *n);
-    DWORD count;
-    if (f.ReadCount(&count, 4, kMaxIds) != 0) return false;
-    if (count == 0) return true;
-    *ids = new (std::nothrow) DWORD[count]();
-    if (!*ids) return false;
-    *n = static_cast<LONG>(count);
-    for (DWORD i = 0; i < count; ++i)
-        if (f.ReadU32(&(*ids)[i]) != 0) return false;
-    return true;
-}
-
 bool ReadPair(QFile& f, LONG (&pair)[2]) {
     return f.ReadI32(&pair[0]) == 0 && f.ReadI32(&pair[1]) == 0;
-}
-
-// The ids resolved into a new list of types of T's kind through the archive. The old list goes
-// first; on a failure the list keeps what was resolved and its count stays 0.
-template <typename T>
-int Resolve(QKdfArchive* archive, LONG count, const DWORD* ids, T**& list, LONG& n) {
-    delete[] list;
-    list = nullptr;
-    n = 0;
-    if (count < 0 || (count > 0 && !ids)) count = 0;
-    list = new (std::nothrow) T*[count > 0 ? count : 1]();
-    if (!list) return 0;
-    for (LONG i = 0; i < count; ++i) {
-        const KdfRecord r = archive->LoadRecord(static_cast<LONG>(ids[i]), 1, static_cast<LONG>(T::kKind));
-        T* type = r.ok == 1 ? dynamic_cast<T*>(r.object) : nullptr;
-        if (!type) return 0;
-        list[i] = type;
-    }
-    n = count;
-    return 1;
 }
 
 }  // namespace
 
 void QPlayerObj::FreeLists() {
     for (int d = 0; d < kDockCount; ++d)
-        FreeIds(dockIds[d], dockCount[d]);
-    FreeIds(listA, nListA);
-    FreeIds(buildIds, nBuildIds);
-    FreeIds(cloneIds, nCloneIds);
-    FreeIds(listD, nListD);
-    delete[] cloneList;
-    cloneList = nullptr;
-    nCloneList = 0;
-    delete[] buildList;
-    buildList = nullptr;
-    nBuildList = 0;
+        FreeIdList(dockIds[d], dockCount[d]);
+    FreeIdList(listA, nListA);
+    FreeIdList(buildIds, nBuildIds);
+    FreeIdList(cloneIds, nCloneIds);
+    FreeIdList(listD, nListD);
+    FreeTypeList(cloneList, nCloneList);
+    FreeTypeList(buildList, nBuildList);
 }
 
 int QPlayerObj::Init() {
@@ -115,9 +66,9 @@ int QPlayerObj::Load(KdfRecord& rec) {
 }
 
 int QPlayerObj::ResolveCloneList(LONG count, const DWORD* ids) {
-    return Resolve(archive ? archive : &g_kdf, count, ids, cloneList, nCloneList);
+    return ResolveTypeList(archive ? archive : &g_kdf, count, ids, cloneList, nCloneList);
 }
 
 int QPlayerObj::ResolveBuildList(LONG count, const DWORD* ids) {
-    return Resolve(archive ? archive : &g_kdf, count, ids, buildList, nBuildList);
+    return ResolveTypeList(archive ? archive : &g_kdf, count, ids, buildList, nBuildList);
 }

@@ -63,6 +63,9 @@ private:
     void FreeLists();
 };
 
+// A new object's default dock items: each dock of the type that is not a spell dock and whose
+// list is not empty gets its first listed item (spells are given when they are cast).
+void CreateFirstDockItems(QPlayerGameObj* obj, const QPlayerObj* type);
 // Gives the object a weapon of the dock's types that can fire the projectile, loaded with it:
 // 1 when the object has no docks or such a weapon type was found (whether or not the weapon
 // could be made), 0 for a dock that is not a weapon dock or when no weapon type of the dock

@@ -16,26 +16,12 @@ QProjectileType* BoughtType(DWORD id) {
     return r.ok == 1 ? dynamic_cast<QProjectileType*>(r.object) : nullptr;
 }
 
-template <typename IO>
-bool LongsIO(IO& io, LONG (&v)[kResourceCount]) {
-    for (LONG& x : v)
-        if (!io.I32(x)) return false;
-    return true;
-}
-
-template <typename IO>
-bool FloatsIO(IO& io, float (&v)[kResourceCount]) {
-    for (float& x : v)
-        if (!io.F32(x)) return false;
-    return true;
-}
-
 // The 196 bytes before the ids, in their order, for either direction.
 template <typename IO>
 bool RawFields(QPlayer& p, IO& io, LONG& count) {
-    return io.I32(p.type) && LongsIO(io, p.resAmount) && io.I32(p.nSlavesTotal) && io.I32(p.nSlavesWorking) &&
-           LongsIO(io, p.resSpent) && FloatsIO(io, p.spendRate) && LongsIO(io, p.resGained) &&
-           FloatsIO(io, p.gainRate) && io.I32(p.nSlavesIdle) && io.Vec(p.vBasePos) && io.Vec(p.camF) &&
+    return io.I32(p.type) && ArrayIO(io, p.resAmount) && io.I32(p.nSlavesTotal) && io.I32(p.nSlavesWorking) &&
+           ArrayIO(io, p.resSpent) && ArrayIO(io, p.spendRate) && ArrayIO(io, p.resGained) &&
+           ArrayIO(io, p.gainRate) && io.I32(p.nSlavesIdle) && io.Vec(p.vBasePos) && io.Vec(p.camF) &&
            io.Vec(p.camU) && io.Vec(p.camR) && io.Vec(p.camT) && io.I32(p.seat) && io.I32(p.godFavLevel) &&
            io.I32(p.projProd) && io.I32(p.index) && io.I32(count);
 }

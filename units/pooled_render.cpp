@@ -1,14 +1,17 @@
-// The drawing of the pooled kinds: each poses its node tree and draws through the game object's
-// renderer (units and buildings through the owned object's, which adds their glow); units,
+// The drawing of the pooled kinds (projectiles draw themselves, units/projectile_draw.cpp): each
+// poses its node tree and draws through the game object's renderer (units and buildings through the owned object's, which adds their glow); units,
 // buildings and statics are marked spot-lit while a light spot reaches them. An inactive unit (one
-// that a building is still cloning) is not drawn.
+// that a building is still cloning) is not drawn, nor an inactive building; a building that is
+// being built blinks green.
 #include "units/building.h"
-#include "units/projectile.h"
 #include "units/static_obj.h"
 #include "units/unit.h"
 #include "units/weapon.h"
 
 namespace {
+
+constexpr float kBlinkPeriod = 0.25f;
+constexpr DWORD kBlinkShade = 0xFF00FF00;  // opaque green
 
 void RenderPosed(QGameObj* obj) {
     obj->UpdatePose();
@@ -37,11 +40,23 @@ void QUnit::Render() {
 }
 
 void QBuilding::Render() {
+    if (oFlags & OF_INACTIVE) return;
+    const DWORD savedShade = shade;
+    const DWORD savedShaded = poFlags & PO_SHADED;
+    if (pConstructor) {
+        if (blinkTime > kBlinkPeriod) {
+            bBlinkOn = bBlinkOn ? 0 : 1;
+            blinkTime = 0;
+        }
+        if (bBlinkOn) {
+            shade = kBlinkShade;
+            poFlags |= PO_SHADED;
+        }
+    }
     RenderSpotLit(this, [this] { QPlayerGameObj::Render(); });
-}
-
-void QProjectile::Render() {
-    RenderPosed(this);
+    shade = savedShade;
+    poFlags = (poFlags & ~PO_SHADED) | savedShaded;
+    bFlags &= ~BF_RENDERED;
 }
 
 void QWeapon::Render() {

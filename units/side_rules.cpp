@@ -11,7 +11,7 @@
 #include "platform/sysinfo.h"
 
 bool QDefList::Holds(const Q3DObject* def) const {
-    return std::find(defs, defs + count, def) != defs + count;
+    return ListHolds<const Q3DObject*>(defs, count, def) == 1;
 }
 
 bool QDefList::Append(Q3DObject* def) {

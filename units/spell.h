@@ -61,8 +61,8 @@ public:
     // A spell draws nothing of its own.
     void Render() override {}
 
-    // Takes effect on its target (force: even when the target is gone).
-    void Apply(int force);
+    // Takes effect on its target (force: even when the target is gone); the target, or none.
+    QGameObj* Apply(int force);
 
     QSpellType* type = nullptr;
     DWORD splFlags = 0;

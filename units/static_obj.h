@@ -7,10 +7,13 @@
 
 class QStatic : public QGameObj {
 public:
-    // Sets the object up from its static type; 1, or 0 on failure.
+    // Sets the object up from its static type, holding the type's five costs as what is left to
+    // mine; 1, or 0 on failure.
     int InitFromType(QStaticType* def);
     // Returns the slot to the pool.
     void Release(int killed) override;
     // Poses the nodes and draws, marked spot-lit while a light spot reaches it.
     void Render() override;
+
+    LONG amounts[5] = {};  // the resources left in a resource source, in resource order
 };

@@ -124,7 +124,7 @@ int QPlayerGameObj::CanAttack(QGameObj* t) {
     const DWORD attackClass = flies ? (targetFlies ? kBothFlying : kFromTheAir) : (targetFlies ? kAtAFlyer : kOnTheGround);
     for (LONG i = 0; i < nDocks; ++i) {
         const QWeapon* w = WeaponIn(i);
-        const QProjectileType* p = w ? w->projType : nullptr;
+        const QProjectileType* p = w ? w->pProjType : nullptr;
         if (!p) continue;
         const bool stocked = (p->flags & MENU_UNLIMITED) || p->CountOwned(iPlayer) >= 1;
         if (stocked && (p->prjFlags & (attackClass | kAnyClass))) return 1;

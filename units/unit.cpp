@@ -45,10 +45,7 @@ int QUnit::Init(QUnitType* d, DWORD fromSave) {
     uFlags = d->uFlagsTemplate;
     u2Flags = d->u2FlagsTemplate & ~U2_RANKS;
     SetAnimation(ACTION_IDLE, 1);
-    // Spell docks get nothing of their own: a unit is given its spells when it casts them.
-    if (fromSave != 1 && nDocks > 0)
-        for (int i = 0; i < kDockCount; ++i)
-            if (d->dockIds[i] && d->dockCount[i] > 0 && d->dockKind[i] != DOCK_SPELL) CreateDocked(i, d->dockIds[i][0]);
+    if (fromSave != 1) CreateFirstDockItems(this, d);
     pSite = pEnterBuilding = pPortal = nullptr;
     pReserved = nullptr;
     buildTime = maxBuildTime = siteCheckTime = 0;

@@ -89,6 +89,14 @@ public:
     void Release(int killed) override;
     // Gives up every order and movement (units/unit_orders.cpp).
     void Stop() override;
+    // The orders (units/unit_orders.cpp). A unit that is not alive (active and not of a type
+    // that takes no orders) is not moved. MoveTo stops the unit and walks it to the point;
+    // AttackMoveTo does so fighting what it meets on the way, and answers 1, or 0 when the unit
+    // is not alive.
+    void MoveTo(const D3DVECTOR& point);
+    int AttackMoveTo(const D3DVECTOR& point);
+    // Active and of a type that takes orders.
+    int IsAlive() const;
 
     // The records (units/unit_record.cpp). LoadRaw refuses path counts outside 0 to 32 and a
     // path index beyond them; the site, the building to enter and the teleporter come only from

@@ -1,5 +1,5 @@
 // The unit's orders: Stop, which every order, combat and the movement step use to give up what
-// the unit does.
+// the unit does, and the walks to a point.
 #include "platform/sysinfo.h"
 #include "units/building.h"
 #include "units/unit.h"
@@ -10,7 +10,8 @@ namespace {
 // rescuing and capturing.
 constexpr DWORD kOrderBits =
     UF_SACRIFICE | UF_TELEPORT_TRIP | UF_WALKING | UF_HOLD | UF_COLLECTING | UF_RESCUING | UF_CAPTURING;
-constexpr DWORD PO_FORCED_TARGET = 0x10000000;
+// The unit's arrival reaches this far beyond its radius.
+constexpr float kArrivalMargin = 0.1f;
 
 }  // namespace
 
@@ -32,4 +33,26 @@ void QUnit::Stop() {
     pEnterBuilding = nullptr;
     pPortal = nullptr;
     PlayIdleAnimation();
+}
+
+int QUnit::IsAlive() const {
+    return IsObjectActive(this) && !(oFlags & OF_NO_ORDERS) ? 1 : 0;
+}
+
+void QUnit::MoveTo(const D3DVECTOR& point) {
+    moveWaitTime = 0;
+    if (!IsAlive()) return;
+    Stop();
+    uFlags |= UF_WALKING;
+    arrivalRadius = (def ? def->radius : 0.0f) + kArrivalMargin;
+    instFlags &= ~OBJ_MOVE_GIVEN_UP;
+    SetMoveDest(point);
+}
+
+int QUnit::AttackMoveTo(const D3DVECTOR& point) {
+    if (!IsAlive()) return 0;
+    vBuild = point;
+    MoveTo(point);
+    u2Flags |= U2_ATTACK_MOVE;
+    return 1;
 }

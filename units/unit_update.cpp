@@ -4,17 +4,16 @@
 
 #include "levels/batch_man.h"
 #include "levels/unit_ai.h"
-#include "objects/float_int.h"
 #include "objects/game_obj_node.h"
 #include "objects/mesh.h"
 #include "objects/proc_man.h"
 #include "platform/sysinfo.h"
 #include "shell/frame.h"
 #include "ui/command_panel.h"
-#include "ui/minimap.h"
 #include "units/building.h"
 #include "units/player.h"
 #include "units/unit.h"
+#include "units/vision_reveal.h"
 #include "world/debris.h"
 #include "world/particle_system.h"
 #include "world/terrain.h"
@@ -169,12 +168,8 @@ void QUnit::Sink() {
     SetPosition({vPos.x, vPos.y - g_frameTime * def->radius / sinkTime, vPos.z}, 1);
 }
 
-// On each half-second tick a third of the local units uncover the minimap about them, by their
-// pool index; on the fourth tick none do.
 void QUnit::RevealStep() {
-    if (!g_bHalfSecondTick || !IsLocal(this) || g_bTestMode || owner || (oFlags & OF_INACTIVE)) return;
-    if (poolIndex % 3u != g_halfSecondCount % 4u) return;
-    miniMapMan.Reveal(iPlayer, vision, TruncToIntClamped(vCentre.x), TruncToIntClamped(vCentre.z));
+    RevealOnTick(this, vision);
 }
 
 void QUnit::SpeedStep() {

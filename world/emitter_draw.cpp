@@ -16,8 +16,6 @@
 
 namespace {
 
-// Each bolt's two crossed quads.
-WORD kBoltIndices[12] = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4};
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 
 struct PillarQuad {
@@ -64,8 +62,9 @@ void QEmitter::RenderBurst() {
     // A lightning effect without frames draws its bolts untextured.
     SetTexture0(DAFrameTexture(g_daLBolt, 0));
     for (auto& bolt : bolts)
-        g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, bolt, kBoltVertexCount, kBoltIndices,
-                                           12, D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT);
+        g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, bolt, kBoltVertexCount,
+                                           const_cast<WORD*>(kBoltIndexList), kBoltIndexCount,
+                                           D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT);
     if (g_sysInfo.settings.LightMapsOn) {
         const D3DVECTOR colour{190, 170, 240};
         LightSpot_Add(&start, &colour, life / lifeStart * 4.0f, 1, 250, 0);

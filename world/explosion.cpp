@@ -89,15 +89,10 @@ void QExplosion::Update() {
     D3DVECTOR d;
     VecSub(&d, &vPos, &g_cam.vPosition);
     const float dist = VecLengthSq(&d) - radius * radius;
-    if (dist < g_viewDistSq) {
-        SetInView();
-        if (dist > g_viewDistSq * 0.25f)
-            oFlags |= OF_FAR;
-        else
-            oFlags &= ~OF_FAR;
-    } else {
+    if (dist < g_viewDistSq)
+        SetInViewAt(dist);
+    else
         ClearInView();
-    }
     if (g_procMan.bPaused) return;
     lifetime -= g_frameTime;
     lightRadius += g_frameTime * (type ? type->speedAir : 0.0f);

@@ -72,6 +72,8 @@ NullDriver::NullDriver() {
 
 void NullDriver::PresentFrame(const FrameView& frame) {
     const PixelView& v = frame.pixels;
+    if (presents_ > 0 && clock::IsFake() && clock::FakeNow() == lastPresentAt_) clock::Advance(step_);
+    lastPresentAt_ = clock::FakeNow();
     ++presents_;
     frameBits_.resize(static_cast<size_t>(v.pitch) * static_cast<size_t>(std::max(0, v.height)));
     if (v.bits && !frameBits_.empty()) std::memcpy(frameBits_.data(), v.bits, frameBits_.size());
@@ -81,6 +83,7 @@ void NullDriver::PresentFrame(const FrameView& frame) {
     else
         frameGamma_.clear();
     shownStale_ = true;
+    if (presentHook_) presentHook_(frame);
 }
 
 const std::vector<uint32_t>& NullDriver::ShownFrame() const {
@@ -92,6 +95,12 @@ const std::vector<uint32_t>& NullDriver::ShownFrame() const {
 }
 
 void NullDriver::OnExit() {
+    if (!quitTaken_) SaveScreenshot();
+}
+
+void NullDriver::OnQuitTaken() {
+    if (quitTaken_) return;
+    quitTaken_ = true;
     SaveScreenshot();
 }
 
@@ -211,10 +220,7 @@ void NullDriver::PumpEvents() {
 void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
     clock::Advance(step_);
-    if (budget_ >= 0 && emptyTurns_ == budget_) {
-        SaveScreenshot();
-        input::RequestQuit();
-    }
+    if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
 }
 
 void NullDriver::SetFrameBudget(int frames) {

@@ -1,7 +1,10 @@
 // The null driver: the host for tests and headless runs. It has no window and no sound device;
 // its clock is fake and moves by a fixed step at every empty turn of the message queue (a frame
-// of the game loop) and by the time slept. It reads a frame budget (MURROX_FRAMES: after that
-// many empty turns it posts the quit request) and a timed input script (MURROX_INPUT).
+// of the game loop) and by the time slept. A picture presented while the fake clock has not
+// moved at all since the picture before also moves it by that step (not counted in the frame
+// budget), so that loops which flip without turning the queue (the fades) see time pass. It
+// reads a frame budget (MURROX_FRAMES: in the Nth empty turn it requests the quit) and a timed
+// input script (MURROX_INPUT).
 //
 // Audio: the output mixes on demand, never on a thread: whenever the sound module looks at the
 // state or a test reads the capture, the frames due by the fake clock since the output was
@@ -20,11 +23,16 @@
 //
 // Presented pictures are kept: the last one as it was in the primary surface (linear) and as
 // it was shown (with the gamma ramp). MURROX_SCREENSHOT names a file (".png", else TGA) that
-// receives the shown picture when the frame budget ends and again when the program ends; a file
-// that cannot be written gives a warning on stderr.
+// receives the shown picture once: when a retrieval first takes the quit request from the queue
+// (the game loop's, a 2D screen's or a dialog's), so that the pictures presented after it (a
+// screen's release, the fades, the shutdown) never replace it; or, when no quit was ever taken
+// (a failed start-up, an exit from inside the game), when the program ends. With a frame budget
+// the picture is the frame drawn after the budget's last empty turn. A file that cannot be
+// written gives a warning on stderr.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +65,7 @@ public:
     void PumpEvents() override;
     void OnEmptyTurn() override;
     void WaitEvents() override;
+    void OnQuitTaken() override;
     void OnModalTurn() override { clock::Advance(step_); }
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
@@ -109,6 +118,12 @@ public:
     // Writes the shown picture as PNG (a name ending in ".png") or TGA; false without a picture
     // or when the file cannot be written.
     bool WriteScreenshot(const std::string& path) const;
+    // A call made with every presented picture (valid during the call only), for tests that keep
+    // a picture a later one replaces; none for an empty function.
+    using PresentHook = std::function<void(const FrameView&)>;
+    void SetPresentHook(PresentHook hook) { presentHook_ = std::move(hook); }
+    // Whether a retrieval has taken the quit request from the queue.
+    bool QuitTaken() const { return quitTaken_; }
 
 private:
     void RunDueEvents();
@@ -134,6 +149,9 @@ private:
     bool hasView_ = false;
     bool quietBoxes_ = false;
     int presents_ = 0;
+    LONGLONG lastPresentAt_ = 0;  // the fake clock's count after the last present
+    PresentHook presentHook_;
+    bool quitTaken_ = false;
     std::vector<BYTE> frameBits_;
     PixelView frameView_{};
     // The shown picture is worked out from the kept pixels and gamma ramp when it is asked for,

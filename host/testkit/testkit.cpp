@@ -115,6 +115,7 @@ Harness::Harness() {
     ::unsetenv("MURROX_SCREENSHOT");
     ::unsetenv("MURROX_CD");
     cd::Reset();
+    wav::Reset();
     DisarmFaults();
     dsound::StartNextWriteCursorAt(0);
     ClearTrace();

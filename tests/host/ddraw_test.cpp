@@ -481,3 +481,22 @@ TEST_F(DDraw, NeitherBufferOfAFlipChainFlipsWhileItsContextIsOutAndReleasingOneP
     back->Release();
     front->Release();
 }
+
+TEST_F(DDraw, AReadOnlyLockOfThePrimarySurfaceNeitherPresentsNorCountsAsAChange) {
+    Exclusive(640, 480, 16);
+    IDirectDrawSurface4* front = Primary(true);
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    const int presents = h.Null().PresentCount();
+    const DWORD changes = front->Changes();
+    ASSERT_EQ(front->Lock(nullptr, &d, DDLOCK_READONLY | DDLOCK_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(front->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(h.Null().PresentCount(), presents);
+    EXPECT_EQ(front->Changes(), changes);
+    // A lock that may write presents what it left.
+    ASSERT_EQ(front->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(front->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(h.Null().PresentCount(), presents + 1);
+    EXPECT_EQ(front->Changes(), changes + 1);
+    front->Release();
+}

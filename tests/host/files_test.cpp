@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/files.h"
 #include "host/testkit/testkit.h"
 
@@ -55,6 +57,21 @@ TEST(Files, AWriteStreamReplacesItsTargetOnlyWhenClosed) {
     EXPECT_EQ(h.ReadFile("save.qsv"), "old");
     host::fclose(f);
     EXPECT_EQ(h.ReadFile("save.qsv"), "new");
+}
+
+TEST(Files, AnAtomicWriteThatFailsHalfwayLeavesTheOldFileAndNoOther) {
+    Harness h;
+    h.WriteFile("shot.tga", "old");
+    const std::string data(1000, 'x');
+    host::ArmFault("AtomicWriteFile");
+    EXPECT_FALSE(host::AtomicWriteFile("shot.tga", data.data(), data.size()));
+    EXPECT_EQ(h.ReadFile("shot.tga"), "old");
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(h.Dir()))
+        files += e.path().filename().string().rfind("shot.tga", 0) == 0;
+    EXPECT_EQ(files, 1);
+    EXPECT_TRUE(host::AtomicWriteFile("shot.tga", data.data(), data.size()));
+    EXPECT_EQ(h.ReadFile("shot.tga"), data);
 }
 
 TEST(Files, AppendStreamsAddToTheEnd) {

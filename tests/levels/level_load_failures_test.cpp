@@ -104,7 +104,13 @@ TEST_F(LoadFailures, TheDecidedAndMendedBoundsRefuseDamagedBlocks) {
         {"a terrain id naming nothing", [](LevelSource& l) { l.terrainId = 999; }, 1000},
         {"a terrain id of a DA", [](LevelSource& l) { l.terrainId = fixture::kChrome; }, 1000},
         {"a terrain id 0", [](LevelSource& l) { l.terrainId = 0; }, 1000},
-        {"a city", [](LevelSource& l) { l.cityCount = 1; }, 303},
+        {"a city with more members than the file holds",
+         [](LevelSource& l) {
+             LevelCity c;
+             c.memberCount = 0x10000000;
+             l.cities = {c};
+         },
+         303},
         {"a side list naming no type",
          [](LevelSource& l) { l.humanSide.lists = ByteWriter().U32(1).U32(999).U32(0).U32(0).Raw(std::string(36, '\0')).Bytes(); },
          500},

@@ -19,6 +19,7 @@
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "ui/vision_map.h"
+#include "units/city_man.h"
 #include "units/player.h"
 #include "world/terrain.h"
 #include "world/terrain_view.h"
@@ -81,6 +82,7 @@ TEST_F(LoadTest, TheWholeFileIsReadInOrderWithItsLoadingLines) {
     ASSERT_EQ(Load(l), 0);
     V expected = ExpectedLoaderLines("LEVEL");
     expected.push_back(l.script);
+    expected.push_back("PO CALLUNITS WIN 500");  // the parse logs each line
     expected.push_back("load level...OK");
     EXPECT_EQ(LoaderLines(), expected);
     // The terrain shows lines of its own.
@@ -217,6 +219,38 @@ TEST_F(LoadTest, TheBoughtListsAndTheComputersMoneyAreKept) {
     EXPECT_EQ(g_loadedComputerItems.nSpells, 1u);
     EXPECT_EQ(g_loadedComputerItems.spells[0], 99u);
     EXPECT_EQ(g_computerMoneyLeft, -40);
+}
+
+TEST_F(LoadTest, TheCitiesOfTheFileAreLoadedAndACutCityRecordFails) {
+    LevelSource l = FixtureLevel();
+    LevelCity a;
+    a.centre[0] = 100;
+    a.centre[2] = 200;
+    a.radius = 60;
+    a.planned[0] = {668, 12};
+    LevelCity b;
+    b.cFlags = 1;
+    b.centre[0] = 300;
+    l.cities = {a, b};
+    ASSERT_EQ(Load(l), 0);
+    ASSERT_EQ(cityMan.Count(), 2);
+    // Each city goes to the head of the list: the file's last comes first.
+    const QCity* first = cityMan.pCities;
+    EXPECT_EQ(first->vCenter.x, 300.0f);
+    EXPECT_EQ(first->cFlags, 1u);
+    EXPECT_EQ(first->radius, 75.0f);
+    const QCity* second = first->pNext;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->vCenter.z, 200.0f);
+    EXPECT_EQ(second->radius, 60.0f);
+    EXPECT_EQ(second->planned[0].typeId, 668u);
+    EXPECT_EQ(second->planned[0].builder, 12u);
+    EXPECT_EQ(second->planned[1].builder, 65535u);
+    EXPECT_EQ(second->pMembers, nullptr);
+    // The file ending inside the second city's record.
+    LevelLayout layout;
+    const std::string bytes = LevelFile(l, &layout).Bytes();
+    EXPECT_EQ(LoadBytes(bytes.substr(0, layout.At("cities") + 4 + 152 + 100)), 303);
 }
 
 TEST_F(LoadTest, TheMagicIgnoresLetterCaseButNotADigitAndTheTagsMayBeMissing) {

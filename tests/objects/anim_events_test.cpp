@@ -7,8 +7,12 @@
 
 #include "host/testkit/testkit.h"
 #include "objects/anim_track.h"
+#include "objects/frame.h"
+#include "shell/game_init.h"
 #include "platform/sound.h"
 #include "tests/objects/game_obj_world.h"
+#include "objects/game_obj_node.h"
+#include "objects/vec_math.h"
 #include "units/projectile.h"
 #include "units/spell.h"
 #include "units/unit.h"
@@ -231,10 +235,27 @@ TEST_F(Cast, APillarSpellOfABuildingJustGoes) {
     EXPECT_TRUE(TraceOf({"Apply"}).empty());
 }
 
+// The camera behind the spell (at the origin) looking along +x, put back when the test ends.
+struct CameraBehind {
+    CameraBehind() {
+        g_cam.vPosition = {-10, 1, 0};
+        g_cam.vDir = {1, 0, 0};
+        g_viewDistSq = 10000.0f;
+    }
+    ~CameraBehind() {
+        g_cam.vPosition = eye;
+        g_cam.vDir = look;
+        g_viewDistSq = reach;
+    }
+    const D3DVECTOR eye = g_cam.vPosition, look = g_cam.vDir;
+    const float reach = g_viewDistSq;
+};
+
 TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
     type->carrierId = kRoundId;
     auto* round = GameObjWorld::Def<QProjectileType>(kRoundId);
     round->speedAir = 9.0f;
+    CameraBehind camera;  // the carrier's first update sees it from there
     CastWith(0);
     ASSERT_EQ(g_procMan.projectiles.count, 1);
     const QProjectile* p = InUse(g_procMan.projectiles)[0];
@@ -260,17 +281,25 @@ TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
 }
 
 TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
-    // Ground a unit may stand on under the spell point.
+    // Ground a unit may stand on about the spell point.
     ASSERT_NE(w.terrain.cellFlags, nullptr);
-    w.terrain.cellFlags[44 * kTerrainCells + 40] = CELL_CLASS1 | CELL_CLASS2 | CELL_BUILDABLE;
+    for (int z = 34; z < 54; ++z)
+        for (int x = 30; x < 50; ++x) w.terrain.cellFlags[z * kTerrainCells + x] = CELL_CLASS1 | CELL_CLASS2 | CELL_BUILDABLE;
     caster->target = victim;
     victim->target = victim->attacker = caster;
     victim->poFlags |= PO_ATTACKING | PO_CASTING;
     caster->oFlags |= OF_CONTROLLER;
+    // The spot is the search's first candidate: on the ring of radius 1.0 about the point, at the
+    // angle of the search's one draw.
+    host::srand(7);
+    D3DVECTOR offset = {1, 0, 0};
+    const D3DVECTOR up = {0, 1, 0};
+    VecRotateAxis(&offset, &up, static_cast<float>(host::rand()) / 32767.0f * 360.0f * kDegToRad);
+    host::srand(7);
     CastWith(SPL_RELOCATE);
-    EXPECT_EQ(victim->vPos.x, 40.0f);
+    EXPECT_EQ(victim->vPos.x, 40.0f + offset.x);
     EXPECT_EQ(victim->vPos.y, 0.0f);  // on the ground there
-    EXPECT_EQ(victim->vPos.z, 44.0f);
+    EXPECT_EQ(victim->vPos.z, 44.0f + offset.z);
     EXPECT_EQ(victim->vF.y, 0.0f);
     EXPECT_EQ(caster->target, nullptr);
     EXPECT_EQ(caster->oFlags & OF_CONTROLLER, 0u);

@@ -8,6 +8,7 @@
 #include "levels/save_file.h"
 #include "objects/le_fields.h"
 #include "shell/frame.h"
+#include "tests/fixtures/record_io.h"
 #include "tests/objects/game_obj_world.h"
 #include "tools/writers/byte_writer.h"
 #include "units/spell.h"
@@ -50,16 +51,7 @@ int Load(QGameObj* o, const std::string& bytes) {
     return rc;
 }
 
-ObjHandle HandleAt(const std::string& b, size_t at) {
-    return GetObjHandle(reinterpret_cast<const BYTE*>(b.data() + at));
-}
 
-void PutHandle(std::string* b, size_t at, WORD index, DWORD kind) {
-    ObjHandle h;
-    h.index = index;
-    h.kind = kind;
-    PutObjHandle(reinterpret_cast<BYTE*>(&(*b)[at]), h);
-}
 
 struct Records : ::testing::Test {
     void SetUp() override {
@@ -123,7 +115,7 @@ TEST_F(Records, TheRawRecordIs388BytesWithItsLinksAsHandles) {
     EXPECT_EQ(HandleAt(b, kSpellsAt).kind, 0u);
     // The weapon names its carrier and its dock.
     const std::string g = Raw(gun);
-    EXPECT_EQ(g.size(), kRecordSize);
+    EXPECT_EQ(g.size(), kRecordSize + kWeaponRawSize);  // the weapon's own part follows
     EXPECT_EQ(HandleAt(g, kOwnerAt).index, u->poolIndex);
     EXPECT_EQ(HandleAt(g, kOwnerAt).kind, KIND_UNIT);
     EXPECT_EQ(GetU32(reinterpret_cast<const BYTE*>(g.data() + kDockAt)), 1u);
@@ -170,16 +162,22 @@ TEST_F(Records, ReadingChangesTheFieldsItRestoresOnPurpose) {
     ASSERT_EQ(Load(u, b), 1);
     EXPECT_EQ(u->iAction, 0);
     EXPECT_EQ(u->iCurrentAnim, kSetBase);
-    // A building stands a quarter higher each time it is read.
+    // A building's game-object part stands it a quarter higher each time it is read (the
+    // building's own part then sets it on the ground).
     attacker->SetPosition({30, 4, 12}, 1);
     EXPECT_EQ(attacker->vPos.y, 4.25f);
-    ASSERT_EQ(Load(attacker, Raw(attacker)), 1);
+    host::FILE* f = host::fopen("obj.raw", "wb");
+    ASSERT_EQ(attacker->QGameObj::SaveRaw(f), 1);
+    host::fclose(f);
+    f = host::fopen("obj.raw", "rb");
+    ASSERT_EQ(attacker->QGameObj::LoadRaw(f), 1);
+    host::fclose(f);
     EXPECT_EQ(attacker->vPos.y, 4.5f);
 }
 
 TEST_F(Records, ADockedObjectIsAttachedShownAndUpdatedOnce) {
     const std::string g = Raw(gun);
-    EXPECT_EQ(g.size(), kRecordSize);
+    EXPECT_EQ(g.size(), kRecordSize + kWeaponRawSize);  // the weapon's own part follows
     u->Undock(1, 0);
     gun->ClearInView();
     gun->recentDamageTime = 0;

@@ -277,7 +277,10 @@ TEST(GameObj, CreateDockedMakesWhatTheDefinitionsKindCalls) {
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(gun->owner, u);
     EXPECT_EQ(gun->iPlayer, 1);
-    EXPECT_EQ(TraceOf({"SetProjectile"}), V{"SetProjectile(" + std::to_string(gun->poolIndex) + ", 403)"});
+    ASSERT_NE(gun->pProjType, nullptr);
+    EXPECT_EQ(gun->pProjType->id, kRoundId);
+    ASSERT_NE(gun->Shell(), nullptr);  // the shell sits in the weapon's dock 0
+    EXPECT_EQ(gun->Shell()->owner, gun);
     EXPECT_EQ(gun->MaxRange(), 0.0f);
     // A TI type: a new TI; the weapon it replaces is released.
     ASSERT_EQ(u->CreateDocked(0, kDockTIId), 1);
@@ -305,7 +308,7 @@ TEST(GameObj, CreateDockedMakesWhatTheDefinitionsKindCalls) {
     QWeapon* carrier = w.Weapon(kDockWeaponId, 1);
     ASSERT_EQ(carrier->nDocks, 2);
     EXPECT_EQ(carrier->CreateDocked(0, kRoundId), 1);
-    EXPECT_NE(carrier->projType, nullptr);
+    EXPECT_NE(carrier->pProjType, nullptr);
     EXPECT_EQ(carrier->CreateDocked(0, kForbiddenRoundId), 0);
     // A full TI pool gives no TI.
     for (int i = 0; i < kTIPool; ++i) {

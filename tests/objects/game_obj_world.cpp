@@ -126,7 +126,12 @@ KdfWriter GameObjWorld::Archive() {
     const std::string walker = WriteOx(Walker()), walkerUnit = WriteOx(WalkerUnit());
     AddWalkerUnit(w, kWalkerId, "Walker", ModelRecord(WalkerFields(), walkerUnit));
     AddType(w, kTreeId, KIND_UNIT, "Tree", ModelRecord(ModelTypeFields{}, WriteOx(Tree())));
-    AddType(w, kDockWeaponId, KIND_WEAPON, "Gun", ModelRecord(ModelTypeFields{}, walker));
+    ByteWriter gun = ModelRecord(ModelTypeFields{}, walker);
+    WeaponTypeFields loads;
+    loads.projIds = {static_cast<uint32_t>(kRoundId)};
+    loads.idDefaultProj = static_cast<uint32_t>(kRoundId);
+    WriteWeaponPart(gun, loads);
+    w.Add(kDockWeaponId, KIND_WEAPON, "Gun", "", gun);
     AddType(w, kRoundId, KIND_PROJECTILE, "Round", ModelRecord(ModelTypeFields{}, ""));
     AddType(w, kForbiddenRoundId, KIND_PROJECTILE, "Forbidden", ModelRecord(ModelTypeFields{}, "", 0));
     AddType(w, kDockTIId, KIND_TI, "Gadget", ModelRecord(ModelTypeFields{}, ""));
@@ -183,9 +188,8 @@ GameObjWorld::GameObjWorld() : PoolWorld(Archive()) {
             terrain.cellFlags[z * kTerrainCells + x] =
                 x >= 20 && x < 28 && z >= 20 && z < 28 ? kWaterCell : kLandCell;
     terrain.MarkEdges();
+    terrain.width = terrain.depth = 64.0f;
     g_pTerrain = &terrain;
-    // The weapon type's own fields are not in its record yet.
-    if (auto* gun = Def<QWeaponType>(kDockWeaponId)) gun->defaultProjectile = kRoundId;
 }
 
 GameObjWorld::~GameObjWorld() {

@@ -348,8 +348,11 @@ TEST_F(EditPlace, UnitsAndBuildingsOfAComputerSideWakeItsController) {
 TEST_F(EditPlace, AtAPointTheObjectFacesForwardWithoutDrawingAHeading) {
     for (DWORD kind : {KIND_UNIT, KIND_BUILDING}) {
         SCOPED_TRACE(kind);
-        // A new unit's controller draws its first period's share; nothing else draws.
-        const int first = RandAfter(3, kind == KIND_UNIT ? 1 : 0);
+        // A new unit's controller draws its first period's share, a new building's controller
+        // the shares of its four timers; nothing else draws (the type, loaded before, drew its
+        // smoke points then).
+        g_kdf.LoadObject(static_cast<LONG>(Record(kind).defId), 1);
+        const int first = RandAfter(3, kind == KIND_UNIT ? 1 : 4);
         host::srand(3);
         ASSERT_EQ(SpawnAtPoint(20, 5, 30, 1, 0, 0, kind), 1);
         EXPECT_EQ(host::rand(), first);

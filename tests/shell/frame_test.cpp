@@ -8,6 +8,7 @@
 
 #include "levels/atmosphere.h"
 #include "levels/batch_map_man.h"
+#include "levels/objectives.h"
 #include "objects/frame.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
@@ -23,6 +24,7 @@
 #include "ui/event_man.h"
 #include "ui/minimap.h"
 #include "ui/proj_panel.h"
+#include "ui/screens/splash.h"
 #include "ui/vision_map.h"
 #include "units/player.h"
 #include "world/emitter.h"
@@ -275,15 +277,23 @@ TEST_F(GameFrameTest, TheObjectivesRunOnlyInARunningGameAndTheScreenshotAfterThe
         DWORD editPlace, title, paused;
         bool runs;
     };
+    // A block that waits for a minute shows the countdown's runs by its time, the check timer
+    // those of the objectives.
+    g_nRForce = 1;
+    g_rforce[0] = {};
+    g_rforce[0].interval = 60.0f;
     for (Case c : {Case{0, 0, 0, true}, Case{1, 0, 0, false}, Case{0, 1, 0, false}, Case{0, 0, 1, false}}) {
         g_bEditPlace = c.editPlace;
         g_bTitleMode = c.title;
         g_procMan.SetPaused(c.paused);
-        host::ClearTrace();
+        g_objectiveTimer = 0.0f;
+        g_rforce[0].time = 0.0f;
         GameWorld::Frame(0.25);
-        EXPECT_EQ(Count("OBJECTIVES_Update()"), c.runs ? 1 : 0);
-        EXPECT_EQ(Count("RFORCE_Update()"), c.runs ? 1 : 0);
+        EXPECT_EQ(g_objectiveTimer, c.runs ? 0.25f : 0.0f);
+        EXPECT_EQ(g_rforce[0].time, c.runs ? 0.25f : 0.0f);
     }
+    g_nRForce = 0;
+    g_objectiveTimer = 0.0f;
     g_bEditPlace = g_bTitleMode = 0;
     g_procMan.SetPaused(0);
     g_bScreenShot = 1;
@@ -294,6 +304,30 @@ TEST_F(GameFrameTest, TheObjectivesRunOnlyInARunningGameAndTheScreenshotAfterThe
     const auto shot = std::find(t.begin(), t.end(), "SaveScreenShot()");
     ASSERT_NE(shot, t.end());
     EXPECT_EQ(std::find(shot, t.end(), "QUIMan::Update()") != t.end(), true);
+}
+
+// The screenshot taken after the flip holds what the frame flipped to the front, as the null
+// host was shown it: each channel of the 5-6-5 picture widened by 255 / its maximum.
+TEST_F(GameFrameTest, TheScreenshotHoldsWhatTheFrameFlippedToTheFront) {
+    g_screenShotCount = 0;
+    g_bScreenShot = 1;
+    GameWorld::Frame(0.25);
+    ASSERT_TRUE(w.h.FileExists("MRX00.TGA"));
+    const std::string file = w.h.ReadFile("MRX00.TGA");
+    const host::PixelView* v = w.h.Null().LastFrame();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(file.size(), 18u + 3u * v->width * v->height + 29u);
+    size_t at = 18, same = 0;
+    for (int y = v->height - 1; y >= 0; --y)
+        for (int x = 0; x < v->width; ++x, at += 3) {
+            const DWORD p = host::ReadPixel(*v, x, y);
+            const auto b = static_cast<char>((p & 31) * 8), g = static_cast<char>(((p >> 5) & 63) * 4),
+                       r = static_cast<char>(((p >> 11) & 31) * 8);
+            same += file[at] == b && file[at + 1] == g && file[at + 2] == r;
+        }
+    EXPECT_EQ(same, static_cast<size_t>(v->width) * v->height);
+    EXPECT_EQ(g_screenShotCount, 1);
+    g_screenShotCount = 0;
 }
 
 TEST_F(GameFrameTest, LowResourcesAreOfferedEveryFrame) {
@@ -354,8 +388,11 @@ TEST_F(GameFrameTest, TheTitleBattleReinforcesTheWeakerSide) {
     ASSERT_NE(GameWorld::Unit(fixture::kUnitBox, 0, {100, 0, 100}), nullptr);
     GameWorld::Frame(2.5);
     EXPECT_EQ(g_procMan.units.count, 1);
-    // On ground: side 1 is weaker (b < a) and gets the unit.
+    // On ground a unit may stand on: side 1 is weaker (b < a) and gets the unit, within the
+    // scatter of the point beside the unit and the search's 9.0 around it.
     w.FlatGround(0.0f);
+    for (int z = 70; z < 130; ++z)
+        std::fill_n(&g_pTerrain->cellFlags[z * 512 + 70], 60, CELL_CLASS1);
     GameWorld::Frame(2.5);
     ASSERT_EQ(g_procMan.units.count, 2);
     QUnit* added = g_procMan.GetUnit(g_procMan.GetUnitIndex(1));
@@ -363,7 +400,8 @@ TEST_F(GameFrameTest, TheTitleBattleReinforcesTheWeakerSide) {
     EXPECT_NE(added->oFlags & OF_IN_VIEW, 0u);
     EXPECT_EQ(added->vStartPos.x, added->vPos.x);
     EXPECT_EQ(added->vStartPos.z, added->vPos.z);
-    EXPECT_LE(std::abs(added->vPos.x - 100.0f), 10.0f);
+    EXPECT_LE(std::abs(added->vPos.x - 100.0f), 19.0f);
+    EXPECT_LE(std::abs(added->vPos.z - 100.0f), 19.0f);
     EXPECT_EQ(added->vPos.y, 0.0f);
     EXPECT_EQ(added->iAction, ACTION_IDLE);
     bool known = false;

@@ -88,6 +88,22 @@ TEST_F(InitTest, RunsItsStepsInOrderAndQuitsCleanly) {
     EXPECT_EQ(h.DebugOutput().back(), "No mem error detected.");
 }
 
+// With the art of the maker's splash, the splash runs its five seconds after the cursors are in
+// and is released before the title and its loading lines follow.
+TEST_F(InitTest, TheSplashRunsBetweenTheCursorsAndTheTitle) {
+    FixtureOptions fixture;
+    fixture.splash = true;
+    Open(fixture);
+    const int presents = h.Null().PresentCount();
+    ASSERT_EQ(GameInit(), 1);
+    V expected = kGameInitLog;
+    expected.insert(std::find(expected.begin(), expected.end(), "show game title"), "Release BITMAP : BMPSysKELDOBack");
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_EQ(h.Null().EmptyTurns(), 320);
+    EXPECT_GT(h.Null().PresentCount(), presents + 320);
+    EXPECT_EQ(Traced({"TitleScreen_Run", "LoadingLog(Create DD"}), (V{"TitleScreen_Run()", "LoadingLog(Create DD... OK)"}));
+}
+
 TEST_F(InitTest, TheLoadingLinesFollowTheirLogLines) {
     g_pDI = nullptr;
     Open();

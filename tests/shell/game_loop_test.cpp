@@ -80,9 +80,10 @@ TEST_F(LoopTest, EveryRunRegistersTheSevenMessagesAndAppliesTheGammaFirst) {
     h.Null().SetFrameBudget(1);
     GameRun();
     auto t = host::TraceLines();
+    // The game's own messages (the title splash registers its exit message as well).
     std::vector<std::string> regs;
     for (auto& l : t)
-        if (l.rfind("RegisterWindowMessageA", 0) == 0) regs.push_back(l);
+        if (l.rfind("RegisterWindowMessageA(QM_", 0) == 0) regs.push_back(l);
     EXPECT_EQ(regs,
               (V{"RegisterWindowMessageA(QM_RESETHARDWARE)", "RegisterWindowMessageA(QM_NEWLEVEL)",
                  "RegisterWindowMessageA(QM_TOGGLEMENU)", "RegisterWindowMessageA(QM_MYPRIMARYCOMPLETE)",
@@ -178,6 +179,13 @@ TEST_F(LoopTest, QuittingARunningLevelAdmitsDefeat) {
 TEST_F(LoopTest, QuittingFromTheTitleShowsNoStatistics) {
     g_bTitleMode = 1;
     EXPECT_EQ(Run(), (V{"FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
+    // The fade's last picture is the last one shown: black.
+    const host::PixelView* v = h.Null().LastFrame();
+    ASSERT_NE(v, nullptr);
+    long lit = 0;
+    for (int y = 0; y < v->height; ++y)
+        for (int x = 0; x < v->width; ++x) lit += host::ReadPixel(*v, x, y) != 0;
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(LoopTest, AResetSavesTheGameAndReturnsWithBothFlags) {
@@ -224,14 +232,16 @@ TEST_F(LoopTest, ANewLevelRestartsTheGame) {
     EXPECT_EQ(g_bInputEnabled, 0u);  // the budget's quit took the game down
 }
 
-// The frame after a message shows the time scale it left: one 1/64 s step times the scale.
+// The frame after a message shows the time scale it left: one 1/64 s step times the scale. After
+// a level's end it also holds the fade to black, 129 steps of the fake clock, as the frame after
+// a fade of 2 s does on a real machine.
 TEST_F(LoopTest, LevelEndsNewLevelAndQuitResetTheTimeScaleAndTheOthersLeaveIt) {
     struct Row {
         const char* message;
         float frameTime;
     };
-    const Row rows[] = {{"QM_MYPRIMARYCOMPLETE", 1.0f / 64},
-                        {"QM_COMPUTERPRIMARYCOMPLETE", 1.0f / 64},
+    const Row rows[] = {{"QM_MYPRIMARYCOMPLETE", 130.0f / 64},
+                        {"QM_COMPUTERPRIMARYCOMPLETE", 130.0f / 64},
                         {"QM_NEWLEVEL", 1.0f / 64},
                         {"QM_TOGGLEMENU", 0.5f / 64},
                         {"QM_MYSECONDARYCOMPLETE", 0.5f / 64},
@@ -268,10 +278,11 @@ TEST_F(LoopTest, DoGameWithoutACounterShowsBothBoxesAndGoesOn) {
     EXPECT_EQ(Watched(), (V{"MessageBoxA(\"No hi performace timer available\", \"MESSAGE\", 0x0)",
                             "MessageBoxA(\"Unable to get timer frequency.\", \"MESSAGE\", 0x0)"}));
     EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("game loop..."), std::string::npos);
-    // Without a frequency the frames still measure time, from the multimedia clock.
+    // Without a frequency the frames still measure time, from the multimedia clock: the 31 ms
+    // slept and the boxes' four pictures, a 1/64 s step each as no time passes between them.
     host::Sleep(31);
     GameFrame();
-    EXPECT_EQ(g_frameTime, 0.031f);
+    EXPECT_EQ(g_frameTime, 0.094f);
     GameQuit();
 }
 

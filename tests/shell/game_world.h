@@ -59,9 +59,11 @@ struct GameWorld {
         GameFrame();
     }
 
-    // Flat ground at height y over the whole map, as the current terrain.
+    // Flat ground at height y over the whole map, as the current terrain, with its grids (every
+    // cell's flags 0: nothing may stand or be built on it until a test gives cells their flags).
     void FlatGround(float y = 0.0f) {
         terrain = std::make_unique<QTerrain>();
+        ASSERT_EQ(terrain->Init(), 1);
         ASSERT_GE(AddFlatSquare(*terrain, 0, 0, 0, 512, 512, y), 0);
         terrain->width = terrain->depth = 512.0f;
         g_pTerrain = terrain.get();

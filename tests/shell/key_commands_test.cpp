@@ -23,6 +23,7 @@
 #include "ui/minimap.h"
 #include "ui/proj_panel.h"
 #include "units/game_info.h"
+#include "units/player.h"
 
 namespace {
 
@@ -242,8 +243,14 @@ TEST_F(KeyTest, DeleteRemovesTheSelectionInEditorPlacementModeOnly) {
     EXPECT_EQ(g_nSelected, 2);
     EXPECT_TRUE(b->inUse && u->inUse);
     g_bEditPlace = 1;
+    QPlayer& owner = g_players[0];
+    const LONG total = owner.nSlavesTotal;
+    ASSERT_EQ(b->TakeSlaves(4), 1);
     const Lines calls = Key(KEY_DELETE);
-    const Lines expect = Join(PanelCalls(KEY_DELETE), {"QBuilding::ReleaseSlaves(" + std::to_string(b->poolIndex) + ")"});
+    // The first selected building's slaves go back to its owner before it leaves: none die.
+    EXPECT_EQ(owner.nSlavesWorking, 0);
+    EXPECT_EQ(owner.nSlavesTotal, total);
+    const Lines expect = PanelCalls(KEY_DELETE);
     ASSERT_GE(calls.size(), expect.size());
     EXPECT_EQ(Lines(calls.begin(), calls.begin() + static_cast<long>(expect.size())), expect);
     EXPECT_EQ(Lines(calls.end() - 2, calls.end()), (Lines{"QUIMan::SetMode(0)", "QUIMan::Rebuild()"}));
@@ -251,12 +258,15 @@ TEST_F(KeyTest, DeleteRemovesTheSelectionInEditorPlacementModeOnly) {
     EXPECT_FALSE(u->inUse);
     EXPECT_EQ(g_nSelected, 0);
     EXPECT_EQ(g_dragState, 0);
-    // A unit first: no slaves to release.
+    // A unit first: no slaves are given back, and the building's die with it.
     QUnit* v = GameWorld::Unit(fixture::kUnitBox, 0, {60, 0, 60});
     QBuilding* c = GameWorld::Building(fixture::kBuildingAnt, 0, {40, 0, 40});
+    ASSERT_EQ(c->TakeSlaves(3), 1);
     Select({v, c});
-    for (const std::string& l : Key(KEY_DELETE)) EXPECT_EQ(l.find("ReleaseSlaves"), std::string::npos);
+    Key(KEY_DELETE);
     EXPECT_FALSE(v->inUse || c->inUse);
+    EXPECT_EQ(owner.nSlavesWorking, 0);
+    EXPECT_EQ(owner.nSlavesTotal, total - 3);
 }
 
 TEST_F(KeyTest, TheMenuSeesACharacterFirstAndWhileItIsOpenNothingFollows) {

@@ -55,8 +55,9 @@ inline const std::vector<std::string> kGameInitLog = {"textureMan.Init()",
                                                       "grid man initial update...OK",
                                                       "IN GAME"};
 
-// The whole pass with the level's display name `display`.
-inline std::vector<std::string> PassLog(const std::string& display = "Intro") {
+// The whole pass with the level's display name `display`; with the maker's splash, its release
+// follows the cursors.
+inline std::vector<std::string> PassLog(const std::string& display = "Intro", bool splash = false) {
     std::vector<std::string> log = {"analize system",
                                     "parsing command line...",
                                     "parsing command line...OK",
@@ -73,8 +74,10 @@ inline std::vector<std::string> PassLog(const std::string& display = "Intro") {
                                     "Set DS prim buff to stereo, 16bit, 22050Hz...OK",
                                     "create DS",
                                     "GAMMA CONTROL FOUND!!!"};
-    for (const std::string& l : kGameInitLog)
+    for (const std::string& l : kGameInitLog) {
         log.push_back(l == "Intro" ? display : l);
+        if (splash && l == "init cursors") log.push_back("Release BITMAP : BMPSysKELDOBack");
+    }
     for (const char* l : {"DoGame", "init fps counter", "game loop...", "Release QTextureMan", "QUIT GAME",
                           "quit game"})
         log.push_back(l);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/testkit/testkit.h"
+#include "tests/fixtures/fixture_level.h"
 #include "tests/fixtures/game_archive.h"
 #include "tests/shell/pass_log.h"
 #include "tests/shell/program_run.h"
@@ -17,9 +18,16 @@ using host::testkit::Harness;
 
 namespace {
 
+// The fixture install with the maker's splash, as a player's install has it.
+FixtureOptions WithSplash() {
+    FixtureOptions o;
+    o.splash = true;
+    return o;
+}
+
 // The game started headless on the fixture install.
-pid_t Start(Harness& h, const char* frames, const char* screenshot = nullptr) {
-    InstallFixture(h);
+pid_t Start(Harness& h, const char* frames, const char* screenshot = nullptr, const FixtureOptions& o = WithSplash()) {
+    InstallFixture(h, o);
     return program::Start(h, frames, screenshot);
 }
 
@@ -28,6 +36,8 @@ using program::WaitStatus;
 
 }  // namespace
 
+// The budget's quit comes inside the splash: the splash ends, the game comes up and the game
+// loop takes the quit at its first turn.
 TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     Harness h;
     EXPECT_EQ(WaitStatus(Start(h, "100")), 0);
@@ -36,7 +46,7 @@ TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     EXPECT_EQ(texts.front(), "get DD info...");
     auto from = std::find(texts.begin(), texts.end(), "analize system");
     const std::vector<std::string> pass(from, texts.end());
-    EXPECT_EQ(WithoutArchiveLines(pass), PassLog());
+    EXPECT_EQ(WithoutArchiveLines(pass), PassLog("Intro", true));
     // The archive's reset released the system resources.
     EXPECT_NE(std::find(pass.begin(), pass.end(), "Release DA : DASysTransMenu"), pass.end());
     EXPECT_NE(std::find(pass.begin(), pass.end(), "Release BITMAP : BMPSysLoading"), pass.end());
@@ -82,18 +92,48 @@ TEST(Program, AScreenshotThatCannotBeWrittenIsAWarningNotAFailure) {
     }
 }
 
-TEST(Program, WithoutFramesTheScreenshotIsTheLastLoadingPicture) {
-    Harness h;
-    EXPECT_EQ(WaitStatus(Start(h, "0", "title.png")), 0);
+namespace {
+
+// The screenshot of a run without frames on the install made, 640 x 480, as 0xRRGGBB; empty when
+// there is none.
+std::vector<int> ShotWithoutFrames(Harness& h) {
+    EXPECT_EQ(WaitStatus(program::Start(h, "0", "title.png")), 0);
     int w = 0, hh = 0, n = 0;
     unsigned char* png = stbi_load(h.Path("title.png").c_str(), &w, &hh, &n, 3);
-    ASSERT_NE(png, nullptr);
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(hh, 480);
-    auto at = [&](int x, int y) {
-        const unsigned char* p = png + (y * w + x) * 3;
-        return (p[0] << 16) | (p[1] << 8) | p[2];
-    };
+    std::vector<int> shot;
+    if (!png || w != 640 || hh != 480) return shot;
+    for (int i = 0; i < w * hh; ++i)
+        shot.push_back((png[3 * i] << 16) | (png[3 * i + 1] << 8) | png[3 * i + 2]);
+    stbi_image_free(png);
+    return shot;
+}
+
+}  // namespace
+
+// Without frames the quit waits at the first retrieval of the queue: the splash's, when the
+// install has its art; else the game loop's.
+TEST(Program, WithoutFramesTheScreenshotIsTheSplashsFirstFrame) {
+    Harness h;
+    InstallFixture(h, WithSplash());
+    const std::vector<int> shot = ShotWithoutFrames(h);
+    ASSERT_EQ(shot.size(), 640u * 480u);
+    // The fixture's splash: a gradient from kSplashLeft to kSplashRight and a white square.
+    EXPECT_EQ(shot[240 * 640 + 320], 0xFFFFFF);
+    const Rgb left = fixture::kSplashLeft;
+    const int at0 = shot[10 * 640];
+    EXPECT_NEAR(at0 >> 16, left.r, 8);
+    EXPECT_NEAR((at0 >> 8) & 0xFF, left.g, 8);
+    EXPECT_NEAR(at0 & 0xFF, left.b, 8);
+    EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("QUIT GAME"), std::string::npos);
+}
+
+TEST(Program, WithoutFramesOrSplashTheScreenshotIsTheLastLoadingPicture) {
+    Harness h;
+    InstallFixture(h);
+    const std::vector<int> shot = ShotWithoutFrames(h);
+    ASSERT_EQ(shot.size(), 640u * 480u);
+    const int w = 640, hh = 480;
+    auto at = [&](int x, int y) { return shot[static_cast<size_t>(y) * w + x]; };
     // The orange of the 5-6-5 surface, widened: (255, 130, 0), over black shadows.
     constexpr int kOrange = 0xFF8200;
     int orange = 0, lowest = hh, highest = 0, left = w;
@@ -113,5 +153,15 @@ TEST(Program, WithoutFramesTheScreenshotIsTheLastLoadingPicture) {
     EXPECT_GE(left, 2);
     // The title picture covers the rest of the screen.
     EXPECT_NE(at(600, 400), 0);
-    stbi_image_free(png);
+}
+
+// With a level, the loader fades the loading lines to black before the game loop takes the quit.
+TEST(Program, WithoutFramesOrSplashALevelsLoadEndsOnBlack) {
+    Harness h;
+    const std::string install = InstallFixture(h, {}, "KDF MRXDEMO\r\nINTRO MRXDEMO * INTRO ~Intro\r\n");
+    ASSERT_TRUE(WriteLevel(install, "INTRO", FixtureLevel()));
+    const std::vector<int> shot = ShotWithoutFrames(h);
+    ASSERT_EQ(shot.size(), 640u * 480u);
+    EXPECT_EQ(std::count(shot.begin(), shot.end(), 0), 640 * 480);
+    EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("load level...OK"), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include "shell/app.h"
 #include "shell/draw_lists.h"
 #include "shell/frame.h"
+#include "levels/objectives.h"
 #include "shell/game_init.h"
 #include "shell/game_loop.h"
 #include "shell/main_frame.h"
@@ -46,9 +47,14 @@ struct ScriptedRun : ::testing::Test {
         g_bTitleMode = 0;
         ASSERT_TRUE(GameStart());
         running = true;
+        // A goal no run reaches keeps the level going: without objectives a campaign level is
+        // won at the first check.
+        const char script[] = "PO HUCOUNT UnitBox > 500 WIN 500\r\n";
+        OBJECTIVES_Init(script, sizeof script);
     }
     void TearDown() override {
         if (running) GameQuit();
+        g_nObjectives = 0;
         KEYB_Acquire(0);
         KEYB_Release();
         display.reset();

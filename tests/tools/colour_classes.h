@@ -17,6 +17,7 @@
 
 #include "host/null/null_driver.h"
 #include "host/pixels.h"
+#include "tools/mrxdata/picture_desc.h"
 #include "tools/writers/file_out.h"
 #include "tools/writers/images.h"
 
@@ -76,20 +77,24 @@ inline Image FromXwd(const std::string& path) {
     return img;
 }
 
-// The last picture the null host presented, widened to 8 bits a channel.
-inline Image Shown() {
+// A picture as a surface holds it, widened to 8 bits a channel.
+inline Image FromView(const host::PixelView& v) {
     Image img;
-    const host::PixelView* v = host::null::Current()->LastFrame();
-    if (!v) return img;
-    img.width = v->width;
-    img.height = v->height;
-    for (int y = 0; y < v->height; ++y)
-        for (int x = 0; x < v->width; ++x) {
+    img.width = v.width;
+    img.height = v.height;
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
             host::BYTE r, g, b, a;
-            host::UnpackPixel(v->format, host::ReadPixel(*v, x, y), r, g, b, a);
+            host::UnpackPixel(v.format, host::ReadPixel(v, x, y), r, g, b, a);
             img.pixels.push_back({r, g, b});
         }
     return img;
+}
+
+// The last picture the null host presented, widened to 8 bits a channel.
+inline Image Shown() {
+    const host::PixelView* v = host::null::Current()->LastFrame();
+    return v ? FromView(*v) : Image{};
 }
 
 // A colour as the 640 x 480 16-bit surface stores it and shows it again.
@@ -132,6 +137,27 @@ inline long Count(const Image& img, int x0, int y0, int x1, int y1, const std::f
 // The credits' first lines in the GDI colours 0x4080FF, 0xC8F0FF and 0xD2FFC8, and the logos' ink.
 inline const Rgb kCredits[3] = {Stored({255, 128, 64}), Stored({255, 240, 200}), Stored({200, 255, 210})};
 inline const Rgb kLogoInk = Stored({255, 0, 255});
+
+// The share of the picture's pixels, outside the rectangle, that lie within `within` of each
+// channel of a picture description (a path) as the 5-6-5 surface stores it; 0 when the sizes
+// differ or the description cannot be read.
+inline double ShareLikePicture(const Image& shot, const std::string& description, const host::RECT& outside, int within = 8) {
+    Picture pic;
+    std::string error;
+    if (!ReadPictureDescription(description, &pic, &error)) return 0;
+    if (pic.width != shot.width || pic.height != shot.height) return 0;
+    long counted = 0, same = 0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            if (x >= outside.left && x < outside.right && y >= outside.top && y < outside.bottom) continue;
+            const size_t at = 3 * (static_cast<size_t>(y) * pic.width + x);
+            const Rgb want = Stored({static_cast<uint8_t>(pic.bgr[at + 2]), static_cast<uint8_t>(pic.bgr[at + 1]),
+                                     static_cast<uint8_t>(pic.bgr[at])});
+            ++counted;
+            same += Near(shot.At(x, y), want, within);
+        }
+    return counted ? static_cast<double>(same) / static_cast<double>(counted) : 0;
+}
 
 // The attract flight's classes, each an expectation naming the picture.
 inline void ExpectAttract(const Image& img, const std::string& name) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "tests/tools/sample_tree.h"
 
@@ -84,6 +86,26 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
     EXPECT_EQ(h.ReadFile("tree/qsv/01US.QSV"), "a saved game");
     EXPECT_EQ(h.ReadFile("tree/qsv/SCENARIO.LST"), "Slot one ~\r\n");
     EXPECT_FALSE(fs::exists(h.Path("tree/.mrxdata-build")));
+}
+
+TEST(InstallTree, TheArchiveHoldsTheScreensPicturesAndTheSplashsDrone) {
+    const ToolResult r = RunTool({"list", std::string(MURROX_INSTALL_TREE) + "/kdf/MRXDEMO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::pair<const char*, const char*> named[] = {
+        {"1 (bitmap)", "BMPSysKELDOBack"}, {"1 (bitmap)", "BMPSysExit"},
+        {"1 (bitmap)", "BMPSysCheckBox"},  {"1 (bitmap)", "BMPSysCheckBoxChecked"},
+        {"1 (bitmap)", "BMPSysCheckBoxG"}, {"1 (bitmap)", "BMPSysCheckBoxCheckedG"},
+        {"1 (bitmap)", "BMPSysScrollUp"},  {"1 (bitmap)", "BMPSysScrollDown"},
+        {"2 (sound)", "SNDDeepPresence"}};
+    // Lines "KIND (name)<TAB>ID<TAB>NAME<TAB>BYTES".
+    std::map<std::string, std::string> kinds;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t'), second = line.find('\t', tab + 1), third = line.find('\t', second + 1);
+        if (third != std::string::npos) kinds[line.substr(second + 1, third - second - 1)] = line.substr(0, tab);
+    }
+    for (const auto& [kind, name] : named)
+        EXPECT_EQ(kinds[name], kind) << name;
 }
 
 TEST(InstallTree, BuildsUnderAnyTimeZoneLanguageAndMaskGiveTheSameBytesAsTheCMakeTree) {

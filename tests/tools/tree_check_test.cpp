@@ -64,6 +64,8 @@ const Damage kDamages[] = {
      "\"DASysSpotLight\" has 1 frames where 2 are read"},
     {"the interface texture of one frame", "kdf/trans_menu.da", "frame 1 1 picture objectives_back.pic\n", "",
      nullptr, "\"DASysTransMenu\" has 1 frames where 2 are read"},
+    {"the maker's splash missing", "kdf/MRXDEMO.txt", "bitmap BMPSysKELDOBack ", "bitmap BMPSysKELDOBak ", nullptr,
+     "no bitmap \"BMPSysKELDOBack\""},
     {"the repair cursor missing", "kdf/MRXDEMO.txt", "cursor CurSysRepair ", "cursor CurSysRepairs ", nullptr,
      "no cursor \"CurSysRepair\""},
     {"a mouse save-under of 32 x 32", "kdf/MRXDEMO.txt", "checker 64 64 000000 000000", "checker 32 32 000000 000000",
@@ -95,9 +97,9 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
-                             "archive MRXDEMO: ", "system names of MRXDEMO: 31 present\n",
-                             "level INTRO: loads, terrain \"Green Valley\"\n",
-                             "level !base: loads, terrain \"Green Valley\"\n",
+                             "archive MRXDEMO: ", "system names of MRXDEMO: 34 present\n",
+                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
+                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("check: " + h.Path("tree") + " is whole\n"), std::string::npos) << r.out;

@@ -24,6 +24,19 @@ const char* kModel = "frame Body 1 0\n"
 // A unit part of the manifest: the two templates and nine action names, all empty.
 const char* kEmptyUnitPart = " u32=0 u32=0 str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\" str=\"\"";
 
+// A projectile type's own part, all 33 words 0.
+const std::string kEmptyProjectilePart = [] {
+    std::string words = "0";
+    for (int i = 1; i < 33; ++i) words += ",0";
+    return words;
+}();
+
+// A building's model with the sets of its first three actions.
+const char* kHallModel = "frame Body 1 0\n"
+                         "mesh Body HULL box 2,2,2 at=0,1,0\n"
+                         "set Stand\nset Die\nset Fire\n"
+                         "type radius=2 centreHeight=1 halfExtents=1.4,1,1.4 hitPoints=100\n";
+
 // A model with the sets of a unit's actions, and its definition flag 0x40 (random variants).
 const char* kVariantModel = "frame Body 1 0\n"
                             "mesh Body HULL box 1,2,1 at=0,1,0\n"
@@ -32,24 +45,29 @@ const char* kVariantModel = "frame Body 1 0\n"
 
 // "Murrox": dock 0 of kind 1 with two weapon types, dock 1 of kind 2 with one spell type, the
 // build list naming "Mill", an empty unit part; "Mill": the clone list naming "Murrox" and an id
-// of no record.
+// of no record, and its building part: bFlags 0x10, gatherRange 20, mineTime 2.5, mining 4 metal
+// and 1 lumber, producing "Shell", its actions 0 to 2 named "Stand", "Die" and "Fire".
 std::string Manifest() {
-    return std::string("weapon Gun \"\" 11 ") + kMenu + " model=unit.txt\n" +
-           "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt\n" +
+    return std::string("projectile Shell \"\" 13 ") + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
+           "weapon Gun \"\" 11 " + kMenu + " model=unit.txt u32=0,0,0\n" +
+           "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt u32=0,0,0\n" +
            "spell Berserk \"\" 20 " + kMenu + " model=unit.txt\n" +
            "unit Murrox \"\" 5 " + kMenu +
            " model=unit.txt u32=0x28 i32=3,4,10,0,1,2"
            " u8=1 u32=2,11,12 u8=2 u32=1,20 u8=0 u32=0 u8=0 u32=0"
            " u32=0 u32=1 id=Mill u32=0 u32=0" + kEmptyUnitPart + "\n" +
            "building Mill \"\" 6 " + kMenu +
-           " model=unit.txt u32=0 i32=0,0,0,0,0,0"
+           " model=hall.txt u32=0 i32=0,0,0,0,0,0"
            " u8=0 u32=0 u8=0 u32=0 u8=0 u32=0 u8=0 u32=0"
-           " u32=0 u32=0 u32=2 id=Murrox u32=999 u32=0\n";
+           " u32=0 u32=0 u32=2 id=Murrox u32=999 u32=0"
+           " u32=0x10 i32=20 f32=2.5 i32=0,0,0,0,0 i32=0,0,4,0,1 u32=1 id=Shell u32=0 u32=0"
+           " str=Stand str=Die str=Fire str=\"\"\n";
 }
 
 struct TypeTool : ::testing::Test {
     void SetUp() override {
         h.WriteFile("src/unit.txt", kModel);
+        h.WriteFile("src/hall.txt", kHallModel);
         h.WriteFile("src/types.txt", Manifest());
         ToolResult built = RunTool({"kdf", h.Path("src/types.txt"), h.Path("TYPES")});
         ASSERT_EQ(built.status, 0) << built.err;
@@ -170,6 +188,56 @@ TEST(TypeTools, AUnitTypeShowsItsTemplatesItsActionsSetsAndItsVariants) {
     EXPECT_EQ(cut.err, "mrxdata type: " + h.Path("UNITS") + ": the type \"Murrox\" does not load\n");
 }
 
+TEST(TypeWriter, AnEmptyBuildingPartIsSixtyEightBytesAfterThePlayerObjectPart) {
+    ByteWriter w;
+    WriteDefaultKindPart(w, 13);  // a building type
+    EXPECT_EQ(w.Bytes(), std::string(64 + 68, '\0'));
+    BuildingTypeFields b;
+    b.bFlags = 0x800010;
+    b.gatherRange = 30;
+    b.mineTime = 2.5f;
+    b.resValues[0] = 7;
+    b.mineAmount[4] = -2;
+    b.actionNames[0] = "Stand";
+    ByteWriter f;
+    WritePlayerObjPart(f, PlayerObjFields());
+    WriteBuildingTypePart(f, b);
+    const std::string bytes = f.Bytes();
+    ASSERT_EQ(bytes.size(), 64u + 68u + 5u);
+    // Counted from the start of the player-object part.
+    EXPECT_EQ(bytes.substr(64, 4), "\x10\0\x80\0"s);
+    EXPECT_EQ(bytes.substr(68, 4), "\x1E\0\0\0"s);
+    EXPECT_EQ(bytes.substr(72, 4), "\0\0\x20\x40"s);  // 2.5f
+    EXPECT_EQ(bytes.substr(76, 4), "\x07\0\0\0"s);    // resValues
+    EXPECT_EQ(bytes.substr(96 + 16, 4), "\xFE\xFF\xFF\xFF"s);  // mineAmount[4]
+    EXPECT_EQ(bytes.substr(116, 12), std::string(12, '\0'));     // the three empty lists
+    EXPECT_EQ(bytes.substr(128), "Stand\0\0\0\0"s);
+}
+
+TEST_F(TypeTool, ABuildingShowsWhatItMinesItsProductionAndItsActions) {
+    ToolResult shown = RunTool({"type", h.Path("TYPES"), "Mill"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const size_t at = shown.out.find("bFlags");
+    ASSERT_NE(at, std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.substr(at),
+              "bFlags 0x00000010\n"
+              "gatherRange 20\n"
+              "mineTime 2.5\n"
+              "mineAmount 0 0 4 0 1\n"
+              "minedRes 2: METAL, LUMBER\n"
+              "production ids: 1 id: 13\n"
+              "production list: 1 type: \"Shell\"\n"
+              "research projectile ids: 0 ids\n"
+              "research projectile list: 0 types\n"
+              "research spell ids: 0 ids\n"
+              "research spell list: 0 types\n"
+              "action 0: set 1 \"Stand\"\n"
+              "action 1: set 2 \"Die\"\n"
+              "action 2: set 3 \"Fire\"\n"
+              "action 3: set 0 \"AS_BASE\"\n"
+              "smoke points off the origin: 32\n");
+}
+
 TEST_F(TypeTool, AnIdThatDoesNotLoadEmptiesThatListAndTheTypeStillLoads) {
     ToolResult shown = RunTool({"type", h.Path("TYPES"), "Mill"});
     ASSERT_EQ(shown.status, 0) << shown.err;
@@ -185,7 +253,7 @@ TEST_F(TypeTool, FailuresNameTheirCause) {
     ToolResult noType = RunTool({"type", h.Path("TYPES"), "Gun"});  // a weapon, not a unit
     EXPECT_EQ(noType.status, 1);
     EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit or building type \"Gun\"\n");
-    // The last record, "Mill", cut inside its player-object part.
+    // The last record, "Mill", cut inside its building part (its last names).
     const std::string data = h.ReadFile("TYPES.KDF");
     h.WriteFile("TYPES.KDF", data.substr(0, data.size() - 10));
     ToolResult cut = RunTool({"type", h.Path("TYPES"), "Mill"});

@@ -12,6 +12,20 @@
 #include "tools/writers/interface_writer.h"
 #include "tools/writers/kdf_writer.h"
 
+// A system-memory surface of that size, in the pixel format given or else the display's; null
+// when none can be made.
+inline IDirectDrawSurface4* PlainSurface(int width, int height, const host::PixelFormat* format = nullptr) {
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | (format ? DDSD_PIXELFORMAT : 0);
+    d.dwWidth = static_cast<DWORD>(width);
+    d.dwHeight = static_cast<DWORD>(height);
+    if (format) d.ddpfPixelFormat = MakeRgbPixelFormat(*format);
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface4* s = nullptr;
+    return g_pDD4 && SUCCEEDED(g_pDD4->CreateSurface(&d, &s, nullptr)) ? s : nullptr;
+}
+
 struct InterfaceWorld {
     host::testkit::Harness h;
     TextureDevice device;
@@ -31,16 +45,11 @@ struct InterfaceWorld {
     static T* Load(LONG id) {
         return dynamic_cast<T*>(g_kdf.LoadObject(id, 1));
     }
-    // A system-memory surface of that size filled with the colour (0xRRGGBB).
-    IDirectDrawSurface4* Surface(int width, int height, DWORD colour) {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.dwWidth = static_cast<DWORD>(width);
-        d.dwHeight = static_cast<DWORD>(height);
-        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        IDirectDrawSurface4* s = nullptr;
-        if (!g_pDD4 || FAILED(g_pDD4->CreateSurface(&d, &s, nullptr))) return nullptr;
+    // A system-memory surface of that size (in the format given, else the display's) filled with
+    // the colour (0xRRGGBB); the world releases it.
+    IDirectDrawSurface4* Surface(int width, int height, DWORD colour, const host::PixelFormat* format = nullptr) {
+        IDirectDrawSurface4* s = PlainSurface(width, height, format);
+        if (!s) return nullptr;
         surfaces.push_back(s);
         SurfFill(s, nullptr, colour);
         return s;

@@ -5,14 +5,12 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "host/api.h"
 #include "host/testkit/testkit.h"
 #include "tests/units/owned_world.h"
 #include "tests/world/flat_ground.h"
-#include "units/building_site.h"
 #include "units/player_game_obj.h"
 #include "world/terrain.h"
 
@@ -76,20 +74,6 @@ TEST_F(SightTest, CanSeeWalksFromCentreToCentreWithinTheVision) {
     std::fill(heights.begin(), heights.end(), 0.0f);
     b.vCentre = {-200, 5, 700};
     EXPECT_EQ(a.CanSee(&b, 0), 1);
-}
-
-TEST(BuildingSite, TheLeastFreeSpotNeedsGroundUnderThePoint) {
-    host::testkit::Harness h;
-    D3DVECTOR spot = {1, 2, 3};
-    g_pTerrain = nullptr;
-    EXPECT_EQ(FindFreeSpotAt(&spot, 100, 0, 100, 10, nullptr), 0);
-    auto t = std::make_unique<QTerrain>();
-    ASSERT_GE(AddFlatSquare(*t, 0, 50, 50, 150, 150, 2.0f), 0);
-    g_pTerrain = t.get();
-    EXPECT_EQ(FindFreeSpotAt(&spot, 100, 0, 100, 10, nullptr), 1);
-    EXPECT_EQ(spot.x, 100.0f);
-    EXPECT_EQ(FindFreeSpotAt(&spot, 300, 0, 300, 10, nullptr), 0);
-    g_pTerrain = nullptr;
 }
 
 namespace {

@@ -46,12 +46,6 @@ struct OwnedRecords : ::testing::Test {
     QSpell* spell = nullptr;
 };
 
-void PutHandle(std::string* b, size_t at, WORD index, DWORD kind) {
-    ObjHandle handle;
-    handle.index = index;
-    handle.kind = kind;
-    PutObjHandle(reinterpret_cast<BYTE*>(&(*b)[at]), handle);
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "levels/level.h"
 #include "objects/le_fields.h"
 #include "platform/sysinfo.h"
+#include "tests/fixtures/fixture_arms.h"
 #include "tests/fixtures/unit_actions.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/ox_writer.h"
@@ -31,9 +32,21 @@ ByteWriter TypeRecord(DWORD kind, const ModelTypeFields& t, const std::string& m
     if (kind == KIND_UNIT)
         fixture::WriteUnitParts(w, p, u);
     else if (kind == KIND_BUILDING)
-        WritePlayerObjPart(w, p);
+        return BuildingRecord(t, model, p, {}, menuFlags);
     else
         WriteDefaultKindPart(w, kind);
+    return w;
+}
+
+ByteWriter BuildingRecord(const ModelTypeFields& t, const std::string& model, const PlayerObjFields& p,
+                          const BuildingTypeFields& b, DWORD menuFlags, const MenuFields& menuFields) {
+    ByteWriter w;
+    MenuFields menu = menuFields;
+    menu.flags = menuFlags;
+    WriteMenuPart(w, menu);
+    WriteModelTypePart(w, t, model);
+    WritePlayerObjPart(w, p);
+    WriteBuildingTypePart(w, b);
     return w;
 }
 
@@ -63,6 +76,20 @@ std::string BodyModel(int docks, bool actions) {
     return WriteOx(m);
 }
 
+std::vector<std::string> LogTexts(host::testkit::Harness& h) {
+    std::vector<std::string> texts;
+    for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
+        texts.push_back(line.substr(20, line.size() - 21));
+    return texts;
+}
+
+std::vector<std::string> BoxTexts(host::testkit::Harness& h) {
+    std::vector<std::string> texts;
+    for (const auto& box : h.Null().Boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
 }  // namespace owned
 
 namespace {
@@ -73,6 +100,18 @@ ModelTypeFields Plain() {
     ModelTypeFields t;
     t.radius = 0.5f;
     return t;
+}
+
+// A weapon type of the fixture's weapon model (its DOCK1 holds the shell) loading the types.
+ByteWriter WeaponRecord(std::initializer_list<uint32_t> ids) {
+    ByteWriter r;
+    MenuFields menu;
+    WriteMenuPart(r, menu);
+    WriteModelTypePart(r, Plain(), WriteOx(fixture::WeaponModel()));
+    WeaponTypeFields loads;
+    loads.projIds = ids;
+    WriteWeaponPart(r, loads);
+    return r;
 }
 
 PlayerObjFields MurroxPart() {
@@ -150,8 +189,8 @@ KdfWriter OwnedWorld::Archive() {
     w.Add(kSlug, KIND_PROJECTILE, "Slug", "", TypeRecord(KIND_PROJECTILE, Plain()));
     w.Add(kBerserk, KIND_SPELL, "Berserk", "", TypeRecord(KIND_SPELL, Plain()));
     w.Add(kGlow, KIND_SPELL, "Glow", "", TypeRecord(KIND_SPELL, Plain()));
-    w.Add(kGunA, KIND_WEAPON, "GunA", "", TypeRecord(KIND_WEAPON, Plain()));
-    w.Add(kGunB, KIND_WEAPON, "GunB", "", TypeRecord(KIND_WEAPON, Plain()));
+    w.Add(kGunA, KIND_WEAPON, "GunA", "", WeaponRecord({kShell}));
+    w.Add(kGunB, KIND_WEAPON, "GunB", "", WeaponRecord({kRedFireball, kSlug}));
     w.Add(kGadget, KIND_TI, "Gadget", "", TypeRecord(KIND_TI, Plain()));
     w.Add(kRock, KIND_STATIC, "Rock", "", TypeRecord(KIND_STATIC, Plain()));
     return w;
@@ -159,9 +198,6 @@ KdfWriter OwnedWorld::Archive() {
 
 OwnedWorld::OwnedWorld(const KdfWriter& archive) {
     ok = archive.Write("owned") && g_kdf.Open("owned") == 1 && g_procMan.Init() == 1;
-    if (!ok) return;
-    SetProjectiles(kGunA, {static_cast<DWORD>(kShell)});
-    SetProjectiles(kGunB, {static_cast<DWORD>(kRedFireball), static_cast<DWORD>(kSlug)});
 }
 
 OwnedWorld::~OwnedWorld() {

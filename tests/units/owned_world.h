@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/testkit/testkit.h"
 #include "objects/archive.h"
 #include "objects/proc_man.h"
 #include "tests/fixtures/unit_actions.h"
@@ -53,25 +54,34 @@ constexpr LONG kSlug = 22;
 // Spell types.
 constexpr LONG kBerserk = 30;
 constexpr LONG kGlow = 31;
-// Weapon types: GunA loads Shell, GunB Red Fireball and Slug (their lists, which their records do
-// not hold yet, filled by the world).
+// Weapon types of the fixture's weapon model (tests/fixtures/fixture_arms.h), whose dock holds
+// the shell: GunA loads Shell, GunB Red Fireball and Slug (the lists of their records).
 constexpr LONG kGunA = 40;
 constexpr LONG kGunB = 41;
 constexpr LONG kGadget = 50;  // a TI type
 constexpr LONG kRock = 60;    // a static type
 
 // The record of a model type of the kind: the menu part with the menu flags, the numbers, no
-// model or the object file, for units and buildings the player-object part, and for units the
-// unit part (by default naming the fixture's action sets, tests/fixtures/unit_actions.h).
+// model or the object file, for units and buildings the player-object part, for buildings an
+// empty building part, and for units the unit part (by default naming the fixture's action sets, tests/fixtures/unit_actions.h).
 ByteWriter TypeRecord(DWORD kind, const ModelTypeFields& t, const std::string& model = "",
                       const PlayerObjFields& p = {}, DWORD menuFlags = 0,
                       const UnitTypeFields& u = fixture::ActionNames());
+// A building type's record: the menu part (its flags and the other fields given), the numbers,
+// the model, the player-object part and the building part.
+ByteWriter BuildingRecord(const ModelTypeFields& t, const std::string& model = "", const PlayerObjFields& p = {},
+                          const BuildingTypeFields& b = {}, DWORD menuFlags = 0, const MenuFields& menu = {});
 // The numbers of the world's units: radius 1, centre height 1, half extents (0.5, 1, 0.5),
 // 100 hit points, vision 20, land speed 4.
 ModelTypeFields UnitNumbers();
 // An object file of one frame "Body" with a box and dock markers for docks 1 to `docks`; with
 // `actions` the fixture's action sets too.
 std::string BodyModel(int docks, bool actions = false);
+
+// The texts of the log file's lines (without their date and time), and of the boxes the harness
+// has shown.
+std::vector<std::string> LogTexts(host::testkit::Harness& h);
+std::vector<std::string> BoxTexts(host::testkit::Harness& h);
 
 // The record helpers of the fixtures (tests/fixtures/record_io.h).
 using ::F32At;
@@ -119,7 +129,7 @@ public:
     static T* Def(LONG id) {
         return dynamic_cast<T*>(g_kdf.LoadObject(id, 1));
     }
-    // Gives the weapon type its projectile list.
+    // Gives the weapon type another projectile list.
     static void SetProjectiles(LONG weaponId, std::initializer_list<DWORD> ids);
 
     bool ok = false;

@@ -52,13 +52,6 @@ KdfWriter WithHand() {
     return w;
 }
 
-std::vector<std::string> BoxTexts(Harness& h) {
-    std::vector<std::string> texts;
-    for (const auto& box : h.Null().Boxes())
-        texts.push_back(box.text);
-    return texts;
-}
-
 struct PlayerObjects : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(w.ok); }
     Harness h;
@@ -206,10 +199,11 @@ TEST(PlayerObjectRecords, BrokenRecordsFailCleanly) {
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Q3DObject Load FAILED"), 1);
     g_kdf.Reset();
 
-    // The last record cut at every byte of its player-object part: no cut loads, none shows the
-    // model's failure, and the reader never reads past the data file.
+    // The last record cut at every byte of its player-object part (and of the empty building part
+    // after it): no cut loads, none shows the model's failure, and the reader never reads past the
+    // data file.
     const std::string data = a.DataBytes();
-    const size_t partAt = data.size() - 64;
+    const size_t partAt = data.size() - 64 - 68;
     for (size_t cut = partAt; cut < data.size(); ++cut) {
         h.WriteFile("cut.DIX", a.IndexBytes());
         h.WriteFile("cut.KDF", data.substr(0, cut));
@@ -262,14 +256,14 @@ TEST_F(Arming, ArmDockSlotPutsAWeaponThatCarriesTheProjectileInTheDock) {
         EXPECT_EQ(ArmDockSlot(murrox, c.dock, c.projectile), c.result);
         const QWeapon* gun = Dock0();
         EXPECT_EQ(gun ? gun->def->id : 0, c.weapon);
-        EXPECT_EQ(gun && gun->projType ? gun->projType->id : 0, c.loaded);
+        EXPECT_EQ(gun && gun->pProjType ? gun->pProjType->id : 0, c.loaded);
     }
     // A projectile that no weapon type of the dock carries leaves the dock as it was.
     OwnedWorld::SetProjectiles(kGunB, {static_cast<DWORD>(kRedFireball)});
     const QWeapon* before = Dock0();
     EXPECT_EQ(ArmDockSlot(murrox, 0, kSlug), 0);
     EXPECT_EQ(Dock0(), before);
-    EXPECT_EQ(Dock0()->projType->id, kShell);
+    EXPECT_EQ(Dock0()->pProjType->id, kShell);
     // An object without docks: 1, and nothing changes.
     QUnit* dog = w.Unit(kDemonDog, {20, 0, 20}, 0);
     ASSERT_EQ(dog->nDocks, 0);
@@ -294,12 +288,12 @@ TEST_F(Arming, ArmDockSlotAtRandomPicksAmongTheProjectilesOfTheSide) {
         const LONG expect = host::rand() % 2 == 0 ? kShell : kSlug;
         host::srand(seed);
         ASSERT_EQ(ArmDockSlotAtRandom(murrox, 0), 1) << seed;
-        EXPECT_EQ(Dock0()->projType->id, expect) << seed;
+        EXPECT_EQ(Dock0()->pProjType->id, expect) << seed;
     }
     // Another player's unit takes the computer side's bit.
     QUnit* enemy = w.Unit(kMurrox, {30, 0, 30}, 1);
     ASSERT_EQ(ArmDockSlotAtRandom(enemy, 0), 1);
-    EXPECT_EQ(dynamic_cast<const QWeapon*>(enemy->docks[0].object)->projType, fireball);
+    EXPECT_EQ(dynamic_cast<const QWeapon*>(enemy->docks[0].object)->pProjType, fireball);
     QUnit* dog = w.Unit(kDemonDog, {20, 0, 20}, 0);
     EXPECT_EQ(ArmDockSlotAtRandom(dog, 0), 1);
 }
@@ -321,5 +315,5 @@ TEST_F(Arming, AtMostSixtyFourCandidatesAreGathered) {
     }
     host::srand(seed);
     ASSERT_EQ(ArmDockSlotAtRandom(murrox, 0), 1);
-    EXPECT_EQ(Dock0()->projType->id, kSlug) << seed;
+    EXPECT_EQ(Dock0()->pProjType->id, kSlug) << seed;
 }

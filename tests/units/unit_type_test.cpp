@@ -44,20 +44,6 @@ UnitTypeFields Names(std::initializer_list<std::pair<int, const char*>> names, D
     return u;
 }
 
-std::vector<std::string> LogTexts(Harness& h) {
-    std::vector<std::string> texts;
-    for (auto& line : host::testkit::SplitLines(h.ReadFile("MRXLOG.TXT")))
-        texts.push_back(line.substr(20, line.size() - 21));
-    return texts;
-}
-
-std::vector<std::string> BoxTexts(Harness& h) {
-    std::vector<std::string> texts;
-    for (const auto& box : h.Null().Boxes())
-        texts.push_back(box.text);
-    return texts;
-}
-
 // The list of an action's variants: the set ids at the first `count` places.
 std::vector<int> Variants(const QUnitType* t, int action) {
     std::vector<int> ids;

@@ -61,6 +61,6 @@ KdfWriter UnitWorld::Archive() {
     return w;
 }
 
-UnitWorld::UnitWorld() : OwnedWorld(Archive()) {
+UnitWorld::UnitWorld(const KdfWriter& archive) : OwnedWorld(archive) {
     g_frameTime = 0.1f;
 }

@@ -35,7 +35,8 @@ constexpr LONG kHall = 120;       // a building type of footprint radius 2 (radi
 
 class UnitWorld : public OwnedWorld {
 public:
-    UnitWorld();
+    // The world on its archive (or on one with records added to it).
+    explicit UnitWorld(const KdfWriter& archive = Archive());
     static KdfWriter Archive();
 
     // The type of a unit type id, loaded.

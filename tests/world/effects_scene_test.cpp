@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "objects/frame.h"
+#include "tests/world/screen_point.h"
 #include "platform/sysinfo.h"
 #include "shell/camera.h"
 #include "world/debris.h"
@@ -18,29 +19,11 @@
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
-
-struct ScreenPoint {
-    float x, y, w;
-};
-
-// A world point on the screen through the game's view, projection and viewport.
-ScreenPoint Project(const D3DVECTOR& p) {
-    const float in[4] = {p.x, p.y, p.z, 1};
-    float v[4], c[4];
-    const float* m = &g_viewMatrix._11;
-    for (int j = 0; j < 4; ++j)
-        v[j] = in[0] * m[j] + in[1] * m[4 + j] + in[2] * m[8 + j] + in[3] * m[12 + j];
-    const float* q = &g_projMatrix._11;
-    for (int j = 0; j < 4; ++j)
-        c[j] = v[0] * q[j] + v[1] * q[4 + j] + v[2] * q[8 + j] + v[3] * q[12 + j];
-    const float a = static_cast<float>(kH) / kW;
-    return {(c[0] / c[3] + 1.0f) * 0.5f * kW, (a - c[1] / c[3]) / (2.0f * a) * kH, c[3]};
-}
-
-int Brightness(uint32_t argb) {
-    return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF));
-}
+using scene::Brightness;
+using scene::kH;
+using scene::kW;
+using scene::Project;
+using scene::ScreenPoint;
 
 // The pixels of a column range that differ from the background picture (brighter by `by`).
 // The two logo quads of title mode, which the interface draws over the scene: they blend with the

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "levels/level.h"
 #include "objects/archive.h"
 #include "objects/kinds.h"
 #include "objects/menu_def.h"
@@ -18,8 +19,10 @@
 #include "ui/widgets/cursor.h"
 #include "units/building.h"
 #include "units/game_info.h"
+#include "units/projectile.h"
 #include "units/static_type.h"
 #include "units/unit.h"
+#include "units/weapon.h"
 #include "world/da.h"
 #include "world/explosion.h"
 #include "world/terrain.h"
@@ -29,12 +32,20 @@ void Log(const char*) {}
 void ErrorBox(const char*) {}
 void LoadingLog(const char*, float) {}
 
+// The flight routines a projectile type chooses when it loads; the readers never run them.
+void PROJ_MoveDefault(QProjectile*, QProjectileType*) {}
+void PROJ_MoveArc(QProjectile*, QProjectileType*) {}
+void PROJ_MoveBounce(QProjectile*, QProjectileType*) {}
+void PROJ_MoveBeam(QProjectile*, QProjectileType*) {}
+void PROJ_MoveInstant(QProjectile*, QProjectileType*) {}
+
 // The start-up's devices and the settings, which the game's start-up would fill.
 LPDIRECTDRAW4 g_pDD4 = nullptr;
 LPDIRECT3D3 g_pD3D = nullptr;
 LPDIRECT3DDEVICE3 g_pD3DDevice = nullptr;
 LPDIRECTSOUND g_pDS = nullptr;  // made by StartSoundDevice, so sounds load into buffers
 QSystemInfo g_sysInfo;
+QLevelEntry* g_pCurLevelRec = nullptr;  // no catalogue level: a level record becomes no current level
 float g_frameTime = 0.05f;  // the cursors' animation step
 
 void StartTextureDevice() {
@@ -60,9 +71,10 @@ void ResetTextures() {
 
 // The tests' own kind with its references and lists, a second kind for references of the wrong
 // kind (the spell's), explosion types (a model type with its own fields and sound), static types
-// with their models, DA effects (under the level's kind, since the tests' kind has the DA's),
-// terrains, sounds, the interface resources and the game information under their own kinds, and
-// the unit and building types with their player-object parts.
+// with their models, DA effects (under kind 3, since the tests' kind has the DA's), terrains,
+// sounds, the interface resources and the game information under their own kinds, the unit and
+// building types with their player-object parts, the projectile and weapon types, and the level
+// resources with their terrains.
 void RegisterGameKinds() {
     RegisterTestKind();
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
@@ -77,6 +89,9 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_SOUND, []() -> QResource* { return new (std::nothrow) QSound; });
     RegisterKdfKind(KIND_UNIT, []() -> QResource* { return new (std::nothrow) QUnitType; });
     RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
+    RegisterKdfKind(KIND_PROJECTILE, []() -> QResource* { return new (std::nothrow) QProjectileType; });
+    RegisterKdfKind(KIND_WEAPON, []() -> QResource* { return new (std::nothrow) QWeaponType; });
+    RegisterKdfKind(KIND_LEVEL, []() -> QResource* { return new (std::nothrow) QLevel; });
 }
 
 IDirectDrawSurface4* FuzzDestination() {

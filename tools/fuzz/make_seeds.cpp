@@ -4,6 +4,7 @@
 #include <string>
 
 #include "objects/resource.h"
+#include "tests/fixtures/level_scripts.h"
 #include "tests/objects/test_kind.h"
 #include "tools/fuzz/fuzz_support.h"
 #include "tools/writers/da_writer.h"
@@ -11,6 +12,7 @@
 #include "tools/writers/file_out.h"
 #include "tools/writers/interface_writer.h"
 #include "tools/writers/kdf_writer.h"
+#include "tools/writers/level_writer.h"
 #include "tools/writers/ox_writer.h"
 #include "tools/writers/primitives.h"
 #include "tools/writers/sound_writer.h"
@@ -112,10 +114,9 @@ ByteWriter Terrain(bool grid) {
     return TerrainRecord(t);
 }
 
-// A building type: the menu part, a model type's numbers with the model, and the player-object
-// part; a unit type also the unit part, with the definition flags.
-ByteWriter Owned(const std::string& model, const PlayerObjFields& p, const UnitTypeFields* unit = nullptr,
-                 uint32_t flags = 0) {
+// A unit or building type's parts up to its own: the menu part, a model type's numbers (with the
+// definition flags) and the model, and the player-object part.
+ByteWriter OwnedPart(const std::string& model, const PlayerObjFields& p, uint32_t flags = 0) {
     ByteWriter w = Menu(0);
     ModelTypeFields t;
     t.flags = flags;
@@ -123,12 +124,39 @@ ByteWriter Owned(const std::string& model, const PlayerObjFields& p, const UnitT
     t.radius = 1;
     WriteModelTypePart(w, t, model);
     WritePlayerObjPart(w, p);
-    if (unit) WriteUnitTypePart(w, *unit);
     return w;
 }
 
+ByteWriter Unit(const std::string& model, const PlayerObjFields& p, const UnitTypeFields& unit = {},
+                uint32_t flags = 0) {
+    ByteWriter w = OwnedPart(model, p, flags);
+    WriteUnitTypePart(w, unit);
+    return w;
+}
+
+ByteWriter Building(const std::string& model, const PlayerObjFields& p, const BuildingTypeFields& b = {}) {
+    ByteWriter w = OwnedPart(model, p);
+    WriteBuildingTypePart(w, b);
+    return w;
+}
+
+// A model whose one frame holds a box and a mesh without points.
+std::string ModelWithEmptyMesh() {
+    OxModel m;
+    OxFrame body;
+    body.name = "Body";
+    body.baseKeys = {Key(0, 0)};
+    OxMesh empty;
+    empty.name = "empty";
+    body.meshes = {empty, BoxMesh("hull", {1, 1, 1})};
+    m.frames = {body};
+    return WriteOx(m);
+}
+
 // Unit and building types whose build and clone lists name each other, an id of no record and
-// an id of another kind, with docks of every kind and the two unused lists.
+// an id of another kind, with docks of every kind and the two unused lists; building types with
+// all three of their lists (an id of the wrong kind among them), 20 production ids, a model with
+// a mesh without points and an action name of 300 characters.
 KdfWriter OwnedTypes() {
     PlayerObjFields murrox;
     murrox.poFlags = 0x28;
@@ -156,12 +184,35 @@ KdfWriter OwnedTypes() {
         murroxActions.actionNames[a] = names[a];
     UnitTypeFields batActions;
     batActions.actionNames[1] = std::string(300, 'b');
+    // Mill mines metal and lumber and names every list; Plant produces 20 projectiles; Forge
+    // names an action of 300 characters.
+    BuildingTypeFields millPart;
+    millPart.bFlags = 0x800170;
+    millPart.gatherRange = 30;
+    millPart.mineTime = 2.5f;
+    millPart.mineAmount[2] = 4;
+    millPart.mineAmount[4] = 1;
+    millPart.prodIds = {6, 7};
+    millPart.resProjIds = {6};
+    millPart.resSpellIds = {7, 8};
+    millPart.actionNames[0] = "AS_WAVE";
+    BuildingTypeFields plantPart;
+    for (uint32_t i = 0; i < 20; ++i)
+        plantPart.prodIds.push_back(6 + i % 2);
+    BuildingTypeFields forgePart;
+    forgePart.actionNames[2] = std::string(300, 'f');
     KdfWriter w;
-    w.Add(1, KIND_UNIT, "Murrox", "", Owned(Models()[0], murrox, &murroxActions, 0x44));
-    w.Add(2, KIND_BUILDING, "Mill", "", Owned("", mill));
-    w.Add(3, KIND_BUILDING, "Plant", "", Owned("", plant));
-    w.Add(4, KIND_UNIT, "Bat", "", Owned("", bat, &batActions));
+    w.Add(1, KIND_UNIT, "Murrox", "", Unit(Models()[0], murrox, murroxActions, 0x44));
+    w.Add(2, KIND_BUILDING, "Mill", "", Building(Models()[0], mill, millPart));
+    w.Add(3, KIND_BUILDING, "Plant", "", Building("", plant, plantPart));
+    w.Add(4, KIND_UNIT, "Bat", "", Unit("", bat, batActions));
     w.Add(5, KIND_STATIC, "Rock", "", Static(""));
+    // A projectile the target makes no object of, and a record of the spells' kind that is not a
+    // spell type.
+    w.Add(6, KIND_PROJECTILE, "Shell", "", Menu(0));
+    w.Add(7, kFuzzSecondKind, "Blast", "", TestFields(7));
+    w.Add(8, KIND_BUILDING, "Hollow", "", Building(ModelWithEmptyMesh(), {}));
+    w.Add(9, KIND_BUILDING, "Forge", "", Building("", {}, forgePart));
     return w;
 }
 
@@ -174,8 +225,9 @@ ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 
     return BitmapRecord(b);
 }
 
-// Bitmaps (plain, keyed, in video memory, with colour entries), cursors of two frames and of
-// none, buttons and the game information naming all of them, a sound and a wrong kind among them.
+// Bitmaps (plain, keyed, in video memory, with colour entries, a keyed 32 x 16 exit button),
+// cursors of two frames, of none and of the exit button's, buttons and the game information naming
+// all of them, a sound and a wrong kind among them.
 KdfWriter Interface() {
     KdfWriter w;
     w.Add(1, KIND_BITMAP, "BMPPlain", "", Bitmap(0, 0, CheckerPicture(6, 3, {255, 0, 0}, {0, 0, 0}, 2)));
@@ -188,6 +240,10 @@ KdfWriter Interface() {
     w.Add(6, KIND_BUTTON, "Issue", "", ButtonRecord({1, 2, 1, 2, 3, 4}));
     w.Add(7, KIND_BUTTON, "Empty", "", ButtonRecord({0, 0, 0, 9, 4, 0}));
     w.Add(8, KIND_SOUND, "SNDClick", "", SoundRecord(SineWav(1, 11025, 8, 40, 900, 9000), 1));
+    w.Add(10, KIND_BITMAP, "BMPSysExit", "", Bitmap(1, 0, CheckerPicture(32, 16, {200, 60, 40}, {0, 0, 0}, 4)));
+    CursorSource keyed;
+    keyed.frames = {10, 10};
+    w.Add(11, KIND_CURSOR, "CurKeyedFrames", "", CursorRecord(keyed));
     GameInfoSource g;
     g.ids = {1, 2};
     g.text = "info";
@@ -247,6 +303,108 @@ KdfWriter Sounds() {
     return w;
 }
 
+// Level resources on the seeds' terrain: a whole one, one with a text of 300 characters, and
+// archives whose last record is the level cut in each of its fields.
+std::vector<KdfWriter> Levels() {
+    LevelResourceFields whole;
+    whole.number = 5;
+    whole.text = "a level";
+    whole.terrainId = 1;
+    whole.values = {1, 2, 3, 4, 5, 6, 7};
+    whole.lastText = "end";
+    LevelResourceFields longText = whole;
+    longText.text = std::string(300, 'x');
+    std::vector<KdfWriter> out;
+    KdfWriter both;
+    both.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(false));
+    both.Add(2, KIND_LEVEL, "LVLWhole", "", LevelResourceRecord(whole));
+    both.Add(3, KIND_LEVEL, "LVLLong", "", LevelResourceRecord(longText));
+    out.push_back(both);
+    const std::string bytes = LevelResourceRecord(whole).Bytes();
+    const size_t text = 4 + whole.text.size() + 1;
+    std::vector<size_t> cuts = {2, 6, text + 2};
+    for (int v = 0; v < 7; ++v)
+        cuts.push_back(text + 6 + 4 * static_cast<size_t>(v));
+    cuts.push_back(bytes.size() - 2);
+    for (size_t cut : cuts) {
+        KdfWriter w;
+        w.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(false));
+        w.Add(2, KIND_LEVEL, "LVLCut", "", ByteWriter().Raw(bytes.substr(0, cut)));
+        out.push_back(w);
+    }
+    return out;
+}
+
+// A projectile type without a model: its flags choose the routine; the ids name the archive of
+// Arms() below.
+ByteWriter ProjectileType(uint32_t flags, int32_t bolts = 3, size_t keep = kProjectilePartSize) {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    WriteModelTypePart(w, ModelTypeFields{}, "");
+    ProjectileTypeFields p;
+    p.flags = flags;
+    p.attachedDAId = 0;
+    p.hitExplosionId = 3;
+    p.groundExplosionId = 3;
+    p.launchSoundId = 1;
+    p.secondSoundId = 1;
+    p.damage = 10;
+    p.damageRadius = 2;
+    p.maxRange = 40;
+    p.rechargeTime = 1;
+    p.reloadTime = 0.5f;
+    p.boltCount = bolts;
+    p.boltJitter = 0.5f;
+    p.smokePeriod = 0.1f;
+    ByteWriter part;
+    WriteProjectilePart(part, p);
+    w.Raw(part.Bytes().substr(0, keep));
+    return w;
+}
+
+ByteWriter WeaponType(const std::vector<uint32_t>& ids, uint32_t defaultId) {
+    ByteWriter w;
+    WriteMenuPart(w, MenuFields());
+    WriteModelTypePart(w, ModelTypeFields{}, "");
+    WeaponTypeFields x;
+    x.projIds = ids;
+    x.idDefaultProj = defaultId;
+    WriteWeaponPart(w, x);
+    return w;
+}
+
+// Projectile types of each flight routine, bolt counts beyond the beam's room and below 0,
+// records cut inside the 33 words, ids of the wrong kind (a unit as the cluster, a sound as the
+// attached effect), and weapon types, one of whose count exceeds the bytes left.
+KdfWriter Arms() {
+    KdfWriter w;
+    w.Add(1, KIND_SOUND, "SNDLaunch", "", SoundRecord(SineWav(1, 8000, 8, 64, 500, 12000)));
+    PlayerObjFields none;
+    UnitTypeFields actions;
+    w.Add(2, KIND_UNIT, "Bat", "", Unit("", none, actions));
+    w.Add(3, KIND_EXPLOSION, "XPBang", "", ExplosionType(1));
+    const uint32_t routines[] = {0, 0x1 | 0x8, 0x10000 | 0x2000, 0x2000, 0x8, 0x2, 0x80000};
+    int32_t id = 10;
+    for (uint32_t flags : routines)
+        w.Add(id++, KIND_PROJECTILE, "PRJ" + std::to_string(flags), "", ProjectileType(flags));
+    w.Add(20, KIND_PROJECTILE, "PRJSeven", "", ProjectileType(0x8, 7));
+    w.Add(21, KIND_PROJECTILE, "PRJNegative", "", ProjectileType(0x8, -1));
+    w.Add(22, KIND_PROJECTILE, "PRJCut", "", ProjectileType(0, 3, 70));
+    w.Add(23, KIND_PROJECTILE, "PRJCutOne", "", ProjectileType(0, 3, kProjectilePartSize - 1));
+    ByteWriter wrong = ProjectileType(0x8);
+    std::string bytes = wrong.Bytes();
+    const size_t part = bytes.size() - kProjectilePartSize;
+    bytes[part + 4] = 1;    // the attached effect: the sound
+    bytes[part + 104] = 2;  // the cluster: the unit type
+    w.Add(24, KIND_PROJECTILE, "PRJWrongKinds", "", ByteWriter().Raw(bytes));
+    w.Add(30, KIND_WEAPON, "Gun", "", WeaponType({10, 11, 99}, 10));
+    w.Add(31, KIND_WEAPON, "WrongDefault", "", WeaponType({10}, 2));
+    std::string over = WeaponType({10, 11}, 10).Bytes();
+    over[over.size() - 16] = '\x40';  // the count: 64 ids where two follow
+    w.Add(32, KIND_WEAPON, "Overlong", "", ByteWriter().Raw(over));
+    return w;
+}
+
 std::vector<KdfWriter> Archives() {
     std::vector<KdfWriter> out;
     KdfWriter basic;
@@ -299,6 +457,39 @@ std::vector<KdfWriter> Archives() {
     out.push_back(Interface());
     out.push_back(Sounds());
     out.push_back(OwnedTypes());
+    out.push_back(Arms());
+    for (const KdfWriter& w : Levels())
+        out.push_back(w);
+    return out;
+}
+
+// The program scripts of the game's tests: clean ones, the bad lines, and the line ends, lengths
+// and counts that the parse must bound.
+std::vector<std::string> Scripts() {
+    using fixture::ScriptText;
+    const std::string bad = ScriptText(fixture::kBadScriptLines);
+    std::vector<std::string> out = {
+        ScriptText(fixture::kSceneWScript),
+        ScriptText(fixture::kSceneLScript),
+        ScriptText(fixture::kSceneKScript),
+        ScriptText({"RFORCE_ONCE 2.5 40 0 40 0 0",
+                    "type=UnitTrooper count=3 name=Relief d0=Small_Round hp=120 arm=abc vision=50.5 speed=150",
+                    "RFORCE_END", "type=UnitGrunt count=", "subtype=UnitGrunt"}),
+        bad.substr(0, bad.size() - 2),
+        "PO CALLUNITS WIN 1\nPO CALLBUILDINGS WIN 2\n",
+        "PO CALLUNITS WIN 1\rPO CALLBUILDINGS WIN 2\r",
+        "PO CUCOUNTBYNAME Boss = 0 WIN 0\r\nPO HBCOUNT BuildingDepot <> 1 WIN 3\r\nPO RESCUETIMED X 90.5 WIN 50",
+        "BASE_2 10 0 20.5\r\nPLAYER_OBJECTS HUMAN\r\nALLOW UNIT UnitTrooper\r\nGIVE RES 1 2 3 4 5\r\n"
+        "GIVE PROJ Small_Round\r\nplayer_objects computer\r\nGIVE SLAVES 12",
+        std::string(2048, 'P'),
+    };
+    out.push_back(ScriptText(std::vector<std::string>(61, "SO CALLUNITS WIN 1")));
+    out.push_back(ScriptText({"PO CALLUNITS WIN 1" + std::string(240, ' '), "PO CALLUNITS WIN " + std::string(130, '7')}));
+    std::vector<std::string> blocks;
+    for (int i = 0; i < 6; ++i)
+        for (const char* l : {"RFORCE 0 40 0 40 0 9", "type=UnitGrunt count=99999", "RFORCE_END"})
+            blocks.push_back(l);
+    out.push_back(ScriptText(blocks));
     return out;
 }
 
@@ -312,8 +503,8 @@ bool Write(const std::string& folder, int n, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds ARCHIVE_FOLDER OBJECT_FILE_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds ARCHIVE_FOLDER OBJECT_FILE_FOLDER SCRIPT_FOLDER\n");
         return 2;
     }
     int n = 0;
@@ -330,5 +521,8 @@ int main(int argc, char** argv) {
         for (const std::string& input :
              {model, model.substr(0, model.size() / 2), model.substr(0, model.size() - 1)})
             if (!Write(argv[2], n++, input)) return 1;
+    n = 0;
+    for (const std::string& script : Scripts())
+        if (!Write(argv[3], n++, script)) return 1;
     return 0;
 }

@@ -39,7 +39,8 @@ const NameRule kNames[] = {
     {"PRJSysHotMetal", KIND_PROJECTILE, 0, false}, {"SNDBuildingExp", KIND_SOUND, 0, true},
     {"SNDProjDeflect", KIND_SOUND, 0, true},      {"DASysParticles", KIND_DA, 26, false},
     {"DASysChrome", KIND_DA, 1, false},           {"DASysFF", KIND_DA, 2, false},
-    {"DASysIODSkull", KIND_DA, 1, false},
+    {"DASysIODSkull", KIND_DA, 1, false},         {"BMPSysKELDOBack", KIND_BITMAP, 0, false},
+    {"BMPSysExit", KIND_BITMAP, 0, false},        {"SNDDeepPresence", KIND_SOUND, 0, true},
 };
 
 constexpr int kMouseBackSide = 64;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "levels/level_load.h"
+#include "levels/objectives.h"
 #include "objects/archive.h"
 #include "objects/frame.h"
 #include "objects/mesh.h"
@@ -29,6 +30,11 @@ constexpr float kHighest = 100.0f;
 constexpr int kRecordStep = 4;
 constexpr WORD kMarker = 0xF81F;  // magenta on the 5-6-5 surface
 constexpr DWORD kMaxTriangles = 5000;
+
+// "1 thing" or "N things".
+std::string Counted(DWORD n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
 
 // The level files the catalogue names, each once, and the built-in scenario's.
 std::vector<std::string> LevelFiles() {
@@ -59,7 +65,14 @@ void CheckLevels(CheckReport& r) {
             r.Fail("level " + file + ": its terrain id names no terrain");
             continue;
         }
-        r.out << "level " << file << ": loads, terrain \"" << g_pTerrain->name << "\"\n";
+        // The load's own parse of the program script, with the objects of the level standing.
+        const QScriptFaultList& faults = OBJECTIVES_Faults();
+        for (const QScriptFault& f : faults)
+            r.Fail("level " + file + ": script line " + std::to_string(f.line) + ": " + ScriptFaultSeverity(f.severity) +
+                   ": " + f.reason);
+        if (faults.count > 0) continue;
+        r.out << "level " << file << ": loads, terrain \"" << g_pTerrain->name << "\", " << Counted(g_nObjectives, "objective")
+              << ", " << Counted(g_nRForce, "reinforcement block") << "\n";
         ++loaded;
     }
 }

@@ -38,6 +38,15 @@ int RunSoundCommand(const std::string& base, const std::string& name, std::ostre
 // kinds and waves, and the lifetime, radius and air speed it uses. Non-zero when the archive, the
 // name or the load fails.
 int RunExplosionCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+// "mrxdata projectile BASE NAME": loads the projectile type of that name (kind 7) from the
+// archive with the game's reader and prints its kind, id and name, its flags with the flight
+// routine they chose, each id with the name it resolves to (or "(missing)"), its numbers and
+// times, the bolt count as loaded, and the speed, radius, lifetime and colour of its model part.
+// "mrxdata weapon BASE NAME": the weapon type's wFlags, its projectile ids with their names and
+// the default one. Non-zero, naming the cause, when the archive does not open, no such type
+// exists or it does not load.
+int RunProjectileCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
+int RunWeaponCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // "mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]": writes the terrain entry (what follows
 // the kind code, the name and the second string) of a terrain description; its resource names
 // resolve against the manifest.
@@ -71,8 +80,11 @@ int RunTerrainShowCommand(const std::string& base, const std::string& name, cons
 // "mrxdata type BASE NAME": loads the unit type (else the building type) of that name from the
 // archive with the game's reader and prints its kind, id and name, the player-object part (the
 // poFlags template, the attack pairs, the docks with their ids, the four id lists) and the
-// resolved clone and build lists with the names of their types. Non-zero when the archive does
-// not open, no such type exists or it does not load.
+// resolved clone and build lists with the names of their types; then a unit type's part (its
+// templates, the set of each action, the variants) or a building type's (bFlags, gatherRange,
+// mineTime, mineAmount, the mined resources by name, the production and research lists with
+// their ids and names, the set of each of its four actions, the smoke points off the origin).
+// Non-zero when the archive does not open, no such type exists or it does not load.
 int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err);
 // Builds the camera path OUT from a description (tools/mrxdata/campath_desc.h) over the terrain of
 // the archive BASE, read back with the game's reader; false with the reason. Its size goes to

@@ -1,7 +1,11 @@
 // "mrxdata level": a level file from a level source, its terrain resolved in an archive and its
 // camera taken from the camera path.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "levels/level_save.h"
+#include "levels/objectives.h"
 #include "objects/archive.h"
 #include "objects/float_int.h"
 #include "shell/camera.h"
@@ -83,6 +87,23 @@ bool CameraFromPath(const LevelSourceRefs& r, const std::string& campath, LevelS
     return true;
 }
 
+// The game's own parse of the script over the open archive (no objects stand yet): true when it
+// finds no fault, else the faults, one line each with the source's line of the script line.
+bool CheckScript(const LevelSource& l, const LevelSourceRefs& r, const std::string& source, std::string* why) {
+    static char text[kScriptSize];
+    std::memset(text, 0, sizeof text);
+    std::memcpy(text, l.script.data(), std::min(l.script.size(), sizeof text - 1));
+    OBJECTIVES_Init(text, kScriptSize);
+    std::string lines;
+    for (const QScriptFault& f : OBJECTIVES_Faults()) {
+        if (!lines.empty()) lines += "\n";
+        lines += source + ": line " + std::to_string(r.scriptLine + f.line - 1) + ": script line " +
+                 std::to_string(f.line) + ": " + ScriptFaultSeverity(f.severity) + ": " + f.reason;
+    }
+    *why = lines;
+    return lines.empty();
+}
+
 }  // namespace
 
 bool BuildLevelFile(const std::string& source, const std::string& out, const std::string& archive,
@@ -98,10 +119,16 @@ bool BuildLevelFile(const std::string& source, const std::string& out, const std
         ok = false;
     }
     ok = ok && ResolveTerrain(refs, &level, &why) && CameraFromPath(refs, campath, &level, &why);
+    std::string faults;
+    const bool clean = !ok || CheckScript(level, refs, source, &faults);
     g_kdf.Reset();
     g_kdf.Close();
     if (!ok) {
         *error = source + ": " + why;
+        return false;
+    }
+    if (!clean) {
+        *error = faults;
         return false;
     }
     const std::string file = LevelFile(level).Bytes();
@@ -114,7 +141,12 @@ int RunLevelCommand(const std::string& source, const std::string& out, const std
                     const std::string& campath, std::ostream& os, std::ostream& err) {
     std::string error;
     if (!BuildLevelFile(source, out, archive, campath, &error)) {
-        err << "mrxdata level: " << error << "\n";
+        size_t start = 0;
+        while (start <= error.size()) {
+            const size_t end = std::min(error.find('\n', start), error.size());
+            err << "mrxdata level: " << error.substr(start, end - start) << "\n";
+            start = end + 1;
+        }
         return 1;
     }
     os << "wrote " << out << "\n";

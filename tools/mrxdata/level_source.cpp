@@ -98,12 +98,14 @@ bool SourceParser::Statement(const std::vector<std::string>& w, int line, std::s
             block_ = &t;
             blockLine_ = line;
             blockText_.clear();
+            if (t.field == &LevelSource::script) r_.scriptLine = line + 1;
             return true;
         }
         if (w.size() != 2) {
             *why = "\"" + k + "\" takes one text";
             return false;
         }
+        if (t.field == &LevelSource::script) r_.scriptLine = line;
         return SetText(t, w[1], &l_, why);
     }
     int64_t n[2];

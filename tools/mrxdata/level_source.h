@@ -47,6 +47,7 @@ struct LevelSourceRefs {
     bool cameraGiven = false;
     int cameraRecord = -1;  // "camera path N"
     int cameraLine = 0;
+    int scriptLine = 0;  // the source's line of the script's first line
 };
 
 // Reads a source's text into the level; false with the line and the reason.

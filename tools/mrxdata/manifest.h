@@ -28,7 +28,16 @@
 //                                                       ids of the lists A, build, clone, D; a
 //                                                       unit type's part after that: u32= the
 //                                                       templates of uFlags and u2Flags, then
-//                                                       str= the set names of its nine actions
+//                                                       str= the set names of its nine actions;
+//                                                       a building type's part after the
+//                                                       player-object part: u32= bFlags, i32=
+//                                                       gatherRange, f32= mineTime, i32= the
+//                                                       five resValues and the five mineAmount,
+//                                                       u32= count and ids of the production,
+//                                                       research-projectile and research-spell
+//                                                       lists, then str= the set names of its
+//                                                       four actions (stand, die, attack, a
+//                                                       fourth)
 //     terrain=PATH                                      a terrain entry from a terrain description
 //                                                       (tools/mrxdata/terrain_desc.h), its names
 //                                                       resolved against this manifest

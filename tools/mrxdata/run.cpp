@@ -12,6 +12,8 @@ void Usage(std::ostream& err) {
            "       mrxdata da BASE NAME           show the DA effect NAME of BASE.DIX and BASE.KDF\n"
            "       mrxdata sound BASE NAME        show the sound NAME of BASE.DIX and BASE.KDF\n"
            "       mrxdata explosion BASE NAME    show the explosion type NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata projectile BASE NAME   show the projectile type NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata weapon BASE NAME       show the weapon type NAME of BASE.DIX and BASE.KDF\n"
            "       mrxdata terrain DESCRIPTION OUT [--manifest MANIFEST]\n"
            "                                      build the terrain entry OUT from a terrain description\n"
            "       mrxdata show BASE NAME [--export NAME] [--render FILE [--camera X Y Z FX FY FZ]\n"
@@ -71,6 +73,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (args.size() == 3 && args[0] == "da") return RunDACommand(args[1], args[2], out, err);
     if (args.size() == 3 && args[0] == "sound") return RunSoundCommand(args[1], args[2], out, err);
     if (args.size() == 3 && args[0] == "explosion") return RunExplosionCommand(args[1], args[2], out, err);
+    if (args.size() == 3 && args[0] == "projectile") return RunProjectileCommand(args[1], args[2], out, err);
+    if (args.size() == 3 && args[0] == "weapon") return RunWeaponCommand(args[1], args[2], out, err);
     int status = -1;
     if (!args.empty() && args[0] == "terrain") status = RunTerrain(args, out, err);
     if (args.size() >= 3 && args[0] == "show") status = RunTerrainShow(args, out, err);

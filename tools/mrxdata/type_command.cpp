@@ -1,7 +1,11 @@
 // "mrxdata type": a unit or building type of an archive, loaded with the game's own reader, with
 // its player-object part and its resolved clone and build lists; a unit type also with its two
-// templates, the set each action was bound to and the random variants.
+// templates, the set each action was bound to and the random variants; a building type with its
+// flags, what it mines, its production and research lists, the set of each of its four actions
+// and how many of its smoke points lie off the origin.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,6 +14,8 @@
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/reader_checks.h"
 #include "units/building.h"
+#include "units/projectile.h"
+#include "units/spell.h"
 #include "units/unit.h"
 
 namespace {
@@ -81,6 +87,35 @@ void ShowUnitPart(const QUnitType& t, std::ostream& out) {
     }
 }
 
+void ShowBuildingPart(const QBuildingType& t, std::ostream& out) {
+    char line[64];
+    std::snprintf(line, sizeof line, "bFlags 0x%08X", static_cast<unsigned>(t.bFlags));
+    out << line << "\n";
+    out << "gatherRange " << t.gatherRange << "\n";
+    std::snprintf(line, sizeof line, "mineTime %g", static_cast<double>(t.mineTime));
+    out << line << "\n";
+    out << "mineAmount";
+    for (LONG a : t.mineAmount)
+        out << " " << a;
+    out << "\n";
+    out << "minedRes " << t.nMinedRes;
+    for (LONG i = 0; i < t.nMinedRes && i < 5; ++i)
+        out << (i ? ", " : ": ") << kResourceNames[t.minedRes[i]];
+    out << "\n";
+    out << "production ids: " << Ids(t.nProdIds, t.prodIds) << "\n";
+    out << "production list: " << Types(t.nProdList, t.prodList) << "\n";
+    out << "research projectile ids: " << Ids(t.nResProjIds, t.resProjIds) << "\n";
+    out << "research projectile list: " << Types(t.nResProjList, t.resProjList) << "\n";
+    out << "research spell ids: " << Ids(t.nResSpellIds, t.resSpellIds) << "\n";
+    out << "research spell list: " << Types(t.nResSpellList, t.resSpellList) << "\n";
+    for (int a = 0; a < kBuildingActions; ++a)
+        out << "action " << a << ": " << Set(t, t.actionAnims[a]) << "\n";
+    const auto offOrigin = std::count_if(std::begin(t.smokePoints), std::end(t.smokePoints), [](const D3DVECTOR& p) {
+        return p.x != 0.0f || p.y != 0.0f || p.z != 0.0f;
+    });
+    out << "smoke points off the origin: " << offOrigin << "\n";
+}
+
 }  // namespace
 
 int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err) {
@@ -107,6 +142,7 @@ int RunTypeCommand(const std::string& base, const std::string& name, std::ostrea
     }
     ShowType(*type, out);
     if (const auto* unit = dynamic_cast<const QUnitType*>(type)) ShowUnitPart(*unit, out);
+    if (const auto* building = dynamic_cast<const QBuildingType*>(type)) ShowBuildingPart(*building, out);
     archive->Reset();
     return 0;
 }

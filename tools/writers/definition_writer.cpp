@@ -38,6 +38,18 @@ void WriteExplosionPart(ByteWriter& out, const ExplosionFields& x) {
     out.U32(x.kindA).U32(x.kindB).U32(x.waves);
 }
 
+void WriteProjectilePart(ByteWriter& out, const ProjectileTypeFields& p) {
+    out.U32(p.flags).U32(p.attachedDAId).U32(p.hitExplosionId).U32(p.groundExplosionId);
+    out.U32(p.secondSoundId).U32(p.launchSoundId);
+    out.I32(p.damage).I32(p.damageRadius).I32(p.damageSpread).I32(p.maxRange).I32(p.minRange);
+    out.F32(p.rechargeTime).F32(p.acceleration).F32(p.reloadTime).F32(p.flightTime);
+    out.U32(p.smokeDAId).F32(p.smokePeriod).F32(p.smokeOffset);
+    out.I32(p.boltCount).F32(p.boltJitter).F32(p.pitchAngle).F32(p.icbmTime);
+    out.U32(p.reserved88).U32(p.particleKindA).U32(p.particleKindB).I32(p.price);
+    out.U32(p.clusterId).I32(p.clusterCount).F32(p.clusterDistance).F32(p.clusterAngle);
+    out.U32(p.reserved120).U32(p.reserved124).F32(p.homingDelay);
+}
+
 namespace {
 
 void WriteIdList(ByteWriter& out, const std::vector<uint32_t>& ids) {
@@ -48,11 +60,19 @@ void WriteIdList(ByteWriter& out, const std::vector<uint32_t>& ids) {
 
 // The kind codes of the records whose own part this library writes.
 constexpr uint32_t kExplosionKind = 6;
+constexpr uint32_t kProjectileKind = 7;
+constexpr uint32_t kWeaponKind = 8;
 constexpr uint32_t kUnitKind = 12;
 constexpr uint32_t kBuildingKind = 13;
 constexpr uint32_t kStaticKind = 14;
 
 }  // namespace
+
+void WriteWeaponPart(ByteWriter& out, const WeaponTypeFields& w) {
+    out.U32(w.wFlags);
+    WriteIdList(out, w.projIds);
+    out.U32(w.idDefaultProj);
+}
 
 void WritePlayerObjPart(ByteWriter& out, const PlayerObjFields& p) {
     out.U32(p.poFlags);
@@ -72,9 +92,24 @@ void WriteUnitTypePart(ByteWriter& out, const UnitTypeFields& u) {
         out.Str(name);
 }
 
+void WriteBuildingTypePart(ByteWriter& out, const BuildingTypeFields& b) {
+    out.U32(b.bFlags).I32(b.gatherRange).F32(b.mineTime);
+    for (int32_t v : b.resValues)
+        out.I32(v);
+    for (int32_t a : b.mineAmount)
+        out.I32(a);
+    for (const std::vector<uint32_t>* list : {&b.prodIds, &b.resProjIds, &b.resSpellIds})
+        WriteIdList(out, *list);
+    for (const std::string& name : b.actionNames)
+        out.Str(name);
+}
+
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind) {
     if (kind == kUnitKind || kind == kBuildingKind) WritePlayerObjPart(out, PlayerObjFields());
     if (kind == kUnitKind) WriteUnitTypePart(out, UnitTypeFields());
+    if (kind == kBuildingKind) WriteBuildingTypePart(out, BuildingTypeFields());
     if (kind == kStaticKind) out.U32(0).Str("").Str("").Str("");
     if (kind == kExplosionKind) WriteExplosionPart(out, ExplosionFields());
+    if (kind == kProjectileKind) WriteProjectilePart(out, ProjectileTypeFields());
+    if (kind == kWeaponKind) WriteWeaponPart(out, WeaponTypeFields());
 }

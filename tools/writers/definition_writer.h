@@ -102,10 +102,84 @@ struct UnitTypeFields {
 
 void WriteUnitTypePart(ByteWriter& out, const UnitTypeFields& u);
 
+// The part of building types that follows the player-object part: the template of the
+// building's flags, the mining range and cycle, five resource values, the amount one slave mines
+// of each resource in a cycle, three id lists {u32 count, ids} (the projectiles it produces, the
+// projectiles and the spells its slaves research) and the names of the animation sets of its
+// actions 0 to 3 (stand, die, attack, a fourth), each with its terminator. An empty part is 68
+// bytes.
+struct BuildingTypeFields {
+    uint32_t bFlags = 0;
+    int32_t gatherRange = 0;
+    float mineTime = 0;
+    int32_t resValues[5] = {};
+    int32_t mineAmount[5] = {};  // FOOD, BIO, METAL, MAJIK, LUMBER
+    std::vector<uint32_t> prodIds;
+    std::vector<uint32_t> resProjIds;
+    std::vector<uint32_t> resSpellIds;
+    std::string actionNames[4];
+};
+
+void WriteBuildingTypePart(ByteWriter& out, const BuildingTypeFields& b);
+
+// The projectile type's own part, after the model type's: 33 little-endian words in record order
+// (132 bytes): u32 ids and flags, i32 numbers, f32 times and angles.
+struct ProjectileTypeFields {
+    uint32_t flags = 0;
+    uint32_t attachedDAId = 0;
+    uint32_t hitExplosionId = 0;
+    uint32_t groundExplosionId = 0;
+    uint32_t secondSoundId = 0;
+    uint32_t launchSoundId = 0;
+    int32_t damage = 0;
+    int32_t damageRadius = 0;
+    int32_t damageSpread = 0;
+    int32_t maxRange = 0;
+    int32_t minRange = 0;
+    float rechargeTime = 0;
+    float acceleration = 0;
+    float reloadTime = 0;
+    float flightTime = 0;
+    uint32_t smokeDAId = 0;
+    float smokePeriod = 0;
+    float smokeOffset = 0;
+    int32_t boltCount = 0;
+    float boltJitter = 0;
+    float pitchAngle = 0;
+    float icbmTime = 0;
+    uint32_t reserved88 = 0;
+    uint32_t particleKindA = 0;
+    uint32_t particleKindB = 0;
+    int32_t price = 0;
+    uint32_t clusterId = 0;
+    int32_t clusterCount = 0;
+    float clusterDistance = 0;
+    float clusterAngle = 0;
+    uint32_t reserved120 = 0;
+    uint32_t reserved124 = 0;
+    float homingDelay = 0;
+};
+
+constexpr size_t kProjectilePartSize = 132;
+
+void WriteProjectilePart(ByteWriter& out, const ProjectileTypeFields& p);
+
+// The weapon type's own part, after the model type's: u32 wFlags, the u32 count and the
+// projectile ids, u32 idDefaultProj. An empty part is 12 bytes.
+struct WeaponTypeFields {
+    uint32_t wFlags = 0;
+    std::vector<uint32_t> projIds;
+    uint32_t idDefaultProj = 0;
+};
+
+void WriteWeaponPart(ByteWriter& out, const WeaponTypeFields& w);
+
 // What a record of the kind carries after its model part when a test or a fixture gives the
-// kind nothing of its own: building types an empty player-object part, unit types an empty
+// kind nothing of its own: building types an empty player-object part and an empty building
+// part, unit types an empty
 // player-object part and an empty unit part, static types their flags and three empty action
-// names, explosion types their fields all 0; other kinds nothing.
+// names, explosion and projectile types their fields all 0, weapon types an empty part; other
+// kinds nothing.
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind);
 
 // The explosion type's own part, after the model type's (an explosion type's record is the QMenu

@@ -108,6 +108,27 @@ void WorldBlocks(LevelBytes& b, const LevelSource& l) {
         b.Field(lists[i]).U32(l.objectCounts[static_cast<size_t>(i)]);
 }
 
+}  // namespace
+
+std::array<std::array<uint32_t, 2>, 16> LevelCity::FreePlans() {
+    std::array<std::array<uint32_t, 2>, 16> plans;
+    plans.fill({0, 65535});
+    return plans;
+}
+
+ByteWriter LevelCityRecord(const LevelCity& c) {
+    ByteWriter w;
+    w.U32(c.memberCount.value_or(static_cast<uint32_t>(c.members.size()))).U32(c.cFlags);
+    w.F32(c.centre[0]).F32(c.centre[1]).F32(c.centre[2]).F32(c.radius);
+    for (const auto& plan : c.planned)
+        w.U32(plan[0]).U32(plan[1]);
+    for (const LevelHandle& h : c.members)
+        Handle(w, h);
+    return w;
+}
+
+namespace {
+
 // The managers' blocks as their Init leaves them.
 void ManagerBlocks(LevelBytes& b, const LevelSource& l) {
     b.Field("grids").Raw(std::string(kGridBytes, '\0'));
@@ -122,7 +143,10 @@ void ManagerBlocks(LevelBytes& b, const LevelSource& l) {
     ByteWriter& t = b.Field("timers");
     for (int i = 0; i < kTimers; ++i)
         t.F32(0.0f).F32(3.4028235e38f).U32(0);
-    b.Field("cities").U32(l.cityCount);
+    ByteWriter& cities = b.Field("cities");
+    cities.U32(l.cityCount.value_or(static_cast<uint32_t>(l.cities.size())));
+    for (const LevelCity& c : l.cities)
+        cities.Raw(LevelCityRecord(c));
     b.Field("clock").F32(l.clock);
     for (size_t i = 0; i < l.computers.size(); ++i) {
         const LevelComputerPlayer& c = l.computers[i];
@@ -207,5 +231,14 @@ ByteWriter LevelFile(const LevelSource& level, LevelLayout* layout) {
     TaggedBlocks(b, level);
     WorldBlocks(b, level);
     ManagerBlocks(b, level);
+    return w;
+}
+
+ByteWriter LevelResourceRecord(const LevelResourceFields& r) {
+    ByteWriter w;
+    w.U32(r.number).Str(r.text).U32(r.terrainId);
+    for (uint32_t v : r.values)
+        w.U32(v);
+    w.Str(r.lastText);
     return w;
 }

@@ -61,6 +61,24 @@ struct LevelHandle {
     uint32_t kind = 0;
 };
 
+// A city as QCity::Save writes it (152 bytes and 8 per member): u32 member count, u32 cFlags, the
+// centre (3 x f32), f32 radius, 16 planned slots {u32 building type id, u32 builder index}, the
+// members' handles.
+struct LevelCity {
+    uint32_t cFlags = 0;
+    float centre[3] = {0, 0, 0};
+    float radius = 75.0f;
+    std::array<std::array<uint32_t, 2>, 16> planned = FreePlans();
+    std::vector<LevelHandle> members;
+    std::optional<uint32_t> memberCount;  // the stored count, when not the members' number
+
+    // Sixteen free slots {0, 65535}.
+    static std::array<std::array<uint32_t, 2>, 16> FreePlans();
+};
+
+// A city's record.
+ByteWriter LevelCityRecord(const LevelCity& c);
+
 struct LevelComputerPlayer {
     uint32_t index = 0;
     std::string reserved = std::string(44, '\0');  // the 40-byte block and the word
@@ -114,7 +132,8 @@ struct LevelSource {
     float camHeight = 4.0f;
     std::array<uint32_t, 9> objectCounts = {};  // statics, units, buildings, DAs, weapons, TIs,
                                                // projectiles, explosions, spells: no entries follow
-    uint32_t cityCount = 0;  // no cities follow
+    std::vector<LevelCity> cities;        // written after their count
+    std::optional<uint32_t> cityCount;  // the stored count, when not the cities' number
     float clock = 0.0f;
     std::array<LevelComputerPlayer, 5> computers = DefaultComputers();
     LevelSideRecord humanSide, computerSide;
@@ -137,3 +156,15 @@ struct LevelLayout {
 ByteWriter LevelFile(const LevelSource& level, LevelLayout* layout = nullptr);
 // A player record as QPlayer::SaveRaw writes it.
 ByteWriter LevelPlayerRecord(const LevelPlayer& p);
+
+// The level resource's archive record (kind 16) after its name and second string: u32 number,
+// the text and its terminator, u32 terrain id, seven u32 and a last text with its terminator.
+// Tests cut the bytes to make a short record.
+struct LevelResourceFields {
+    uint32_t number = 0;
+    std::string text;
+    uint32_t terrainId = 0;
+    std::array<uint32_t, 7> values = {};
+    std::string lastText;
+};
+ByteWriter LevelResourceRecord(const LevelResourceFields& r);

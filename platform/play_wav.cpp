@@ -1,0 +1,23 @@
+#include "platform/play_wav.h"
+
+#include <cstring>
+#include <string>
+
+#include "host/api.h"
+#include "platform/data_folders.h"
+
+namespace {
+
+// A name that stays inside the sound folder.
+bool PlainFileName(const char* name) {
+    return *name && !std::strpbrk(name, "/\\") && !std::strstr(name, "..");
+}
+
+}  // namespace
+
+int PlayWavFile(const char* name) {
+    char dir[kPathSize];
+    if (!name || !PlainFileName(name) || !GetWavDir(dir)) return 0;
+    const std::string path = std::string(dir) + name;
+    return PlaySound(path.c_str(), nullptr, SND_FILENAME | SND_NOWAIT | SND_NODEFAULT | SND_ASYNC) ? 1 : 0;
+}

@@ -1,0 +1,9 @@
+// The spoken texts of the 2D screens: WAV files of the sound folder played beside the game's
+// sounds. PlaySound of no sound stops the one playing.
+#pragma once
+
+// Plays the file of that name from the sound folder ("appPath" + "\wav\") once, asynchronously;
+// nothing plays in place of a file that cannot be read. The name comes from the level's data, so
+// it must be a plain file name: one with a folder separator or ".." plays nothing. 1 when it
+// plays, else 0.
+int PlayWavFile(const char* name);
