@@ -58,6 +58,10 @@ struct Binner {
         if (r.left >= r.right || r.top >= r.bottom) return;
         const int left = r.left >> grid.shift, right = (r.right - 1) >> grid.shift;
         const int top = r.top >> grid.shift, bottom = (r.bottom - 1) >> grid.shift;
+        if (left == right && top == bottom) {  // most often
+            s.bins.push_back({static_cast<uint32_t>(top * grid.columns + left), item});
+            return;
+        }
         for (int ty = top; ty <= bottom; ++ty)
             for (int tx = left; tx <= right; ++tx)
                 s.bins.push_back({static_cast<uint32_t>(ty * grid.columns + tx), item});
@@ -89,12 +93,18 @@ struct SetupSink {
 void BinTriangle(const DrawContext& dc, Binner& binner, const uint32_t* v, bool extra, const SnappedTriangle& s,
                  uint64_t& counted) {
     std::vector<BinnedTriangle>& out = binner.s.triangles;
-    BinnedTriangle t;
+    BinnedTriangle& t = out.emplace_back();
     for (int k = 0; k < 3; ++k)
         t.v[k] = v[k], t.x[k] = static_cast<int32_t>(s.x[k]), t.y[k] = static_cast<int32_t>(s.y[k]);
     t.extra = extra;
-    binner.Bin(static_cast<uint32_t>(out.size()), Bounds(dc, s));
-    out.push_back(t);
+    // Bounds of the snapped positions (set-up's range fits 32 bits): the pixels whose
+    // centres lie within their box, (p + 127) >> 8 being the first at or after p.
+    auto first = [](int32_t p) { return (p + 127) >> 8; };
+    const FillRect box{std::max(first(std::min({t.x[0], t.x[1], t.x[2]})), dc.scissorLeft),
+                       std::max(first(std::min({t.y[0], t.y[1], t.y[2]})), dc.scissorTop),
+                       std::min(first(std::max({t.x[0], t.x[1], t.x[2]})), dc.scissorRight),
+                       std::min(first(std::max({t.y[0], t.y[1], t.y[2]})), dc.scissorBottom)};
+    binner.Bin(static_cast<uint32_t>(out.size() - 1), box);
     ++counted;
 }
 

@@ -85,6 +85,7 @@ bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
         StopFilling();
     }
     t.next.store(k, std::memory_order_relaxed);
+    if (k > from) t.owner.store(worker, std::memory_order_relaxed);
     t.busy.store(false, std::memory_order_release);
     return k > from;
 }
@@ -148,9 +149,16 @@ void JobQueue::Work(int worker) {
     const int start = tiles * worker / threads_;
     for (;;) {
         const uint32_t published = published_.load(std::memory_order_acquire);
+        // The tiles this thread filled last first, their pixels still in its caches; then any.
         bool worked = false;
-        for (int i = 0; i < tiles; ++i)
-            worked = FillTile((start + i) % tiles, published, worker) || worked;
+        for (int i = 0; i < tiles; ++i) {
+            const int tile = (start + i) % tiles;
+            if (tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) == worker)
+                worked = FillTile(tile, published, worker) || worked;
+        }
+        if (!worked)
+            for (int i = 0; i < tiles; ++i)
+                worked = FillTile((start + i) % tiles, published, worker) || worked;
         // Nothing to fill (the tiles wait for jobs being processed, or for new ones): process
         // ahead.
         if (worked || ProcessAhead(published, worker)) continue;

@@ -66,6 +66,7 @@ private:
     struct alignas(64) Tile {
         std::atomic<uint32_t> next{0};
         std::atomic<bool> busy{false};
+        std::atomic<int> owner{-1};  // the thread that filled it last (from run to run)
     };
 
     void Work(int worker);
