@@ -26,6 +26,10 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
     const I byteMask = SplatI(255), one = SplatI(1);
     const I maxLevel = SplatI(t.LevelCount() - 1);
     const I key = SplatU(t.ColorKey());
+    // First where every pixel's texels lie and their weights, then the texels themselves: the
+    // loads of many pixels go out together.
+    alignas(32) int32_t at00[Batch::kRoom], at10[Batch::kRoom], at01[Batch::kRoom], at11[Batch::kRoom];
+    alignas(32) int32_t fx[Batch::kRoom], fy[Batch::kRoom];
     for (int i = 0; i < b.n; i += kLanes) {
         const F u = Load(b.uv[su] + i), v = Load(b.uv[su + 1] + i);
         I level = ZeroI();
@@ -48,16 +52,9 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         const I row0 = RowIndex(s, level, ys, uniform, first);
         const I row1 = RowIndex(s, level, ys + one, uniform, first);
         const I x0 = Column(s, level, xs, uniform, first), x1 = Column(s, level, xs + one, uniform, first);
-        I t00, t10, t01, t11;
-        if (MaskBits(Equal(x1, x0 + one)) == (1 << kLanes) - 1) {
-            // No lane wraps around from its row's last texel: each pair lies side by side.
-            GatherPairs(texels, row0 + x0, t00, t10);
-            GatherPairs(texels, row1 + x0, t01, t11);
-        } else {
-            t00 = Gather(texels, row0 + x0), t10 = Gather(texels, row0 + x1);
-            t01 = Gather(texels, row1 + x0), t11 = Gather(texels, row1 + x1);
-        }
-        Store(out + i, Bilinear(t00, t10, t01, t11, si & byteMask, ti & byteMask));
+        Store(at00 + i, row0 + x0), Store(at01 + i, row1 + x0);
+        Store(at10 + i, row0 + x1), Store(at11 + i, row1 + x1);
+        Store(fx + i, si & byteMask), Store(fy + i, ti & byteMask);
         if constexpr (Key) {
             const I nx = ShiftRightArith<8>(si + SplatI(128)), ny = ShiftRightArith<8>(ti + SplatI(128));
             const I nearest = RowIndex(s, level, ny, uniform, first) + Column(s, level, nx, uniform, first);
@@ -65,6 +62,20 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
             for (int k = 0; k < kLanes && i + k < b.n; ++k)
                 if ((hit >> k) & 1) b.kill[i + k] = 1;
         }
+    }
+    for (int i = 0; i < b.n; i += kLanes) {
+        const I a00 = Load(at00 + i), a10 = Load(at10 + i);
+        const I a01 = Load(at01 + i), a11 = Load(at11 + i);
+        I t00, t10, t01, t11;
+        if (MaskBits(Equal(a10, a00 + one)) == (1 << kLanes) - 1) {
+            // No lane wraps around from its row's last texel: each pair lies side by side.
+            GatherPairs(texels, a00, t00, t10);
+            GatherPairs(texels, a01, t01, t11);
+        } else {
+            t00 = Gather(texels, a00), t10 = Gather(texels, a10);
+            t01 = Gather(texels, a01), t11 = Gather(texels, a11);
+        }
+        Store(out + i, Bilinear(t00, t10, t01, t11, Load(fx + i), Load(fy + i)));
     }
 }
 
