@@ -40,7 +40,6 @@ void DrawJob::Reset() {
     screen = nullptr;
     streams = VertexStreams{};
     clear = ClearSetup{};
-    state.store(kWaiting, std::memory_order_relaxed);
     triangles = nullptr, extra = nullptr;
     lines = nullptr, points = nullptr;
     tileLeft = tileTop = 0, tileRight = tileBottom = -1;
@@ -233,7 +232,6 @@ void FillDraw(const DrawJob& job, int tx, int ty, const FillRect& r, Batch& b) {
         Fill(job.clear, r);
         return;
     }
-    if (tx < job.tileLeft || tx > job.tileRight || ty < job.tileTop || ty > job.tileBottom) return;
     const int width = job.tileRight - job.tileLeft + 1;
     const size_t local = static_cast<size_t>((ty - job.tileTop) * width + (tx - job.tileLeft));
     const DrawContext& dc = *job.dc;

@@ -4,7 +4,6 @@
 // filling of its primitives within one tile.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +44,6 @@ struct BinnedTriangle {
 
 struct DrawJob {
     enum Source : uint32_t { kClear, kClipVertices, kScreenVertices, kModelVertices };
-    enum State : int { kWaiting, kProcessing, kProcessed };
 
     Source source = kClear;
     const DrawContext* dc = nullptr;
@@ -59,9 +57,8 @@ struct DrawJob {
     D3DMATRIX worldViewProjection{}, worldView{};
     FogParams fog;
     ClearSetup clear{};
-    std::atomic<int> state{kWaiting};
 
-    // The output, read once state is kProcessed: the triangles to fill with the vertices that
+    // The output, read once the job is processed: the triangles to fill with the vertices that
     // clipping and flat shading made, or the lines or points set up, and for each tile of the
     // rectangle of tiles it reaches the items that reach it.
     const BinnedTriangle* triangles = nullptr;
@@ -90,7 +87,8 @@ struct alignas(64) GeometryScratch {
 // Processes a draw's geometry and bins its primitives by the grid's tiles; the triangles it will
 // fill (after culling and clipping) are counted in `triangles`.
 void ProcessDraw(DrawJob& job, const TileGrid& grid, GeometryScratch& scratch, uint64_t& triangles);
-// Fills the primitives of a processed draw that reach tile (tx, ty), within r.
+// Fills the primitives of a processed draw that reach tile (tx, ty), within r (a tile within the
+// draw's rectangle of tiles).
 void FillDraw(const DrawJob& job, int tx, int ty, const FillRect& r, Batch& b);
 
 }  // namespace host::raster::detail

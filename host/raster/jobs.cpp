@@ -40,22 +40,40 @@ void JobQueue::Begin(int threads, int width, int height, std::vector<Batch>& bat
 DrawJob& JobQueue::NextJob() {
     DrawJob& job = jobs_.Next();
     job.Reset();
+    Head& head = heads_.Next();
+    head.state.store(Head::kWaiting, std::memory_order_relaxed);
+    head.left = head.top = 0, head.right = head.bottom = -1;
     return job;
 }
 
 void JobQueue::Publish() {
     jobs_.Commit();
+    heads_.Commit();
     published_.store(static_cast<uint32_t>(jobs_.Size()), std::memory_order_release);
 }
 
-bool JobQueue::Claim(DrawJob& job) {
-    int expected = DrawJob::kWaiting;
-    return job.state.compare_exchange_strong(expected, DrawJob::kProcessing, std::memory_order_acquire);
+void JobQueue::PublishClear() {
+    const RECT& r = jobs_.Next().clear.rect;
+    Head& head = heads_.Next();
+    const int s = grid_.shift;
+    head.left = static_cast<int16_t>(r.left >> s), head.top = static_cast<int16_t>(r.top >> s);
+    head.right = static_cast<int16_t>((r.right - 1) >> s), head.bottom = static_cast<int16_t>((r.bottom - 1) >> s);
+    head.state.store(Head::kProcessed, std::memory_order_relaxed);
+    Publish();
 }
 
-void JobQueue::Process(DrawJob& job, int worker) {
+bool JobQueue::Claim(Head& head) {
+    int expected = Head::kWaiting;
+    return head.state.compare_exchange_strong(expected, Head::kProcessing, std::memory_order_acquire);
+}
+
+void JobQueue::Process(uint32_t k, int worker) {
+    DrawJob& job = jobs_[k];
     ProcessDraw(job, grid_, scratch_[static_cast<size_t>(worker)], (*batches_)[static_cast<size_t>(worker)].triangles);
-    job.state.store(DrawJob::kProcessed, std::memory_order_release);
+    Head& head = heads_[k];
+    head.left = static_cast<int16_t>(job.tileLeft), head.top = static_cast<int16_t>(job.tileTop);
+    head.right = static_cast<int16_t>(job.tileRight), head.bottom = static_cast<int16_t>(job.tileBottom);
+    head.state.store(Head::kProcessed, std::memory_order_release);
 }
 
 bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
@@ -72,14 +90,14 @@ bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
         const int s = grid_.shift;
         const FillRect r{tx << s, ty << s, (tx + 1) << s, (ty + 1) << s};
         for (; k < published; ++k) {
-            DrawJob& job = jobs_[k];
-            if (job.state.load(std::memory_order_acquire) != DrawJob::kProcessed) {
+            Head& head = heads_[k];
+            if (head.state.load(std::memory_order_acquire) != Head::kProcessed) {
                 // Another thread processing it: the tile waits for it, and this thread goes on
                 // elsewhere.
-                if (!Claim(job)) break;
-                Process(job, worker);
+                if (!Claim(head)) break;
+                Process(k, worker);
             }
-            FillDraw(job, tx, ty, r, b);
+            if (head.Reaches(tx, ty)) FillDraw(jobs_[k], tx, ty, r, b);
         }
         FlushBatch(b);  // the tile's pixels are all written before another thread takes it
         StopFilling();
@@ -93,13 +111,13 @@ bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
 bool JobQueue::ProcessAhead(uint32_t published, int worker) {
     uint32_t k = ahead_.load(std::memory_order_relaxed);
     for (; k < published; ++k) {
-        DrawJob& job = jobs_[k];
-        if (job.state.load(std::memory_order_relaxed) == DrawJob::kWaiting && Claim(job)) {
+        Head& head = heads_[k];
+        if (head.state.load(std::memory_order_relaxed) == Head::kWaiting && Claim(head)) {
             uint32_t seen = ahead_.load(std::memory_order_relaxed);
             while (seen < k + 1 && !ahead_.compare_exchange_weak(seen, k + 1, std::memory_order_relaxed)) {
             }
             StartFilling();
-            Process(job, worker);
+            Process(k, worker);
             StopFilling();
             return true;
         }
@@ -195,6 +213,7 @@ void JobQueue::Finish() {
     for (int i = 0; i < grid_.columns * grid_.rows; ++i)
         tiles_[static_cast<size_t>(i)]->next.store(0, std::memory_order_relaxed);
     jobs_.Clear();
+    heads_.Clear();
     published_.store(0, std::memory_order_relaxed);
     ahead_.store(0, std::memory_order_relaxed);
     for (GeometryScratch& s : scratch_)

@@ -49,9 +49,10 @@ public:
     // Room for the copies a job's inputs need until the queue has run (the drawing thread's).
     Arena& Copies() { return scratch_[0].arena; }
     // The next job, to be filled in and handed over by Publish; its dc must stay as it is until
-    // the queue has run.
+    // the queue has run. A clear needs no processing.
     DrawJob& NextJob();
     void Publish();
+    void PublishClear();
 
     // The drawing thread fills with the workers until every job is filled; the queue is empty
     // after.
@@ -69,13 +70,24 @@ private:
         std::atomic<int> owner{-1};  // the thread that filled it last (from run to run)
     };
 
+    // What the tiles look at first of each job, side by side with the others': whether it is
+    // processed, and once it is, the rectangle of tiles it reaches (inclusive; none when left >
+    // right).
+    struct Head {
+        enum State : int { kWaiting, kProcessing, kProcessed };
+        std::atomic<int> state{kWaiting};
+        int16_t left = 0, top = 0, right = -1, bottom = -1;
+
+        bool Reaches(int tx, int ty) const { return tx >= left && tx <= right && ty >= top && ty <= bottom; }
+    };
+
     void Work(int worker);
     // Fills what waits in one tile, when no other thread does; true when it did.
     bool FillTile(int tile, uint32_t published, int worker);
     // Processes the geometry of the first job no thread has taken yet; true when it did.
     bool ProcessAhead(uint32_t published, int worker);
-    bool Claim(DrawJob& job);
-    void Process(DrawJob& job, int worker);
+    bool Claim(Head& head);
+    void Process(uint32_t k, int worker);
     bool Drained(uint32_t published) const;
     // Around each thread's work: the first to start and the last to stop bound an interval in
     // which some thread works.
@@ -88,6 +100,7 @@ private:
     std::vector<Batch>* batches_ = nullptr;
     std::vector<std::unique_ptr<Tile>> tiles_;
     AppendList<DrawJob, kMaxJobs> jobs_;
+    AppendList<Head, kMaxJobs, 12> heads_;
     alignas(64) std::atomic<uint32_t> published_{0};
     alignas(64) std::atomic<uint32_t> ahead_{0};  // where ProcessAhead looks first
     // Each thread's room for the geometry it processes (the drawing thread's also for copies).

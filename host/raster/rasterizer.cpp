@@ -244,10 +244,8 @@ void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) 
     } else {
         JobQueue& q = ReadyQueue(FillRect{static_cast<int>(r.left), static_cast<int>(r.top),
                                           static_cast<int>(r.right), static_cast<int>(r.bottom)});
-        DrawJob& job = q.NextJob();
-        job.clear = c;
-        job.state.store(DrawJob::kProcessed, std::memory_order_relaxed);
-        q.Publish();
+        q.NextJob().clear = c;
+        q.PublishClear();
     }
     CallDone();
 }
