@@ -286,6 +286,13 @@ void AssembleTriangles(const DrawGeometry& g, DWORD first, DWORD count, Sink& si
     for (DWORD t = first; t < first + count; ++t) {
         DWORD ids[3], flat;
         if (!TriangleAt(g, t, ids, &flat)) continue;
+        const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
+        if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) continue;
+        // Most triangles are whole and take their vertices' own colours.
+        if (!g.flat && !((c0 | c1 | c2) & kClipMask)) {
+            SnapAndCull(g, g.vertices[ids[0]], g.vertices[ids[1]], g.vertices[ids[2]], sink);
+            continue;
+        }
         if (g.screen)
             AssembleScreenTriangle(g, ids, flat, sink);
         else

@@ -509,8 +509,12 @@ VertexStreams CopyStreams(const VertexStreams& in, DWORD n, Arena& arena) {
         float* to = arena.Allocate<float>(static_cast<size_t>(n) * bytes / sizeof(float));
         const BYTE* src = static_cast<const BYTE*>(from);
         BYTE* dst = reinterpret_cast<BYTE*>(to);
-        for (DWORD i = 0; i < n; ++i)
-            std::memcpy(dst + static_cast<size_t>(i) * bytes, src + static_cast<size_t>(i) * stride, bytes);
+        if (stride == bytes) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * bytes);
+        } else {
+            for (DWORD i = 0; i < n; ++i)
+                std::memcpy(dst + static_cast<size_t>(i) * bytes, src + static_cast<size_t>(i) * stride, bytes);
+        }
         return to;
     };
     VertexStreams out;
