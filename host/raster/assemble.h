@@ -1,8 +1,7 @@
-// The triangles of a draw, from its vertices projected once: the order of lists, strips and fans,
-// the rejection by clip codes, clipping against the view volume and the guard band, flat shading,
-// snapping and culling. The same code serves the drawing thread (on one thread, or for fill modes
-// other than solid) and the threads that fill tiles (each walks the triangles of the draws that
-// reach its tile), so a triangle comes out the same wherever it is assembled.
+// The primitives of a draw, from its vertices projected once: the order of lists, strips and
+// fans, the rejection by clip codes, clipping against the view volume and the guard band, flat
+// shading, snapping and culling. The same code serves the drawing thread (on one thread) and the
+// threads that process queued draws, so a primitive comes out the same wherever it is assembled.
 #pragma once
 
 #include <algorithm>
@@ -69,8 +68,8 @@ inline void TakeColours(const SetupVertex& from, SetupVertex& to) {
         to.a[i] = from.a[i] / from.q * to.q;
 }
 
-// What assembling a draw's primitives reads. Made by the drawing thread; when the triangles are
-// assembled later, everything it points to stays until the queue has run.
+// What assembling a draw's primitives reads. When they are assembled by another thread, later,
+// everything it points to stays until the queue has run.
 struct DrawGeometry {
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
     const SetupVertex* vertices = nullptr;  // projected (those without clip bits)

@@ -270,8 +270,7 @@ bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& out);
 void Fill(const DrawContext& dc, const TriangleSetup& t, const FillRect& r, Batch& b);
 void Fill(const DrawContext& dc, const LineSetup& l, const FillRect& r, Batch& b);
 void Fill(const DrawContext& dc, const PointSetup& pt, const FillRect& r, Batch& b);
-// The pixels a primitive may touch (within the scissor).
-FillRect Bounds(const DrawContext& dc, const SnappedTriangle& s);
+// The pixels a line or point may touch (within the scissor).
 FillRect Bounds(const LineSetup& l);
 inline FillRect Bounds(const PointSetup& pt) {
     return {pt.x, pt.y, pt.x + 1, pt.y + 1};

@@ -9,11 +9,13 @@
 // key; specular add; fog; the alpha test; blending by the two blend factors; cull modes; flat
 // and Gouraud shading; point, wire and solid fill.
 //
-// On one thread a primitive is set up and filled on the thread that draws. With more than one,
-// the drawing thread projects, clips and bins the primitives by tiles of the target, and the
-// worker threads set up and fill them, each tile by one thread in the order of the draws. A
-// pixel's value does not depend on which thread fills it or how the target is split: the picture
-// is the same byte for byte on any number of threads. A Rasterizer is used from one thread.
+// On one thread a draw's vertices are processed and its primitives set up and filled on the
+// thread that draws. With more than one, the drawing thread only captures each draw (its states,
+// its vertices and indices copied) as a job of a queue (jobs.h); the worker threads process the
+// jobs' geometry and bin their primitives by tiles of the target, and fill the tiles, each tile by
+// one thread at a time, job after job in the order of the draws. A pixel's value does not depend
+// on which thread fills it or how the target is split: the picture is the same byte for byte on
+// any number of threads. A Rasterizer is used from one thread.
 //
 // The inner loops run on the SSE2 baseline or, where the processor has AVX2 and FMA, on an AVX2
 // path chosen at run time (isa.h; MURROX_RASTER_ISA=sse2 forces the baseline). The two paths give

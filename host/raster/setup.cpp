@@ -57,14 +57,6 @@ bool SnapTriangle(const SetupVertex& v0, const SetupVertex& v1, const SetupVerte
     return s.area != 0;
 }
 
-FillRect Bounds(const DrawContext& dc, const SnappedTriangle& s) {
-    const int64_t minX = std::min({s.x[0], s.x[1], s.x[2]}), maxX = std::max({s.x[0], s.x[1], s.x[2]});
-    const int64_t minY = std::min({s.y[0], s.y[1], s.y[2]}), maxY = std::max({s.y[0], s.y[1], s.y[2]});
-    // The pixels whose centres lie within the box, as the edge walk finds them.
-    return {std::max(FirstRow(minX), dc.scissorLeft), std::max(FirstRow(minY), dc.scissorTop),
-            std::min(FirstRow(maxX), dc.scissorRight), std::min(FirstRow(maxY), dc.scissorBottom)};
-}
-
 bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
                    const SnappedTriangle& s, TriangleSetup& t) {
     const int64_t* X = s.x;
