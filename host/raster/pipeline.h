@@ -109,12 +109,7 @@ struct Sampler {
     // maximum (the second step where either is not a number) or as std::max does it (the first).
     bool needsStep = false, laneMax = false;
     float w0sq = 0, h0sq = 0;  // level 0's width and height, squared
-    // The levels' numbers as the lanes look them up, sixteen entries each (the last level
-    // repeated): width and height in 1/256 texel, the first texel's offset from level 0's, the
-    // wrap masks and log2 of the width.
-    alignas(32) float width256[kMaxLevels] = {}, height256[kMaxLevels] = {};
-    alignas(32) int32_t offset[kMaxLevels] = {}, widthMask[kMaxLevels] = {},
-                        heightMask[kMaxLevels] = {}, shift[kMaxLevels] = {};
+    const LevelTables* levels = nullptr;  // the texture's
 };
 
 struct CascadeStage {
