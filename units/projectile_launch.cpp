@@ -40,6 +40,12 @@ float BendRate(float pitch, float distance, float speed) {
     return std::isfinite(rate) ? rate : 0.0f;
 }
 
+// Pitches the shot up; a pitch that is not a finite number (a damaged record) leaves it as it is,
+// since turning by it would fill the basis with values that are not numbers.
+void PitchUp(QProjectile* p, float pitch) {
+    if (std::isfinite(pitch)) p->Pitch(pitch);
+}
+
 // Faces the direction with the current up vector; a zero direction keeps the forward vector.
 void Face(QProjectile* p, D3DVECTOR dir) {
     if (!VecNormalize(&dir)) return;
@@ -127,12 +133,12 @@ void AimAt(QProjectile* p, QGameObj* t) {
         const D3DVECTOR toAim = Minus(aim, p->vPos);
         p->angleChange = BendRate(pitch, Length(toAim), type->speedAir);
         Face(p, toAim);
-        p->Pitch(pitch);
+        PitchUp(p, pitch);
     } else {
         D3DVECTOR dir = Minus(t->vCentre, p->vPos);
         if (type->pitchAngle > 0.0f) dir.y = p->vF.y;
         Face(p, dir);
-        if (type->pitchAngle > 0.0f) p->Pitch(pitch);
+        if (type->pitchAngle > 0.0f) PitchUp(p, pitch);
     }
 }
 
@@ -163,7 +169,7 @@ void QProjectile::AimLob(const D3DVECTOR& landing, float atSpeed) {
     const D3DVECTOR v = Minus(landing, vPos);
     angleChange = BendRate(pitch, Length(v), atSpeed);
     Face(this, v);
-    Pitch(pitch);
+    PitchUp(this, pitch);
 }
 
 void QProjectile::LaunchAt(QGameObj* t) {

@@ -105,7 +105,13 @@ void QWeapon::Reload() {
         reloadTime = 0;
         return;
     }
-    if (SetProjectile(static_cast<DWORD>(round->id)) != 1 || g_bTitleMode) return;
+    if (SetProjectile(static_cast<DWORD>(round->id)) != 1) {
+        // No shell could be made (the projectile pool is full): the weapon keeps its round and
+        // tries again on the next frame, rather than losing its type for good.
+        pProjType = round;
+        return;
+    }
+    if (g_bTitleMode) return;
     if (!unlimited) round->AddOwned(iPlayer, -1);
     round->AddToCounter(iPlayer, kCounterKilled + iPlayer, 1);
     round->AddToCounter(iPlayer, kCounterKilled2 + iPlayer, 1);

@@ -16,39 +16,63 @@
 #include "shell/startup.h"
 #include "tests/fixtures/game_archive.h"
 #include "tests/shell/game_display.h"
+#include "tools/mrxdata/picture_desc.h"
 #include "tools/writers/interface_writer.h"
 #include "ui/screens/modal_screen.h"
 #include "ui/screens/splash.h"
 
 namespace screen_fixture {
 
-// The test screen's pictures, each of one colour: a 640 x 480 background of kBackColour, a
-// 24 x 24 button of kRepeatColour, and the widgets' check boxes and scroll buttons, 16 x 16 each.
+// The test screen's pictures: a 640 x 480 background that darkens from kBackTop to kBackBottom,
+// a 24 x 24 bevelled plate with a plus for the held button, and the sample's own check boxes and
+// scroll buttons (16 x 16 each), drawn from their picture descriptions in data/.
 constexpr LONG kBack = 160;  // "BMPTestBack"
 constexpr LONG kRepeat = 161;  // "BMPTestRepeat"
 constexpr LONG kCheckBoxes = 162;  // 162 to 165: "BMPSysCheckBox", "...Checked", "...G", "...CheckedG"
 constexpr LONG kScrollUp = 166;    // "BMPSysScrollUp"
 constexpr LONG kScrollDown = 167;  // "BMPSysScrollDown"
-inline constexpr Rgb kBackColour = {30, 40, 70};
-inline constexpr Rgb kRepeatColour = {240, 150, 20};
-inline constexpr Rgb kCheckColours[4] = {{90, 100, 140}, {140, 230, 140}, {70, 70, 70}, {110, 110, 110}};
-inline constexpr Rgb kScrollColour = {150, 170, 220};
+inline constexpr Rgb kBackTop = {36, 48, 84};
+inline constexpr Rgb kBackBottom = {8, 12, 24};
 inline constexpr const char* kCheckNames[4] = {"BMPSysCheckBox", "BMPSysCheckBoxChecked", "BMPSysCheckBoxG",
                                                "BMPSysCheckBoxCheckedG"};
+inline constexpr const char* kCheckFiles[4] = {"check_box.pic", "check_box_checked.pic", "check_box_grey.pic",
+                                               "check_box_checked_grey.pic"};
 
-inline ByteWriter SolidBitmap(int width, int height, Rgb c) {
+inline const char* kRepeatPlate = R"(canvas 24 24 000000
+fill 0 0 24 24 44547C
+line 0 0 23 0 8C9CC8
+line 0 0 0 23 8C9CC8
+line 0 23 23 23 161C2C
+line 23 0 23 23 161C2C
+fill 6 11 18 13 E8EEFF
+fill 11 6 13 18 E8EEFF
+)";
+
+inline ByteWriter PictureBitmap(Picture p) {
     BitmapSource b;
-    b.picture = CheckerPicture(width, height, c, c, 1);
+    b.picture = std::move(p);
     return BitmapRecord(b);
 }
 
+// A picture of the sample's data (data/kdf/NAME); an empty picture, failing the test, when it
+// cannot be drawn.
+inline Picture SamplePicture(const char* name) {
+    Picture p;
+    std::string error;
+    EXPECT_TRUE(ReadPictureDescription(std::string(MURROX_SAMPLE_DATA) + "/kdf/" + name, &p, &error)) << error;
+    return p;
+}
+
 inline void AddScreenPictures(KdfWriter& w) {
-    w.Add(kBack, KIND_BITMAP, "BMPTestBack", "", SolidBitmap(640, 480, kBackColour));
-    w.Add(kRepeat, KIND_BITMAP, "BMPTestRepeat", "", SolidBitmap(24, 24, kRepeatColour));
+    w.Add(kBack, KIND_BITMAP, "BMPTestBack", "", PictureBitmap(GradientPicture(640, 480, kBackTop, kBackBottom, true)));
+    Picture plate;
+    std::string error;
+    EXPECT_TRUE(ParsePictureDescription(kRepeatPlate, ".", &plate, &error)) << error;
+    w.Add(kRepeat, KIND_BITMAP, "BMPTestRepeat", "", PictureBitmap(std::move(plate)));
     for (LONG i = 0; i < 4; ++i)
-        w.Add(kCheckBoxes + i, KIND_BITMAP, kCheckNames[i], "", SolidBitmap(16, 16, kCheckColours[i]));
-    w.Add(kScrollUp, KIND_BITMAP, "BMPSysScrollUp", "", SolidBitmap(16, 16, kScrollColour));
-    w.Add(kScrollDown, KIND_BITMAP, "BMPSysScrollDown", "", SolidBitmap(16, 16, kScrollColour));
+        w.Add(kCheckBoxes + i, KIND_BITMAP, kCheckNames[i], "", PictureBitmap(SamplePicture(kCheckFiles[i])));
+    w.Add(kScrollUp, KIND_BITMAP, "BMPSysScrollUp", "", PictureBitmap(SamplePicture("scroll_up.pic")));
+    w.Add(kScrollDown, KIND_BITMAP, "BMPSysScrollDown", "", PictureBitmap(SamplePicture("scroll_down.pic")));
 }
 
 inline FixtureOptions WithSplash() {

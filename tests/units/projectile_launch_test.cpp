@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "host/crt.h"
 #include "objects/obj_render.h"
@@ -300,4 +301,29 @@ TEST_F(Launches, AShotWithNowhereToGoKeepsAFiniteUnitBasis) {
     EXPECT_TRUE(std::isfinite(lob->vF.y));
     g_pTerrain = &w.ground;
     g_heightCache = w.heights.data();
+}
+
+TEST_F(Launches, AnInfinitePitchAngleLeavesTheShotUnpitchedAndItsBasisFinite) {
+    round->pitchAngle = std::numeric_limits<float>::infinity();
+    round->flightTime = 10;
+    const struct {
+        const char* what;
+        DWORD flags;
+    } cases[] = {{"default", 0x80}, {"arcing", 0x80 | 0x2000}, {"lobbed", 0x80 | 0x10000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShotWorld::SetFlags(round, c.flags);
+        QProjectile* p = w.Shot({20, 2, 20}, 0);
+        if (c.flags & 0x10000)
+            p->LaunchArc({20, 2, 20}, {0, 0, 1}, target);
+        else
+            p->LaunchAt(target);
+        ASSERT_TRUE(p->inUse);
+        EXPECT_EQ(p->angleChange, 0.0f);
+        ShotWorld::Frames(10, p);
+        for (const D3DVECTOR& v : {p->vF, p->vU, p->vR, p->vPos}) {
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+        }
+        EXPECT_NEAR(p->vF.x * p->vF.x + p->vF.y * p->vF.y + p->vF.z * p->vF.z, 1.0f, 1e-4f);
+    }
 }

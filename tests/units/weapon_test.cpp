@@ -199,6 +199,17 @@ TEST_F(Weapons, AReloadThatMakesNoShellTakesNothingFromTheStock) {
     EXPECT_EQ(gun->Shell(), nullptr);
     EXPECT_EQ(round->CountOwned(0), 2);
     EXPECT_EQ(PlayerSetup::Counter(kRound, 5), 0);
+    // The weapon keeps its round and its range, and reloads at the first frame the pool has room.
+    EXPECT_EQ(gun->pProjType, round);
+    EXPECT_EQ(gun->MaxRange(), 40.0f);
+    Run(3);
+    EXPECT_EQ(gun->Shell(), nullptr);
+    auto& pool = g_procMan.projectiles;
+    pool.objects[pool.active[pool.count - 1]].Release(1);
+    Run(1);
+    ASSERT_NE(gun->Shell(), nullptr);
+    EXPECT_EQ(round->CountOwned(0), 1);
+    EXPECT_EQ(PlayerSetup::Counter(kRound, 5), 1);
 }
 
 TEST_F(Weapons, AShellReleasedInItsDockLeavesTheDockEmpty) {

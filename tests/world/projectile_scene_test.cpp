@@ -32,9 +32,16 @@ bool BoltPixel(const std::vector<uint32_t>& now, const std::vector<uint32_t>& be
     return Brightness(now[i]) > Brightness(before[i]) + 20 && (now[i] & 0xFF) > ((now[i] >> 16) & 0xFF);
 }
 
+// Puts the settings back as they were, once the game has quit: the scene turns the light maps off.
+struct KeptSettings {
+    QSettings saved = g_sysInfo.settings;
+    ~KeptSettings() { g_sysInfo.settings = saved; }
+};
+
 }  // namespace
 
 TEST(ProjectileScene, TheBeamsBoltsShowBlueAlongItsLineAndTheTrailFollowsTheShot) {
+    const KeptSettings kept;
     ArmsWorld w(DisplayOptions{});
     ASSERT_TRUE(w.ok);
     g_sysInfo.settings.LightMapsOn = 0;
