@@ -42,6 +42,11 @@ float VecDistance(const D3DVECTOR* a, const D3DVECTOR* b) {
     return std::sqrt(VecLengthSq(VecSub(&d, a, b)));
 }
 
+float PlanarDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 D3DVECTOR* VecCross(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
     // Through temporaries, so that out may be a or b.
     return VecSet(out, a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x);

@@ -20,6 +20,9 @@ float VecDot(const D3DVECTOR* a, const D3DVECTOR* b);
 float VecLengthSq(const D3DVECTOR* v);
 // The length of a - b.
 float VecDistance(const D3DVECTOR* a, const D3DVECTOR* b);
+// The distance of the two points in the ground plane (x and z), the measure of the unit and
+// building logic.
+float PlanarDistance(const D3DVECTOR& a, const D3DVECTOR& b);
 D3DVECTOR* VecCross(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
 // Scales v to unit length and returns 1; a vector of squared length 0 stays as it is and gives 0.
 int VecNormalize(D3DVECTOR* v);

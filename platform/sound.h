@@ -57,10 +57,14 @@ private:
 
 // The event sounds, in their fixed order.
 constexpr int kEventSoundCount = 21;
+constexpr int EVSND_BUILDING_READY = 1;
 constexpr int EVSND_BRING_IT_ON = 4;  // the three voice lines of a unit under fire
 constexpr int EVSND_TOUGH_GUY = 5;
 constexpr int EVSND_SNARL = 6;
 constexpr int EVSND_GETTING_ASS_KICKED = 7;  // the losing check's warning
+constexpr int EVSND_BUILDING_CAPTURED = 17;
+constexpr int EVSND_UNIT_RESCUED = 18;
+constexpr int EVSND_NOT_ENOUGH_MAJIK = 20;
 extern QSound* g_evSounds[kEventSoundCount];
 // Their archive names, in the order of g_evSounds.
 extern const char* const kEventSoundNames[kEventSoundCount];

@@ -662,6 +662,8 @@ void GameQuit() {
     DeleteObject(g_fontMono);
     for (QPlayer& p : g_players)
         p.Release();
+    // The level's side rules name archive types, which the reset below destroys.
+    g_level.Release();
     g_kdf.Reset();
     g_kdf.Close();
     g_pGameInfo = nullptr;

@@ -9,6 +9,7 @@
 #include "levels/batch_map_man.h"
 #include "levels/building_ai.h"
 #include "objects/proc_man.h"
+#include "objects/vec_math.h"
 #include "platform/sysinfo.h"
 #include "shell/frame.h"
 #include "units/city_man.h"
@@ -88,11 +89,6 @@ SlaveTable<QProjectileType> ResProjTable(QBuilding& b) {
 SlaveTable<QSpellType> ResSpellTable(QBuilding& b) {
     const QBuildingType* t = b.BuildingType();
     return {b.nResSpellSlaves, t ? t->resSpellList : nullptr, t ? t->nResSpellList : 0};
-}
-
-float PlanarDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
 }
 
 bool WithinSquare(const D3DVECTOR& a, const D3DVECTOR& b, float range) {
@@ -245,10 +241,7 @@ void QBuilding::ClearResSpellSlaves() {
 void QBuilding::Sell() {
     ReleaseSlaves();
     EjectUnits();
-    const QBuildingType* t = BuildingType();
-    if (QPlayer* p = Owner(); p && t)
-        for (int r = 0; r < kResourceCount; ++r)
-            p->resAmount[r] += t->cost[r] / 2;
+    if (const QBuildingType* t = BuildingType()) RefundHalfCost(t->cost, iPlayer);
     Release(1);
 }
 

@@ -175,8 +175,12 @@ public:
     // Creates a unit of the type for the owner, inactive, and begins cloning it for the type's
     // build time and cost: 1, or 0 when no unit could be made.
     int StartClone(DWORD unitTypeId);
-    // Sets the passengers down next to the building (releasing those without a free spot).
+    // Sets the passengers down next to the building (releasing those without a free spot) and
+    // refreshes the panel; a dead building of a human player keeps them.
     void EjectUnits();
+    // Sets every passenger down next to the building, no longer carried nor invulnerable
+    // (releasing those without a free spot); the count becomes 0.
+    void SetDownPassengers();
     // Sends the unit to be sacrificed here.
     void OrderSacrifice(QUnit* unit);
     // Sends the unit to the nearest teleporter of its owner, which sets it down here: 1, or 0

@@ -141,6 +141,11 @@ void CopyDockedWeapons(QUnit* copy, QUnit* source) {
 void QBuilding::EjectUnits() {
     const QPlayer* p = Owner();
     if (!IsObjectActive(this) && p && p->type == 1) return;
+    SetDownPassengers();
+    uiMan.Refresh(this, 0);
+}
+
+void QBuilding::SetDownPassengers() {
     for (LONG i = 0; i < nPassengers && i < kMaxPassengers; ++i) {
         QUnit* u = pPassengers[i];
         pPassengers[i] = nullptr;
@@ -150,12 +155,12 @@ void QBuilding::EjectUnits() {
         SetDownNextTo(this, u);
     }
     nPassengers = 0;
-    uiMan.Refresh(this, 0);
 }
 
 void QBuilding::OrderSacrifice(QUnit* unit) {
     if (!IsObjectActive(this) || !IsObjectActive(unit) || (oFlags & OF_NO_ORDERS)) return;
     unit->Stop();
+    if (!unit->inUse) return;  // a constructor went with its site
     unit->MoveTo(vPos);
     unit->target = this;
     unit->uFlags |= UF_SACRIFICE;
@@ -164,7 +169,7 @@ void QBuilding::OrderSacrifice(QUnit* unit) {
 int QBuilding::TeleportHere(QUnit* unit, int attackMove) {
     if (!IsObjectActive(this) || !IsObjectActive(unit) || (oFlags & OF_NO_ORDERS)) return 0;
     unit->Stop();
-    QBuilding* teleporter = NearestTeleporter(unit->iPlayer, unit->vPos);
+    QBuilding* teleporter = unit->inUse ? NearestTeleporter(unit->iPlayer, unit->vPos) : nullptr;
     if (!teleporter) return 0;
     if (attackMove)
         unit->AttackMoveTo(teleporter->vPos);
@@ -196,11 +201,7 @@ int QBuilding::Attack(QGameObj* t, int forced, int fromAI) {
 
 int QBuilding::AttackByIndex(int kind, int index) {
     if (oFlags & OF_NO_ORDERS) return 1;
-    ObjHandle h;
-    h.index = static_cast<WORD>(index);
-    h.kind = static_cast<DWORD>(kind);
-    if (kind != KIND_UNIT && kind != KIND_BUILDING && kind != KIND_STATIC) return 1;
-    auto* t = dynamic_cast<QGameObj*>(g_procMan.HandleToObject(h));
+    QGameObj* t = PoolObjectByIndex(kind, index);
     return t ? Attack(t, 1, 0) : 1;
 }
 

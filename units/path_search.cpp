@@ -58,11 +58,6 @@ size_t IndexOf(LONG x, LONG z) {
     return static_cast<size_t>(z) * kTerrainCells + static_cast<size_t>(x);
 }
 
-float PlanarDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // The straight line from the start to the goal: the cells the unit may stand on get the line
 // mark, which a later call takes off again.
 LONG MarkLine(WORD* flags, POINT s, POINT t, DWORD moveMask) {

@@ -76,6 +76,13 @@ extern QPlayer* g_pCurPlayer;
 // amounts fall and the spent amounts grow), 0 changing nothing when any resource is short or the
 // player number names no player. In editor placement mode everything is free: 1 without paying.
 int SpendResources(const LONG cost[kResourceCount], LONG multiplier, int player);
+// Adds the amount to the player's resource (0 to 4), summed in 64 bits and kept within the
+// 32-bit range: amounts from level and archive files may be anything. Nothing for a number that
+// names no player or resource.
+void GainResource(int player, int resource, LONG amount);
+// Gives the player back half of each cost, rounded toward zero (a sold building, a cancelled
+// site).
+void RefundHalfCost(const LONG cost[kResourceCount], int player);
 
 // Units that began dying since the last losing check: the local player's and those of the
 // other players 0 to 2.

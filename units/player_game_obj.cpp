@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "objects/float_int.h"
+#include "objects/obj_handle.h"
+#include "objects/proc_man.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "ui/command_panel.h"
@@ -139,4 +141,14 @@ void QPlayerGameObj::Stop() {
     attacker = nullptr;
     poFlags &= ~(PO_ATTACKING | PO_CASTING);
     ReleaseLinkedSpell();
+}
+
+QGameObj* PoolObjectByIndex(int kind, int index) {
+    if (kind != KIND_UNIT && kind != KIND_BUILDING && kind != KIND_STATIC) return nullptr;
+    // A wider index would wrap into the pool's range.
+    if (index < 0 || index > 0xFFFF) return nullptr;
+    ObjHandle h;
+    h.index = static_cast<WORD>(index);
+    h.kind = static_cast<DWORD>(kind);
+    return dynamic_cast<QGameObj*>(g_procMan.HandleToObject(h));
 }

@@ -123,6 +123,9 @@ private:
     QWeapon* WeaponIn(LONG i) const;
 };
 
+// The object at the pool index of the unit (kind 12), building (13) or static (14) pool, in use
+// or not; null for another kind or an index beyond the pool.
+QGameObj* PoolObjectByIndex(int kind, int index);
 // The line of sight between two points over the height cache: 0 when `from` lies outside the
 // map or the ground rises above the line, else 1.
 int LineOfSight(const D3DVECTOR& from, const D3DVECTOR& to);

@@ -20,6 +20,9 @@ constexpr DWORD SPL_POINT = 0x4000;       // aimed at a ground point: no carrier
 constexpr DWORD SPL_REVIVE = 0x8000;
 constexpr DWORD SPL_PERMANENT = 0x10000;  // removal keeps the numbers
 constexpr DWORD SPL_DYING = 0x20000;      // removal clears oFlags 0x2000000
+constexpr DWORD SPL_EMIT_BEAM = 0x40000;  // the cast is an effect from the caster to the point
+constexpr DWORD SPL_EMIT_BOLT = 0x80000;  // the cast is an effect of the bolt kind at the point
+constexpr DWORD SPL_EMIT_SPOT = 0x200000;  // the cast is an effect of the spot kind at the point
 constexpr DWORD SPL_GLOW = 0x400000;      // the armour value goes to the damage reduction
 constexpr DWORD SPL_PILLAR = 0x800000;    // a unit's cast makes a pillar of light and applies at once
 constexpr DWORD SPL_HEAL = 0x4000000;     // no hit-point or armour change when taken
@@ -44,6 +47,8 @@ public:
     QSound* castSound = nullptr;
     QSound* applySound = nullptr;
     DWORD carrierId = 0;  // projectile type that carries the spell to its target
+    float range = 0;      // a caster casts once its goal lies this near (in 3D)
+    float cooldown = 0;   // seconds before the caster casts again
     // Added to a player object's attack pairs while it holds the spell.
     LONG attackDamage[2] = {};
     LONG attackRange[2] = {};

@@ -1,4 +1,6 @@
-// SpendResources: the one road by which buildings, units and weapons pay their costs.
+// SpendResources: the one road by which buildings, units and weapons pay their costs; and the
+// roads by which resources come back.
+#include <algorithm>
 #include <cstdint>
 
 #include "shell/edit_place.h"
@@ -18,4 +20,15 @@ int SpendResources(const LONG cost[kResourceCount], LONG multiplier, int player)
         p.resSpent[i] = static_cast<LONG>(p.resSpent[i] + paid);
     }
     return 1;
+}
+
+void GainResource(int player, int resource, LONG amount) {
+    if (player < 0 || player >= kPlayerCount || resource < 0 || resource >= kResourceCount) return;
+    LONG& have = g_players[player].resAmount[resource];
+    have = static_cast<LONG>(std::clamp<int64_t>(int64_t{have} + amount, INT32_MIN, INT32_MAX));
+}
+
+void RefundHalfCost(const LONG cost[kResourceCount], int player) {
+    for (int r = 0; r < kResourceCount; ++r)
+        GainResource(player, r, cost[r] / 2);
 }

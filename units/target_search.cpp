@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objects/proc_man.h"
+#include "objects/vec_math.h"
 #include "platform/sysinfo.h"
 #include "shell/edit_place.h"
 #include "units/player_game_obj.h"
@@ -21,11 +22,6 @@ constexpr DWORD kFromTheAir = 0x20;
 constexpr DWORD kAtAFlyer = 0x40;
 constexpr DWORD kOnTheGround = 0x80;
 constexpr DWORD kAnyClass = 0x4000;
-
-float PlanarDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 float Radius(const QGameObj* o) {
     return o->def ? o->def->radius : 0.0f;

@@ -27,6 +27,10 @@ DWORD MoveMaskOf(DWORD oFlags, DWORD uFlags) {
 
 QUnit g_spareUnit;
 
+float FootprintRadius(const QGameObj* obj) {
+    return obj && obj->def ? static_cast<float>(obj->def->occupancyRadius) : 0.0f;
+}
+
 QUnit::QUnit() : pAI(new (std::nothrow) QUnitAI) {}
 
 QUnit::~QUnit() {

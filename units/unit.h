@@ -22,6 +22,7 @@
 #include "units/unit_type.h"
 
 class QBuilding;
+class QSpell;
 class QUnitAI;
 
 // uFlags bits.
@@ -49,6 +50,9 @@ constexpr DWORD UF_NO_STRIKE_BACK_LOCAL = 0x160000;  // a melee victim of the lo
 constexpr DWORD UF_NO_STRIKE_BACK = 0x60000;         // a melee victim of another player
 // u2Flags bits.
 constexpr DWORD U2_RANKS = 0xFFF00;            // the ranks: only set while the game runs
+constexpr DWORD U2_MAGE = 0x200;               // casts with three quarters of the cooldown
+constexpr DWORD U2_ENGINEER = 0x800;           // builds for kEngineerShare of cost and time
+constexpr DWORD U2_CONJURER = 0x10000;         // casts for half the cost, with 0.9 of the cooldown
 constexpr DWORD U2_ATTACK_MOVE = 0x100000;     // fights what it meets on its way
 constexpr DWORD U2_FOLLOWED_PATH = 0x200000;   // has followed a searched path
 constexpr DWORD U2_SEEK_BUILDINGS = 0x10000000;  // the target search takes buildings
@@ -58,6 +62,8 @@ constexpr DWORD FSTR_WALK = 0x1;      // straight to vMoveDest
 constexpr DWORD FSTR_TARGET = 0x4;    // toward the target
 constexpr DWORD FSTR_PATH = 0x100;    // along the searched path
 constexpr DWORD FSTR_ESCAPE = 0x400;  // to the escape point vPathPoints[0]
+
+constexpr float kEngineerShare = 0.75f;  // of a site's costs and build time
 
 constexpr int kMaxPathPoints = 32;
 constexpr int kUnitRawSize = 552;  // after the owned object's, the controller's record not counted
@@ -90,11 +96,37 @@ public:
     // Gives up every order and movement (units/unit_orders.cpp).
     void Stop() override;
     // The orders (units/unit_orders.cpp). A unit that is not alive (active and not of a type
-    // that takes no orders) is not moved. MoveTo stops the unit and walks it to the point;
-    // AttackMoveTo does so fighting what it meets on the way, and answers 1, or 0 when the unit
-    // is not alive.
+    // that takes no orders) is not moved. Each order that stops the unit first ends there when
+    // the stop released it (a builder goes with its site). MoveTo stops the unit and walks it to
+    // the point; AttackMoveTo does so fighting what it meets on the way, and answers 1, or 0 when
+    // the unit is not alive.
     void MoveTo(const D3DVECTOR& point);
     int AttackMoveTo(const D3DVECTOR& point);
+    // Stops, leaves the group and guards its position (returns there when its target is gone),
+    // gives that up, or holds the position (no chase).
+    void Defend();
+    void Undefend();
+    void HoldPosition();
+    // Takes the site (inactive and carried by the unit until construction starts) and walks to
+    // the point, where the work begins on arrival. A current site is cancelled first; a point
+    // where no building may stand cancels instead.
+    void Build(QBuilding* site, const D3DVECTOR& point);
+    // A new building of the type for the owner, built as Build does (released again when Build
+    // does not take it).
+    void BuildNew(DWORD defId, const D3DVECTOR& point);
+    // Gives the site up: the city plan's slot before construction started, half the costs back
+    // after; its passengers are set down and the site released. 0 when the unit is not active,
+    // else 1.
+    int CancelBuild();
+    // Walk to the building to take it, to the object to collect it, to the neutral unit to
+    // bring it over, or into the building.
+    void Capture(QBuilding* building);
+    void Collect(QGameObj* object);
+    void Rescue(QUnit* unit);
+    void Enter(QBuilding* building);
+    // Attacks the object at the pool index of the unit (12), building (13) or static (14) pool:
+    // Attack's result, or 1 for another kind or an index beyond the pool.
+    int AttackByIndex(int kind, int index, int forced);
     // Active and of a type that takes orders.
     int IsAlive() const;
 
@@ -165,18 +197,25 @@ public:
     void AttackOrChase();
 
     // --- The work that ends an order (units/unit_completion.cpp): each answers 1 when the
-    // update ends there.
+    // update ends there. Entering and capturing happen within 1.4 x the building's footprint
+    // radius, or where the walk toward the building ended beside its ring; collecting and
+    // rescuing within the two radii + 0.5.
     int StepEnter();
     int StepCapture();
     int StepCollect();
     int StepRescue();
+    // The site: the check for other buildings every 4 s while walking, the start of construction
+    // within 2.0 of vBuild (payment, the site put in play and marked), its growth and the builder
+    // set down beside the finished building.
     int StepSite();
+    // The cast once the spell's goal lies within its range: payment, the effect, the cooldown.
     int StepCast();
     // The teleporter sets the unit down once it is within the trigger distance of vMoveDest.
     int StepTeleport(float trigger);
-    // The unit goes into the building, or takes it.
+    // The unit goes into the building (a full or inactive one stops it), or takes it for its
+    // owner; the movement step's capture also cancels the building's clone in progress.
     int EnterBuilding(QBuilding* building);
-    int CaptureBuilding(QBuilding* building);
+    int CaptureBuilding(QBuilding* building, int cancelClone);
 
     // The unit's type (the owned object's type as a unit type), or null.
     QUnitType* UnitType() const;
@@ -219,6 +258,20 @@ public:
     DWORD moveMask = 0;      // the cell classes the unit may stand on
 
 private:
+    // Leaves the unit's group, when it has one.
+    void LeaveGroup();
+    // The start of most orders: Stop, then out of the group. 0 when the stop released the unit.
+    int StopForOrder();
+    // Collect and Rescue: the target followed with the order's bit.
+    void Follow(QGameObj* object, DWORD orderBit);
+    // The order's panel refresh.
+    void Refresh();
+    // The site step's start of construction: 1 when it was cancelled.
+    int StartConstruction(QBuilding* site);
+    // The site step's end: the builder set down beside the finished building (or released).
+    void CompleteConstruction(QBuilding* site);
+    // The cast spell becomes an effect (and is released), or is held in the first spell dock.
+    void DischargeSpell(QSpell* spell);
     // The update's steps that have more than a line (units/unit_update.cpp).
     int Fall();
     void BeginDeath();
@@ -251,6 +304,9 @@ private:
 // at most as many as the point lies away from the unit (and 1024). `out` is the cell's centre
 // with found 1, else the point with found 0; the result is `out`.
 D3DVECTOR* FindFreeCell(D3DVECTOR* out, int* found, QUnit* unit, const D3DVECTOR& point);
+// The footprint radius of a building or static in cells (its definition's occupancyRadius), 0
+// without a definition.
+float FootprintRadius(const QGameObj* obj);
 // The unit among the objects with the smallest gap below 10000.0, that gap in `gap`; null when
 // none is a unit.
 QUnit* NearestUnitInList(QGameObj* const* objects, LONG count, const float* gaps, float* gap);

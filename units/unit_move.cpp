@@ -52,11 +52,6 @@ D3DVECTOR Normalised(D3DVECTOR v) {
     return v;
 }
 
-float PlanarDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 float SteerLimitOf(float speed) {
     const float limit = std::log10(speed);
     return limit > 0.0f ? limit : 0.05f;
@@ -70,10 +65,6 @@ WORD CellFlagsUnder(const D3DVECTOR& p) {
 
 bool GroundHeight(const D3DVECTOR& p, float* h) {
     return g_pTerrain && g_pTerrain->GetHeight(p, h, nullptr, 0, nullptr) == 1;
-}
-
-float FootprintRadius(const QGameObj* b) {
-    return b->def ? static_cast<float>(b->def->occupancyRadius) : 0.0f;
 }
 
 }  // namespace
@@ -201,10 +192,8 @@ int QUnit::Replan() {
                 return 1;
             }
             if (PlanarDistance(vPos, pEnterBuilding->vPos) <= kEnterReach * FootprintRadius(pEnterBuilding) &&
-                (f & CELL_RING)) {
-                EnterBuilding(pEnterBuilding);
-                return 1;
-            }
+                (f & CELL_RING))
+                return EnterBuilding(pEnterBuilding);
         }
         if (free && (uFlags & UF_CAPTURING)) {
             if (!IsObjectActive(target) || target->Kind() != KIND_BUILDING) {
@@ -213,11 +202,8 @@ int QUnit::Replan() {
                 return 1;
             }
             auto* building = static_cast<QBuilding*>(target);
-            if (PlanarDistance(vPos, building->vPos) <= kEnterReach * FootprintRadius(building)) {
-                building->CancelClone();
-                CaptureBuilding(building);
-                return 1;
-            }
+            if (PlanarDistance(vPos, building->vPos) <= kEnterReach * FootprintRadius(building))
+                return CaptureBuilding(building, 1);
         }
         if (target && target->inUse) vMoveDest = target->vPos;
         if (!IsCellPassable(vMoveDest)) {

@@ -115,8 +115,11 @@ int QUnit::Fall() {
 }
 
 void QUnit::BeginDeath() {
+    const int player = iPlayer;
+    const bool local = IsLocal(this);
     Stop();
-    if (iPlayer < kRevealPlayers) (IsLocal(this) ? g_nOwnUnitDeaths : g_nOtherUnitDeaths) += 1;
+    if (player < kRevealPlayers) (local ? g_nOwnUnitDeaths : g_nOtherUnitDeaths) += 1;
+    if (!inUse) return;  // a constructor went with its site
     if (oFlags & (OF_DYING | OF_DEAD)) {
         const D3DVECTOR still = {0, 0, 0};
         ShatterObject(this, &still, 0);

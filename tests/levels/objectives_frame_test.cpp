@@ -109,11 +109,9 @@ TEST_F(ObjectivesInTheFrame, SceneWIsWonWithTheRescueTheReliefAndTheKills) {
     ASSERT_EQ(g_nObjectives, 4u);
     int reliefAt = 0;
     const auto events = Run(384, [&](int frame) {
-        // The rescuer reaches the prisoner, who joins its side with the prisoner's colour.
-        if (frame == 1) {
-            prisoner->ChangePlayer(rescuer->iPlayer);
-            prisoner->SetColor(3);
-        }
+        // The rescuer, beside the prisoner, brings it over to its side in the first frame; the
+        // prisoner keeps its colour.
+        if (frame == 1) rescuer->Rescue(prisoner);
         if (frame == 201)
             for (QUnit* g : grunts)
                 g->hitpoints = -1;
@@ -128,6 +126,8 @@ TEST_F(ObjectivesInTheFrame, SceneWIsWonWithTheRescueTheReliefAndTheKills) {
     EXPECT_EQ(CountNamed("Relief"), 3);
     EXPECT_EQ(g_rforce[0].state, RFORCE_SPENT);
     EXPECT_EQ(g_gameClock, 6.0f);
+    EXPECT_EQ(prisoner->iPlayer, 0);
+    EXPECT_EQ(prisoner->colour, 3);
     std::printf("objectives scene W: won at %.3f s, reinforcements at %.3f s\n", g_gameClock, reliefAt * kFrame);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "objects/proc_man.h"
+#include "objects/vec_math.h"
 #include "shell/frame.h"
 #include "platform/sound.h"
 #include "platform/sysinfo.h"
@@ -32,9 +33,7 @@ struct BuildingRun : ScriptedRun {
     void SetUp() override {
         ScriptedRun::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(GameWorld::LoadTerrain(fixture::kTerrainLevel), nullptr);
-        std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
-        g_bTestMode = 1;
+        ASSERT_NE(GameWorld::LoadLevelInSight(), nullptr);
         GameWorld::PlaceCamera({100, 34, 70}, {0, -1, 0.85f});
     }
     // Turns of the game loop for that many milliseconds of the fake clock, `each` after every turn.
@@ -73,46 +72,28 @@ struct BuildingRun : ScriptedRun {
     }
 };
 
-// What a builder does as it begins to raise its building on the site: the site is put in play
-// with nothing grown yet, the builder carried by it as its constructor, the blink on, and the
-// site dropped onto the ground with its footprint marked.
-void StartConstruction(QBuilding* site, QUnit* builder) {
-    site->oFlags &= ~OF_INACTIVE;
-    builder->owner = site;
-    builder->pSite = site;
-    site->pConstructor = builder;
-    site->blinkTime = 0;
-    site->bBlinkOn = 1;
-    site->hitpoints = site->armor = 0;
-    site->DropToTerrain(1);
-    MarkOccupancy(site->vPos.x, site->vPos.y, site->vPos.z, site->def->occupancyRadius);
-    site->instFlags |= OBJ_OCCUPANCY_MARKED;
-}
-
-// What the builder does once its building stands: it leaves the site and is set down next to it.
-void CompleteConstruction(QBuilding* site, QUnit* builder) {
-    site->pConstructor = nullptr;
-    builder->pSite = nullptr;
-    builder->owner = nullptr;
-    SetDownNextTo(site, builder);
-    site->bBlinkOn = 0;
-}
-
 }  // namespace
 
 TEST_F(BuildingRun, AMineGrowsOnItsSiteThenMinesTheOreAndProducesBolts) {
     ASSERT_EQ(CanBuildAt(kSite), 1);
-    QBuilding* mine = GameWorld::Building(fixture::kBuildingMine, 0, kSite);
+    // The site as the placement click makes it, and a builder sent to raise it.
+    QBuilding* mine = GameWorld::Building(fixture::kBuildingMine, 0, {300, 0, 300});
     QUnit* builder = GameWorld::Unit(fixture::kUnitBox, 0, {96, 0, 96});
     ASSERT_TRUE(mine && builder);
     builder->DropToTerrain(1);
-    StartConstruction(mine, builder);
+    builder->Build(mine, kSite);
+    ASSERT_EQ(builder->pSite, mine);
+    const double limit = NowMs() + 5000.0;
+    while (mine->pConstructor != builder && NowMs() < limit) ASSERT_TRUE(GameLoopTurn());
+    ASSERT_EQ(mine->pConstructor, builder) << "the builder has arrived and begun";
+    EXPECT_LE(PlanarDistance(mine->vPos, kSite), 2.0f);
     const std::vector<WORD> marked = Footprint(mine->vPos, mine->def->occupancyRadius);
 
     // The growth: green on the frames the blink shows, for the build time.
     bool blinkShot = false;
+    const double begun = NowMs();
     RunFor(fixture::kMineBuildTime * 1000.0 + 200.0, [&] {
-        if (blinkShot || mine->bBlinkOn != 1 || NowMs() < start + 2000.0) return;
+        if (blinkShot || mine->bBlinkOn != 1 || NowMs() < begun + 2000.0) return;
         blinkShot = true;
         Picture("building_site.png");
         const Rgb c = ShownAt(mine);
@@ -121,9 +102,14 @@ TEST_F(BuildingRun, AMineGrowsOnItsSiteThenMinesTheOreAndProducesBolts) {
         EXPECT_LT(c.b, c.g / 4);
     });
     EXPECT_TRUE(blinkShot);
-    EXPECT_EQ(mine->hitpoints, 100);
+    // The growth adds its hit points in steps of 11 (10 and the 1 of its rounding), one a second
+    // over the build time; the builder's work ends at the build time, a frame before the tenth.
+    EXPECT_GE(mine->hitpoints, 99);
+    EXPECT_LE(mine->hitpoints, 100);
     EXPECT_EQ(mine->armor, 50);
-    CompleteConstruction(mine, builder);
+    // The builder has stepped out beside the finished mine.
+    EXPECT_EQ(mine->pConstructor, nullptr);
+    EXPECT_EQ(builder->pSite, nullptr);
     EXPECT_EQ(builder->owner, nullptr);
     RunFor(100);
     Picture("building_done.png");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "host/api.h"
@@ -22,6 +23,7 @@
 #include "units/building.h"
 #include "units/static_obj.h"
 #include "units/unit.h"
+#include "ui/vision_map.h"
 #include "world/terrain.h"
 #include "world/terrain_view.h"
 
@@ -93,6 +95,16 @@ struct GameWorld {
         t->ResetTriDist();
         CamForgetGround();
         g_bViewChanged = 1;
+        return t;
+    }
+
+    // The fixture's level ground as the current terrain (LoadTerrain), the whole map in sight and
+    // revealed (the reveal-all flag on), for runs that watch what stands on it. Null when it does
+    // not load.
+    static QTerrain* LoadLevelInSight() {
+        QTerrain* t = LoadTerrain(fixture::kTerrainLevel);
+        std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
+        g_bTestMode = 1;
         return t;
     }
 

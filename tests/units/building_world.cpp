@@ -121,12 +121,7 @@ BuildingWorld::~BuildingWorld() {
 }
 
 QStatic* BuildingWorld::Ore(const D3DVECTOR& at) {
-    SpawnInfo s;
-    s.defId = static_cast<DWORD>(kOre);
-    s.player = 4;
-    QStatic* o = g_procMan.CreateStatic(s);
-    if (o) o->SetPosition(at, 1);
-    return o;
+    return Static(kOre, at);
 }
 
 ForceFieldDevices::~ForceFieldDevices() {

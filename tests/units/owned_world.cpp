@@ -15,6 +15,7 @@
 #include "tools/writers/primitives.h"
 #include "units/player.h"
 #include "units/spell.h"
+#include "units/static_obj.h"
 #include "units/weapon.h"
 #include "world/terrain.h"
 
@@ -240,6 +241,12 @@ QBuilding* OwnedWorld::Building(LONG defId, const D3DVECTOR& at, int player) {
     QBuilding* b = g_procMan.CreateBuilding(SpawnOf(defId, player));
     if (b) b->SetPosition(at, 1);
     return b;
+}
+
+QStatic* OwnedWorld::Static(LONG defId, const D3DVECTOR& at) {
+    QStatic* o = g_procMan.CreateStatic(SpawnOf(defId, kPlayerNobody));
+    if (o) o->SetPosition(at, 1);
+    return o;
 }
 
 QSpell* OwnedWorld::Spell(LONG defId, int player) {

@@ -31,6 +31,7 @@
 #include "units/unit.h"
 
 class QSpell;
+class QStatic;
 class QWeapon;
 
 namespace owned {
@@ -122,6 +123,8 @@ public:
     // a unit with fromSave 1 as the level file makes it (no default dock items).
     QUnit* Unit(LONG defId, const D3DVECTOR& at, int player, DWORD fromSave = 0);
     QBuilding* Building(LONG defId, const D3DVECTOR& at, int player);
+    // A static of the type for the nobody player at the point, in the cell grid.
+    QStatic* Static(LONG defId, const D3DVECTOR& at);
     QSpell* Spell(LONG defId, int player);
     QWeapon* Weapon(LONG defId, int player);
     // The type of an id, loaded.

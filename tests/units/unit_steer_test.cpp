@@ -25,13 +25,6 @@ struct Steering : ::testing::Test {
         if (u) u->SetBasis(facing, {0, 1, 0});
         return u;
     }
-    static std::vector<std::string> Traced(std::initializer_list<const char*> prefixes) {
-        std::vector<std::string> out;
-        for (const std::string& t : host::TraceLines())
-            for (const char* p : prefixes)
-                if (t.rfind(p, 0) == 0) out.push_back(t);
-        return out;
-    }
     Harness h;
     UnitWorld w;
 };
@@ -101,66 +94,100 @@ TEST_F(Steering, CloseCombatWithAUnitWithinReach) {
     }
 }
 
+// On a ring or contour cell the movement step ends a walk into a building or onto it within 1.2 x
+// its footprint radius, and a teleporter trip within 2.0 of its goal.
 TEST_F(Steering, EnteringCapturingAndTheTeleportEndOnARingOrContourCell) {
     w.ground.Finish();
-    QBuilding* hall = w.Building(kHall, {100, 0, 100}, 0);
-    ASSERT_EQ(hall->def->occupancyRadius, 2);
-    MarkOccupancy(100, 0, 100, 2);  // the ring at 97 and 103
+    QBuilding* hall = w.Building(kBigHall, {100.5f, 0, 100.5f}, 1);
+    QBuilding* portal = w.Building(kHall, {160.5f, 0, 160.5f}, 0);
+    ASSERT_TRUE(hall && portal);
+    ASSERT_EQ(hall->def->occupancyRadius, 3);
+    MarkOccupancyOf(hall);  // the ring at 96 and 104
     struct Case {
         const char* what;
-        D3DVECTOR at;
+        float x;  // on the ring cell 104
+        float goal;
         DWORD uFlags;
-        bool enter, portal;
-        std::vector<std::string> traced;  // with %u for the unit's index and %b for the hall's
-        bool ends;                        // the step ends there: no search, no move
+        bool enter;
+        bool ends;  // the step ends there: entered, taken or set down; else it searches
     } cases[] = {
-        {"within 1.2 x the footprint radius on the ring (2.3 <= 2.4): enters", {97.7f, 0, 100}, 0, true, false,
-         {"EnterBuilding(%u, %b)"}, true},
-        {"on the ring farther away (3.5): searches", {103.5f, 0, 100}, 0, true, false, {}, false},
-        {"capturing within reach: the clone in progress is cancelled first", {97.7f, 0, 100}, UF_CAPTURING, false,
-         false, {"CancelClone(%b)", "CaptureBuilding(%u, %b)"}, true},
-        {"on its way to a teleporter: the teleport is tried, and it searches", {97.7f, 0, 100}, UF_TELEPORT_TRIP,
-         false, true, {"StepTeleport(%u, 2)"}, false},
+        {"entering at 3.55, within 1.2 x 3", 104.05f, 130.5f, 0, true, true},
+        {"entering at 4.45", 104.95f, 130.5f, 0, true, false},
+        {"capturing at 3.55", 104.05f, 130.5f, UF_CAPTURING, false, true},
+        {"capturing at 4.45", 104.95f, 130.5f, UF_CAPTURING, false, false},
+        {"on a teleporter trip 1.95 from its goal", 104.05f, 106.0f, UF_TELEPORT_TRIP, false, true},
+        {"on a teleporter trip 2.05 from its goal", 104.05f, 106.1f, UF_TELEPORT_TRIP, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QUnit* u = Unit(kHeavy, c.at);
-        u->SetMoveDest({130.5f, 0, 100.5f});
+        QUnit* clone = w.Unit(kWalker, hall->vPos, 1);
+        clone->oFlags |= OF_INACTIVE;
+        hall->BeginClone(clone, 5.0f, nullptr);
+        QUnit* rider = w.Unit(kWalker, hall->vPos, 1);
+        rider->owner = hall;
+        hall->pPassengers[hall->nPassengers++] = rider;
+        const D3DVECTOR at = {c.x, 0, 100.5f};
+        QUnit* u = Unit(kHeavy, at);
+        u->SetMoveDest({c.goal, 0, 100.5f});
         u->uFlags |= c.uFlags;
         if (c.enter) u->pEnterBuilding = hall;
         if (c.uFlags & UF_CAPTURING) u->target = hall;
-        if (c.portal) u->pPortal = hall;
+        if (c.uFlags & UF_TELEPORT_TRIP) u->pPortal = portal;
         u->speed = u->speedLand;  // the update's speed step
-        host::ClearTrace();
         u->Move();
-        std::vector<std::string> expected;
-        for (std::string t : c.traced) {
-            for (auto [key, value] : {std::pair<std::string, WORD>{"%u", u->poolIndex}, {"%b", hall->poolIndex}})
-                for (size_t at; (at = t.find(key)) != std::string::npos;)
-                    t.replace(at, 2, std::to_string(value));
-            expected.push_back(t);
+        if (c.enter) {
+            EXPECT_EQ(u->owner == hall, c.ends);
         }
-        EXPECT_EQ(Traced({"EnterBuilding", "CancelClone", "CaptureBuilding", "StepTeleport"}), expected);
-        // Those that end there do not move in this frame; the others search and walk on.
-        EXPECT_EQ(u->vPos.x == c.at.x, c.ends);
-        EXPECT_EQ((u->fstr & FSTR_PATH) != 0, !c.ends);
+        if (c.uFlags & UF_CAPTURING) {
+            EXPECT_EQ(hall->iPlayer, c.ends ? 0 : 1);
+            // The clone in progress goes with the capture; the passengers leave.
+            EXPECT_EQ(hall->pUnitToClone == nullptr, c.ends);
+            EXPECT_EQ(clone->inUse, c.ends ? 0u : 1u);
+            EXPECT_EQ(rider->owner == nullptr, c.ends);
+        }
+        if (c.uFlags & UF_TELEPORT_TRIP) {
+            EXPECT_EQ(PlanarDistance(u->vPos, portal->vPos) < 20.0f, c.ends);
+        }
+        // Those that end there do not walk on in this frame; the others search and walk on.
+        if (!(c.uFlags & UF_TELEPORT_TRIP)) {
+            EXPECT_EQ(u->vPos.x == at.x, c.ends);
+        }
+        if (!(c.uFlags & UF_CAPTURING)) {
+            EXPECT_EQ((u->fstr & FSTR_PATH) != 0, !c.ends);
+        }
+        if (hall->pUnitToClone) hall->CancelClone();
+        if (rider->inUse) rider->Release(0);
+        for (QUnit*& p : hall->pPassengers) p = nullptr;
+        hall->nPassengers = 0;
+        hall->ChangePlayer(1);
+        u->owner = nullptr;
         u->Release(0);
     }
+    // The capture of the unit's own step leaves the clone in progress to the new owner.
+    QUnit* clone = w.Unit(kWalker, hall->vPos, 1);
+    clone->oFlags |= OF_INACTIVE;
+    hall->BeginClone(clone, 5.0f, nullptr);
+    QUnit* u = Unit(kHeavy, {104.05f, 0, 100.5f});
+    u->Capture(hall);
+    u->Update();
+    EXPECT_EQ(hall->iPlayer, 0);
+    EXPECT_EQ(hall->pUnitToClone, clone);
+    u->Release(0);
     // A building to enter or take that is no longer active stops the unit.
     QBuilding* gone = w.Building(kHall, {150.5f, 0, 150.5f}, 0);
     gone->hitpoints = -1;
     for (DWORD capture : {0u, UF_CAPTURING}) {
-        QUnit* u = Unit(kHeavy, {97.7f, 0, 100});
-        u->SetMoveDest({130.5f, 0, 100.5f});
+        QUnit* v = Unit(kHeavy, {104.05f, 0, 100.5f});
+        v->SetMoveDest({130.5f, 0, 100.5f});
         if (capture) {
-            u->uFlags |= capture;
-            u->target = gone;
+            v->uFlags |= capture;
+            v->target = gone;
         } else {
-            u->pEnterBuilding = gone;
+            v->pEnterBuilding = gone;
         }
-        u->Move();
-        EXPECT_EQ(u->fstr, 0u) << capture;
-        u->Release(0);
+        v->Move();
+        EXPECT_EQ(v->fstr, 0u) << capture;
+        v->Release(0);
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include "shell/frame.h"
 #include "tests/fixtures/unit_actions.h"
+#include "tools/writers/da_writer.h"
 #include "tools/writers/ox_writer.h"
+#include "units/building.h"
+#include "units/occupancy.h"
 
 using namespace units;
 
@@ -25,9 +28,46 @@ ModelTypeFields Moving(DWORD flags, float land, float water, float air, float tr
 }
 
 void AddUnit(KdfWriter& w, LONG id, const char* name, const ModelTypeFields& t, const PlayerObjFields& p = {},
-             const UnitTypeFields& u = fixture::ActionNames()) {
-    static const std::string model = WriteOx(fixture::ActionModel());
-    w.Add(id, KIND_UNIT, name, "", owned::TypeRecord(KIND_UNIT, t, model, p, kEveryPlayer, u));
+             const UnitTypeFields& u = fixture::ActionNames(), const std::string& model = "") {
+    static const std::string actions = WriteOx(fixture::ActionModel());
+    w.Add(id, KIND_UNIT, name, "", owned::TypeRecord(KIND_UNIT, t, model.empty() ? actions : model, p, kEveryPlayer, u));
+}
+
+ModelTypeFields HallNumbers(float halfExtent) {
+    ModelTypeFields hall = owned::UnitNumbers();
+    hall.radius = 2;
+    hall.halfExtents[0] = hall.halfExtents[2] = halfExtent;  // a footprint of radius trunc(1.5 x it)
+    return hall;
+}
+
+void AddBuilding(KdfWriter& w, LONG id, const char* name, const ModelTypeFields& t, DWORD bFlags,
+                 const MenuFields& menu = {}) {
+    BuildingTypeFields b;
+    b.bFlags = bFlags;
+    w.Add(id, KIND_BUILDING, name, "", owned::BuildingRecord(t, owned::BodyModel(0), {}, b, kEveryPlayer, menu));
+}
+
+// The builder and what it builds, the teleporter, the crate, the spell and the larger hall.
+void AddWorkTypes(KdfWriter& w) {
+    AddUnit(w, kBuilder, "Builder", Moving(OF_WALKS, 5, 0, 0, 0));
+    ModelTypeFields site = HallNumbers(1.4f);
+    site.hitPoints = 100;
+    site.armour = 20;
+    const MenuFields siteMenu = fixture::SiteMenu();
+    AddBuilding(w, kSite, "Site", site, 0, siteMenu);
+    AddBuilding(w, kCommandSite, "CommandSite", site, BF_COMMAND_CENTRE, siteMenu);
+    AddBuilding(w, kTeleporter, "Teleporter", HallNumbers(1.4f), BF_TELEPORTER);
+    AddBuilding(w, kBigHall, "BigHall", HallNumbers(2.0f), 0);
+    ModelTypeFields crate;
+    crate.radius = 0.5f;
+    crate.halfExtents[0] = crate.halfExtents[1] = crate.halfExtents[2] = 0.25f;
+    crate.hitPoints = 1;
+    w.Add(kCrate, KIND_STATIC, "Crate", "", fixture::CrateRecord(crate, "", kEveryPlayer));
+    ModelTypeFields small;
+    small.radius = 0.5f;
+    w.Add(kSpark, KIND_SPELL, "Spark", "", fixture::SparkRecord(small, kEveryPlayer));
+    // The effect that a spell of the spot kind makes loads it (without frames it draws nothing).
+    w.Add(kSkullEffect, KIND_DA, "DASysIODSkull", "", DARecord(DASource()));
 }
 
 }  // namespace
@@ -52,15 +92,32 @@ KdfWriter UnitWorld::Archive() {
     AddUnit(w, kVariants, "Variants", variants, {}, stand2);
     PlayerObjFields spells;
     spells.docks[0] = {DOCK_SPELL, {static_cast<uint32_t>(owned::kBerserk)}};
-    AddUnit(w, kCaster, "Caster", Moving(OF_WALKS, 5, 0, 0, 0), spells);
+    AddUnit(w, kCaster, "Caster", Moving(OF_WALKS, 5, 0, 0, 0), spells, fixture::ActionNames(), owned::BodyModel(1, true));
     AddUnit(w, kQuick, "Quick", Moving(OF_WALKS, 5, 0, 0, 0));
-    ModelTypeFields hall = owned::UnitNumbers();
-    hall.radius = 2;
-    hall.halfExtents[0] = hall.halfExtents[2] = 1.4f;  // a footprint of radius trunc(1.5 x 1.4) = 2
-    w.Add(kHall, KIND_BUILDING, "Hall", "", owned::TypeRecord(KIND_BUILDING, hall, owned::BodyModel(0), {}, kEveryPlayer));
+    w.Add(kHall, KIND_BUILDING, "Hall", "",
+          owned::TypeRecord(KIND_BUILDING, HallNumbers(1.4f), owned::BodyModel(0), {}, kEveryPlayer));
+    AddWorkTypes(w);
     return w;
 }
 
 UnitWorld::UnitWorld(const KdfWriter& archive) : OwnedWorld(archive) {
     g_frameTime = 0.1f;
+}
+
+NamedEventSounds::NamedEventSounds() {
+    for (int i = 0; i < kEventSoundCount; ++i) {
+        saved_[i] = g_evSounds[i];
+        sounds_[i].name = QResource::CopyString(kEventSoundNames[i]);
+        g_evSounds[i] = &sounds_[i];
+    }
+}
+
+NamedEventSounds::~NamedEventSounds() {
+    for (int i = 0; i < kEventSoundCount; ++i)
+        g_evSounds[i] = saved_[i];
+}
+
+void MarkOccupancyOf(QGameObj* b) {
+    MarkOccupancy(b->vPos.x, b->vPos.y, b->vPos.z, b->def->occupancyRadius);
+    b->instFlags |= OBJ_OCCUPANCY_MARKED;
 }
