@@ -252,7 +252,7 @@ struct CameraBehind {
 };
 
 TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
-    type->carrierId = kRoundId;
+    type->secondProjectileId = kRoundId;
     auto* round = GameObjWorld::Def<QProjectileType>(kRoundId);
     round->speedAir = 9.0f;
     CameraBehind camera;  // the carrier's first update sees it from there

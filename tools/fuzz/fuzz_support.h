@@ -8,9 +8,9 @@
 #include "host/api.h"
 #include "objects/resource.h"
 
-// The kinds the fuzzing targets give the tests' second kind and the DA effects (a kind that no
-// record of the game uses).
-constexpr DWORD kFuzzSecondKind = KIND_SPELL;
+// The kinds the fuzzing targets give the tests' second kind and the DA effects (kinds that no
+// class of the game uses).
+constexpr DWORD kFuzzSecondKind = 11;
 constexpr DWORD kFuzzDAKind = 3;
 
 // An archive input is u16 length of the index file, the index file, then the data file.
