@@ -114,8 +114,6 @@ TEST(SpellTypes, LoadReadsEveryFieldAndRefusesCutRecords) {
     std::string huge = Part(SpellTypeFields());
     huge.replace(88, 4, U32Bytes(0x10000000));
     w.Add(2, KIND_SPELL, "Huge", "", Record(huge));
-    for (size_t cut = 0; cut < part.size(); ++cut)
-        w.Add(static_cast<LONG>(100 + cut), KIND_SPELL, "Cut" + std::to_string(cut), "", Record(part.substr(0, cut)));
     // Ids of the right kinds load their objects; of another kind they load as none.
     SpellTypeFields refs;
     refs.explosionId = 3;  // a static type, not an explosion
@@ -170,11 +168,23 @@ TEST(SpellTypes, LoadReadsEveryFieldAndRefusesCutRecords) {
     EXPECT_EQ(t->period, 11.5f);
     EXPECT_EQ(t->lifetime, 0.0f);  // the model part's, the duration
     EXPECT_EQ(Archive::Load(2), nullptr);
-    for (size_t cut = 0; cut < part.size(); ++cut) EXPECT_EQ(Archive::Load(static_cast<LONG>(100 + cut)), nullptr) << cut;
     const QSpellType* wrong = Archive::Load(4);
     ASSERT_NE(wrong, nullptr);
     EXPECT_EQ(wrong->explosion, nullptr);
     EXPECT_EQ(wrong->castSound, nullptr);
+}
+
+TEST(SpellTypes, ARecordCutAtAnyByteOfItsSpellPartDoesNotLoad) {
+    const std::string part = Part(Numbered());
+    // Each cut record ends its archive's data file, so that nothing follows it to be read instead.
+    for (size_t keep = 0; keep <= part.size(); ++keep) {
+        Harness h;
+        KdfWriter w;
+        w.Add(1, KIND_SPELL, "Cut", "", Record(part.substr(0, keep)));
+        Archive a(h, w);
+        ASSERT_TRUE(a.ok);
+        EXPECT_EQ(Archive::Load(1) != nullptr, keep == part.size()) << keep;
+    }
 }
 
 TEST(SpellTypes, ReleaseLogsItsLineAndFreesTheSummonList) {
