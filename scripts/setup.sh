@@ -28,4 +28,4 @@ murrox_setup() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-murrox_jobs() { nproc 2>/dev/null || echo 4; }
+murrox_jobs() { echo "${MURROX_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }

@@ -53,7 +53,7 @@ constexpr DWORD U2_RANKS = 0xFFF00;            // the ranks: only set while the 
 constexpr DWORD U2_RECON = 0x100;
 constexpr DWORD U2_MAGE = 0x200;               // casts with three quarters of the cooldown
 constexpr DWORD U2_ELITE = 0x400;
-constexpr DWORD U2_ENGINEER = 0x800;           // builds for three quarters of cost and time
+constexpr DWORD U2_ENGINEER = 0x800;           // builds for kEngineerShare of cost and time
 constexpr DWORD U2_WARRIOR = 0x1000;
 constexpr DWORD U2_UNDEVELOPED = 0x2000;
 constexpr DWORD U2_GLADIATOR = 0x4000;
@@ -69,6 +69,8 @@ constexpr DWORD FSTR_WALK = 0x1;      // straight to vMoveDest
 constexpr DWORD FSTR_TARGET = 0x4;    // toward the target
 constexpr DWORD FSTR_PATH = 0x100;    // along the searched path
 constexpr DWORD FSTR_ESCAPE = 0x400;  // to the escape point vPathPoints[0]
+
+constexpr float kEngineerShare = 0.75f;  // of a site's costs and build time
 
 constexpr int kMaxPathPoints = 32;
 constexpr int kUnitRawSize = 552;  // after the owned object's, the controller's record not counted
