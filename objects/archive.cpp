@@ -375,3 +375,7 @@ LONG QKdfArchive::CountOfType(DWORD kind) {
     }
     return n;
 }
+
+void ReturnUse(QResource* resource) {
+    if (resource && resource->useCount > 0) resource->useCount--;
+}

@@ -132,3 +132,7 @@ T* LoadSystemResource(const char* name) {
     const KdfRecord rec = g_kdf.LoadRecord(id, 1, static_cast<LONG>(T::kKind));
     return rec.ok ? dynamic_cast<T*>(rec.object) : nullptr;
 }
+
+// Gives back the use that a request counted, for a holder that lets go of a shared resource while
+// the archive stays open; the object stays loaded for its other holders. Null gives back nothing.
+void ReturnUse(QResource* resource);

@@ -175,7 +175,8 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"spot light", nullptr, "DASysSpotLight", nullptr, "LIGHTNING_Init", nullptr},
         {"ice guts", nullptr, "PRJSysIceGuts", nullptr, "PROJ_Init", nullptr},
         {"particles", nullptr, "DASysParticles", nullptr, "GUTS_Init", nullptr},
-        {"minimap", nullptr, nullptr, [] { miniMapMan.initResult = 0; }, "SOUND3D_Init", nullptr},
+        {"minimap", nullptr, "BMPSysMiniMap", nullptr, "SOUND3D_Init", nullptr},
+        {"minimap display", nullptr, "BMPSysMiniMapBack", nullptr, "SOUND3D_Init", nullptr},
         {"projectile panel", nullptr, nullptr, [] { projMan.initResult = 0; }, "miniMapMan.Init", nullptr},
         {"command panel", nullptr, nullptr, [] { uiMan.initResult = 0; }, "projMan.Init", nullptr},
         {"tactical map", nullptr, nullptr, [] { mapMan.initResult = 0; }, "uiMan.Init", nullptr},
@@ -183,14 +184,15 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"pools", "QProcMan::Init:grid", nullptr, nullptr, "netMan.Init", nullptr},
         {"batches", nullptr, nullptr, [] { batchMan.initResult = 0; }, "procMan.Init", nullptr},
         {"batch map", nullptr, nullptr, [] { batchMapMan.initResult = 0; }, "batchMan.Init", nullptr},
-        {"events", nullptr, nullptr, [] { eventMan.initResult = 0; }, "batchMapMan.Init", nullptr},
+        {"events", nullptr, "ArrowLeft", nullptr, "batchMapMan.Init", nullptr},
+        {"events' right arrow", nullptr, "ArrowRight", nullptr, "batchMapMan.Init", nullptr},
         {"menu", nullptr, nullptr, [] { menuMan.initResult = 0; }, "cityMan.Init", nullptr},
         {"grid", nullptr, nullptr, [] { gridMan.initResult = 0; }, "menuMan.Init", nullptr},
     };
     auto succeedAll = [] {
-        for (int* result : {&g_console.initResult, &miniMapMan.initResult, &projMan.initResult, &uiMan.initResult,
-                            &mapMan.initResult, &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult,
-                            &eventMan.initResult, &menuMan.initResult, &gridMan.initResult})
+        for (int* result : {&g_console.initResult, &projMan.initResult, &uiMan.initResult, &mapMan.initResult,
+                            &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult, &menuMan.initResult,
+                            &gridMan.initResult})
             *result = 1;
     };
     for (const Case& c : cases) {

@@ -70,6 +70,12 @@ const Damage kDamages[] = {
      "no cursor \"CurSysRepair\""},
     {"a mouse save-under of 32 x 32", "kdf/MRXDEMO.txt", "checker 64 64 000000 000000", "checker 32 32 000000 000000",
      nullptr, "\"BMPSysMouseBack\" has 32 x 32"},
+    {"the minimap's working picture missing", "kdf/MRXDEMO.txt", "bitmap BMPSysMiniMap ", "bitmap BMPSysMiniMapW ",
+     nullptr, "no bitmap \"BMPSysMiniMap\""},
+    {"a minimap picture of 92 x 92", "kdf/mini_map.pic", "canvas 96 96", "canvas 92 92", nullptr,
+     "\"BMPSysMiniMap\" has 92 x 92 where the minimap's map area reaches to 93 x 93"},
+    {"the event strip's right arrow missing", "kdf/MRXDEMO.txt", "button ArrowRight ", "button ArrowRite ", nullptr,
+     "no button \"ArrowRight\""},
     {"the intro's terrain a DA", nullptr, nullptr, nullptr, IntroTerrainIsADA, "level INTRO: load level...FAILED(1000)"},
     {"the intro cut short", nullptr, nullptr, nullptr, CutIntro, "level INTRO: load level...FAILED"},
     {"a camera record at x 500", nullptr, nullptr, nullptr, RecordAtX500, "CAM.TXT record 1 lies outside"},
@@ -97,7 +103,7 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
-                             "archive MRXDEMO: ", "system names of MRXDEMO: 34 present\n",
+                             "archive MRXDEMO: ", "system names of MRXDEMO: 38 present\n",
                              "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})

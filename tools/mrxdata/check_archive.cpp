@@ -41,9 +41,12 @@ const NameRule kNames[] = {
     {"DASysChrome", KIND_DA, 1, false},           {"DASysFF", KIND_DA, 2, false},
     {"DASysIODSkull", KIND_DA, 1, false},         {"BMPSysKELDOBack", KIND_BITMAP, 0, false},
     {"BMPSysExit", KIND_BITMAP, 0, false},        {"SNDDeepPresence", KIND_SOUND, 0, true},
+    {"BMPSysMiniMap", KIND_BITMAP, 0, false},     {"BMPSysMiniMapBack", KIND_BITMAP, 0, false},
+    {"ArrowLeft", KIND_BUTTON, 0, false},         {"ArrowRight", KIND_BUTTON, 0, false},
 };
 
 constexpr int kMouseBackSide = 64;
+constexpr LONG kMiniMapSide = 93;  // the far edge of the minimap's map area
 constexpr DWORD kGroundSide = 256;
 constexpr LONG kMapSide = 91;
 
@@ -68,6 +71,9 @@ std::string Lacks(const NameRule& rule, QResource* res) {
         if (std::string(rule.name) == "BMPSysMouseBack" && (b->width < kMouseBackSide || b->height < kMouseBackSide))
             return Size(static_cast<DWORD>(b->width), static_cast<DWORD>(b->height)) +
                    " where the cursor's save-under takes 64 x 64";
+        if (std::string(rule.name).rfind("BMPSysMiniMap", 0) == 0 && (b->width < kMiniMapSide || b->height < kMiniMapSide))
+            return Size(static_cast<DWORD>(b->width), static_cast<DWORD>(b->height)) +
+                   " where the minimap's map area reaches to 93 x 93";
     } else if (auto* g = dynamic_cast<QGameInfo*>(res)) {
         if (!dynamic_cast<QBitmap*>(g->panelRes[3])) return "no pause picture (a bitmap) as panel resource 3";
     }
