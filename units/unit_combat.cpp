@@ -40,7 +40,7 @@ bool OwnerIsHuman(const QGameObj* o) {
 void AddEvent(DWORD kind, const char* text, const D3DVECTOR& at) {
     QEvent e;
     std::snprintf(e.text, sizeof e.text, "%s", text);
-    e.position = at;
+    e.pos = at;
     e.kind = kind;
     eventMan.Add(e);
 }
