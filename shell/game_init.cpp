@@ -662,10 +662,8 @@ void GameQuit() {
     DeleteObject(g_fontMono);
     for (QPlayer& p : g_players)
         p.Release();
-    // The level's side rules list types of the archive: drop them before the types go, so the
-    // next level's load does not clear bits through them.
-    g_level.humanRules.Release();
-    g_level.computerRules.Release();
+    // The level's side rules name archive types, which the reset below destroys.
+    g_level.Release();
     g_kdf.Reset();
     g_kdf.Close();
     g_pGameInfo = nullptr;
