@@ -301,7 +301,7 @@ TEST_F(TypeTool, FailuresNameTheirCause) {
     EXPECT_EQ(noArchive.err, "mrxdata type: KDF: cannot open " + h.Path("NONE") + ".DIX\n");
     ToolResult noType = RunTool({"type", h.Path("TYPES"), "Gun"});  // a weapon, not a unit
     EXPECT_EQ(noType.status, 1);
-    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit or building type \"Gun\"\n");
+    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit, building or spell type \"Gun\"\n");
     // The last record, "Mill", cut inside its building part (its last names).
     const std::string data = h.ReadFile("TYPES.KDF");
     h.WriteFile("TYPES.KDF", data.substr(0, data.size() - 10));
