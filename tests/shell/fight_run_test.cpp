@@ -99,8 +99,17 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
     const auto frame = [&] {
         std::map<QUnit*, LONG> before;
         for (QUnit* u : CombatWorld::Units()) before[u] = u->hitpoints;
+        // The frame's own deaths: the frame's periodic losing check zeroes the counters.
+        g_nOwnUnitDeaths = g_nOtherUnitDeaths = 0;
         w.Step();
+        tally.killedA += g_nOwnUnitDeaths;
+        tally.killedB += g_nOtherUnitDeaths;
         ++tally.frames;
+        // A unit leaves the pool only after the hits that took it below 0.
+        for (auto& [u, was] : before)
+            if (!u->inUse) {
+                EXPECT_LT(u->hitpoints, 0) << "a unit left at " << u->hitpoints << " hit points";
+            }
         CheckUnits();
         // A2 never moves; its first target is gone after its first update.
         EXPECT_LT(Dist(a[1]->vPos, held), 0.001f);
@@ -160,14 +169,18 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
         EXPECT_EQ(u->fstr, 0u);
         ++survivors;
     }
-    EXPECT_LE(g_nOwnUnitDeaths, 3 - survivors);
+    EXPECT_EQ(tally.killedA, 3 - survivors);
+    EXPECT_EQ(tally.killedB, 4);
     ASSERT_TRUE(a[2]->inUse);
     EXPECT_LT(Dist(a[2]->vPos, post), a[2]->arrivalRadius + 0.01f);
     EXPECT_NE(a[2]->uFlags & UF_AIRETURNTOSTART, 0u);
     const WORD* biters = &pObjInfo[kBiter * kObjInfoCounters];
     EXPECT_EQ(biters[kCounterKilled + 1], 4);
-    std::printf("fight: side B gone after %.2f s; %d rounds fired, %d melee hits, %d of 3 gunners left\n", won,
-                tally.rounds, tally.melee, survivors);
+    const WORD* gunners = &pObjInfo[kGunner * kObjInfoCounters];
+    EXPECT_EQ(gunners[kCounterKilled + 0], 3 - survivors);
+    std::printf("fight: side B gone after %.2f s; %d rounds fired, %d melee hits, %d of 3 gunners left, kills %d of "
+                "side A and %d of side B\n",
+                won, tally.rounds, tally.melee, survivors, tally.killedA, tally.killedB);
 }
 
 TEST(FightRun, AGunnerChasesABiterSetDownBeyondItsRangeAndFiresOnceBackWithin) {
