@@ -197,10 +197,10 @@ void QSpell::LightningStep() {
     float ground;
     if (!GroundHeightAt(q, &ground)) return;
     q.y = ground;
+    // The burst stands at its start point: the strike is at q, sent by the caster.
     EmitterSpawn e;
     e.kind = kStrikeEmitter;
-    e.start = attacker ? attacker->vCentre : q;
-    e.end = q;
+    e.start = e.end = q;
     e.source = attacker;
     if (g_procMan.CreateEmitter(&e))
         g_procMan.DamageInRadius(q, kStrikeDamage, 1, kStrikeSpread, attacker, 1, 1, 1, 0);

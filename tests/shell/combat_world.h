@@ -17,7 +17,8 @@
 #include "units/unit.h"
 
 struct CombatWorld : OrderWorld {
-    explicit CombatWorld(double frame = 1.0 / 30) : frame_(frame) {
+    explicit CombatWorld(double frame = 1.0 / 30, const DisplayOptions& options = Small())
+        : OrderWorld(options), frame_(frame) {
         g_players[1].type = 2;
         g_bTitleMode = 0;  // the attract mode's battle would spawn units of its own
         g_nOwnUnitDeaths = g_nOtherUnitDeaths = 0;

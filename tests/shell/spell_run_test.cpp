@@ -6,10 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/shell/combat_world.h"
+#include "host/null/null_driver.h"
 #include "objects/anim_track.h"
+#include "shell/draw_lists.h"
+#include "world/emitter.h"
 #include "units/spell.h"
 
 using namespace fixture;
@@ -39,7 +45,8 @@ bool NoSpellLeft() {
 }
 
 struct SpellScene : ::testing::Test {
-    CombatWorld w{kFrame};
+    explicit SpellScene(const DisplayOptions& display = ArmsWorld::Small()) : w(kFrame, display) {}
+    CombatWorld w;
     QUnit* caster = nullptr;
 
     void SetUp() override {
@@ -160,7 +167,51 @@ TEST_F(SpellScene, ATurningSpellReplacesItsTargetAndIsReleasedAtOnce) {
     EXPECT_EQ(g_procMan.spells.count, 0);
 }
 
-TEST_F(SpellScene, LightningAppliesAtItsPointEndsWithItsDurationAndSparesWhatStandsAside) {
+// The lightning's strikes: bursts of kind 5 sent by the caster.
+std::vector<const QEmitter*> Strikes(const QGameObj* caster) {
+    std::vector<const QEmitter*> out;
+    auto& pool = g_procMan.emitters;
+    for (LONG i = 0; i < pool.count; ++i) {
+        const QEmitter* e = &pool.objects[pool.active[i]];
+        if (e->kind == 5 && e->source == caster) out.push_back(e);
+    }
+    return out;
+}
+
+// The presented picture's pixels, to compare two frames.
+std::vector<DWORD> Picture() {
+    std::vector<DWORD> out;
+    const host::PixelView* v = host::null::Current()->LastFrame();
+    if (!v) return out;
+    for (int y = 0; y < v->height; ++y)
+        for (int x = 0; x < v->width; ++x) out.push_back(ReadPixel(*v, x, y));
+    return out;
+}
+
+// Where the draw list put the object on the screen, or (-1, -1).
+POINT OnScreen(const QGameObj* o) {
+    for (int i = 0; i < g_nDraw; ++i)
+        if (g_drawObjs[i] == o) return {static_cast<LONG>(g_drawScreen[i].sx), static_cast<LONG>(g_drawScreen[i].sy)};
+    return {-1, -1};
+}
+
+void SavePicture(const std::string& name) {
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    EXPECT_TRUE(host::null::Current()->WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/" + name));
+}
+
+// The lightning is watched on a screen of the game's own size.
+struct LightningScene : SpellScene {
+    LightningScene() : SpellScene(Wide()) {}
+    static DisplayOptions Wide() {
+        DisplayOptions o;
+        o.width = 640;
+        o.height = 480;
+        return o;
+    }
+};
+
+TEST_F(LightningScene, LightningStrikesItsPointEachPeriodKillingWhatStandsThereAndSparingWhatStandsAside) {
     const D3DVECTOR q = {115, 0, 100};
     QUnit* struck = OrderWorld::Place(kGunner, 1, q);
     QUnit* aside = OrderWorld::Place(kGunner, 1, {118, 0, 100});
@@ -168,13 +219,79 @@ TEST_F(SpellScene, LightningAppliesAtItsPointEndsWithItsDurationAndSparesWhatSta
     ASSERT_NE(aside, nullptr);
     float ground = 0;
     ASSERT_EQ(GroundHeightAt(q, &ground), 1);
+    GameWorld::PlaceCamera({108, 22, 86}, {0.4f, -1, 0.8f});
     w.Step();
     QSpell* bolt = Cast(kSpellLightning, nullptr, {q.x, ground, q.z});
     ASSERT_NE(bolt, nullptr);
     ASSERT_GT(w.RunUntil([&] { return (bolt->splFlags & SPL_APPLIED) != 0; }, 200), 0);
-    w.RunUntil([&] { return !bolt->inUse; }, 80);
-    EXPECT_FALSE(bolt->inUse);
+    const float appliedAt = bolt->lifetime;
+    // The frames up to the first strike, the picture of each kept to compare the last two.
+    std::vector<DWORD> before = Picture(), now;
+    POINT at = OnScreen(struck);
+    int strikes = 0;
+    std::set<const QEmitter*> seen;
+    const auto count = [&] {
+        int fresh = 0;
+        for (const QEmitter* e : Strikes(caster))
+            if (seen.insert(e).second) {
+                ++fresh;
+                EXPECT_NEAR(e->start.x, q.x, 1e-4f);
+                EXPECT_NEAR(e->start.z, q.z, 1e-4f);
+                EXPECT_NEAR(e->start.y, ground, 0.01f);
+            }
+        for (auto it = seen.begin(); it != seen.end();) it = (*it)->inUse ? std::next(it) : seen.erase(it);
+        return fresh;
+    };
+    ASSERT_GT(w.RunUntil([&] {
+        const int fresh = count();
+        strikes += fresh;
+        if (fresh) return true;
+        before = Picture();
+        at = OnScreen(struck);
+        SavePicture("lightning_before.png");
+        return false;
+    }, 40), 0);
+    now = Picture();
+    SavePicture("lightning_strike.png");
+    ASSERT_EQ(strikes, 1);
+    EXPECT_LT(struck->hitpoints, 0);  // killed by the strike's 4000, with the kill flag
     EXPECT_EQ(aside->hitpoints, aside->maxHitPoints);
+    // The picture changes where the strike stands.
+    ASSERT_GE(at.x, 0) << "the struck unit was drawn";
+    const host::PixelView* v = host::null::Current()->LastFrame();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(before.size(), now.size());
+    int changed = 0;
+    for (int y = std::max(0, static_cast<int>(at.y) - 40); y < std::min(v->height, static_cast<int>(at.y) + 40); ++y)
+        for (int x = std::max(0, static_cast<int>(at.x) - 40); x < std::min(v->width, static_cast<int>(at.x) + 40); ++x)
+            changed += before[static_cast<size_t>(y) * v->width + x] != now[static_cast<size_t>(y) * v->width + x];
+    EXPECT_GT(changed, 20) << "pixels changed within 40 of (" << at.x << ", " << at.y << ")";
+    // It shatters: gone from the pool by the next frame.
+    w.Step();
+    strikes += count();
+    EXPECT_FALSE(struck->inUse);
+    // One strike a period until the duration (counted from the first update) ends.
+    w.RunUntil([&] {
+        strikes += count();
+        return !bolt->inUse;
+    }, 80);
+    EXPECT_FALSE(bolt->inUse);
+    EXPECT_EQ(strikes, static_cast<int>((3.5f - appliedAt) / 1.0f));
+    EXPECT_EQ(aside->hitpoints, aside->maxHitPoints);
+    EXPECT_TRUE(NoSpellLeft());
+    // Over a point without ground no strike is made.
+    QSpell* off = NewSpell(kSpellLightning);
+    ASSERT_NE(off, nullptr);
+    off->vDest = {600, 0, 100};
+    off->attacker = caster;
+    off->bStart = 1;
+    off->splFlags |= SPL_STARTED | SPL_APPLIED | SPL_APPLIED_MARK;
+    w.RunUntil([&] {
+        strikes += count();
+        return !off->inUse;
+    }, 80);
+    EXPECT_EQ(strikes, static_cast<int>((3.5f - appliedAt) / 1.0f));
+    EXPECT_TRUE(NoSpellLeft());
 }
 
 TEST(GroundHeight, TheHighestSurfaceUnderAPointOrNone) {
