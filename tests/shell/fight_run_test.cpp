@@ -10,6 +10,7 @@
 #include "levels/batch_man.h"
 #include "tests/shell/combat_world.h"
 #include "units/projectile.h"
+#include "units/spell.h"
 #include "units/weapon.h"
 
 using namespace fixture;
@@ -219,4 +220,48 @@ TEST(FightRun, AGunnerChasesABiterSetDownBeyondItsRangeAndFiresOnceBackWithin) {
     ASSERT_TRUE(chased);
     EXPECT_GT(w.RunUntil(newRound, 300), 0);
     EXPECT_LE(gunner->dtt, 15.0f);
+}
+
+TEST(FightRun, AWeaponIsReadyWithItsShellSetAndItsRechargeDone) {
+    CombatWorld w;
+    ASSERT_TRUE(w.ok);
+    GameWorld::LoadLevelInSight();
+    QUnit* gunner = OrderWorld::Place(kGunner, 0, {100, 0, 100});
+    QUnit* biter = OrderWorld::Place(kBiter, 1, {110, 0, 100});
+    QUnit* caster = OrderWorld::Place(kCaster, 0, {100, 0, 110});
+    ASSERT_TRUE(gunner && biter && caster);
+    auto* gun = dynamic_cast<QWeapon*>(gunner->docks[0].object);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->Shell(), nullptr);
+    QProjectile* shell = gun->Shell();
+    auto* casterGun = dynamic_cast<QWeapon*>(caster->docks[0].object);
+    ASSERT_NE(casterGun, nullptr);
+    casterGun->rechargeTime = 0;  // not ready: only the spell dock is left to answer
+    SpawnInfo s;
+    s.defId = kSpellHeal;
+    QSpell* spell = g_procMan.CreateSpell(s);
+    ASSERT_NE(spell, nullptr);
+    ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+    struct Case {
+        const char* what;
+        QUnit* unit;
+        float recharge;  // the gun's rechargeTime, as a part of its rechargeMaxTime
+        bool shell;
+        int ready;
+    } cases[] = {
+        {"no docks", biter, 1.0f, true, 0},
+        {"recharged, with its shell", gunner, 1.0f, true, 1},
+        {"just short of its recharge", gunner, 0.999f, true, 0},
+        {"recharged, without a shell", gunner, 1.0f, false, 0},
+        {"a spell in the second dock", caster, 1.0f, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gun->rechargeTime = gun->rechargeMaxTime * c.recharge;
+        if (c.recharge == 1.0f) gun->rechargeTime = gun->rechargeMaxTime;
+        gun->docks[0].object = c.shell ? shell : nullptr;
+        EXPECT_EQ(QUnit::WeaponReady(c.unit), c.ready);
+    }
+    gun->docks[0].object = shell;
+    spell->Release(0);
 }
