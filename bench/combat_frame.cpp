@@ -8,6 +8,9 @@
 // tick, until one side is gone or 3,000 frames have run. The scene is set up outside the timing.
 // The output ends with the line "combat: 200 units, F frames, X us/frame mean, Y us/frame 95th,
 // side S won with N survivors, P rounds fired".
+// The tests' world first: the test framework's headers must come before the host's names.
+#include "tests/shell/combat_world.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,7 +21,6 @@
 
 #include "bench/last_line_reporter.h"
 #include "shell/object_pass.h"
-#include "tests/shell/combat_world.h"
 
 namespace {
 
