@@ -49,11 +49,6 @@ void ClearCounters() {
 }  // namespace
 
 void RegisterTestKind() {
-    // Each test starts from an empty archive and fresh counts, whatever the test before it left.
-    g_kdf.Reset();
-    g_kdf.Close();
-    TestDef::released = TestDef::destroyed = 0;
-    TestDef::failInitId = -1;
     RegisterKdfKind(TestDef::kKind, []() -> QResource* { return new (std::nothrow) TestDef; });
 }
 
