@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/combat_world.h"
+#include "tests/shell/spell_scene.h"
 #include "host/null/null_driver.h"
 #include "objects/anim_track.h"
 #include "shell/draw_lists.h"
@@ -20,53 +20,7 @@
 
 using namespace fixture;
 
-namespace {
-
-constexpr double kFrame = 0.125;
-constexpr int kMajik = 3;
-
-QSpell* NewSpell(LONG defId, BYTE player = 0) {
-    SpawnInfo s;
-    s.defId = static_cast<DWORD>(defId);
-    s.player = player;
-    return g_procMan.CreateSpell(s);
-}
-
-bool Holds(const QGameObj* o, const QSpell* s) {
-    return std::find(o->spells, o->spells + kSpellSlots, s) != o->spells + kSpellSlots;
-}
-
-bool NoSpellLeft() {
-    if (g_procMan.spells.count != 0) return false;
-    for (QUnit* u : CombatWorld::Units())
-        for (QSpell* s : u->spells)
-            if (s) return false;
-    return CombatWorld::Flying(kOrb).empty();
-}
-
-struct SpellScene : ::testing::Test {
-    explicit SpellScene(const DisplayOptions& display = ArmsWorld::Small()) : w(kFrame, display) {}
-    CombatWorld w;
-    QUnit* caster = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(w.ok);
-        GameWorld::LoadLevelInSight();
-        g_players[0].resAmount[kMajik] = 1000;
-        caster = OrderWorld::Place(kCaster, 0, {100, 0, 100});
-        ASSERT_NE(caster, nullptr);
-    }
-    // The cast ordered on the target (or the point): the spell, as the order made it.
-    QSpell* Cast(LONG defId, QUnit* target, const D3DVECTOR& point = {}) {
-        QSpell* s = NewSpell(defId);
-        if (!s) return nullptr;
-        OrderWorld::Run(CastOrder(caster->poolIndex, 12, s->poolIndex, target ? target->poolIndex : 0xFFFF,
-                                  target ? 12 : 0, target ? target->vCentre : point));
-        return s;
-    }
-};
-
-}  // namespace
+using namespace spell_scene;
 
 TEST_F(SpellScene, AHealFliesToItsTargetHealsWhileHeldAndGivesItsPointsBackAtTheEnd) {
     QUnit* friend_ = OrderWorld::Place(kFootman, 0, {115, 0, 100});
