@@ -8,6 +8,7 @@
 #include "tests/tools/run_tool.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/kdf_writer.h"
 
 using host::testkit::Harness;
 using namespace std::string_literals;
@@ -31,6 +32,15 @@ const std::string kEmptyProjectilePart = [] {
     return words;
 }();
 
+// A spell type's part, all 0 and no summon ids.
+const char* kEmptySpellPart = " u32=0,0 f32=0,0,0,0 i32=0,0,0,0,0,0,0,0,0 f32=0 i32=0,0,0 f32=0,0,0 u32=0"
+                              " i32=0 u32=0,0,0,0,0,0,0,0 f32=0 u32=0 f32=0,0";
+// "Brimstone": a point spell (0x4000) carried by "Orb", raining "Drop", summoning "Murrox" and an
+// id of no record, period 0.5, spreads 5.0.
+const char* kBrimstonePart = " u32=0x4000 id=Orb f32=2,1.5,2.5,3.5 i32=4,5,6,7,8,9,10,11,12 f32=30 i32=13,14,15"
+                             " f32=40,1.25,3 u32=2 id=Murrox u32=999 i32=2 u32=0,0,0,0,0,0,0 id=Drop"
+                             " f32=5 u32=0 f32=5,0.5";
+
 // A building's model with the sets of its first three actions.
 const char* kHallModel = "frame Body 1 0\n"
                          "mesh Body HULL box 2,2,2 at=0,1,0\n"
@@ -51,7 +61,10 @@ std::string Manifest() {
     return std::string("projectile Shell \"\" 13 ") + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
            "weapon Gun \"\" 11 " + kMenu + " model=unit.txt u32=0,0,0\n" +
            "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt u32=0,0,0\n" +
-           "spell Berserk \"\" 20 " + kMenu + " model=unit.txt\n" +
+           "spell Berserk \"\" 20 " + kMenu + " model=unit.txt" + kEmptySpellPart + "\n" +
+           "projectile Orb \"\" 30 " + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
+           "projectile Drop \"\" 31 " + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
+           "spell Brimstone \"\" 32 " + kMenu + " model=unit.txt" + kBrimstonePart + "\n" +
            "unit Murrox \"\" 5 " + kMenu +
            " model=unit.txt u32=0x28 i32=3,4,10,0,1,2"
            " u8=1 u32=2,11,12 u8=2 u32=1,20 u8=0 u32=0 u8=0 u32=0"
@@ -76,6 +89,42 @@ struct TypeTool : ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(TypeTool, ASpellShowsEveryFieldInRecordOrderWithItsIdsNamed) {
+    ToolResult shown = RunTool({"type", h.Path("TYPES"), "Brimstone"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              "spell \"Brimstone\" (id 32)\n"
+              "spellFlags 0x00004000\n"
+              "carrierId 30 \"Orb\"\n"
+              "aimHeight 2\nsplSpeedAir 1.5\nsplSpeedLand 2.5\nsplSpeedLiquid 3.5\nsplArmour 4\n"
+              "attackRange 5 6\nattackDamage 7 8\nattackVar 9 10\n"
+              "splEndurance 11\nsplHitPoints 12\nsplLifetime 30\nsplStrength 13\nsplVision 14\nsplWeight 15\n"
+              "range 40\ncastingTime 1.25\ncooldown 3\nnSummons 2\n"
+              "summonIds 5 \"Murrox\"\nsummonIds 999 (missing)\nsummonsPerId 2\n"
+              "spareId none\ncastEffectId none\ncastSoundId none\nexplosionId none\napplyEffectId none\n"
+              "applySoundId none\ntransformUnit none\nsecondProjectileId 31 \"Drop\"\n"
+              "spreadX 5\nreserved 0\nspreadZ 5\nperiod 0.5\n");
+}
+
+TEST(TypeTools, ASpellCutInsideItsSummonListDoesNotShow) {
+    Harness h;
+    SpellTypeFields spell;
+    spell.summonIds = {7, 8, 9};
+    for (size_t keep : {kSpellPartSize + 12, size_t{92 + 8}}) {
+        SCOPED_TRACE(keep);
+        ByteWriter part, record;
+        WriteSpellTypePart(part, spell);
+        WriteMenuPart(record, MenuFields());
+        WriteModelTypePart(record, ModelTypeFields{}, "");
+        record.Raw(part.Bytes().substr(0, keep));
+        KdfWriter w;
+        w.Add(3, 9, "Cut", "", record);
+        ASSERT_TRUE(w.Write(h.Path("CUT")));
+        ToolResult shown = RunTool({"type", h.Path("CUT"), "Cut"});
+        EXPECT_EQ(shown.status == 0, keep == kSpellPartSize + 12) << shown.err;
+    }
+}
 
 TEST(TypeWriter, AnEmptyPlayerObjectPartIsSixtyFourBytes) {
     ByteWriter w;
@@ -252,7 +301,7 @@ TEST_F(TypeTool, FailuresNameTheirCause) {
     EXPECT_EQ(noArchive.err, "mrxdata type: KDF: cannot open " + h.Path("NONE") + ".DIX\n");
     ToolResult noType = RunTool({"type", h.Path("TYPES"), "Gun"});  // a weapon, not a unit
     EXPECT_EQ(noType.status, 1);
-    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit or building type \"Gun\"\n");
+    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit, building or spell type \"Gun\"\n");
     // The last record, "Mill", cut inside its building part (its last names).
     const std::string data = h.ReadFile("TYPES.KDF");
     h.WriteFile("TYPES.KDF", data.substr(0, data.size() - 10));

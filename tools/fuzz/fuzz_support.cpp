@@ -20,6 +20,7 @@
 #include "units/building.h"
 #include "units/game_info.h"
 #include "units/projectile.h"
+#include "units/spell.h"
 #include "units/static_type.h"
 #include "units/unit.h"
 #include "units/weapon.h"
@@ -91,6 +92,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
     RegisterKdfKind(KIND_PROJECTILE, []() -> QResource* { return new (std::nothrow) QProjectileType; });
     RegisterKdfKind(KIND_WEAPON, []() -> QResource* { return new (std::nothrow) QWeaponType; });
+    RegisterKdfKind(KIND_SPELL, []() -> QResource* { return new (std::nothrow) QSpellType; });
     RegisterKdfKind(KIND_LEVEL, []() -> QResource* { return new (std::nothrow) QLevel; });
 }
 

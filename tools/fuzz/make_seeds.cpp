@@ -207,12 +207,54 @@ KdfWriter OwnedTypes() {
     w.Add(3, KIND_BUILDING, "Plant", "", Building("", plant, plantPart));
     w.Add(4, KIND_UNIT, "Bat", "", Unit("", bat, batActions));
     w.Add(5, KIND_STATIC, "Rock", "", Static(""));
-    // A projectile the target makes no object of, and a record of the spells' kind that is not a
-    // spell type.
+    // A projectile the target makes no object of, and a record of a kind no class reads.
     w.Add(6, KIND_PROJECTILE, "Shell", "", Menu(0));
     w.Add(7, kFuzzSecondKind, "Blast", "", TestFields(7));
     w.Add(8, KIND_BUILDING, "Hollow", "", Building(ModelWithEmptyMesh(), {}));
     w.Add(9, KIND_BUILDING, "Forge", "", Building("", {}, forgePart));
+    return w;
+}
+
+// A spell type's record: the menu and model parts, then the spell part.
+ByteWriter SpellRecord(const SpellTypeFields& s) {
+    ByteWriter w = Menu(0);
+    ModelTypeFields t;
+    t.lifetime = 2.0f;
+    WriteModelTypePart(w, t, "");
+    WriteSpellTypePart(w, s);
+    return w;
+}
+
+// Spell types: one with three summon ids, one whose summon count is larger than the bytes left,
+// one cut inside its summon list, and one whose sound and explosion ids name records of other
+// kinds (a static and a projectile type).
+KdfWriter Spells() {
+    SpellTypeFields summon;
+    summon.flags = 0x4000;
+    summon.carrierId = 3;
+    summon.summonIds = {4, 4, 99};
+    summon.summonsPerId = 2;
+    summon.secondProjectileId = 3;
+    summon.period = 0.5f;
+    ByteWriter huge = SpellRecord(SpellTypeFields());
+    ByteWriter cut = SpellRecord(summon);
+    // The count sits 88 bytes into the 144-byte spell part at the end of the record.
+    huge.PatchU32(huge.Size() - kSpellPartSize + 88, 0x10000000);
+    std::string cutBytes = cut.Bytes();
+    cutBytes.resize(cutBytes.size() - (kSpellPartSize + 4 * summon.summonIds.size()) + 92 + 4);
+    SpellTypeFields wrong;
+    wrong.castSoundId = 5;
+    wrong.applySoundId = 3;
+    wrong.explosionId = 5;
+    wrong.spareId = 99;
+    KdfWriter w;
+    w.Add(1, KIND_SPELL, "Summon", "", SpellRecord(summon));
+    w.Add(2, KIND_SPELL, "Huge", "", huge);
+    w.Add(3, KIND_PROJECTILE, "Orb", "", Menu(0));
+    w.Add(4, KIND_UNIT, "Imp", "", Unit("", {}));
+    w.Add(5, KIND_STATIC, "Stone", "", Static(""));
+    w.Add(6, KIND_SPELL, "Cut", "", ByteWriter().Raw(cutBytes));
+    w.Add(7, KIND_SPELL, "Wrong", "", SpellRecord(wrong));
     return w;
 }
 
@@ -471,6 +513,7 @@ std::vector<KdfWriter> Archives() {
     out.push_back(Interface());
     out.push_back(Sounds());
     out.push_back(OwnedTypes());
+    out.push_back(Spells());
     out.push_back(Arms());
     for (const KdfWriter& w : Levels())
         out.push_back(w);

@@ -2,7 +2,8 @@
 // its player-object part and its resolved clone and build lists; a unit type also with its two
 // templates, the set each action was bound to and the random variants; a building type with its
 // flags, what it mines, its production and research lists, the set of each of its four actions
-// and how many of its smoke points lie off the origin.
+// and how many of its smoke points lie off the origin. A spell type is shown with its flags and
+// every field of its part in record order, each id with the name of its record.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "objects/archive.h"
 #include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/named_lookup.h"
 #include "tools/mrxdata/reader_checks.h"
 #include "units/building.h"
 #include "units/projectile.h"
@@ -116,6 +118,48 @@ void ShowBuildingPart(const QBuildingType& t, std::ostream& out) {
     out << "smoke points off the origin: " << offOrigin << "\n";
 }
 
+void ShowSpellType(QKdfArchive& archive, const QSpellType& t, std::ostream& out) {
+    char line[64];
+    out << "spell \"" << (t.name ? t.name : "") << "\" (id " << t.id << ")\n";
+    std::snprintf(line, sizeof line, "spellFlags 0x%08X", static_cast<unsigned>(t.spellFlags));
+    out << line << "\n";
+    const auto id = [&](const char* field, DWORD v) { out << field << " " << NamedId(archive, v) << "\n"; };
+    const auto num = [&](const char* field, auto v) { out << field << " " << v << "\n"; };
+    id("carrierId", t.carrierId);
+    num("aimHeight", t.aimHeight);
+    num("splSpeedAir", t.splSpeedAir);
+    num("splSpeedLand", t.splSpeedLand);
+    num("splSpeedLiquid", t.splSpeedLiquid);
+    num("splArmour", t.splArmour);
+    out << "attackRange " << t.attackRange[0] << " " << t.attackRange[1] << "\n";
+    out << "attackDamage " << t.attackDamage[0] << " " << t.attackDamage[1] << "\n";
+    out << "attackVar " << t.attackVar[0] << " " << t.attackVar[1] << "\n";
+    num("splEndurance", t.splEndurance);
+    num("splHitPoints", t.splHitPoints);
+    num("splLifetime", t.splLifetime);
+    num("splStrength", t.splStrength);
+    num("splVision", t.splVision);
+    num("splWeight", t.splWeight);
+    num("range", t.range);
+    num("castingTime", t.castingTime);
+    num("cooldown", t.cooldown);
+    num("nSummons", t.nSummons);
+    for (DWORD i = 0; i < t.nSummons; ++i) id("summonIds", t.summonIds[i]);
+    num("summonsPerId", t.summonsPerId);
+    id("spareId", t.spareId);
+    id("castEffectId", t.castEffectId);
+    id("castSoundId", t.castSoundId);
+    id("explosionId", t.explosionId);
+    id("applyEffectId", t.applyEffectId);
+    id("applySoundId", t.applySoundId);
+    id("transformUnit", t.transformUnit);
+    id("secondProjectileId", t.secondProjectileId);
+    num("spreadX", t.spreadX);
+    num("reserved", t.reserved);
+    num("spreadZ", t.spreadZ);
+    num("period", t.period);
+}
+
 }  // namespace
 
 int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err) {
@@ -128,12 +172,20 @@ int RunTypeCommand(const std::string& base, const std::string& name, std::ostrea
     DWORD kind = KIND_UNIT;
     LONG id = archive->FindId(name.c_str(), kind);
     if (!id) id = archive->FindId(name.c_str(), kind = KIND_BUILDING);
+    if (!id) id = archive->FindId(name.c_str(), kind = KIND_SPELL);
     if (!id) {
-        err << "mrxdata type: " << base << ": no unit or building type \"" << name << "\"\n";
+        err << "mrxdata type: " << base << ": no unit, building or spell type \"" << name << "\"\n";
         archive->Reset();
         return 1;
     }
     const KdfRecord r = archive->LoadRecord(id, 1, static_cast<LONG>(kind));
+    if (kind == KIND_SPELL) {
+        const auto* spell = r.ok == 1 ? dynamic_cast<const QSpellType*>(r.object) : nullptr;
+        if (spell) ShowSpellType(*archive, *spell, out);
+        else err << "mrxdata type: " << base << ": the type \"" << name << "\" does not load\n";
+        archive->Reset();
+        return spell ? 0 : 1;
+    }
     const auto* type = r.ok == 1 ? dynamic_cast<const QPlayerObj*>(r.object) : nullptr;
     if (!type) {
         err << "mrxdata type: " << base << ": the type \"" << name << "\" does not load\n";

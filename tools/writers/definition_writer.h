@@ -174,6 +174,49 @@ struct WeaponTypeFields {
 
 void WriteWeaponPart(ByteWriter& out, const WeaponTypeFields& w);
 
+// The spell type's own part, after the model type's, in record order: speeds as air, ground,
+// water; the attack pairs as range, damage, variance; the summon count with its ids. An empty
+// part is 144 bytes (and 4 more for each summon id).
+struct SpellTypeFields {
+    uint32_t flags = 0;
+    uint32_t carrierId = 0;
+    float aimHeight = 0;
+    float speedAir = 0;
+    float speedGround = 0;
+    float speedWater = 0;
+    int32_t armour = 0;
+    int32_t attackRange[2] = {0, 0};
+    int32_t attackDamage[2] = {0, 0};
+    int32_t attackVar[2] = {0, 0};
+    int32_t endurance = 0;
+    int32_t hitPoints = 0;
+    float lifetime = 0;
+    int32_t strength = 0;
+    int32_t vision = 0;
+    int32_t weight = 0;
+    float range = 0;
+    float castingTime = 0;
+    float cooldown = 0;
+    std::vector<uint32_t> summonIds;
+    int32_t summonsPerId = 0;
+    uint32_t spareId = 0;
+    uint32_t castEffectId = 0;
+    uint32_t castSoundId = 0;
+    uint32_t explosionId = 0;
+    uint32_t applyEffectId = 0;
+    uint32_t applySoundId = 0;
+    uint32_t transformUnit = 0;
+    uint32_t secondProjectileId = 0;
+    float spreadX = 0;
+    uint32_t reserved = 0;
+    float spreadZ = 0;
+    float period = 0;
+};
+
+constexpr size_t kSpellPartSize = 144;
+
+void WriteSpellTypePart(ByteWriter& out, const SpellTypeFields& s);
+
 // What a record of the kind carries after its model part when a test or a fixture gives the
 // kind nothing of its own: building types an empty player-object part and an empty building
 // part, unit types an empty
