@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
@@ -28,6 +29,7 @@
 #include "shell/object_pass.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
 #include "units/building.h"
 #include "units/player.h"
@@ -94,10 +96,7 @@ void ReleaseAll() {
 // The world above, made once and left to the end of the program.
 void MakeWorld() {
     static bool made = [] {
-        host::SetDriver(host::null::CreateDriver());
-        char dir[] = "/tmp/murrox-bench-XXXXXX";
-        if (!::mkdtemp(dir) || ::chdir(dir) != 0) std::abort();
-        g_folder = dir;
+        g_folder = EnterBenchFolder();
         static QTerrain terrain;
         static std::vector<float> heights(static_cast<size_t>(kHeightCacheSize) * kHeightCacheSize, 0.0f);
         static std::vector<WORD> counters(static_cast<size_t>(kObjInfoRecords) * kObjInfoCounters, 0);

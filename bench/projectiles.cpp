@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
@@ -34,6 +35,7 @@
 #include "tests/world/flat_ground.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
 #include "units/building.h"
 #include "units/player.h"
@@ -112,11 +114,7 @@ const ObjectPassStep& Step(const char* name);
 class Field {
 public:
     Field() {
-        host::SetDriver(host::null::CreateDriver());
-        char dir[] = "/tmp/murrox-bench-XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
-        folder_ = dir;
-        std::filesystem::current_path(folder_);
+        folder_ = EnterBenchFolder();
         RegisterGameKinds();
         if (!Archive().Write("shots") || g_kdf.Open("shots") != 1 || g_procMan.Init() != 1) std::abort();
         for (int i = 0; i < kPlayerCount; ++i) {

@@ -8,11 +8,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_folder.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "objects/archive.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/texture_device.h"
+#include "tools/writers/file_out.h"
 #include "world/terrain.h"
 
 namespace {
@@ -30,10 +32,7 @@ void ReleaseAll() {
 // folder (every load writes "MapDef.txt"), and loaded with the game's reader.
 QTerrain* TestTerrain() {
     static QTerrain* terrain = [] {
-        host::SetDriver(host::null::CreateDriver());
-        char dir[] = "/tmp/murrox-bench-XXXXXX";
-        if (!::mkdtemp(dir) || ::chdir(dir) != 0) std::abort();
-        g_folder = dir;
+        g_folder = EnterBenchFolder();
         std::ostringstream out, err;
         const std::string manifest = std::string(MURROX_TEST_TERRAINS) + "/manifest.txt";
         if (RunMrxdata({"kdf", manifest, "TEST"}, out, err) != 0) std::abort();

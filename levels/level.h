@@ -45,6 +45,9 @@ public:
     // `secondAt`, when given, receives the file position where the computer side's record begins.
     int SaveSides(host::FILE* f, long* secondAt = nullptr);
     int LoadSides(host::FILE* f, long* secondAt = nullptr);
+    // Releases both records with the same players as LoadSides: the game's shutdown does so
+    // while the types they list still exist.
+    void ReleaseSides();
 
     // Reads a text file of side rules: "BASE_0" to "BASE_3" x y z, "PLAYER_OBJECTS" HUMAN or
     // COMPUTER (the record the following lines fill), "ALLOW" PROJ|SPELL|TI|UNIT|BUILDING name,

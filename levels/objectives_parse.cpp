@@ -138,7 +138,8 @@ void ScriptParser::Run(const char* text, int length) {
         }
         Line(l);
     }
-    if (blockOpen_ && !full_)
+    // Reached only when every line was looked at: a block still open at the end is lost.
+    if (blockOpen_)
         AddScriptFault(blockLine_, SCRIPT_ERROR, "the block opened here is never closed (not counted)");
 }
 

@@ -1,5 +1,6 @@
 #include "levels/rforce.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -98,7 +99,10 @@ bool SpawnEntry(const QRForceEntry& e, const QRForceBlock& b, Arrivals& made) {
     }
     made.Add(first);
     Equip(first, e, b);
-    for (LONG i = 1; i < e.count; ++i) {
+    // No more units than the pool holds can stand at once, and a copy that finds no spot is
+    // released: a larger count (from a script or a file) would only repeat failed searches.
+    const LONG count = std::min<LONG>(e.count, kUnitPool);
+    for (LONG i = 1; i < count; ++i) {
         QUnit* copy = CloneUnit(first);
         if (!copy) return false;
         if (!SetDown(copy, b)) {

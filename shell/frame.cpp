@@ -144,19 +144,6 @@ bool Passed(float& clock, float period) {
     return true;
 }
 
-// The minimap's image onto its display, the vision map into the frame's copy, then a fresh
-// vision map.
-void RefreshMiniMap(bool drawObjects) {
-    if (drawObjects) miniMapMan.DrawObjects();
-    QBitmap* image = miniMapMan.image;
-    QBitmap* display = miniMapMan.display;
-    if (image && display && image->surface && display->surface)
-        display->surface->BltFast(0, 0, image->surface, nullptr, DDBLTFAST_WAIT);
-    if (g_visionCopy && g_visionMap) std::memcpy(g_visionCopy, g_visionMap, kVisionMapSize * kVisionMapSize);
-    g_bMiniMapRefresh = 0;
-    miniMapMan.ClearVision();
-}
-
 // The warning when the local side loses many more units than the others.
 void LosingCheck() {
     if (g_nOwnUnitDeaths > 1 && g_nOtherUnitDeaths > 1 && g_nOwnUnitDeaths > 2 * g_nOtherUnitDeaths)
@@ -383,6 +370,17 @@ void LowResourceEvents() {
 }
 
 }  // namespace
+
+void RefreshMiniMap(bool drawObjects) {
+    if (drawObjects) miniMapMan.DrawObjects();
+    QBitmap* work = miniMapMan.mapPicture;
+    QBitmap* display = miniMapMan.displayPicture;
+    if (work && display && work->surface && display->surface)
+        display->surface->BltFast(0, 0, work->surface, nullptr, DDBLTFAST_WAIT);
+    if (g_visionCopy && g_visionMap) std::memcpy(g_visionCopy, g_visionMap, kVisionMapSize * kVisionMapSize);
+    g_bMiniMapRefresh = 0;
+    miniMapMan.ClearVision();
+}
 
 void FrameCameraStep() {
     UpdateCameraView();

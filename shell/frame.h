@@ -45,6 +45,12 @@ extern DWORD g_bTestMode;      // the whole map is revealed at every half-second
 extern DWORD g_bShowAIDebug;   // the cities are drawn over the scene
 extern DWORD g_bShowStats;     // the statistics line
 
+// The refresh of the vision window every two seconds: the seen objects drawn into the minimap's
+// working picture (unless the command-centre screen stands in for the view), that picture copied
+// onto the one the screen shows, the vision map into the copy the objects read, and a fresh
+// vision map.
+void RefreshMiniMap(bool drawObjects);
+
 // The step of the frame that turns the camera into the view: the camera's movement of this
 // frame, then g_viewMatrix and g_billboardMatrix rebuilt from g_cam.
 void FrameCameraStep();

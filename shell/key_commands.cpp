@@ -92,7 +92,7 @@ void KeyTable(DWORD scan) {
             if (g_bConsoleOpen) g_console.RecallLast();
             break;
         case KEY_F5:
-            Invert(eventMan.shown);
+            Invert(eventMan.enabled);
             break;
         case KEY_F6:
             Invert(projMan.shown);

@@ -51,7 +51,7 @@ constexpr DWORD UF_NO_STRIKE_BACK = 0x60000;         // a melee victim of anothe
 // u2Flags bits.
 constexpr DWORD U2_RANKS = 0xFFF00;            // the ranks: only set while the game runs
 constexpr DWORD U2_MAGE = 0x200;               // casts with three quarters of the cooldown
-constexpr DWORD U2_ENGINEER = 0x800;           // builds for three quarters of cost and time
+constexpr DWORD U2_ENGINEER = 0x800;           // builds for kEngineerShare of cost and time
 constexpr DWORD U2_CONJURER = 0x10000;         // casts for half the cost, with 0.9 of the cooldown
 constexpr DWORD U2_ATTACK_MOVE = 0x100000;     // fights what it meets on its way
 constexpr DWORD U2_FOLLOWED_PATH = 0x200000;   // has followed a searched path
@@ -62,6 +62,8 @@ constexpr DWORD FSTR_WALK = 0x1;      // straight to vMoveDest
 constexpr DWORD FSTR_TARGET = 0x4;    // toward the target
 constexpr DWORD FSTR_PATH = 0x100;    // along the searched path
 constexpr DWORD FSTR_ESCAPE = 0x400;  // to the escape point vPathPoints[0]
+
+constexpr float kEngineerShare = 0.75f;  // of a site's costs and build time
 
 constexpr int kMaxPathPoints = 32;
 constexpr int kUnitRawSize = 552;  // after the owned object's, the controller's record not counted

@@ -34,7 +34,6 @@ constexpr float kSiteCheckPeriod = 4.0f;
 constexpr float kSiteCheckMargin = 4.0f;  // beyond the site's radius: no other building
 constexpr float kSiteClearMargin = 2.0f;  // beyond the site's radius: nothing else at all
 constexpr float kSiteReach = 2.0f;        // construction starts this near vBuild
-constexpr float kEngineerShare = 0.75f;
 constexpr float kConjurerShare = 0.5f;
 constexpr float kMageCooldown = 0.75f;
 constexpr float kConjurerCooldown = 0.9f;
@@ -95,10 +94,11 @@ bool WithinPickup(const QUnit* u, const QGameObj* target) {
     return PlanarDistance(u->vPos, target->vPos) <= Radius(u) + Radius(target) + kPickupMargin;
 }
 
-// A cost multiplied in single precision and truncated toward zero.
+// A cost multiplied in single precision and truncated toward zero; a whole share keeps the
+// amounts as they are (in single precision the largest would round past the 32-bit range).
 void ScaledCost(const LONG in[kResourceCount], float share, LONG out[kResourceCount]) {
     for (int r = 0; r < kResourceCount; ++r)
-        out[r] = TruncToIntClamped(static_cast<float>(in[r]) * share);
+        out[r] = share == 1.0f ? in[r] : TruncToInt(static_cast<float>(in[r]) * share);
 }
 
 void BurstAt(const D3DVECTOR& at, float size) {
@@ -203,7 +203,7 @@ int QUnit::StepSite() {
         siteCheckTime += g_frameTime;
         if (siteCheckTime >= kSiteCheckPeriod) {
             siteCheckTime = 0;
-            const LONG square = TruncToIntClamped(Radius(site) + kSiteCheckMargin);
+            const LONG square = TruncToInt(Radius(site) + kSiteCheckMargin);
             if (g_procMan.IsBuildingInArea(vBuild, square, site)) {
                 CancelBuild();
                 return 1;
@@ -221,7 +221,7 @@ int QUnit::StepSite() {
 int QUnit::StartConstruction(QBuilding* site) {
     LONG cost[kResourceCount];
     ScaledCost(site->def->cost, (u2Flags & U2_ENGINEER) ? kEngineerShare : 1.0f, cost);
-    const LONG square = TruncToIntClamped(Radius(site) + kSiteClearMargin);
+    const LONG square = TruncToInt(Radius(site) + kSiteClearMargin);
     if (g_procMan.IsAreaBlocked(vBuild, square, site, this, 1) || !SpendResources(cost, 1, iPlayer)) {
         CancelBuild();
         return 1;

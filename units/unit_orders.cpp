@@ -23,8 +23,6 @@ constexpr DWORD kOrderBits =
     UF_SACRIFICE | UF_TELEPORT_TRIP | UF_WALKING | UF_HOLD | UF_COLLECTING | UF_RESCUING | UF_CAPTURING;
 // The unit's arrival reaches this far beyond its radius.
 constexpr float kArrivalMargin = 0.1f;
-// An Engineer builds for this share of the build time.
-constexpr float kEngineerShare = 0.75f;
 
 }  // namespace
 

@@ -139,6 +139,14 @@ TEST_F(LoadFailures, SideListsOfLoadableTypesLoad) {
     ASSERT_EQ(Load(l), 0);
     EXPECT_EQ(g_level.computerRules.allowedBuildings.count, 1);
     EXPECT_EQ(g_level.computerRules.slaves, 12);
+    // A quit destroys the archive's types: the level's lists that named them go with them, so
+    // that the next game's load does not touch them.
+    GameQuit();
+    EXPECT_EQ(g_level.computerRules.allowedBuildings.count, 0);
+    EXPECT_EQ(g_level.computerRules.allowedBuildings.defs, nullptr);
+    ASSERT_EQ(GameInit(), 1);
+    ASSERT_EQ(Load(l), 0);
+    EXPECT_EQ(g_level.computerRules.allowedBuildings.count, 1);
 }
 
 TEST_F(LoadFailures, RepairHandlesNameBuildingsOnlyAndBoughtIdsProjectilesOnly) {

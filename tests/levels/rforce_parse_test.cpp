@@ -83,6 +83,17 @@ TEST_F(RForceParse, AFullBlockReadsItsFurtherLinesAsObjectives) {
     ASSERT_EQ(g_nRForce, 1u);
     EXPECT_EQ(g_rforce[0].nEntries, 5u);
     EXPECT_EQ(Faults(), Lines{});
+
+    // The sixteenth objective, read inside the full block, ends the parse: the block is lost.
+    lines.pop_back();
+    lines.pop_back();
+    for (int i = 0; i < kMaxObjectives; ++i)
+        lines.push_back("SO CALLUNITS WIN 1");
+    lines.push_back("");
+    Parse(lines);
+    EXPECT_EQ(g_nObjectives, 16u);
+    EXPECT_EQ(g_nRForce, 0u);
+    EXPECT_EQ(Faults(), Lines{"1 error: the block opened here is never closed (not counted)"});
 }
 
 TEST_F(RForceParse, ASixthBlockIsReadAsAnObjectiveLine) {

@@ -113,6 +113,19 @@ TEST_F(Reinforcements, AnEntryOfNoneOrOneUnitMakesOneAndOfThreeMakesACopyForEach
     }
 }
 
+TEST_F(Reinforcements, AnEntryOfMoreUnitsThanTheGameHoldsTriesNoMoreCopiesThanThePoolHolds) {
+    // Near the ground's edge only some hundred spots are free: every further copy searches in vain.
+    // A count beyond the pool is tried as the pool's size, so the frame ends.
+    Parse({"RFORCE_ONCE 1 150 0 150 0 0", "type=UnitGrunt name=Horde count=2147483647", "RFORCE_END"});
+    const LONG before = Units();
+    Frames(4);
+    const size_t horde = Named("Horde").size();
+    EXPECT_GE(horde, 1u);
+    EXPECT_LT(horde, static_cast<size_t>(kUnitPool));
+    EXPECT_EQ(Units(), before + static_cast<LONG>(horde));
+    EXPECT_EQ(g_rforce[0].state, RFORCE_SPENT);
+}
+
 TEST_F(Reinforcements, AnEntryOfNoUnitTypeIsSkipped) {
     Parse({"RFORCE_ONCE 1 40 0 40 0 0", "type=UnitNobody name=Nobody", "type=UnitGrunt name=Next", "RFORCE_END"});
     Frames(4);
@@ -132,6 +145,16 @@ TEST_F(Reinforcements, AOneShotBlockThatCannotPlaceItsUnitsTakesThemBackAndTries
         EXPECT_EQ(g_rforce[0].state, frame < 4 ? 0u : RFORCE_RETRY) << frame;
         EXPECT_EQ(Traced("EVSOUND_Play(SNDEvRForce)"), 0) << frame;
     }
+
+    // The second entry is a swimmer, which no spot on land takes: each attempt makes the first
+    // entry's unit again and takes it back.
+    Parse({"RFORCE_ONCE 1 40 0 40 0 0", "type=UnitGrunt name=First", "type=UnitFish name=Fish", "RFORCE_END"});
+    for (int frame = 1; frame <= 8; ++frame) {
+        Frames(1);
+        EXPECT_EQ(Units(), before) << frame;
+        EXPECT_EQ(Named("First").size() + Named("Fish").size(), 0u) << frame;
+    }
+    EXPECT_EQ(g_rforce[0].state, RFORCE_RETRY);
 
     // The second entry cannot be made (the pool is full): the first entry's unit goes again.
     Parse({"RFORCE_ONCE 1 40 0 40 0 0", "type=UnitGrunt name=First", "type=UnitGrunt name=Second", "RFORCE_END"});

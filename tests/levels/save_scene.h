@@ -30,6 +30,11 @@
 #include "tests/levels/order_world.h"
 #include "ui/screens/item_buy.h"
 #include "units/city_man.h"
+#include "units/occupancy.h"
+#include "ui/vision_map.h"
+#include "units/player.h"
+#include "units/projectile.h"
+#include "units/side_rules.h"
 #include "units/spell.h"
 #include "units/occupancy.h"
 #include "units/ti.h"
@@ -113,6 +118,29 @@ struct SaveWorld : OrderWorld {
         QExplosion* blast = nullptr;
         QSpell* spell = nullptr;
     };
+    static QDAObj* AddDA() {
+        DASpawn da;
+        da.flags = DASPAWN_PLACE;
+        da.defId = fixture::kChrome;
+        da.position = {110, 1, 110};
+        return g_procMan.CreateDA(da);
+    }
+    static QExplosion* AddExplosion() {
+        SpawnInfo x = Spawn(fixture::kHitBlast);
+        x.position = {105, 0, 105};
+        return g_procMan.CreateExplosion(x);
+    }
+    static void AddShortLived() {
+        AddDA();
+        AddExplosion();
+    }
+    // A building standing in its place as the placement leaves it: its square marked.
+    static QBuilding* Stand(QBuilding* b) {
+        if (!b) return nullptr;
+        MarkOccupancy(b->vPos.x, b->vPos.y, b->vPos.z, b->def->occupancyRadius);
+        b->instFlags |= OBJ_OCCUPANCY_MARKED;
+        return b;
+    }
     OneOfEachScene OneOfEach() {
         OneOfEachScene s;
         s.source = g_procMan.CreateStatic(Spawn(fixture::kStaticOreSmall));
@@ -124,21 +152,16 @@ struct SaveWorld : OrderWorld {
             s.source->amounts[2] = 5;
         }
         s.unit = Own({100, 0, 100});
-        s.hall = Placed(fixture::kBuildingAnt, 0, {120, 0, 100});
-        DASpawn da;
-        da.flags = DASPAWN_PLACE;
-        da.defId = fixture::kChrome;
-        da.position = {110, 1, 110};
-        s.da = g_procMan.CreateDA(da);
+        s.hall = Stand(Placed(fixture::kBuildingAnt, 0, {120, 0, 100}));
+        s.da = AddDA();
         s.turret = Tower({130, 0, 120}, 0, fixture::kRoundStraight);
+        if (s.turret) Stand(InPlay(Host(s.turret)));
         s.ti = g_procMan.CreateTI(Spawn(fixture::kTIMarker));
         if (s.ti) {
             s.ti->SetPosition({95, 0, 95}, 1);
             s.ti->timer = 0.5f;  // in the middle of its period
         }
-        SpawnInfo x = Spawn(fixture::kHitBlast);
-        x.position = {105, 0, 105};
-        s.blast = g_procMan.CreateExplosion(x);
+        s.blast = AddExplosion();
         s.spell = g_procMan.CreateSpell(Spawn(fixture::kSpellSpark));
         if (QCity* c = cityMan.NewCity()) {
             c->vCenter = {120, 0, 100};
@@ -152,6 +175,90 @@ struct SaveWorld : OrderWorld {
             g.nCmds = 1;
         }
         return s;
+    }
+
+    // The round trip's scene: every saved kind, with players, side rules, bought lists, groups
+    // under way and buildings at work, then 90 frames of 1/30 s.
+    struct RoundTripScene : OneOfEachScene {
+        QUnit* walker = nullptr;
+        QUnit* holder = nullptr;
+        QUnit* attacker = nullptr;
+        QUnit* enemy = nullptr;
+        QBuilding* site = nullptr;
+        QBuilding* hatchery = nullptr;
+        QWeapon* homing = nullptr;
+    };
+    RoundTripScene RoundTrip() {
+        RoundTripScene r;
+        static_cast<OneOfEachScene&>(r) = OneOfEach();
+        auto* light = dynamic_cast<QProjectileType*>(g_kdf.LoadRecord(fixture::kProjectileLight, 1, KIND_PROJECTILE).object);
+        for (int p = 0; p < kPlayerCount; ++p) {
+            QPlayer& pl = g_players[p];
+            for (int i = 0; i < kResourceCount; ++i)
+                pl.resAmount[i] = 100 + 10 * p + i;
+            pl.camT = {50.0f + p, 30, 40};
+            if (light) pl.AddBoughtProjectile(light);
+        }
+        // An entry in every list of the side rules.
+        AllowUnit("UnitBox", 1);
+        AllowBuilding("BuildingAnt", 1);
+        AllowProj("ProjectileLight", 1);
+        AllowSpell("SpellSpark", 1);
+        AllowTI("TIMarker", 1);
+        GiveProj("PRJStraight", 2);
+        GiveSpell("SpellSpark", 2);
+        GiveTI("TIMarker", 2);
+        AddResearchableProj("PRJHoming", 1);
+        AddResearchableSpell("SpellSpark", 2);
+        g_humanBought.nProjs = 1;
+        g_humanBought.projs[0] = fixture::kProjectileLight;
+        g_humanBought.nSpells = 1;
+        g_humanBought.spells[0] = fixture::kSpellSpark;
+        g_computerBought.nProjs = 1;
+        g_computerBought.projs[0] = fixture::kRoundStraight;
+        g_computerMoneyLeft = 321;
+
+        r.walker = Own({60, 0, 60});
+        r.holder = Own({70, 0, 60});
+        r.enemy = Place(fixture::kUnitSoft, 1, {140, 0, 126});
+        r.attacker = Place(fixture::kUnitTrooper, 0, {120, 0, 130});
+        r.homing = Tower({150, 0, 110}, 0, fixture::kRoundHoming);
+        if (r.homing) Stand(InPlay(Host(r.homing)));
+        if (r.walker) Run(MoveOrder(r.walker->poolIndex, {200, 0, 180}, 0));
+        if (r.holder) Run(HoldOrder(r.holder->poolIndex));
+        if (r.attacker && r.enemy)
+            Run(AttackOrder(r.attacker->poolIndex, KIND_UNIT, r.enemy->poolIndex, KIND_UNIT, 1));
+        // A mine raised by its builder, and a hatchery cloning.
+        r.site = Building(fixture::kBuildingMine, 0, {300, 0, 300});
+        if (QUnit* builder = Own({76, 0, 136}); builder && r.site) builder->Build(r.site, {80, 0, 140});
+        r.hatchery = Stand(Placed(fixture::kBuildingHatchery, 0, {170, 0, 60}));
+        if (r.hatchery && r.holder) {
+            const LONG cost[5] = {10, 0, 0, 0, 0};
+            r.hatchery->BeginClone(r.holder, 10.0f, cost);
+        }
+        // A second group with two way points, sent off.
+        if (QUnit* g = Own({62, 0, 80})) {
+            Assign(0, 2, {g});
+            QBatchGroup& group = batchMan.groups[0][2];
+            group.cmds[0].kind = group.cmds[1].kind = BCMD_MOVE;
+            group.cmds[0].pos = {90, 0, 80};
+            group.cmds[1].pos = {120, 0, 60};
+            group.nCmds = 2;
+        }
+        // Two cities, one with two members.
+        if (QCity* c = cityMan.NewCity()) {
+            c->vCenter = {170, 0, 60};
+            if (r.hatchery) cityMan.AddMember(c, r.hatchery);
+            if (r.homing) cityMan.AddMember(c, Host(r.homing));
+        }
+        g_gameClock = 2.0f;
+        for (int n = 0; n < 90; ++n)
+            Frame(1.0 / 30);
+        // What the frames would have used up: a DA and an explosion of their last moments, and
+        // the explored ground in sight.
+        AddShortLived();
+        std::fill(g_visionMap + 512 * 40, g_visionMap + 512 * 200, BYTE{1});
+        return r;
     }
 
     // The counts of the nine pools in file order.

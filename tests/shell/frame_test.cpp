@@ -228,12 +228,16 @@ TEST_F(GameFrameTest, TheHoverFollowsTheHitTestsInTheirOrder) {
     for (Case c : {Case{1, 1, 1, 1}, Case{0, 1, 1, 2}, Case{0, 0, 1, 4}, Case{0, 0, 0, 0}}) {
         uiMan.hitResult = c.ui;
         projMan.hitResult = c.proj;
-        miniMapMan.hitResult = c.mini;
+        // Over the minimap's square, or far from it.
+        if (c.mini)
+            SetCursorPos(miniMapMan.left + 10, miniMapMan.top + 10);
+        else
+            SetCursorPos(10, 10);
         GameWorld::Frame(0.25);
         EXPECT_EQ(g_overPanel, c.expect);
         EXPECT_EQ(g_bInFrame, 0u);
     }
-    uiMan.hitResult = projMan.hitResult = miniMapMan.hitResult = 0;
+    uiMan.hitResult = projMan.hitResult = 0;
 }
 
 TEST_F(GameFrameTest, TheCommandCentreUpdatesTheObjectsAndDrawsNoScene) {
@@ -341,7 +345,7 @@ TEST_F(GameFrameTest, LowResourcesAreOfferedEveryFrame) {
     EXPECT_EQ(eventMan.events[0].kind, 6u);
     EXPECT_STREQ(eventMan.events[1].text, "Food Low");
     EXPECT_EQ(eventMan.events[1].kind, 3u);
-    EXPECT_EQ(eventMan.events[1].position.x, 0.0f);
+    EXPECT_EQ(eventMan.events[1].pos.x, 0.0f);
     GameWorld::Frame(0.25);
     EXPECT_EQ(eventMan.count, 2);  // one per kind
     eventMan.count = 0;

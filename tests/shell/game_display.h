@@ -13,7 +13,9 @@
 #include "host/testkit/testkit.h"
 #include "platform/sysinfo.h"
 #include "shell/startup.h"
+#include "shell/startup_sound.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/fixtures/game_state.h"
 #include "tools/mrxdata/game_setup.h"
 
 struct DisplayOptions {
@@ -27,6 +29,9 @@ struct DisplayOptions {
     // The window that owns the display (the game's main window in a scripted run): it is made
     // to cover the screen when the first picture is shown.
     HWND window = nullptr;
+    // DirectSound and its primary buffer as the start-up makes them, so that the sounds of the
+    // archive get their buffers and what plays is mixed (released with the display).
+    bool sound = false;
 };
 
 class GameDisplay {
@@ -48,8 +53,14 @@ public:
         std::snprintf(level_.displayName, sizeof level_.displayName, "Intro");
         g_pCurLevelRec = &level_;
         ok = Create(options);
+        if (ok && options.sound) CreateSound();
     }
-    ~GameDisplay() { Release(); }
+    // The display released and the game's run state put back: the next case of the program
+    // starts where this one started.
+    ~GameDisplay() {
+        Release();
+        PutBackGameState();
+    }
     GameDisplay(const GameDisplay&) = delete;
     GameDisplay& operator=(const GameDisplay&) = delete;
 
@@ -57,7 +68,10 @@ public:
     QLevelEntry& Level() { return level_; }
 
     // The start-up's release of the display objects.
-    static void Release() { ReleaseGameDisplay(); }
+    static void Release() {
+        ReleaseGameDisplay();
+        ReleaseSound();
+    }
 
     bool ok = false;
 

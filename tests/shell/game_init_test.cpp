@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,7 +177,8 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"spot light", nullptr, "DASysSpotLight", nullptr, "LIGHTNING_Init", nullptr},
         {"ice guts", nullptr, "PRJSysIceGuts", nullptr, "PROJ_Init", nullptr},
         {"particles", nullptr, "DASysParticles", nullptr, "GUTS_Init", nullptr},
-        {"minimap", nullptr, nullptr, [] { miniMapMan.initResult = 0; }, "SOUND3D_Init", nullptr},
+        {"minimap", nullptr, "BMPSysMiniMap", nullptr, "SOUND3D_Init", nullptr},
+        {"minimap display", nullptr, "BMPSysMiniMapBack", nullptr, "SOUND3D_Init", nullptr},
         {"projectile panel", nullptr, nullptr, [] { projMan.initResult = 0; }, "miniMapMan.Init", nullptr},
         {"command panel", nullptr, nullptr, [] { uiMan.initResult = 0; }, "projMan.Init", nullptr},
         {"tactical map", nullptr, nullptr, [] { mapMan.initResult = 0; }, "uiMan.Init", nullptr},
@@ -183,14 +186,15 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"pools", "QProcMan::Init:grid", nullptr, nullptr, "netMan.Init", nullptr},
         {"batches", nullptr, nullptr, [] { batchMan.initResult = 0; }, "procMan.Init", nullptr},
         {"batch map", nullptr, nullptr, [] { batchMapMan.initResult = 0; }, "batchMan.Init", nullptr},
-        {"events", nullptr, nullptr, [] { eventMan.initResult = 0; }, "batchMapMan.Init", nullptr},
+        {"events", nullptr, "ArrowLeft", nullptr, "batchMapMan.Init", nullptr},
+        {"events' right arrow", nullptr, "ArrowRight", nullptr, "batchMapMan.Init", nullptr},
         {"menu", nullptr, nullptr, [] { menuMan.initResult = 0; }, "cityMan.Init", nullptr},
         {"grid", nullptr, nullptr, [] { gridMan.initResult = 0; }, "menuMan.Init", nullptr},
     };
     auto succeedAll = [] {
-        for (int* result : {&g_console.initResult, &miniMapMan.initResult, &projMan.initResult, &uiMan.initResult,
-                            &mapMan.initResult, &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult,
-                            &eventMan.initResult, &menuMan.initResult, &gridMan.initResult})
+        for (int* result : {&g_console.initResult, &projMan.initResult, &uiMan.initResult, &mapMan.initResult,
+                            &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult, &menuMan.initResult,
+                            &gridMan.initResult})
             *result = 1;
     };
     for (const Case& c : cases) {
@@ -237,6 +241,80 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         display.reset();
     }
     succeedAll();
+}
+
+// A start that fails on a system record says which record and why on the line before the
+// loop's failure line: a player without a debugger learns what is wrong with the install.
+TEST_F(InitTest, AFailedSystemRecordIsNamedWithTheReadersReasonBeforeTheFailureLine) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& kdf)> arrange;  // writes the archive
+        std::string reason;                                  // the line before "game init...FAILED"
+    };
+    const auto write = [](const std::string& kdf, const KdfWriter& w) { ASSERT_TRUE(WriteFixture(w, kdf)); };
+    const Case cases[] = {
+        {"no game information",
+         [&](const std::string& kdf) { write(kdf, FixtureArchive({{"GAME_INFO"}})); },
+         "system resource \"GAME_INFO\" (kind 17): the archive holds no record of that name and kind"},
+        {"game information cut short",
+         [&](const std::string& kdf) {
+             KdfWriter w = FixtureArchive({{"GAME_INFO"}});
+             w.Add(fixture::kGameInfo, KIND_GAMEINFO, "GAME_INFO", "", ByteWriter().U32(0));
+             write(kdf, w);
+         },
+         "system resource \"GAME_INFO\" (kind 17, id 1) does not load: KDF: id 1: KDFLoad FAILED"},
+        {"the first record deleted",
+         [&](const std::string& kdf) {
+             KdfWriter w;
+             w.AddEntry("900", 1u << 30);
+             AddFixtureRecords(w);
+             write(kdf, w);
+         },
+         "system resource \"GAME_INFO\" (kind 17): KDF: entry 0 (id 900): no record at offset 1073741824"},
+        {"a duplicate id",
+         [&](const std::string& kdf) {
+             KdfWriter w = FixtureArchive();
+             w.AddEntry("1", w.Add(900, KIND_DA, "Other", "", ByteWriter().U32(0)));
+             write(kdf, w);
+         },
+         "system resource \"GAME_INFO\" (kind 17, id 1) does not load: KDF: id 1 is of kind 5 where kind 17 is "
+         "wanted"},
+        {"every record's bytes damaged",
+         [&](const std::string& kdf) {
+             const KdfWriter w = FixtureArchive();
+             std::string data = w.DataBytes();
+             std::fill(data.begin() + static_cast<long>(data.find('\0') + 1), data.end(), '\xFF');
+             write(kdf, w);
+             std::ofstream(kdf + "/MRXDEMO.KDF", std::ios::binary) << data;
+         },
+         "system resource \"GAME_INFO\" (kind 17): the archive holds no record of that name and kind"},
+        {"a cursor's frame missing",
+         [&](const std::string& kdf) { write(kdf, FixtureArchive({{"BMPCurAction5"}})); },
+         "system resource \"CurSysRepair\" (kind 4, id 25) does not load: KDF: id 25: KDFLoad FAILED"},
+        {"an index of no bytes",
+         [](const std::string& kdf) { std::ofstream(kdf + "/MRXDEMO.DIX", std::ios::binary); },
+         "MRXDEMO.DIX: the header is unreadable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        c.arrange(display->Install() + "/kdf");
+        host::ClearTrace();
+        h.Null().SetFrameBudget(1);
+        GameRun();
+        const V log = LogLines();
+        const auto failed = std::find(log.begin(), log.end(), "game init...FAILED");
+        ASSERT_NE(failed, log.end());
+        ASSERT_NE(failed, log.begin());
+        const std::string& before = *(failed - 1);
+        EXPECT_GE(before.size(), c.reason.size());
+        EXPECT_EQ(before.substr(before.size() - std::min(before.size(), c.reason.size())), c.reason);
+        // The status stays a failure, and no box is added for the line.
+        EXPECT_EQ(g_bGameInitFailed, 1u);
+        g_bGameInitFailed = 0;
+        g_bQuitGame = 0;
+        display.reset();
+    }
 }
 
 TEST_F(InitTest, TheDragPenFailsAfterTheYellowPen) {

@@ -129,6 +129,12 @@ struct GroupRun : ScriptedRun {
         const char script[] = "PO HUCOUNT UnitBox > 5 WIN 500\r\n";
         OBJECTIVES_Init(script, sizeof script);
         std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
+        // The count of half seconds carries over from the game before, and every fourth one copies
+        // the vision map over the one filled here, as does a refresh that a level loaded before
+        // left pending: each run starts the count from 0 with none pending, so the first copy
+        // comes when the units' own sight has marked the map.
+        g_halfSecondCount = 0;
+        g_bMiniMapRefresh = 0;
         g_bTestMode = 1;
         GameWorld::PlaceCamera(kCamera, kLook);
     }

@@ -182,7 +182,7 @@ TEST_F(KeyTest, TheFunctionKeysSwitchTheOverlaysAndTheScreenshot) {
         DWORD scan;
         DWORD* flag;
     };
-    const Case cases[] = {{KEY_F1, &g_bShowObjectives}, {KEY_F5, &eventMan.shown}, {KEY_F6, &projMan.shown},
+    const Case cases[] = {{KEY_F1, &g_bShowObjectives}, {KEY_F5, &eventMan.enabled}, {KEY_F6, &projMan.shown},
                           {KEY_F8, &miniMapMan.shown}, {KEY_F11, &g_procMan.bPaused}};
     for (const Case& c : cases) {
         const DWORD before = *c.flag;
@@ -191,7 +191,7 @@ TEST_F(KeyTest, TheFunctionKeysSwitchTheOverlaysAndTheScreenshot) {
         Key(c.scan);
         EXPECT_EQ(*c.flag, before) << Hex(c.scan);
     }
-    EXPECT_EQ(eventMan.shown, 1u);  // shown after its Init
+    EXPECT_EQ(eventMan.enabled, 1u);  // enabled after its Init
     EXPECT_EQ(Key(KEY_F11), Join(PanelCalls(KEY_F11), {"SetPaused(1)"}));
     EXPECT_EQ(Key(KEY_F11), Join(PanelCalls(KEY_F11), {"SetPaused(0)"}));
     Key(KEY_F12);

@@ -69,22 +69,44 @@ TEST_F(MouseOrders, WhileTheCommandCentreIsOpenEachEventGoesToItAlone) {
 }
 
 TEST_F(MouseOrders, APressGoesToThePanelsInTheirOrderOutsideMouseLook) {
-    const Lines panels = {"QUIMan::OnLButtonDown(5, 6)", "QProjMan::OnLButtonDown(5, 6)",
-                          "QMiniMapMan::OnLButtonDown(5, 6)", "QEventMan::OnLButtonDown(5, 6)"};
-    int* results[] = {&uiMan.lButtonDownResult, &projMan.lButtonDownResult, &miniMapMan.lButtonDownResult,
-                      &eventMan.lButtonDownResult};
-    Trace();
+    // Each panel takes the press through a state of its own: the command panel and the
+    // projectile panel by their set answers, the minimap by a press on its map area, the event
+    // strip by a Shift press on its text with an event listed.
+    struct Case {
+        POINT at;
+        std::function<void()> arrange, undo;
+    };
+    const Case cases[] = {
+        {{5, 6}, [] { uiMan.lButtonDownResult = 1; }, [] { uiMan.lButtonDownResult = 0; }},
+        {{5, 6}, [] { projMan.lButtonDownResult = 1; }, [] { projMan.lButtonDownResult = 0; }},
+        {{580, 420}, [] {}, [] { LookDown(); }},
+        {{320, 45},
+         [] {
+             QEvent e;
+             e.kind = kEventBuildingsUnderAttack;
+             eventMan.Add(e);
+             g_keyState[0x2A] = 0x80;
+         },
+         [] { g_keyState[0x2A] = 0; }},
+    };
+    const char* const panels[] = {"QUIMan", "QProjMan", "QMiniMapMan", "QEventMan"};
     for (int taker = 0; taker < 4; ++taker) {
-        *results[taker] = 1;
-        OnLButtonDown(5, 6, 0);
-        Lines calls = Trace();
-        calls.erase(std::remove(calls.begin(), calls.end(), "QBatchMapMan::IsOpen()"), calls.end());
-        Lines want = {"OnLButtonDown(5, 6, 0x0)"};
-        want.insert(want.end(), panels.begin(), panels.begin() + taker + 1);
-        EXPECT_EQ(calls, want);
-        EXPECT_EQ(g_dragState, 0);  // taken: no drag
-        *results[taker] = 0;
+        const Case& c = cases[taker];
+        c.arrange();
+        Trace();
+        OnLButtonDown(c.at.x, c.at.y, 0);
+        Lines calls;
+        for (const std::string& l : Trace())
+            if (l.find("OnLButtonDown(") != std::string::npos) calls.push_back(l);
+        const std::string args = "(" + std::to_string(c.at.x) + ", " + std::to_string(c.at.y) + ")";
+        Lines want = {"OnLButtonDown" + args.substr(0, args.size() - 1) + ", 0x0)"};
+        for (int k = 0; k <= taker; ++k)
+            want.push_back(std::string(panels[k]) + "::OnLButtonDown" + args);
+        EXPECT_EQ(calls, want) << panels[taker];
+        EXPECT_EQ(g_dragState, 0) << panels[taker];  // taken: no drag
+        c.undo();
     }
+    EXPECT_EQ(eventMan.count, 0);  // the strip's jump forgot the event
     OnLButtonDown(5, 6, 0);
     EXPECT_EQ(g_dragState, 1);
     EXPECT_EQ(g_dragRect.left, 5);
@@ -398,14 +420,14 @@ TEST_F(MouseOrders, TheRightButtonClearsTheSelectionAndTheTarget) {
     OnRButtonDown(50, 60, 0);
     EXPECT_EQ(g_nSelected, 2);
     g_bInFrame = 0;
-    miniMapMan.rButtonDownResult = 1;
+    // A press on the minimap's map area with units selected sends them there and keeps them.
     Trace();
-    OnRButtonDown(50, 60, 0);
+    OnRButtonDown(580, 420, 0);
     EXPECT_EQ(g_nSelected, 2);
     const Lines t = Trace();
-    EXPECT_NE(std::find(t.begin(), t.end(), "QMiniMapMan::OnRButtonDown(50, 60)"), t.end());
-    EXPECT_EQ(std::find(t.begin(), t.end(), "QEventMan::OnRButtonDown(50, 60)"), t.end());
-    miniMapMan.rButtonDownResult = 0;
+    EXPECT_NE(std::find(t.begin(), t.end(), "QMiniMapMan::OnRButtonDown(580, 420)"), t.end());
+    EXPECT_EQ(std::find(t.begin(), t.end(), "QEventMan::OnRButtonDown(580, 420)"), t.end());
+    netMan.fill = 0;
     // In mouse-look nothing.
     g_bMouseLook = 1;
     OnRButtonDown(50, 60, 0);

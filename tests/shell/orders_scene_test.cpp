@@ -51,7 +51,7 @@ struct OrdersScene : ScriptedRun {
         ScriptedRun::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NE(GameWorld::LoadLevelInSight(), nullptr);
-        GameWorld::PlaceCamera({261, 74, 246}, {0, -1, 0});
+        GameWorld::PlaceCamera({263, 80, 251}, {0, -1, 0});
         // Without a sound device the event sounds load without their names; the trace of their
         // playing names them.
         for (int i = 0; i < kEventSoundCount; ++i)

@@ -36,6 +36,7 @@ struct InterfaceQuads : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(w.ok);
         g_bTitleMode = 0;
+        miniMapMan.shown = 0;  // the cases that want its frame show it
     }
     void TearDown() override {
         uiMan.mode = 0;

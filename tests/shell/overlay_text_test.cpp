@@ -14,6 +14,7 @@
 #include "shell/overlay.h"
 #include "shell/selection.h"
 #include "tests/shell/game_world.h"
+#include "ui/minimap.h"
 #include "ui/screens/end_screens.h"
 #include "units/player.h"
 
@@ -28,6 +29,7 @@ struct OverlayText : ::testing::Test {
         ASSERT_TRUE(w.ok);
         g_bTitleMode = 0;
         g_frameTime = 0.0f;
+        miniMapMan.shown = 0;  // its view cone is no text
     }
     void TearDown() override {
         g_bEditPlace = g_bConsoleOpen = g_bShowStats = g_bShowObjectives = g_bMouseLook = 0;

@@ -32,6 +32,7 @@ struct ScriptedRun : ::testing::Test {
     std::unique_ptr<GameDisplay> display;
     bool running = false;
     double start = 0;
+    bool sound = false;  // a fixture that sets it in its constructor gets DirectSound
 
     void SetUp() override {
         RegisterGameResources();
@@ -41,6 +42,7 @@ struct ScriptedRun : ::testing::Test {
         fixture.fillPanel = true;
         DisplayOptions options;
         options.window = g_hWnd;
+        options.sound = sound;
         display = std::make_unique<GameDisplay>(h, fixture, options);
         ASSERT_TRUE(display->ok);
         ASSERT_EQ(KEYB_Init(), 1);

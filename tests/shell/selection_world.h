@@ -55,8 +55,9 @@ struct SelectionWorld : ::testing::Test {
         batchMapMan.hookResult = 0;
         uiMan.lButtonDownResult = uiMan.lButtonUpResult = uiMan.hitResult = 0;
         uiMan.pressed = nullptr;
-        projMan.lButtonDownResult = miniMapMan.lButtonDownResult = miniMapMan.rButtonDownResult = 0;
-        eventMan.lButtonDownResult = 0;
+        projMan.lButtonDownResult = 0;
+        miniMapMan.shown = 1;
+        eventMan.count = 0;
         g_pPlacing = g_pHover = nullptr;
         g_nSelected = g_nDraw = 0;
         g_dragState = g_cursorAction = g_overPanel = 0;

@@ -1,5 +1,5 @@
 // What the panels answer the shell before they are built: their fixed answers and the answers
-// tests set, the minimap's reveal of the whole map, and the objective texts split into lines.
+// tests set, and the objective texts split into lines.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,7 +18,6 @@
 #include "ui/minimap.h"
 #include "ui/proj_panel.h"
 #include "ui/screens/end_screens.h"
-#include "ui/vision_map.h"
 
 TEST(PanelHooks, EachHookAnswersItsFixedAnswerOrWhatTheTestSet) {
     host::testkit::Harness h;
@@ -33,18 +32,14 @@ TEST(PanelHooks, EachHookAnswersItsFixedAnswerOrWhatTheTestSet) {
         {"QProjMan::OnLButtonUp", [] { return projMan.OnLButtonUp(1, 2); }, nullptr},
         {"QMiniMapMan::OnKeyDown", [] { return miniMapMan.OnKeyDown(0x3B, 0); }, nullptr},
         {"QMiniMapMan::OnLButtonUp", [] { return miniMapMan.OnLButtonUp(1, 2); }, nullptr},
+        {"QMiniMapMan::OnMouseMove", [] { return miniMapMan.OnMouseMove(1, 2); }, nullptr},
+        {"QMiniMapMan::OnRButtonUp", [] { return miniMapMan.OnRButtonUp(1, 2); }, nullptr},
         {"QEventMan::OnRButtonDown", [] { return eventMan.OnRButtonDown(1, 2); }, nullptr},
         {"QUIMan::OnKeyDown", [] { return uiMan.OnKeyDown(0x3B, 0); }, [](int v) { uiMan.keyDownResult = v; }},
         {"QUIMan::OnLButtonDown", [] { return uiMan.OnLButtonDown(1, 2); }, [](int v) { uiMan.lButtonDownResult = v; }},
         {"QUIMan::OnLButtonUp", [] { return uiMan.OnLButtonUp(1, 2); }, [](int v) { uiMan.lButtonUpResult = v; }},
         {"QProjMan::OnLButtonDown", [] { return projMan.OnLButtonDown(1, 2); },
          [](int v) { projMan.lButtonDownResult = v; }},
-        {"QMiniMapMan::OnLButtonDown", [] { return miniMapMan.OnLButtonDown(1, 2); },
-         [](int v) { miniMapMan.lButtonDownResult = v; }},
-        {"QMiniMapMan::OnRButtonDown", [] { return miniMapMan.OnRButtonDown(1, 2); },
-         [](int v) { miniMapMan.rButtonDownResult = v; }},
-        {"QEventMan::OnLButtonDown", [] { return eventMan.OnLButtonDown(1, 2); },
-         [](int v) { eventMan.lButtonDownResult = v; }},
     };
     for (const Case& c : cases) {
         host::ClearTrace();
@@ -85,20 +80,6 @@ TEST(PanelHooks, EachHookAnswersItsFixedAnswerOrWhatTheTestSet) {
     EXPECT_EQ(uiMan.mode, 6);
     EXPECT_EQ(uiMan.HitTest(600, 10), 0);
     uiMan.mode = 0;
-}
-
-TEST(MiniMap, RevealAllSetsTheLocalSidesBitInBothMapsEverywhere) {
-    host::testkit::Harness h;
-    std::vector<BYTE> vision(kVisionMapSize * kVisionMapSize, 0), explored(kVisionMapSize * kVisionMapSize, 0x4);
-    g_visionMap = vision.data();
-    g_exploredMap = explored.data();
-    g_sysInfo.localPlayer = 1;
-    miniMapMan.RevealAll();
-    EXPECT_EQ(std::count(vision.begin(), vision.end(), 0x2), static_cast<long>(vision.size()));
-    EXPECT_EQ(std::count(explored.begin(), explored.end(), 0x6), static_cast<long>(explored.size()));
-    g_sysInfo.localPlayer = 0;
-    g_visionMap = g_exploredMap = nullptr;
-    miniMapMan.RevealAll();  // without maps: nothing
 }
 
 TEST(ObjectiveText, TheTextsAreSplitAtTheirLineBreaksAndTheCountIsTheLastLinesIndex) {

@@ -36,7 +36,10 @@ struct Site : ::testing::Test {
         for (QPlayer& p : g_players)
             for (LONG& a : p.resAmount) a = 100;
     }
-    void TearDown() override { g_bTestMode = 0; }
+    void TearDown() override {
+        g_bTestMode = 0;
+        g_frameTime = 0.1f;
+    }
     // A builder `away` west of the point, given the site there.
     QUnit* Builder(float away, int player = 0, LONG siteType = kSite) {
         QUnit* u = w.Unit(kBuilder, {kPoint.x - away, 0, kPoint.z}, player);

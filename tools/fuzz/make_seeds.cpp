@@ -290,6 +290,12 @@ KdfWriter Interface() {
     g.buttonImages[17] = 7;
     g.panelRes[3] = 1;
     w.Add(9, KIND_GAMEINFO, "GAME_INFO", "", GameInfoRecord(g));
+    // The minimap's two pictures and the event strip's arrows with their pictures.
+    w.Add(12, KIND_BITMAP, "BMPSysMiniMap", "", Bitmap(1, 0, CheckerPicture(96, 96, {30, 40, 60}, {0, 0, 0}, 3)));
+    w.Add(13, KIND_BITMAP, "BMPSysMiniMapBack", "", Bitmap(1, 0, CheckerPicture(96, 96, {60, 40, 30}, {0, 0, 0}, 3)));
+    w.Add(14, KIND_BITMAP, "BMPArrow", "", Bitmap(1, 0, CheckerPicture(16, 16, {200, 200, 100}, {0, 0, 0}, 2)));
+    w.Add(15, KIND_BUTTON, "ArrowLeft", "", ButtonRecord({0, 0, 14, 14, 14, 0}));
+    w.Add(16, KIND_BUTTON, "ArrowRight", "", ButtonRecord({0, 0, 14, 0, 14, 0}));
     return w;
 }
 
@@ -485,6 +491,14 @@ std::vector<KdfWriter> Archives() {
         terrain.Add(1, KIND_TERRAIN, "TERRTest", "", Terrain(grid));
         out.push_back(terrain);
     }
+    // A terrain whose map picture is 40 x 40, smaller than the 91 x 91 the minimap samples.
+    KdfWriter smallMap;
+    TerrainSource mapped;
+    mapped.mapBitmap = 2;
+    AddTerrainMesh(mapped, FlatGroundMesh("land", 0, 0, 16, 16, 0, 8), 0x0B);
+    smallMap.Add(1, KIND_TERRAIN, "TERRSmallMap", "", TerrainRecord(mapped));
+    smallMap.Add(2, KIND_BITMAP, "BMPMapSmall", "", Bitmap(0, 0, GradientPicture(40, 40, {20, 90, 20}, {90, 60, 30}, true)));
+    out.push_back(smallMap);
     out.push_back(Interface());
     out.push_back(Sounds());
     out.push_back(OwnedTypes());
