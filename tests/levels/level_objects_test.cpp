@@ -61,16 +61,16 @@ TEST_F(LoadObjects, EveryObjectComesBackIntoItsSlotInTheOrderOfItsPoolsList) {
     for (LONG n : counts)
         ASSERT_GT(n, 0);
     const WORD turretSlot = s.turret->poolIndex, hallSlot = ArmsWorld::Host(s.turret)->poolIndex;
-    QResource* crateType = g_kdf.Slot(fixture::kStaticOreSmall).object;
-    ASSERT_NE(crateType, nullptr);
-    const DWORD crateUses = crateType->useCount;
+    QResource* sourceType = g_kdf.Slot(fixture::kStaticOreSmall).object;
+    ASSERT_NE(sourceType, nullptr);
+    const DWORD sourceUses = sourceType->useCount;
     host::ClearTrace();
     ASSERT_EQ(SaveWorld::LoadEdit("SCENE"), 0);
     EXPECT_EQ(InUseLists(), lists);
     EXPECT_EQ(SaveWorld::Counts(), counts);
     // One more use of the shared definition per object that names it.
-    EXPECT_EQ(g_kdf.Slot(fixture::kStaticOreSmall).object, crateType);
-    EXPECT_EQ(crateType->useCount, crateUses + 1);
+    EXPECT_EQ(g_kdf.Slot(fixture::kStaticOreSmall).object, sourceType);
+    EXPECT_EQ(sourceType->useCount, sourceUses + 1);
     for (LONG i = 0; i < g_procMan.units.count; ++i) {
         const QUnit& u = g_procMan.units.objects[g_procMan.units.active[i]];
         EXPECT_EQ(u.inUse, 1u);

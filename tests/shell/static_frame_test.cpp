@@ -134,7 +134,9 @@ TEST_F(StaticFrame, ATIHealsItsCarrierAndWidensItsSightAtEveryTick) {
     const LONG dying = unit->hitpoints;
     for (int f = 0; f < 100 && unit->inUse; ++f) {
         GameWorld::Frame(kStep);
-        if (unit->inUse) EXPECT_LE(unit->hitpoints, dying);
+        if (unit->inUse) {
+            EXPECT_LE(unit->hitpoints, dying);
+        }
     }
     EXPECT_EQ(unit->inUse, 0u);
     EXPECT_EQ(g_procMan.tis.count, 0);
