@@ -301,11 +301,73 @@ TEST_F(TypeTool, FailuresNameTheirCause) {
     EXPECT_EQ(noArchive.err, "mrxdata type: KDF: cannot open " + h.Path("NONE") + ".DIX\n");
     ToolResult noType = RunTool({"type", h.Path("TYPES"), "Gun"});  // a weapon, not a unit
     EXPECT_EQ(noType.status, 1);
-    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit, building or spell type \"Gun\"\n");
+    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit, building, spell, static or TI type \"Gun\"\n");
     // The last record, "Mill", cut inside its building part (its last names).
     const std::string data = h.ReadFile("TYPES.KDF");
     h.WriteFile("TYPES.KDF", data.substr(0, data.size() - 10));
     ToolResult cut = RunTool({"type", h.Path("TYPES"), "Mill"});
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err, "mrxdata type: " + h.Path("TYPES") + ": the type \"Mill\" does not load\n");
+}
+
+namespace {
+
+// The TI part of a manifest in its typed words: flags, the three speeds, armour, the three pairs,
+// endurance, hit points, lifetime, strength, vision, weight, reserved, period.
+std::string TIPart(const std::string& flags, int hitPoints, int vision, const std::string& period) {
+    return " u32=" + flags + " f32=0,0,0 i32=0 i32=0,0,0,0,0,0 i32=0 i32=" + std::to_string(hitPoints) +
+           " f32=0 i32=0 i32=" + std::to_string(vision) + " i32=0 u32=0 f32=" + period;
+}
+
+}  // namespace
+
+TEST(TypeTools, ATITypeShowsEveryFieldByNameAndACutOneItsReadersStep) {
+    Harness h;
+    h.WriteFile("src/unit.txt", kModel);
+    h.WriteFile("src/ti.txt", std::string("ti Charm \"\" 7 ") + kMenu + " model=unit.txt" + TIPart("0x3", 5, -2, "2.5") + "\n");
+    ToolResult built = RunTool({"kdf", h.Path("src/ti.txt"), h.Path("TI")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ToolResult shown = RunTool({"type", h.Path("TI"), "Charm"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    for (const char* line : {"ti \"Charm\" (id 7)\n", "tiFlags 0x00000003\n",
+                             "tiHitPoints 5 (acts: added to the host's hit points every period)\n",
+                             "tiVision -2 (acts: added to the host's vision every period)\n",
+                             "tiPeriod 2.5 (acts: seconds between ticks)\n", "tiArmour 0\n", "tiReserved 0\n"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line;
+    EXPECT_LT(shown.out.find("tiSpeedAir"), shown.out.find("tiAttackRange"));
+    EXPECT_LT(shown.out.find("tiEndurance"), shown.out.find("tiHitPoints"));
+    EXPECT_LT(shown.out.find("tiWeight"), shown.out.find("tiPeriod"));
+
+    // The same record cut before its period: the builder refuses it, naming the reader's step,
+    // and an archive written so anyway is refused by the command.
+    h.WriteFile("src/cut.txt", std::string("ti Charm \"\" 7 ") + kMenu + " model=unit.txt" +
+                                   TIPart("0x3", 5, -2, "2.5").substr(0, TIPart("0x3", 5, -2, "2.5").find(" f32=2.5")) +
+                                   "\n");
+    ToolResult refused = RunTool({"kdf", h.Path("src/cut.txt"), h.Path("CUT")});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("line 1:"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("the TI reader stops at the period"), std::string::npos) << refused.err;
+    const std::string data = h.ReadFile("TI.KDF");
+    h.WriteFile("TI.KDF", data.substr(0, data.size() - 4));
+    ToolResult cut = RunTool({"type", h.Path("TI"), "Charm"});
+    EXPECT_NE(cut.status, 0);
+    EXPECT_EQ(cut.err, "mrxdata type: " + h.Path("TI") + ": the type \"Charm\" does not load (the TI reader stops at the period)\n");
+}
+
+TEST(TypeTools, TheSamplesTreeIsAResourceSourceOfLumberWithItsThreeSets) {
+    Harness h;
+    ToolResult built = RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", h.Path("MRXDEMO")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ToolResult tree = RunTool({"type", h.Path("MRXDEMO"), "Tree"});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    for (const char* line : {"static \"Tree\" (id 150)\n", "resource source: yes\n",
+                             "costs: FOOD 0, BIO 0, METAL 0, MAJIK 0, LUMBER 500\n", "radius 3\n",
+                             "occupancy radius 1\n"})
+        EXPECT_NE(tree.out.find(line), std::string::npos) << line << tree.out;
+    for (const char* set : {"\"AS_SWAY\"", "\"AS_SHAKE\"", "\"AS_FALL\""})
+        EXPECT_NE(tree.out.find(set), std::string::npos) << set << tree.out;
+    ToolResult boulder = RunTool({"type", h.Path("MRXDEMO"), "Boulder"});
+    EXPECT_NE(boulder.out.find("resource source: no\n"), std::string::npos) << boulder.out;
+    ToolResult ore = RunTool({"type", h.Path("MRXDEMO"), "Ore Rock"});
+    EXPECT_NE(ore.out.find("costs: FOOD 0, BIO 0, METAL 600, MAJIK 0, LUMBER 0\n"), std::string::npos) << ore.out;
 }

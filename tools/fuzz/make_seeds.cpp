@@ -1,6 +1,7 @@
 // Writes the seed inputs of the archive's fuzzing target into a folder: archives made by the
 // project's writers, good ones and ones with the faults the readers must refuse.
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "objects/resource.h"
@@ -212,6 +213,36 @@ KdfWriter OwnedTypes() {
     w.Add(7, kFuzzSecondKind, "Blast", "", TestFields(7));
     w.Add(8, KIND_BUILDING, "Hollow", "", Building(ModelWithEmptyMesh(), {}));
     w.Add(9, KIND_BUILDING, "Forge", "", Building("", {}, forgePart));
+    // A static type whose three set names are longer than any set's.
+    ByteWriter longNames = Menu(0);
+    WriteModelTypePart(longNames, ModelTypeFields(), Models()[0]);
+    longNames.U32(0).Str(std::string(300, 'a')).Str(std::string(300, 'b')).Str(std::string(300, 'c'));
+    w.Add(10, KIND_STATIC, "LongNames", "", longNames);
+    return w;
+}
+
+// TI types: a whole one, one cut inside its statistics block, one whose model fails and one of a
+// period that is not a number.
+KdfWriter TITypes() {
+    TITypeFields charm;
+    charm.flags = 0x3;
+    charm.hitPoints = 5;
+    charm.vision = -2;
+    charm.period = 2.5f;
+    auto record = [](const TITypeFields& t, const std::string& model, size_t keep) {
+        ByteWriter w = Menu(0);
+        WriteModelTypePart(w, ModelTypeFields(), model);
+        ByteWriter part;
+        WriteTITypePart(part, t);
+        return w.Raw(part.Bytes().substr(0, keep));
+    };
+    TITypeFields nan = charm;
+    nan.period = std::numeric_limits<float>::quiet_NaN();
+    KdfWriter w;
+    w.Add(1, KIND_TI, "Charm", "", record(charm, Models()[0], kTITypePartSize));
+    w.Add(2, KIND_TI, "NaNCharm", "", record(nan, "", kTITypePartSize));
+    w.Add(3, KIND_TI, "BadModel", "", record(charm, "OXBAD", kTITypePartSize));
+    w.Add(4, KIND_TI, "Cut", "", record(charm, "", 50));
     return w;
 }
 
@@ -514,6 +545,7 @@ std::vector<KdfWriter> Archives() {
     out.push_back(Sounds());
     out.push_back(OwnedTypes());
     out.push_back(Spells());
+    out.push_back(TITypes());
     out.push_back(Arms());
     for (const KdfWriter& w : Levels())
         out.push_back(w);

@@ -26,7 +26,9 @@ void Usage(std::ostream& err) {
            "       mrxdata level SOURCE OUT --archive BASE [--campath FILE]\n"
            "                                      build the level file OUT from a level source\n"
            "       mrxdata build SOURCES OUT      build the whole install tree OUT from the sources\n"
-           "       mrxdata check INSTALL          check an install tree with the game's readers\n";
+           "       mrxdata check INSTALL          check an install tree with the game's readers\n"
+           "       mrxdata qsv INSTALL NAME [--resave NAME2]\n"
+           "                                      show the level file NAME as the game loads it, and save it back\n";
 }
 
 int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -84,6 +86,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (status >= 0) return status;
     if (args.size() == 3 && args[0] == "build") return RunBuildCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "check") return RunCheckCommand(args[1], out, err);
+    if (args.size() == 3 && args[0] == "qsv") return RunQsvCommand(args[1], args[2], "", out, err);
+    if (args.size() == 5 && args[0] == "qsv" && args[3] == "--resave") return RunQsvCommand(args[1], args[2], args[4], out, err);
     Usage(err);
     return 2;
 }

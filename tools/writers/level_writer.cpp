@@ -99,10 +99,17 @@ void WorldBlocks(LevelBytes& b, const LevelSource& l) {
     for (size_t i = 0; i < l.players.size(); ++i)
         b.Field("players[" + std::to_string(i) + "]").Raw(LevelPlayerRecord(l.players[i]));
     b.Field("camHeight").F32(l.camHeight);
-    const char* const lists[9] = {"statics", "units", "buildings", "das", "weapons",
-                                  "tis", "projectiles", "explosions", "spells"};
-    for (int i = 0; i < 9; ++i)
-        b.Field(lists[i]).U32(l.objectCounts[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < l.objects.size(); ++i) {
+        const LevelObjectList& list = l.objects[i];
+        const std::string name = kLevelObjectLists[i];
+        b.Field(name).U32(list.count.value_or(static_cast<uint32_t>(list.entries.size())));
+        for (size_t e = 0; e < list.entries.size(); ++e) {
+            const std::string entry = name + "[" + std::to_string(e) + "].";
+            b.Field(entry + "index").U16(list.entries[e].index);
+            b.Field(entry + "defId").U32(list.entries[e].defId);
+            b.Field(entry + "record").Raw(list.entries[e].record);
+        }
+    }
 }
 
 }  // namespace
