@@ -61,16 +61,16 @@ TEST_F(LoadObjects, EveryObjectComesBackIntoItsSlotInTheOrderOfItsPoolsList) {
     for (LONG n : counts)
         ASSERT_GT(n, 0);
     const WORD turretSlot = s.turret->poolIndex, hallSlot = ArmsWorld::Host(s.turret)->poolIndex;
-    QResource* crateType = g_kdf.Slot(fixture::kStaticCrate).object;
-    ASSERT_NE(crateType, nullptr);
-    const DWORD crateUses = crateType->useCount;
+    QResource* sourceType = g_kdf.Slot(fixture::kStaticOreSmall).object;
+    ASSERT_NE(sourceType, nullptr);
+    const DWORD sourceUses = sourceType->useCount;
     host::ClearTrace();
     ASSERT_EQ(SaveWorld::LoadEdit("SCENE"), 0);
     EXPECT_EQ(InUseLists(), lists);
     EXPECT_EQ(SaveWorld::Counts(), counts);
     // One more use of the shared definition per object that names it.
-    EXPECT_EQ(g_kdf.Slot(fixture::kStaticCrate).object, crateType);
-    EXPECT_EQ(crateType->useCount, crateUses + 1);
+    EXPECT_EQ(g_kdf.Slot(fixture::kStaticOreSmall).object, sourceType);
+    EXPECT_EQ(sourceType->useCount, sourceUses + 1);
     for (LONG i = 0; i < g_procMan.units.count; ++i) {
         const QUnit& u = g_procMan.units.objects[g_procMan.units.active[i]];
         EXPECT_EQ(u.inUse, 1u);
@@ -243,4 +243,21 @@ TEST_F(BadObjects, DamagedListsAndBoughtIdsOfNoTypeAreRefusedWithTheirCodes) {
     bought(l.computerSpells, fixture::kSpellSpark);
     ASSERT_TRUE(w.Write("GOOD", LevelFile(l).Bytes()));
     EXPECT_EQ(SaveWorld::LoadEdit("GOOD"), 0);
+}
+
+TEST_F(BadObjects, AFileCutInsideTheTailOfAStaticOrATIRecordFailsWithItsRecordCode) {
+    LevelLayout layout;
+    const std::string bytes = LevelFile(WithSavedEntries(w.Bytes("SCENE")), &layout).Bytes();
+    int cut = 0;
+    for (size_t i = 0; i + 1 < layout.fields.size(); ++i) {
+        const auto& [field, start] = layout.fields[i];
+        const int code = ObjectFieldCode(field);
+        const bool staticOrTI = field.rfind(std::string(kObjectListNames[0]) + "[", 0) == 0 ||
+                                field.rfind(std::string(kObjectListNames[5]) + "[", 0) == 0;
+        if (!staticOrTI || field.find("].record") == std::string::npos) continue;
+        // Two bytes before the record's end: inside the static's 24 bytes or the TI's 8.
+        ExpectRefused(bytes.substr(0, layout.fields[i + 1].second - 2), code, field + " (its tail)");
+        ++cut;
+    }
+    EXPECT_EQ(cut, 2);
 }

@@ -324,9 +324,9 @@ TEST_F(Exec, KindCodesThatFindNoObject) {
         u->poFlags &= ~PO_CASTING;
         u->pSpellToCast = nullptr;
     }
-    // An attack on a target of an unknown kind: an attack on nothing.
+    // An attack on a target of an unknown kind names nothing, and a unit attacks nothing.
     OrderWorld::Run(AttackOrder(u->poolIndex, 12, enemy->poolIndex, 5, 1));
-    EXPECT_NE(u->poFlags & PO_ATTACKING, 0u);
+    EXPECT_EQ(u->poFlags & PO_ATTACKING, 0u);
     EXPECT_EQ(u->target, nullptr);
     // A building is not collected.
     u->Stop();

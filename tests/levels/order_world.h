@@ -29,7 +29,7 @@ inline OrderBytes BytesOf(const QOrderMsg& m) {
 }
 
 struct OrderWorld : ArmsWorld {
-    OrderWorld() {
+    explicit OrderWorld(const DisplayOptions& options = Small()) : ArmsWorld(options) {
         g_sysInfo.localPlayer = 0;
         g_sysInfo.commandQueueOn = 1;
         g_frameTime = 0.025f;

@@ -36,6 +36,7 @@
 #include "units/projectile.h"
 #include "units/side_rules.h"
 #include "units/spell.h"
+#include "units/occupancy.h"
 #include "units/ti.h"
 #include "world/da_obj.h"
 
@@ -109,7 +110,7 @@ struct SaveWorld : OrderWorld {
     // projectile), one city with the tower, one group with a command and the unit, the script's
     // objective and reinforcement.
     struct OneOfEachScene {
-        QStatic* crate = nullptr;
+        QStatic* source = nullptr;  // a resource source, marked and mined below its type's amounts
         QUnit* unit = nullptr;
         QBuilding* hall = nullptr;
         QDAObj* da = nullptr;
@@ -143,15 +144,24 @@ struct SaveWorld : OrderWorld {
     }
     OneOfEachScene OneOfEach() {
         OneOfEachScene s;
-        s.crate = g_procMan.CreateStatic(Spawn(fixture::kStaticCrate));
-        if (s.crate) s.crate->SetPosition({90, 0, 90}, 1);
+        s.source = g_procMan.CreateStatic(Spawn(fixture::kStaticOreSmall));
+        if (s.source) {
+            // Placed as the editor places it: its square marked.
+            s.source->SetPosition({90, 0, 90}, 1);
+            s.source->instFlags |= OBJ_OCCUPANCY_MARKED;
+            MarkOccupancy(90, 0, 90, s.source->def->occupancyRadius);
+            s.source->amounts[2] = 5;
+        }
         s.unit = Own({100, 0, 100});
         s.hall = Stand(Placed(fixture::kBuildingAnt, 0, {120, 0, 100}));
         s.da = AddDA();
         s.turret = Tower({130, 0, 120}, 0, fixture::kRoundStraight);
         if (s.turret) Stand(InPlay(Host(s.turret)));
         s.ti = g_procMan.CreateTI(Spawn(fixture::kTIMarker));
-        if (s.ti) s.ti->SetPosition({95, 0, 95}, 1);
+        if (s.ti) {
+            s.ti->SetPosition({95, 0, 95}, 1);
+            s.ti->timer = 0.5f;  // in the middle of its period
+        }
         s.blast = AddExplosion();
         s.spell = g_procMan.CreateSpell(Spawn(fixture::kSpellSpark));
         if (QCity* c = cityMan.NewCity()) {

@@ -20,7 +20,7 @@ void Usage(std::ostream& err) {
            "           [--size WxH] [--fov 45|60] [--sky R G B] [--vision X Z SEEN EXPLORED]\n"
            "           [--spot X Y Z R G B RADIUS FLAGS]... [--frames N] [--step SECONDS] [--set KEY=VALUE]...]\n"
            "                                      show, export and draw the terrain NAME of BASE.DIX and BASE.KDF\n"
-           "       mrxdata type BASE NAME         show the unit or building type NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata type BASE NAME         show the unit, building or spell type NAME of BASE.DIX and BASE.KDF\n"
            "       mrxdata campath DESCRIPTION OUT --archive BASE\n"
            "                                      build the camera path OUT over a terrain of BASE\n"
            "       mrxdata level SOURCE OUT --archive BASE [--campath FILE]\n"
