@@ -9,6 +9,7 @@
 #include "objects/anim_track.h"
 #include "tests/shell/spell_scene.h"
 #include "units/projectile.h"
+#include "world/particle_system.h"
 
 using namespace spell_scene;
 
@@ -93,8 +94,22 @@ TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
     QSpell* teleport = NewSpell(kSpellTeleport);
     ASSERT_NE(teleport, nullptr);
     const D3DVECTOR point = {112, 0, 160};
+    const D3DVECTOR from = walker->vPos;
     OrderWorld::Run(CastOrder(caster->poolIndex, 12, teleport->poolIndex, walker->poolIndex, 12, point));
     ASSERT_GT(w.RunUntil([&] { return FlatDistance(walker->vPos, point) <= 30.0f; }, 80), 0);
+    // Ten bursts of the leaving kind about the old place, ten of the arriving kind about the new
+    // (where the spell's own sparkle may add some of the kinds 46 to 49).
+    const auto bursts = [](DWORD kind, const D3DVECTOR& about) {
+        int n = 0;
+        auto& pool = g_procMan.particleSystems;
+        for (LONG i = 0; i < pool.count; ++i) {
+            const QParticleSystem& p = pool.objects[pool.active[i]];
+            if (p.kind == kind && FlatDistance(p.origin, about) <= 1.5f) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(bursts(48, from), 10);
+    EXPECT_GE(bursts(47, walker->vPos), 10);
     EXPECT_EQ(walker->fstr, 0u);
     EXPECT_TRUE(walker->IsCurrentAction(ACTION_IDLE));
     EXPECT_NEAR(walker->vU.y, 1.0f, 1e-5f);
