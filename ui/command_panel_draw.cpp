@@ -97,6 +97,7 @@ void QUIMan::RankText(const QUnit* unit, char* out, size_t size) {
 }
 
 void QUIMan::Draw(int layer) {
+    Trace("QUIMan::Draw(%d)", layer);
     if (layer == 1 || g_nSelected == 0 || !g_selection) return;
     QGameObj* first = g_selection[0];
     const LONG h = g_screenH;
@@ -189,6 +190,7 @@ void QUIMan::DrawProgress() {
 }
 
 void QUIMan::DrawOverlay(HDC dc) {
+    Trace("QUIMan::DrawOverlay()");
     if (g_nSelected == 0 || !g_selection) return;
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = font ? SelectObject(dc, *font) : nullptr;

@@ -50,6 +50,7 @@ int QUIMan::HitTest(int x, int y) {
 }
 
 int QUIMan::OnMouseMove(int x, int y) {
+    Trace("QUIMan::OnMouseMove(%d, %d)", x, y);
     if (g_nSelected == 0) return 0;
     hovered = nullptr;
     for (int i = 0; i < nButtons; ++i) {
@@ -77,6 +78,7 @@ int QUIMan::Abort() {
 }
 
 int QUIMan::OnLButtonDown(int x, int y) {
+    Trace("QUIMan::OnLButtonDown(%d, %d)", x, y);
     mouseHeld = 1;
     repeatTime = 0;
     if (g_nSelected == 0) return 0;
@@ -103,6 +105,7 @@ int QUIMan::OnLButtonDown(int x, int y) {
 }
 
 int QUIMan::OnLButtonUp(int x, int y) {
+    Trace("QUIMan::OnLButtonUp(%d, %d)", x, y);
     mouseHeld = 0;
     if (g_nSelected == 0 || !pressed) return 0;
     QUIButton& b = *pressed;
@@ -130,7 +133,8 @@ int QUIMan::OnRButtonUp(int, int) {
     return g_nSelected > 0 ? 1 : 0;
 }
 
-int QUIMan::OnKeyDown(DWORD scan, DWORD) {
+int QUIMan::OnKeyDown(DWORD scan, DWORD flags) {
+    Trace("QUIMan::OnKeyDown(0x%X, %u)", scan, flags);
     if (g_nSelected == 0 || mode != MODE_PRODUCTION) return 0;
     const auto* b = dynamic_cast<const QBuilding*>(g_selection[0]);
     const QBuildingType* t = b ? b->BuildingType() : nullptr;
@@ -149,6 +153,7 @@ int QUIMan::OnKeyDown(DWORD scan, DWORD) {
 }
 
 void QUIMan::Update() {
+    Trace("QUIMan::Update()");
     if (g_nSelected == 0 || !mouseHeld || !pressed) return;
     repeatTime += g_frameTime;
     if (repeatTime < kRepeatDelay) return;
