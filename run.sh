@@ -12,9 +12,23 @@ cmake --build build
 
 # The installer's part: the game finds its data through "appPath" of [General] in its profile.
 # Written there when it is missing or names no folder with a level catalogue (a clone that was
-# moved or removed); an install folder set before is kept, and so is the rest of the file.
+# moved or removed), or with --use-this-install; an install folder set before is kept otherwise,
+# and so is the rest of the file. A run always plays this checkout's install: when the profile
+# names another, it says so and MURROX_INSTALL stands in for appPath for this run only.
 murrox_profile="${MURROX_PROFILE:-${XDG_CONFIG_HOME:-$HOME/.config}/KELDO Technologies, Inc./MURROX.ini}"
-scripts/profile_apppath.sh "$murrox_profile" "$PWD/build/install"
+murrox_install="$PWD/build/install"
+if [ "${1:-}" = "--use-this-install" ]; then
+    shift
+    scripts/profile_apppath.sh --force "$murrox_profile" "$murrox_install"
+else
+    scripts/profile_apppath.sh "$murrox_profile" "$murrox_install"
+fi
+murrox_chosen="$(scripts/profile_apppath.sh --get "$murrox_profile")"
+if [ -z "${MURROX_INSTALL:-}" ] && [ "$(realpath -m -- "$murrox_chosen")" != "$(realpath -m -- "$murrox_install")" ]; then
+    echo "run.sh: the profile's appPath names $murrox_chosen; this run plays $murrox_install" \
+        "(./run.sh --use-this-install makes it the profile's)"
+    export MURROX_INSTALL="$murrox_install"
+fi
 
 if [ -z "${MURROX_HOST:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export MURROX_HOST=null

@@ -29,6 +29,7 @@
 #include "shell/object_pass.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
 #include "units/building.h"
 #include "units/player.h"

@@ -155,6 +155,7 @@ int Measure(const Options& o) {
     // The benchmark decides the frames and nothing steers the flight.
     unsetenv("MURROX_FRAMES");
     unsetenv("MURROX_INPUT");
+    unsetenv("MURROX_INSTALL");  // the install is the one named by --install
     std::error_code ec;
     const std::filesystem::path install = std::filesystem::absolute(o.install, ec);
     if (!std::filesystem::exists(install / "qlc" / "init.qlc", ec)) {

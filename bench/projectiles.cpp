@@ -35,6 +35,7 @@
 #include "tests/world/flat_ground.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/file_out.h"
 #include "tools/writers/kdf_writer.h"
 #include "units/building.h"
 #include "units/player.h"

@@ -14,6 +14,7 @@
 #include "objects/archive.h"
 #include "tools/mrxdata/commands.h"
 #include "tools/mrxdata/texture_device.h"
+#include "tools/writers/file_out.h"
 #include "world/terrain.h"
 
 namespace {

@@ -17,8 +17,10 @@ function(murrox_folder_library name)
     endif()
 endfunction()
 
-# One test program per folder of tests/; each test case runs as its own CTest test, so every
-# case starts with the game's globals fresh.
+# One test program per folder of tests/. Each test case runs as its own CTest test (label
+# "case"), so a case that fails alone is named alone; and the program runs once whole (label
+# "whole", the test "test_<folder>.whole"), every case in order in one process, so that a case
+# that leaves state behind for the next one fails too.
 function(murrox_folder_tests name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
     if(NOT sources)
@@ -27,8 +29,16 @@ function(murrox_folder_tests name)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${MURROX_GAME_FOLDERS} host host_testkit
         GTest::gtest GTest::gmock GTest::gtest_main)
-    # Each case runs in its own process. The limit only catches a hang: the longest cases fly
-    # the sample's attract loop under the sanitizers, which a slow machine needs minutes for.
+    # The limits only catch a hang: the longest cases fly the sample's attract loop under the
+    # sanitizers, which a slow machine needs minutes for.
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 600)
+        PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 600 LABELS case)
+    murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null")
+endfunction()
+
+# A test program run whole as one CTest test of the label "whole", with the environment given
+# and, after it, the program's own options (a --gtest_filter, say).
+function(murrox_whole_test program test environment)
+    add_test(NAME ${test} COMMAND ${program} ${ARGN})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 3600 LABELS whole)
 endfunction()

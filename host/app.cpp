@@ -18,7 +18,7 @@ HINSTANCE const g_instance = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(0
 constexpr const char* kFrameClass = "AfxFrameOrView";
 
 std::map<HWND, CWnd*>& WindowObjects() {
-    static std::map<HWND, CWnd*> map;
+    static auto& map = *new std::map<HWND, CWnd*>;  // never destroyed
     return map;
 }
 

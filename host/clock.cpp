@@ -1,6 +1,9 @@
 #include "host/clock.h"
 
+#include "host/crt.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <time.h>
 
@@ -100,13 +103,44 @@ namespace clock {
 
 void UseFake(bool fake) {
     if (fake && !g_fake && g_fakeBase == 0) {
-        // A headless run starts its fake day at the real local time of the start.
-        time_t now = ::time(nullptr);
-        tm local{};
-        ::localtime_r(&now, &local);
-        g_fakeBase = now + local.tm_gmtoff;
+        // A headless run starts its fake day at a fixed date and time, MURROX_CLOCK's when set,
+        // never at the real one: every run draws, seeds and logs the same.
+        FakeStart start;
+        const char* chosen = std::getenv("MURROX_CLOCK");
+        if (chosen && *chosen && !ParseFakeStart(chosen, &start)) {
+            std::fprintf(stderr, "murrox: MURROX_CLOCK \"%s\" is not a date and time (YYYY-MM-DD HH:MM:SS)\n",
+                         chosen);
+            host::_exit(2);
+        }
+        SetFakeLocalTime(start.year, start.month, start.day, start.hour, start.minute, start.second);
     }
     g_fake = fake;
+}
+
+bool ParseFakeStart(const char* text, FakeStart* out) {
+    FakeStart t;
+    char separator = 0;
+    int used = 0;
+    if (std::sscanf(text, "%4d-%2d-%2d%c%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &separator, &t.hour, &t.minute,
+                    &t.second, &used) != 7 ||
+        text[used] != '\0' || (separator != ' ' && separator != 'T'))
+        return false;
+    // The fields must name a real moment: 1970 to 9999, and a day that the month has.
+    tm check{};
+    check.tm_year = t.year - 1900;
+    check.tm_mon = t.month - 1;
+    check.tm_mday = t.day;
+    check.tm_hour = t.hour;
+    check.tm_min = t.minute;
+    check.tm_sec = t.second;
+    const time_t secs = ::timegm(&check);
+    tm back{};
+    if (t.year < 1970 || t.year > 9999 || secs < 0 || !::gmtime_r(&secs, &back) || back.tm_year != check.tm_year ||
+        back.tm_mon != t.month - 1 || back.tm_mday != t.day || back.tm_hour != t.hour || back.tm_min != t.minute ||
+        back.tm_sec != t.second)
+        return false;
+    *out = t;
+    return true;
 }
 bool IsFake() {
     return g_fake;

@@ -1,6 +1,7 @@
 // Time: the high-resolution counter, the multimedia clock, the tick count, Sleep and the local
 // date and time. The clock is real, or fake for tests and headless runs: a fake clock moves only
-// when it is stepped or slept on, in binary-exact steps, so frame times are exact floats.
+// when it is stepped or slept on, in binary-exact steps, so frame times are exact floats, and
+// its day starts at a fixed date and time, so a headless run is the same on every run.
 #pragma once
 
 #include "host/core.h"
@@ -35,6 +36,16 @@ namespace clock {
 // The fake counter runs at 2^20 counts per second, so a step of 1/64 s is 16384 counts.
 constexpr LONGLONG kFakeFrequency = 1 << 20;
 
+// The fake clock's date and time at count 0 unless a test sets another.
+struct FakeStart {
+    int year = 2000, month = 1, day = 1, hour = 12, minute = 0, second = 0;
+};
+// Reads "YYYY-MM-DD HH:MM:SS" (or with a T between the two) of a real moment from 1970 on;
+// false for anything else.
+bool ParseFakeStart(const char* text, FakeStart* out);
+
+// Switching the fake clock on for the first time starts its day at FakeStart's default, or at
+// MURROX_CLOCK's date and time; a MURROX_CLOCK that names none ends the program with status 2.
 void UseFake(bool fake);
 bool IsFake();
 // Moves the fake clock forward by a number of counts (no effect on the real clock).

@@ -12,7 +12,7 @@ namespace host {
 namespace {
 
 std::map<HRESULT, std::string>& ResultNames() {
-    static std::map<HRESULT, std::string> names = {
+    static auto& names = *new std::map<HRESULT, std::string>{  // never destroyed
         {S_OK, "S_OK"},
         {S_FALSE, "S_FALSE"},
         {E_FAIL, "E_FAIL"},
@@ -32,13 +32,14 @@ struct FaultState {
 };
 
 std::map<std::string, FaultState>& Faults() {
-    static std::map<std::string, FaultState> faults;
+    static auto& faults = *new std::map<std::string, FaultState>;  // never destroyed
     return faults;
 }
 
 bool g_tracing = false;
 std::vector<std::string>& TraceStore() {
-    static std::vector<std::string> lines;
+    // Never destroyed: a line traced while the globals are destroyed at exit still has a home.
+    static auto& lines = *new std::vector<std::string>;
     return lines;
 }
 

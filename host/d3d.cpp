@@ -47,7 +47,8 @@ struct ResultNames {
 } g_resultNames;
 
 std::map<D3DMATERIALHANDLE, IDirect3DMaterial3*>& Materials() {
-    static std::map<D3DMATERIALHANDLE, IDirect3DMaterial3*> m;
+    // Never destroyed: a material released by a global's destructor at exit still finds it.
+    static auto& m = *new std::map<D3DMATERIALHANDLE, IDirect3DMaterial3*>;
     return m;
 }
 D3DMATERIALHANDLE g_nextMaterial = 1;

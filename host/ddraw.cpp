@@ -63,7 +63,7 @@ struct Display {
 };
 
 Display& TheDisplay() {
-    static Display d;
+    static Display& d = *new Display;  // never destroyed
     return d;
 }
 

@@ -12,7 +12,7 @@ struct Resources {
 };
 
 Resources& R() {
-    static Resources r;
+    static Resources& r = *new Resources;  // never destroyed
     return r;
 }
 

@@ -6,17 +6,18 @@
 namespace host::dialogs {
 
 int TextWidth(const std::string& text) {
-    static std::shared_ptr<gdi::Face> face = [] {
+    // Never destroyed, as the font cache it comes from.
+    static const auto* face = new std::shared_ptr<gdi::Face>([] {
         LOGFONTA lf{};
         lf.lfHeight = -MulDiv(8, 96, 72);
         lf.lfWeight = FW_NORMAL;
         std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "MS Sans Serif");
         return gdi::FindFace(lf);
-    }();
-    if (!face) return static_cast<int>(text.size()) * 5;
+    }());
+    if (!*face) return static_cast<int>(text.size()) * 5;
     int w = 0;
     for (char ch : text)
-        if (ch != '&') w += face->GlyphOf(static_cast<BYTE>(ch)).advance;
+        if (ch != '&') w += (*face)->GlyphOf(static_cast<BYTE>(ch)).advance;
     return w;
 }
 

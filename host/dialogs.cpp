@@ -14,7 +14,7 @@ namespace dialogs {
 namespace {
 
 std::vector<CDialog*>& Open() {
-    static std::vector<CDialog*> open;
+    static auto& open = *new std::vector<CDialog*>;  // never destroyed
     return open;
 }
 

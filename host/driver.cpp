@@ -10,7 +10,8 @@ namespace host {
 
 namespace {
 std::unique_ptr<Driver>& Slot() {
-    static std::unique_ptr<Driver> driver;
+    // Never destroyed: whatever runs at exit still finds the driver.
+    static auto& driver = *new std::unique_ptr<Driver>;
     return driver;
 }
 }  // namespace

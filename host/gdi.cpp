@@ -29,7 +29,7 @@ struct Table {
 };
 
 Table& T() {
-    static Table table;
+    static Table& table = *new Table;  // never destroyed
     return table;
 }
 

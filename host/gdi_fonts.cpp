@@ -1,6 +1,6 @@
 // Fonts: face names found through fontconfig, glyphs drawn by FreeType in monochrome (so every
-// pixel of a text is exact) at 96 dots per inch, and a cache of faces by file and pixel size
-// whose glyphs are rendered once.
+// pixel of a text is exact), auto-hinted to the pixel grid, at 96 dots per inch, and a cache of
+// faces by file and pixel size whose glyphs are rendered once.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -70,7 +71,13 @@ private:
     Glyph Render(BYTE ch) {
         Glyph g;
         FT_UInt index = FT_Get_Char_Index(face_, CodePoint(ch));
-        if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return g;
+        // Small text is drawn without anti-aliasing, hinted to the pixel grid in both directions,
+        // as GDI drew it. The faces' own instructions here are made for grey rendering and fit
+        // only the heights, which leaves one-bit glyphs ragged at 8 points (a "0" six pixels
+        // wide that touches its neighbours): the auto-hinter's monochrome fitting keeps the
+        // strokes whole and a column free between glyphs.
+        if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP) != 0)
+            return g;
         FT_GlyphSlot slot = face_->glyph;
         if (embolden_) FT_GlyphSlot_Embolden(slot);
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -133,10 +140,11 @@ int CeilPixels(long units, int ppem, int unitsPerEm) {
 
 class Cache {
 public:
-    Cache() : lib_(std::make_shared<Library>()) { ready_ = lib_->ft && FcInit(); }
-    // Fontconfig's own tables go with the cache; the faces keep FreeType alive by themselves.
-    ~Cache() {
-        if (ready_) FcFini();
+    // The cache lives until the process ends (the faces keep FreeType alive by themselves);
+    // fontconfig's own tables are freed at exit, as nothing asks it for a match by then.
+    Cache() : lib_(std::make_shared<Library>()) {
+        ready_ = lib_->ft && FcInit();
+        if (ready_) std::atexit([] { FcFini(); });
     }
 
     std::shared_ptr<Face> Find(const LOGFONTA& lf) {
@@ -268,7 +276,7 @@ private:
 };
 
 Cache& C() {
-    static Cache cache;
+    static Cache& cache = *new Cache;  // never destroyed
     return cache;
 }
 

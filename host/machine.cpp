@@ -14,7 +14,7 @@ SoundMachine Standard() {
 }  // namespace
 
 SoundMachine& Sound() {
-    static SoundMachine m = Standard();
+    static SoundMachine& m = *new SoundMachine(Standard());  // never destroyed
     return m;
 }
 

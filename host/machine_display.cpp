@@ -92,7 +92,7 @@ DisplayDriver StandardDisplayDriver() {
 }
 
 DisplayMachine& Display() {
-    static DisplayMachine m = Standard();
+    static DisplayMachine& m = *new DisplayMachine(Standard());  // never destroyed
     return m;
 }
 

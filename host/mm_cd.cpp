@@ -42,7 +42,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
+    static State& state = *new State;  // never destroyed
     return state;
 }
 

@@ -12,7 +12,7 @@ namespace host {
 namespace {
 
 dialogs::Handler& Hook() {
-    static dialogs::Handler hook;
+    static auto& hook = *new dialogs::Handler;  // never destroyed
     return hook;
 }
 

@@ -209,6 +209,10 @@ UINT GetInt(const char* section, const char* entry, int defaultValue) {
 }
 
 std::string GetString(const char* section, const char* entry, const char* defaultValue) {
+    // The installer's value for one run: the install folder, the file left as it is.
+    if (const char* install = std::getenv("MURROX_INSTALL");
+        install && *install && section && entry && stricmp(section, "General") == 0 && stricmp(entry, "appPath") == 0)
+        return install;
     std::vector<Line> lines = Load();
     const Line* l = Find(lines, section, entry);
     std::string def = defaultValue ? defaultValue : "";

@@ -5,6 +5,9 @@
 // so a value keeps its type: reading a text as an integer, or an integer as a text, gives the
 // default, as with registry values of the other type. Section and value names match without
 // regard to case. Every write replaces the file at once through a temporary file.
+//
+// MURROX_INSTALL, when set, is the install folder of this run: reading "appPath" of [General]
+// gives it, whatever the file holds, and the file keeps its own value.
 #pragma once
 
 #include <string>

@@ -80,7 +80,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
+    static State& state = *new State;  // never destroyed
     return state;
 }
 
@@ -893,6 +893,8 @@ void InstallSignalHandlers() {
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    // The terminal that started the game went away: the same quit path, not an abrupt end.
+    ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 }  // namespace input

@@ -280,8 +280,8 @@ unsigned FocusLosses();
 int ScanCodeToVirtualKey(int scanCode);
 // The host's own quit request (a signal, the frame budget): the next retrieval gives WM_QUIT.
 void RequestQuit();
-// Installs the SIGINT and SIGTERM handlers: the first asks for the quit, the second ends the
-// process at once with status 130.
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP: the first signal asks for the quit, a
+// second ends the process at once with status 130.
 void InstallSignalHandlers();
 
 }  // namespace input

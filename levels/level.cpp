@@ -98,6 +98,13 @@ int QLevel::LoadSides(host::FILE* f) {
     return computerRules.Load(f) ? 1 : 0;
 }
 
+void QLevel::ReleaseSides() {
+    g_rulesReleasePlayer = static_cast<DWORD>(g_sysInfo.localPlayer);
+    humanRules.Release();
+    g_rulesReleasePlayer = 1;
+    computerRules.Release();
+}
+
 int QLevel::HasProjectileId(Q3DObject* const* list, LONG count, const Q3DObject* value) {
     return ListHolds<const Q3DObject*>(list, count, value);
 }

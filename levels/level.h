@@ -44,6 +44,9 @@ public:
     // first failure.
     int SaveSides(host::FILE* f);
     int LoadSides(host::FILE* f);
+    // Releases both records with the same players as LoadSides: the game's shutdown does so
+    // while the types they list still exist.
+    void ReleaseSides();
 
     // Reads a text file of side rules: "BASE_0" to "BASE_3" x y z, "PLAYER_OBJECTS" HUMAN or
     // COMPUTER (the record the following lines fill), "ALLOW" PROJ|SPELL|TI|UNIT|BUILDING name,

@@ -61,6 +61,20 @@ void QKdfArchive::Report(const char* fmt, ...) {
     Log(error_);
 }
 
+namespace {
+
+// True for a file that opens and holds no byte.
+bool IsEmptyFile(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const DWORD length = GetFileSize(h, &high);
+    CloseHandle(h);
+    return length == 0 && high == 0;
+}
+
+}  // namespace
+
 int QKdfArchive::Open(const char* base) {
     Reset();
     if (!base) base = "";
@@ -73,16 +87,24 @@ int QKdfArchive::Open(const char* base) {
     char path[sizeof base_ + 8];
     std::snprintf(path, sizeof path, "%s.DIX", base_);
     if (index_.OpenMapped(path) != 0) {
-        Report("KDF: cannot open %s", path);
+        ReportOpenFailure(path);
         return 0;
     }
     std::snprintf(path, sizeof path, "%s.KDF", base_);
     if (data_.OpenMapped(path) != 0) {
         index_.Close();
-        Report("KDF: cannot open %s", path);
+        ReportOpenFailure(path);
         return 0;
     }
     return ReadIndex(base_);
+}
+
+void QKdfArchive::ReportOpenFailure(const char* path) {
+    // A file of no bytes cannot be mapped, but it is there: what it lacks is its header.
+    if (IsEmptyFile(path))
+        Report("KDF: %s: the header is unreadable", path);
+    else
+        Report("KDF: cannot open %s", path);
 }
 
 int QKdfArchive::ReadIndex(const char* base) {
@@ -312,12 +334,31 @@ LONG QKdfArchive::FindId(const char* name, DWORD kind) {
     char buf[kResourceStringSize];
     for (int i = 0; i < count_; ++i) {
         DWORD k;
-        if (!ReadEntryKind(i, &k)) return 0;
+        // The walk stops at a record it cannot read: the records behind it are not searched.
+        if (!ReadEntryKind(i, &k)) {
+            Report("KDF: entry %d (id %d): no record at offset %u", i, entries_[i].id, entries_[i].offset);
+            return 0;
+        }
         if (k != kind) continue;
-        if (data_.ReadString(buf, sizeof buf) != 0) return 0;
+        if (data_.ReadString(buf, sizeof buf) != 0) {
+            Report("KDF: entry %d (id %d): the record's name is unreadable", i, entries_[i].id);
+            return 0;
+        }
         if (name && stricmp(buf, name) == 0) return entries_[i].id;
     }
     return 0;
+}
+
+void LogSystemResourceFailure(const char* name, DWORD kind, LONG id) {
+    const char* why = g_kdf.LastError();
+    char line[512];
+    if (id == 0)
+        std::snprintf(line, sizeof line, "system resource \"%s\" (kind %u): %s", name ? name : "", kind,
+                      *why ? why : "the archive holds no record of that name and kind");
+    else
+        std::snprintf(line, sizeof line, "system resource \"%s\" (kind %u, id %d) does not load: %s", name ? name : "",
+                      kind, id, *why ? why : "its record failed to load before");
+    Log(line);
 }
 
 int QKdfArchive::NameOfId(LONG id, char* name, int size) {

@@ -99,8 +99,10 @@ public:
     const KdfSlot& Slot(LONG id) const { return slots_[id]; }  // id 0..2047
     QFile& DataFile() { return data_; }
     QFile& IndexFile() { return index_; }
-    // The text of the last failure that Open or a request logged or showed.
+    // The text of the last failure that Open, a lookup or a request logged or showed ("" when
+    // none since ClearLastError).
     const char* LastError() const { return error_; }
+    void ClearLastError() { error_[0] = '\0'; }
 
 private:
     int ReadIndex(const char* base);
@@ -108,6 +110,8 @@ private:
     int ReadEntryKind(int entry, DWORD* kind);
     KdfRecord Create(KdfSlot& slot, DWORD kind, int mode, DWORD saved);
     void Destroy(KdfSlot& slot);
+    // Reports a data or index file that does not open: missing or unreadable, or empty.
+    void ReportOpenFailure(const char* path);
     // Keeps the text as the last error and writes it to the log.
     void Report(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -123,11 +127,16 @@ private:
 
 extern QKdfArchive g_kdf;
 
-// The system resource of that name loaded from g_kdf as the class T (kind T::kKind), or null
-// when the archive has no such record or it does not load.
+// Logs why a system resource could not be had: its name and kind, its id when the index gave
+// one, and the archive's own reason (the last failure it reported since `mark`).
+void LogSystemResourceFailure(const char* name, DWORD kind, LONG id);
+
+// The resource of that name loaded from g_kdf as the class T (kind T::kKind), or null when the
+// archive has no such record or it does not load; for the resources a game may lack.
 template <typename T>
-T* LoadSystemResource(const char* name) {
+T* LoadOptionalResource(const char* name, LONG* foundId = nullptr) {
     const LONG id = g_kdf.FindId(name, T::kKind);
+    if (foundId) *foundId = id;
     if (!id) return nullptr;
     const KdfRecord rec = g_kdf.LoadRecord(id, 1, static_cast<LONG>(T::kKind));
     return rec.ok ? dynamic_cast<T*>(rec.object) : nullptr;
@@ -136,3 +145,12 @@ T* LoadSystemResource(const char* name) {
 // Gives back the use that a request counted, for a holder that lets go of a shared resource while
 // the archive stays open; the object stays loaded for its other holders. Null gives back nothing.
 void ReturnUse(QResource* resource);
+// The same for a resource the game needs: a null is logged with its reason.
+template <typename T>
+T* LoadSystemResource(const char* name) {
+    g_kdf.ClearLastError();
+    LONG id = 0;
+    T* object = LoadOptionalResource<T>(name, &id);
+    if (!object) LogSystemResourceFailure(name, T::kKind, id);
+    return object;
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installer's part of run.sh: makes "appPath" of section [General] in the game's profile name
-# an install folder.   Usage: profile_apppath.sh PROFILE INSTALL_DIR
+# an install folder.   Usage: profile_apppath.sh [--force] PROFILE INSTALL_DIR
+#                             profile_apppath.sh --get PROFILE     (prints the appPath the game reads)
 #
 # The profile is an INI file with texts in double quotes (\\ and \" inside); section and value
 # names match without regard to case, and the first appPath of [General] is the one the game
@@ -9,10 +10,13 @@
 # [General] section is added at the end when there is none), the old appPath lines of [General]
 # go, and every other line stays as it was, appPath in other sections included. Lines end in
 # CR LF once written; NUL bytes, which are no text, are dropped as the game's reader drops them.
+# With --force INSTALL_DIR is written whatever appPath named before.
 set -euo pipefail
 
+mode=""
+case "${1:-}" in --force | --get) mode="$1"; shift ;; esac
 profile="$1"
-install_dir="$2"
+install_dir="${2:-}"
 
 # The section name of a "[name]" line, trimmed and in lower case.
 awk_section='
@@ -55,7 +59,11 @@ current_apppath() {
 }
 
 current="$(current_apppath)"
-if [ -n "$current" ] && [ -f "$current/qlc/init.qlc" ]; then
+if [ "$mode" = "--get" ]; then
+    printf '%s\n' "$current"
+    exit 0
+fi
+if [ "$mode" != "--force" ] && [ -n "$current" ] && [ -f "$current/qlc/init.qlc" ]; then
     exit 0
 fi
 

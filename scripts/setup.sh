@@ -28,4 +28,5 @@ murrox_setup() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The number of jobs at once: MURROX_JOBS, else the processor count.
 murrox_jobs() { echo "${MURROX_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }

@@ -57,6 +57,7 @@
 #include "units/player.h"
 #include "units/projectile_draw.h"
 #include "world/da.h"
+#include "world/emitter.h"
 #include "world/particle_system.h"
 #include "world/terrain.h"
 
@@ -445,6 +446,30 @@ void ReleaseManagers() {
     STATS_Release();
 }
 
+// The archive's reset has freed every definition: no global may point into it for the next game
+// (the effects load theirs again at their next initialisation).
+void ForgetArchiveObjects() {
+    g_pGameInfo = nullptr;
+    g_pLoadingBmp = g_pProjListBmp = g_pSpineBoneBmp = nullptr;
+    g_pCursorSave = nullptr;
+    g_pHudDA = nullptr;
+    g_daUnitElectricity = nullptr;
+    g_daParticles = nullptr;
+    g_daLBolt = nullptr;
+    g_sndThunder = nullptr;
+    g_daElectricityTex = g_daSpotLight = g_daBloodPool = nullptr;
+    g_sndBuildingExp = g_sndProjDeflect = nullptr;
+    g_daForceField = nullptr;
+    g_skullFrames = nullptr;
+    for (QSound*& s : g_evSounds)
+        s = nullptr;
+    for (QCursor*& c : g_cursors)
+        c = nullptr;
+    // The stage cache named textures of the freed definitions: a texture of the next game made
+    // at the same address would otherwise never be set.
+    g_curTexture0 = g_curTexture1 = nullptr;
+}
+
 void ReleaseViewports() {
     if (g_pD3DDevice) {
         if (g_pViewport) g_pD3DDevice->DeleteViewport(g_pViewport);
@@ -662,17 +687,12 @@ void GameQuit() {
     DeleteObject(g_fontMono);
     for (QPlayer& p : g_players)
         p.Release();
-    // The level's side rules name archive types, which the reset below destroys.
-    g_level.Release();
+    // The side rules list archive definitions: released before the archive frees them, so the
+    // next game's first level load does not clear bits in freed types.
+    g_level.ReleaseSides();
     g_kdf.Reset();
     g_kdf.Close();
-    g_pGameInfo = nullptr;
-    g_pLoadingBmp = g_pProjListBmp = g_pSpineBoneBmp = nullptr;
-    g_pCursorSave = nullptr;
-    g_pHudDA = nullptr;
-    g_daUnitElectricity = nullptr;
-    for (QCursor*& c : g_cursors)
-        c = nullptr;
+    ForgetArchiveObjects();
     g_console.Release();
     ReleaseViewports();
     g_bInputEnabled = 0;

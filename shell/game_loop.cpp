@@ -59,6 +59,9 @@ void OpenMenuPaused() {
 // Runs GameInit; a failed initialisation shuts down what was made and leaves the loop.
 bool StartGame() {
     if (GameInit()) return true;
+    // The failing step's own line (a record and the reader's reason, say) is why the program
+    // ends, if it ends for this.
+    SetExitReason(LastLogLine());
     Log("game init...FAILED");
     GameQuit();
     g_bQuitGame = 1;

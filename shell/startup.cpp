@@ -119,7 +119,8 @@ void StartupPass::Fail(Failure f) {
     frame_->RestoreWindow();
     MessageBoxA(g_hWnd, row.text, row.caption, MB_OK | MB_ICONEXCLAMATION);
     frame_->RestoreWindow();
-    host::_exit(1);
+    SetExitReason(row.text);
+    ExitProgram(1);
 }
 
 DDSURFACEDESC2 ClearedDesc() {
@@ -264,7 +265,8 @@ void EvaluateCommandLine(CQMainFrame* frame) {
         if (!level) {
             frame->RestoreWindow();
             MessageBoxA(g_hWnd, "Scenario not found!", "NO SCENARIO", MB_OK);
-            host::_exit(1);
+            SetExitReason("Scenario not found!");
+            ExitProgram(1);
         }
         g_pCurLevelRec = level;
         g_bTitleMode = 0;
@@ -286,7 +288,7 @@ void EvaluateCommandLine(CQMainFrame* frame) {
     g_sysInfo.Release();
     frame->RestoreWindow();
     ShowCursor(TRUE);
-    host::_exit(status);
+    ExitProgram(status);
 }
 
 // One pass of the start-up, from the analysis to the release after the game loop.
@@ -311,7 +313,7 @@ void RunPass(CQMainFrame* frame, bool first, int& analysis) {
         Log(text);
         frame->RestoreWindow();
         MessageBoxA(g_hWnd, text, "GENERAL ERROR", MB_OK | MB_ICONEXCLAMATION);
-        host::_exit(1);
+        ExitProgram(1);
     }
     // A driver without a usable device, mode or texture format gives nothing to run on.
     if (!g_sysInfo.pCurDriver || !g_sysInfo.pCurDevice || !g_sysInfo.pCurMode || !g_sysInfo.pCurTexFormat) {
@@ -319,7 +321,7 @@ void RunPass(CQMainFrame* frame, bool first, int& analysis) {
         frame->RestoreWindow();
         MessageBoxA(g_hWnd, "No usable 3D device or display mode found.", "NO DEVICE",
                     MB_OK | MB_ICONEXCLAMATION);
-        host::_exit(1);
+        ExitProgram(1);
     }
 
     ShowCursor(FALSE);
@@ -396,8 +398,10 @@ bool GuardPass(void (*pass)(void*), void* context) {
         if (!e->GetErrorMessage(text, sizeof text)) text[0] = '\0';
         e->Delete();
         Log(text);
+        SetExitReason(text);
     } catch (const std::exception& e) {
         Log(e.what());
+        SetExitReason(e.what());
     }
     return false;
 }

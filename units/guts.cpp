@@ -19,7 +19,7 @@ int GUTS_Init() {
         *t.id = g_kdf.FindId(t.name, KIND_PROJECTILE);
         if (*t.id == 0) return 0;
     }
-    g_sndBuildingExp = LoadSystemResource<QSound>("SNDBuildingExp");
-    g_sndProjDeflect = LoadSystemResource<QSound>("SNDProjDeflect");
+    g_sndBuildingExp = LoadOptionalResource<QSound>("SNDBuildingExp");
+    g_sndProjDeflect = LoadOptionalResource<QSound>("SNDProjDeflect");
     return 1;
 }

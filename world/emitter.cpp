@@ -315,7 +315,8 @@ void QEmitter::UpdateBurst() {
 
 void QEmitter::UpdatePillar() {
     const bool local = player == static_cast<DWORD>(g_sysInfo.localPlayer);
-    if (g_bHalfSecondTick && g_halfSecondCount == poolIndex % 3u && local && !g_bTestMode)
+    // The counter only grows; its phase (1, 2, 3, 0) is what the pool index meets, as for units.
+    if (g_bHalfSecondTick && g_halfSecondCount % 4u == poolIndex % 3u && local && !g_bTestMode)
         miniMapMan.Reveal(static_cast<int>(player), kRevealRadius, static_cast<int>(goal.x),
                           static_cast<int>(goal.z));
     const D3DVECTOR colour{150, 160, 250};

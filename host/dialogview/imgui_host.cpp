@@ -40,7 +40,7 @@ struct Host {
 };
 
 Host& H() {
-    static Host h;
+    static Host& h = *new Host;  // never destroyed: an exit from anywhere finds it whole
     return h;
 }
 
@@ -52,14 +52,15 @@ void SetTexels(TextureStore& t, int width, int height) {
 
 // The dialogs' font as the GDI module finds it: "MS Sans Serif" 8 points, 11 pixels to the em.
 const gdi::Face* DialogFace() {
-    static std::shared_ptr<gdi::Face> face = [] {
+    // Never destroyed, as the font cache it comes from.
+    static const auto* face = new std::shared_ptr<gdi::Face>([] {
         LOGFONTA lf{};
         lf.lfHeight = -MulDiv(8, 96, 72);
         lf.lfWeight = FW_NORMAL;
         std::strncpy(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE - 1);
         return gdi::FindFace(lf);
-    }();
-    return face.get();
+    }());
+    return face->get();
 }
 
 void ApplyStyle() {

@@ -30,7 +30,7 @@ struct View {
 };
 
 View& V() {
-    static View v;
+    static View& v = *new View;  // never destroyed: an exit from anywhere finds it whole
     return v;
 }
 

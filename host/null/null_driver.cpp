@@ -54,10 +54,13 @@ NullDriver::NullDriver() {
     if (const char* frames = std::getenv("MURROX_FRAMES"); frames && *frames) {
         bool ok = false;
         int n = ParseNumber(frames, &ok);
-        if (ok && n >= 0)
-            SetFrameBudget(n);
-        else
-            std::fprintf(stderr, "murrox: MURROX_FRAMES \"%s\" is no number of frames, ignored\n", frames);
+        if (!ok || n < 0) {
+            // A run told to stop that would never stop: refused before anything starts.
+            std::fprintf(stderr, "murrox: MURROX_FRAMES \"%s\" is not a whole number of frames (0 or more)\n",
+                         frames);
+            host::_exit(2);
+        }
+        SetFrameBudget(n);
     }
     if (const char* path = std::getenv("MURROX_INPUT"); path && *path) {
         std::string error;
@@ -68,6 +71,7 @@ NullDriver::NullDriver() {
             std::fprintf(stderr, "murrox: input script \"%s\": bad line \"%s\"\n", path, error.c_str());
     }
     if (const char* shot = std::getenv("MURROX_SCREENSHOT"); shot && *shot) screenshot_ = shot;
+    if (const char* wav = std::getenv("MURROX_AUDIO"); wav && *wav) audioFile_ = std::make_unique<WavRecording>(wav);
 }
 
 void NullDriver::PresentFrame(const FrameView& frame) {
@@ -96,6 +100,7 @@ const std::vector<uint32_t>& NullDriver::ShownFrame() const {
 
 void NullDriver::OnExit() {
     if (!quitTaken_) SaveScreenshot();
+    UpdateAudio();
 }
 
 void NullDriver::OnQuitTaken() {
@@ -220,6 +225,8 @@ void NullDriver::PumpEvents() {
 void NullDriver::OnEmptyTurn() {
     ++emptyTurns_;
     clock::Advance(step_);
+    // The recording keeps up with the game, frame by frame.
+    if (RecordingAudio()) UpdateAudio();
     if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
 }
 
@@ -244,6 +251,7 @@ bool NullDriver::OpenAudio(const AudioFormat& format, AudioSource* source) {
     audioOpenedAt_ = clock::FakeNow();
     audioFrames_ = 0;
     audioCapture_.clear();
+    if (audioFile_) audioFile_->Open(format);
     return true;
 }
 
@@ -256,23 +264,30 @@ void NullDriver::UpdateAudio() {
     const LONGLONG now = (clock::FakeNow() - audioOpenedAt_) * audioFormat_.rate / clock::kFakeFrequency;
     const LONGLONG due = now - audioFrames_;
     if (due <= 0) return;
-    // Only what the capture keeps is worth mixing, and silence needs no mixing at all; the rest
-    // moves the sounds on without a sample, so hours of fake time cost no more than a moment.
+    // Without a recording only what the capture keeps is worth mixing, and silence needs no
+    // mixing at all; the rest moves the sounds on without a sample, so hours of fake time cost no
+    // more than a moment. A recording takes every frame.
     const size_t frameBytes = static_cast<size_t>(audioFormat_.FrameBytes());
     const size_t room = (kMaxAudioCapture - std::min(kMaxAudioCapture, audioCapture_.size())) / frameBytes;
-    LONGLONG kept = std::min<LONGLONG>(due, static_cast<LONGLONG>(room));
+    const LONGLONG kept = std::min<LONGLONG>(due, static_cast<LONGLONG>(room));
+    const bool recording = RecordingAudio();
+    const LONGLONG mixed = recording ? due : kept;
     const uint8_t silence = audioFormat_.bits == 8 ? 0x80 : 0x00;
-    for (LONGLONG left = kept; left > 0;) {
-        int frames = static_cast<int>(std::min<LONGLONG>(left, 4096));
-        size_t at = audioCapture_.size();
-        audioCapture_.resize(at + static_cast<size_t>(frames) * frameBytes, silence);
+    std::vector<uint8_t> piece;
+    for (LONGLONG done = 0; done < mixed;) {
+        const int frames = static_cast<int>(std::min<LONGLONG>(mixed - done, 4096));
+        piece.assign(static_cast<size_t>(frames) * frameBytes, silence);
         if (audioSource_->Playing()) {
-            audioSource_->Render(audioCapture_.data() + at, frames);
+            audioSource_->Render(piece.data(), frames);
             audioFramesRendered_ += frames;
         }
-        left -= frames;
+        const LONGLONG captured = std::clamp<LONGLONG>(kept - done, 0, frames);
+        audioCapture_.insert(audioCapture_.end(), piece.begin(),
+                             piece.begin() + static_cast<long>(captured * static_cast<LONGLONG>(frameBytes)));
+        if (recording) audioFile_->Append(piece.data(), piece.size());
+        done += frames;
     }
-    if (due > kept) audioSource_->Skip(due - kept);
+    if (due > mixed) audioSource_->Skip(due - mixed);
     audioFrames_ = now;
 }
 

@@ -21,6 +21,10 @@
 //   focus 0|1         the window loses or regains the focus
 //   quit              the quit request
 //
+// MURROX_AUDIO names a WAV file that receives everything the output plays, as it is mixed, in
+// the output's format (the game's is 22050 Hz, 16-bit stereo): every frame due is mixed then,
+// whatever the capture keeps (host/null/wav_recording.h).
+//
 // Presented pictures are kept: the last one as it was in the primary surface (linear) and as
 // it was shown (with the gamma ramp). MURROX_SCREENSHOT names a file (".png", else TGA) that
 // receives the shown picture once: when a retrieval first takes the quit request from the queue
@@ -33,11 +37,13 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/clock.h"
 #include "host/driver.h"
+#include "host/null/wav_recording.h"
 
 namespace host::null {
 
@@ -129,6 +135,7 @@ private:
     void RunDueEvents();
     // Writes the MURROX_SCREENSHOT file, with a warning on stderr when it cannot be written.
     void SaveScreenshot();
+    bool RecordingAudio() const { return audioFile_ && audioFile_->Recording(); }
 
     SIZE desktop_{1024, 768};
     int budget_ = -1;
@@ -143,6 +150,7 @@ private:
     LONGLONG audioFrames_ = 0;
     LONGLONG audioFramesRendered_ = 0;
     std::vector<uint8_t> audioCapture_;
+    std::unique_ptr<WavRecording> audioFile_;  // MURROX_AUDIO's file, while it records
     bool cursorVisible_ = true;
     const CursorImage* cursorImage_ = nullptr;
     WindowView view_{};

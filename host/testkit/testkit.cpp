@@ -28,7 +28,7 @@ namespace host::testkit {
 namespace {
 
 std::vector<std::string>& DebugLines() {
-    static std::vector<std::string> lines;
+    static auto& lines = *new std::vector<std::string>;  // never destroyed
     return lines;
 }
 
@@ -53,7 +53,7 @@ struct Handlers {
 };
 
 Handlers& TheHandlers() {
-    static Handlers h;
+    static Handlers& h = *new Handlers;  // never destroyed
     return h;
 }
 
@@ -131,6 +131,7 @@ Harness::Harness() {
     // The profile lies in the folder: where the application names it, or at this explicit path
     // until the application sets its registry key.
     ::unsetenv("MURROX_PROFILE");
+    ::unsetenv("MURROX_INSTALL");
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     profile::SetPath(dir_ + "/profile.ini");
     host::srand(1);

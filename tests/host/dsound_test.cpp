@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "host/dsound.h"
 #include "host/machine.h"
+#include "host/null/null_driver.h"
 #include "host/testkit/testkit.h"
 
 using host::testkit::Harness;
@@ -134,7 +137,67 @@ protected:
     IDirectSoundBuffer* primary = nullptr;
 };
 
+// The same on a null host that records what it plays into MURROX_AUDIO's file.
+class RecordedSound : public Sound {
+protected:
+    void SetUp() override {
+        ::setenv("MURROX_AUDIO", "heard.wav", 1);
+        host::SetDriver(null::CreateDriver());
+        ::unsetenv("MURROX_AUDIO");
+        Sound::SetUp();
+    }
+
+    // The file's bytes after its header, checking the header against the output's format and
+    // the file's size.
+    std::vector<uint8_t> Recorded() {
+        const std::string f = h.ReadFile("heard.wav");
+        EXPECT_GE(f.size(), 44u);
+        if (f.size() < 44) return {};
+        auto u32 = [&](size_t at) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(f[at]) | static_cast<uint8_t>(f[at + 1]) << 8 |
+                                         static_cast<uint8_t>(f[at + 2]) << 16 |
+                                         static_cast<uint32_t>(static_cast<uint8_t>(f[at + 3])) << 24);
+        };
+        auto u16 = [&](size_t at) { return u32(at) & 0xFFFF; };
+        EXPECT_EQ(f.substr(0, 4), "RIFF");
+        EXPECT_EQ(u32(4), f.size() - 8);
+        EXPECT_EQ(f.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(u32(16), 16u);
+        EXPECT_EQ(u16(20), 1u);
+        EXPECT_EQ(u16(22), 2u);
+        EXPECT_EQ(u32(24), 22050u);
+        EXPECT_EQ(u32(28), 22050u * 4);
+        EXPECT_EQ(u16(32), 4u);
+        EXPECT_EQ(u16(34), 16u);
+        EXPECT_EQ(f.substr(36, 4), "data");
+        EXPECT_EQ(u32(40), f.size() - 44);
+        return std::vector<uint8_t>(f.begin() + 44, f.end());
+    }
+};
+
 }  // namespace
+
+// A headless run can be listened to: everything the output plays goes into the file as it is
+// mixed, in the output's format, and the file is whole after every piece (a run that ends
+// abruptly leaves a file that plays). The tests' capture may be emptied; the file keeps all.
+TEST_F(RecordedSound, MurroxAudioRecordsEveryFramePlayedAsItIsMixed) {
+    IDirectSoundBuffer* b = Make(Pcm(2, 22050, 16), Pcm16({1000, -1000, 2000, -2000, 3000, -3000}));
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    Mix(100);
+    const std::vector<uint8_t> first = h.Null().AudioCapture();
+    EXPECT_EQ(Recorded(), first);
+    EXPECT_EQ(first.size(), 100u * 4);
+    EXPECT_NE(std::count(first.begin(), first.end(), 0), static_cast<long>(first.size()));
+    h.Null().ClearAudioCapture();
+    ASSERT_EQ(b->Stop(), DS_OK);
+    Mix(50);  // silence, heard as silence
+    std::vector<uint8_t> all = first;
+    const std::vector<uint8_t>& second = h.Null().AudioCapture();
+    EXPECT_EQ(second, std::vector<uint8_t>(50 * 4, 0));
+    all.insert(all.end(), second.begin(), second.end());
+    EXPECT_EQ(Recorded(), all);
+    b->Release();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drivers and the DirectSound object

@@ -5,6 +5,7 @@
 
 #include "host/afxgdi.h"
 #include "host/testkit/testkit.h"
+#include "tests/fixtures/glyph_groups.h"
 #include "tests/host/gdi_canvas.h"
 
 using host::testkit::Harness;
@@ -83,17 +84,37 @@ TEST(Gdi, ArialEightPointTextLandsAtItsPlaceIn565) {
     EXPECT_EQ(tm.tmHeight, 13);
 
     ASSERT_TRUE(TextOutA(c.dc, 5, 4, "H", 1));
-    // The capital stands 8 pixels high on the baseline, 10 pixels below the cell's top.
+    // The capital stands 8 pixels high on the baseline, 10 pixels below the cell's top, its
+    // stems fitted to whole pixels 6 apart (its outline is 6.2 pixels wide at 11 to the em).
     const char* glyph[] = {
-        "#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "#...#",
+        "#....#", "#....#", "#....#", "#....#", "######", "#....#", "#....#", "#....#",
     };
     RECT ink_box = c.BoundsOf(ink);
-    EXPECT_EQ(ink_box, (RECT{6, 6, 11, 14}));
+    EXPECT_EQ(ink_box, (RECT{6, 6, 12, 14}));
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 5; ++x)
+        for (int x = 0; x < 6; ++x)
             EXPECT_EQ(c.At(6 + x, 6 + y), glyph[y][x] == '#' ? ink : 0u) << x << "," << y;
     EXPECT_EQ(c.Count(ink) + c.Count(0), 40 * 24);
     EXPECT_TRUE(c.GuardIntact());
+}
+
+// The overlay's counters: six zeros at 8 points under their one-pixel shadow. Each glyph keeps
+// a column of its own and its counter open, so the shadow drawn first cannot join them.
+TEST(Gdi, EightPointDigitsUnderTheirShadowStaySeparateAndOpen) {
+    Harness h;
+    const DWORD ink = 0xFC00;
+    TextCanvas c(60, 20, RGB(255, 128, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            WritePixel(c.view, x, y, 0xFFFF);  // white, so that the black shadow shows
+    SetTextColor(c.dc, RGB(0, 0, 0));
+    ASSERT_TRUE(TextOutA(c.dc, 3, 3, "000000", 6));
+    SetTextColor(c.dc, RGB(255, 128, 0));
+    ASSERT_TRUE(TextOutA(c.dc, 2, 2, "000000", 6));
+    const GlyphGroups digits = FindGlyphGroups(60, 20, [&](int x, int y) { return c.At(x, y) == ink; });
+    EXPECT_EQ(digits.count, 6);
+    EXPECT_EQ(digits.withHoles, 6);
+    EXPECT_GT(c.Count(0), 0);
 }
 
 TEST(Gdi, TextHonoursTheCharacterCountAndMeasuresByAdvances) {

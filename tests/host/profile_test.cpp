@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "host/profile.h"
 #include "host/testkit/testkit.h"
 
@@ -100,4 +102,18 @@ TEST(Profile, EveryLineStaysALineWhateverBytesItHolds) {
         EXPECT_EQ(h.ReadFile("profile.ini"), c.afterAWrite) << c.name;
         EXPECT_EQ(profile::GetString("General", "appPath", ""), c.appPath) << c.name;
     }
+}
+
+// The install folder of one run: appPath of [General] reads as MURROX_INSTALL, the file keeps its own.
+TEST(Profile, TheInstallFolderOfARunStandsInForAppPathAndIsNeverWritten) {
+    Harness h;
+    host::profile::SetPath(h.Path("p.ini"));
+    ASSERT_TRUE(host::profile::WriteString("General", "appPath", "/theirs"));
+    ::setenv("MURROX_INSTALL", "/mine", 1);
+    EXPECT_EQ(host::profile::GetString("general", "APPPATH", ""), "/mine");
+    EXPECT_EQ(host::profile::GetString("Other", "appPath", "none"), "none");
+    ASSERT_TRUE(host::profile::WriteInt("General", "FogOn", 0));
+    ::unsetenv("MURROX_INSTALL");
+    EXPECT_EQ(host::profile::GetString("General", "appPath", ""), "/theirs");
+    EXPECT_NE(h.ReadFile("p.ini").find("appPath=\"/theirs\""), std::string::npos);
 }

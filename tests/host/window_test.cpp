@@ -196,7 +196,7 @@ TEST(NullHost, TheFrameBudgetPostsTheQuitAfterThatManyEmptyTurns) {
     EXPECT_EQ(c.QuadPart, 3 * clock::kFakeFrequency / 64);
 }
 
-TEST(NullHost, ABudgetOfNoFramesQuitsAtTheFirstRetrievalAndABadOneIsIgnored) {
+TEST(NullHost, ABudgetOfNoFramesQuitsAtTheFirstRetrievalAndABadOneIsRefused) {
     Harness h;
     MSG m;
     h.Null().SetFrameBudget(0);
@@ -205,21 +205,16 @@ TEST(NullHost, ABudgetOfNoFramesQuitsAtTheFirstRetrievalAndABadOneIsIgnored) {
     EXPECT_EQ(h.Null().EmptyTurns(), 0);
     EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
 
-    // From the environment: a number, or no budget at all.
-    struct Case {
-        const char* value;
-        bool quits;
-    };
-    for (const Case& c :
-         {Case{"0", true}, Case{"abc", false}, Case{"-2", false}, Case{"99999999999", false}}) {
-        ::setenv("MURROX_FRAMES", c.value, 1);
-        host::SetDriver(host::null::CreateDriver());
+    // From the environment: a whole number, or the run is refused with status 2 before it starts.
+    ::setenv("MURROX_FRAMES", "0", 1);
+    host::SetDriver(host::null::CreateDriver());
+    ::unsetenv("MURROX_FRAMES");
+    EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    for (const char* bad : {"abc", "-2", "99999999999", "12x", " "}) {
+        ::setenv("MURROX_FRAMES", bad, 1);
+        EXPECT_EQ(host::testkit::ExitStatusOf([] { host::SetDriver(host::null::CreateDriver()); }), 2) << bad;
         ::unsetenv("MURROX_FRAMES");
-        int empty = 0;
-        while (empty < 200 && !PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            ++empty;
-        EXPECT_EQ(empty < 200, c.quits) << c.value;
-        EXPECT_EQ(empty, c.quits ? 0 : 200) << c.value;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "levels/atmosphere.h"
+#include "levels/level.h"
 #include "levels/level_save.h"
 #include "levels/objectives.h"
 #include "levels/rforce.h"
@@ -15,6 +16,7 @@
 #include "ui/screens/item_buy.h"
 #include "objects/frame.h"
 #include "platform/material.h"
+#include "platform/texture_stages.h"
 #include "shell/camera.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
@@ -23,6 +25,8 @@
 #include "units/player.h"
 #include "world/terrain.h"
 #include "world/terrain_view.h"
+#include "world/particle_system.h"
+#include "objects/model_type.h"
 
 using V = traced::Lines;
 
@@ -340,4 +344,33 @@ TEST_F(LoadTest, ASecondLoadOnAnotherTerrainReleasesTheFirst) {
     // The same level again loads its terrain again.
     ASSERT_EQ(Load(raised, "RAISED"), 0);
     EXPECT_STREQ(g_pTerrain->name, "TERRRaised");
+}
+
+// A new level, the next campaign level and a hardware reset each quit the game and bring it up
+// again in the same process: the second game loads side lists into types of a fresh archive,
+// and no effect of the first game's archive is left behind.
+TEST_F(LoadTest, ASecondGameInOneProcessLoadsItsSideListsAgain) {
+    LevelSource l = FixtureLevel();
+    l.humanSide.lists = ByteWriter().U32(1).U32(fixture::kBuildingAnt).U32(0x40000000).U32(0x1000000)
+                            .Raw(std::string(36, '\0')).Bytes();
+    l.computerSide.lists = ByteWriter().U32(1).U32(fixture::kBuildingAnt).U32(0x80000000).U32(0x6000000)
+                               .Raw(std::string(36, '\0')).Bytes();
+    for (int game = 0; game < 2; ++game) {
+        if (game) {
+            GameQuit();
+            EXPECT_EQ(g_level.humanRules.allowedBuildings.count, 0);
+            EXPECT_EQ(g_level.computerRules.allowedBuildings.defs, nullptr);
+            EXPECT_EQ(g_daParticles, nullptr);
+            EXPECT_EQ(g_curTexture0, nullptr);
+            ASSERT_EQ(GameInit(), 1);
+        }
+        ASSERT_EQ(Load(l), 0) << "game " << game;
+        ASSERT_EQ(g_level.computerRules.allowedBuildings.count, 1);
+        const Q3DObject* ant = g_level.computerRules.allowedBuildings.defs[0];
+        EXPECT_EQ(ant->objFlags, 0x80000000u);
+        EXPECT_EQ(ant->flags, 0x6000000u);
+        EXPECT_EQ(g_level.humanRules.allowedBuildings.count, 1);
+        EXPECT_NE(g_daParticles, nullptr);
+        GameFrame();
+    }
 }

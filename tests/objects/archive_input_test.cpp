@@ -41,6 +41,15 @@ TEST(ArchiveInput, ATruncatedIndexOrDataHeaderFailsTheOpen) {
     EXPECT_TRUE(Logged(h, "KDF: cut.DIX: the index is truncated in entry 1"));
     EXPECT_TRUE(Logged(h, "KDF: cut.DIX: the index is truncated before its count"));
 
+    // A file of no bytes cannot be mapped, but it is there: it is its header that is missing.
+    for (const char* empty : {"cut.DIX", "cut.KDF"}) {
+        h.WriteFile("cut.DIX", index);
+        h.WriteFile("cut.KDF", w.DataBytes());
+        h.WriteFile(empty, "");
+        EXPECT_EQ(g_kdf.Open("cut"), 0) << empty;
+        EXPECT_EQ(std::string(g_kdf.LastError()), std::string("KDF: ") + empty + ": the header is unreadable");
+    }
+
     h.WriteFile("cut.DIX", index);
     h.WriteFile("cut.KDF", std::string("MURROX", 6));  // no terminator
     EXPECT_EQ(g_kdf.Open("cut"), 0);
@@ -91,7 +100,7 @@ TEST(ArchiveInput, ABaseNameLongerThanItsFieldIsRefusedNotCut) {
 
 TEST(ArchiveInput, EntriesWithIdsTheTableCannotHoldAreSkipped) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     DWORD offset = w.Add(1, KIND_DA, "Kept", "", TestFields(1));
     w.AddEntry("-1", offset);
@@ -119,7 +128,7 @@ TEST(ArchiveInput, EntriesWithIdsTheTableCannotHoldAreSkipped) {
 
 TEST(ArchiveInput, RecordsThatReachPastTheDataFileFailToLoad) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(1, KIND_DA, "Good", "", TestFields(1));
     ByteWriter longList;
@@ -158,7 +167,7 @@ TEST(ArchiveInput, RecordsThatReachPastTheDataFileFailToLoad) {
 
 TEST(ArchiveInput, AListLongerThanItsTableFailsTheLoad) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(1, KIND_DA, "Nine", "", TestFields(1, 0, {2, 2, 2, 2, 2, 2, 2, 2, 2}));
     w.Add(2, KIND_DA, "Item", "", TestFields(2));
@@ -169,7 +178,7 @@ TEST(ArchiveInput, AListLongerThanItsTableFailsTheLoad) {
 
 TEST(ArchiveInput, ANameWithoutItsTerminatorFailsTheLoad) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     ByteWriter cut;
     cut.U32(KIND_DA).Raw("NoEnd");
@@ -185,7 +194,7 @@ TEST(ArchiveInput, ANameWithoutItsTerminatorFailsTheLoad) {
 
 TEST(ArchiveInput, AFailedLoadIsNeverHandedOutAndIsDestroyedOnRelease) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     TestDef::failInitId = 2;
     KdfWriter w;
     // Record 1 refers to record 3, whose list refers back to 1 before its own load fails.
@@ -220,7 +229,7 @@ TEST(ArchiveInput, AFailedLoadIsNeverHandedOutAndIsDestroyedOnRelease) {
 
 TEST(ArchiveInput, UnknownKindsAndMissingIdsGiveNoResource) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(1, 77, "Strange", "");
     ASSERT_TRUE(OpenArchive(w));
@@ -235,7 +244,7 @@ TEST(ArchiveInput, UnknownKindsAndMissingIdsGiveNoResource) {
 
 TEST(ArchiveInput, AReferenceOfTheWrongKindNamesNothing) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new TestDef; });
     KdfWriter w;
     // The plain reference takes any kind; each list entry must be of the list's own kind.
@@ -259,7 +268,7 @@ TEST(ArchiveInput, AReferenceOfTheWrongKindNamesNothing) {
 
 TEST(ArchiveInput, AChainOfReferencesDeeperThanAnyArchiveNeedsIsCut) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     for (LONG id = 1; id <= 300; ++id)
         w.Add(id, KIND_DA, "Link" + std::to_string(id), "", TestFields(id, id < 300 ? id + 1 : 0));

@@ -23,7 +23,7 @@ DWORD BehindName(DWORD offset, const std::string& name) {
 
 TEST(Archive, FindsByKindAndNameAndSharesTheLoadedObject) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(1, KIND_DA, "DASysLBolt", "bolt", TestFields(11));
     w.Add(2, KIND_SOUND, "DASysLBolt", "");
@@ -70,7 +70,7 @@ TEST(Archive, FindsByKindAndNameAndSharesTheLoadedObject) {
 
 TEST(Archive, ALaterDuplicateIdTakesTheSlotWhileLookupsWalkTheIndexInFileOrder) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(5, KIND_DA, "First", "", TestFields(1));
     w.Add(5, KIND_DA, "Second", "", TestFields(2));
@@ -87,7 +87,7 @@ TEST(Archive, ALaterDuplicateIdTakesTheSlotWhileLookupsWalkTheIndexInFileOrder) 
 
 TEST(Archive, QueriesMoveTheDataFileAndRequestsPutItBack) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     DWORD first = w.Add(3, KIND_DA, "Alpha", "", TestFields(1));
     DWORD second = w.Add(4, KIND_DA, "Beta", "", TestFields(2));
@@ -144,7 +144,7 @@ TEST(Archive, QueriesMoveTheDataFileAndRequestsPutItBack) {
 
 TEST(Archive, RecordsOfKindsWithoutAClassGiveNoObject) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     RegisterKdfKind(KIND_BITMAP, nullptr);  // a kind whose class is taken away again
     KdfWriter w;
     DWORD offsets[7];
@@ -173,7 +173,7 @@ TEST(Archive, RecordsOfKindsWithoutAClassGiveNoObject) {
 
 TEST(Archive, ANestedRequestLetsTheOuterLoadReadOnFromWhereItStood) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(1, KIND_DA, "Outer", "", TestFields(10, 2, {}, 0xABCD));
     w.Add(2, KIND_DA, "Inner", "", TestFields(20, 0, {}, 0x2222));
@@ -190,7 +190,7 @@ TEST(Archive, ANestedRequestLetsTheOuterLoadReadOnFromWhereItStood) {
 
 TEST(Archive, AReferenceBackToTheRecordGetsTheObjectBeingLoaded) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(3, KIND_DA, "Loop", "", TestFields(30, 3, {3, 4}, 9));
     w.Add(4, KIND_DA, "Back", "", TestFields(40, 3, {}, 0));
@@ -208,7 +208,7 @@ TEST(Archive, AReferenceBackToTheRecordGetsTheObjectBeingLoaded) {
 
 TEST(Archive, AFullIndexOpensAndOneEntryMoreIsRefused) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter full;
     DWORD offset = full.Add(1, KIND_DA, "Any", "", TestFields(1));
     for (int id = 2; id <= 2047; ++id)
@@ -227,7 +227,7 @@ TEST(Archive, AFullIndexOpensAndOneEntryMoreIsRefused) {
 
 TEST(Archive, ResetClosesEverythingAndTheArchiveOpensAgain) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     KdfWriter w;
     w.Add(1, KIND_DA, "One", "", TestFields(1));
     ASSERT_TRUE(OpenArchive(w));
@@ -251,7 +251,7 @@ TEST(Archive, ResetClosesEverythingAndTheArchiveOpensAgain) {
 
 TEST(Archive, ReadsTheBytesOfAnArchiveWrittenByHand) {
     Harness h;
-    RegisterTestKind();
+    const TestKinds kinds;
     const std::string index("H\0\x01\0\0\0"
                             "9\0"
                             "\x05\0\0\0"

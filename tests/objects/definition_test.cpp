@@ -19,11 +19,12 @@ using host::testkit::Harness;
 namespace {
 
 // The tests give QMenu records the explosion kind, and buttons their own kind.
-void RegisterMenuKinds() {
-    RegisterTestKind();
-    RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new QMenu; });
-    RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new QButtonDef; });
-}
+struct MenuKinds : TestKinds {
+    MenuKinds() {
+        RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new QMenu; });
+        RegisterKdfKind(KIND_BUTTON, []() -> QResource* { return new QButtonDef; });
+    }
+};
 
 MenuFields SampleMenu() {
     MenuFields m;
@@ -57,7 +58,7 @@ QMenu* LoadMenu(LONG id) {
 
 TEST(Definitions, AMenuRecordLoadsEveryFieldInOrderAndResolvesItsButton) {
     Harness h;
-    RegisterMenuKinds();
+    const MenuKinds kinds;
     KdfWriter w;
     w.Add(4, KIND_EXPLOSION, "Hut", "hut two", MenuRecord(SampleMenu()));
     w.Add(9, KIND_BUTTON, "HutButton", "", ButtonRecord({}));
@@ -96,7 +97,7 @@ TEST(Definitions, AMenuRecordLoadsEveryFieldInOrderAndResolvesItsButton) {
 
 TEST(Definitions, AButtonThatNamesNothingLoadableLeavesTheButtonNull) {
     Harness h;
-    RegisterMenuKinds();
+    const MenuKinds kinds;
     MenuFields none = SampleMenu(), wrongKind = SampleMenu(), missing = SampleMenu();
     none.buttonId = 0;
     wrongKind.buttonId = 5;
@@ -118,7 +119,7 @@ TEST(Definitions, AButtonThatNamesNothingLoadableLeavesTheButtonNull) {
 
 TEST(Definitions, TextsThatDoNotFitTheirBuffersFailTheLoad) {
     Harness h;
-    RegisterMenuKinds();
+    const MenuKinds kinds;
     MenuFields fits = SampleMenu(), tooLong = SampleMenu();
     fits.buttonId = tooLong.buttonId = 0;
     fits.caption = std::string(255, 'c');

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "objects/kinds.h"
+
 int TestDef::released = 0;
 int TestDef::destroyed = 0;
 LONG TestDef::failInitId = -1;
@@ -36,8 +38,30 @@ TestDef::~TestDef() {
     ++destroyed;
 }
 
+namespace {
+
+void ClearCounters() {
+    TestDef::released = 0;
+    TestDef::destroyed = 0;
+    TestDef::failInitId = -1;
+}
+
+}  // namespace
+
 void RegisterTestKind() {
     RegisterKdfKind(TestDef::kKind, []() -> QResource* { return new (std::nothrow) TestDef; });
+}
+
+TestKinds::TestKinds() {
+    ClearCounters();
+    RegisterTestKind();
+}
+
+TestKinds::~TestKinds() {
+    g_kdf.Reset();
+    g_kdf.Close();
+    RegisterGameKinds();
+    ClearCounters();
 }
 
 ByteWriter TestFields(DWORD value, LONG ref, const std::vector<LONG>& list, DWORD tail) {

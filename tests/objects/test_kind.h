@@ -34,8 +34,18 @@ public:
     static LONG failInitId;  // the id whose Init fails
 };
 
-// Registers TestDef for its kind.
+// Registers TestDef for its kind, for good (the fuzz targets' table).
 void RegisterTestKind();
+// TestDef in the archive's table for its kind, for the length of a scope, with its counters at 0
+// and no failing id. At the end the archive is reset and closed and the game's own classes are
+// back in the table for every kind, so that the next test of the program finds the game's table.
+class TestKinds {
+public:
+    TestKinds();
+    ~TestKinds();
+    TestKinds(const TestKinds&) = delete;
+    TestKinds& operator=(const TestKinds&) = delete;
+};
 // The fields of a TestDef record.
 ByteWriter TestFields(DWORD value, LONG ref = 0, const std::vector<LONG>& list = {}, DWORD tail = 0);
 // Writes the archive as "<base>.DIX"/"<base>.KDF" in the working folder and opens it in g_kdf.

@@ -100,12 +100,12 @@ TEST(Voices, ASeventhSoundTakesTheFarthestVoiceWhenItIsNearerAtAQuarterOfTheAtte
     SoundWorld w;
     Sources s;
     FillAhead(s);
-    IDirectSoundBuffer* farthest = g_voices[5].duplicate;
     host::ClearTrace();
     D3DVECTOR p{0, 0, 5};
     SOUND3D_StartVoice(s.New(), &p);
-    EXPECT_EQ(SoundWorld::Traced("IDirectSoundBuffer destroyed").size(), 1u);  // the voice at 60
-    EXPECT_NE(g_voices[5].duplicate, farthest);
+    // The voice at 60 is the one replaced: its duplicate destroyed (the allocator may hand its
+    // address to the new one), its place taken by the new source at the new position.
+    EXPECT_EQ(SoundWorld::Traced("IDirectSoundBuffer destroyed").size(), 1u);
     EXPECT_EQ(g_voices[5].source, s.list[6]);
     EXPECT_EQ(g_voices[5].position.z, 5.0f);
     EXPECT_EQ(SoundWorld::Volume(g_voices[5].duplicate), -9);  // (5/80)^2 x -2500, truncated

@@ -2,6 +2,7 @@
 // as the game's own profile reader sees it, and the rest of the file stays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,13 +15,20 @@ using namespace std::string_literals;
 
 namespace {
 
-// Runs the script on a profile of the harness's folder; its exit status.
-int RunScript(const Harness& h, const std::string& profile, const std::string& installDir) {
+// Runs the script on a profile of the harness's folder (with a mode, "--force" or "--get", when
+// given; what it prints goes to "out.txt"); its exit status.
+int RunScript(const Harness& h, const std::string& profile, const std::string& installDir,
+              const char* mode = nullptr) {
     pid_t pid = ::fork();
     if (pid == 0) {
         const std::string path = h.Path(profile);
-        ::execl("/bin/bash", "bash", MURROX_SCRIPTS "/profile_apppath.sh", path.c_str(), installDir.c_str(),
-                static_cast<char*>(nullptr));
+        if (!std::freopen(h.Path("out.txt").c_str(), "w", stdout)) ::_exit(97);
+        if (mode)
+            ::execl("/bin/bash", "bash", MURROX_SCRIPTS "/profile_apppath.sh", mode, path.c_str(), installDir.c_str(),
+                    static_cast<char*>(nullptr));
+        else
+            ::execl("/bin/bash", "bash", MURROX_SCRIPTS "/profile_apppath.sh", path.c_str(), installDir.c_str(),
+                    static_cast<char*>(nullptr));
         ::_exit(98);
     }
     int status = 0;
@@ -89,4 +97,24 @@ TEST(ProfileAppPath, OnlyTheGeneralSectionCountsAndTheRestOfTheFileStays) {
         host::profile::SetPath(h.Path("cfg/p.ini"));
         EXPECT_EQ(host::profile::GetString("General", "appPath", ""), c.fresh ? fresh : old) << c.name;
     }
+}
+
+// run.sh asks which folder the profile names (--get), and the player may make this checkout's
+// install the profile's (--force), every other line staying.
+TEST(ProfileAppPath, AFolderIsReadBackAsTheGameReadsItAndForcedOnlyWhenAsked) {
+    Harness h;
+    h.WriteFile("elsewhere/qlc/init.qlc", "KDF A\n");
+    const std::string elsewhere = h.Path("elsewhere");
+    h.WriteFile("p.ini", "[General]\r\nFogOn=0\r\nappPath=\"" + elsewhere + "\"\r\n[Video]\r\nx=1\r\n");
+    ASSERT_EQ(RunScript(h, "p.ini", "", "--get"), 0);
+    EXPECT_EQ(h.ReadFile("out.txt"), elsewhere + "\n");
+    // Without --force a folder with a catalogue is kept; with it, this checkout's is written.
+    ASSERT_EQ(RunScript(h, "p.ini", h.Path("mine")), 0);
+    EXPECT_NE(h.ReadFile("p.ini").find(elsewhere), std::string::npos);
+    ASSERT_EQ(RunScript(h, "p.ini", h.Path("mine"), "--force"), 0);
+    EXPECT_EQ(h.ReadFile("p.ini"), "[General]\r\nappPath=\"" + h.Path("mine") + "\"\r\nFogOn=0\r\n[Video]\r\nx=1\r\n");
+    ASSERT_EQ(RunScript(h, "p.ini", "", "--get"), 0);
+    EXPECT_EQ(h.ReadFile("out.txt"), h.Path("mine") + "\n");
+    ASSERT_EQ(RunScript(h, "none.ini", "", "--get"), 0);
+    EXPECT_EQ(h.ReadFile("out.txt"), "\n");
 }

@@ -8,6 +8,7 @@
 #include "shell/app.h"
 #include "shell/log.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/fixtures/game_state.h"
 
 using host::testkit::ExitStatusOf;
 using host::testkit::Harness;
@@ -39,10 +40,19 @@ std::vector<std::string> Filter(const std::vector<std::string>& lines,
     return out;
 }
 
+// A case runs the whole program; the next one starts from a fresh program's state.
+struct App : ::testing::Test {
+    Harness h;
+    void TearDown() override {
+        delete theApp.m_pMainWnd;
+        theApp.m_pMainWnd = nullptr;
+        PutBackGameState();
+    }
+};
+
 }  // namespace
 
-TEST(App, InitInstanceRunsItsStepsInOrderAndEndsInTheStartRoutine) {
-    Harness h;
+TEST_F(App, InitInstanceRunsItsStepsInOrderAndEndsInTheStartRoutine) {
     EXPECT_EQ(RunApp(h, ""), 0);
     auto t = Filter(host::TraceLines(),
                     {"Enable3d", "SetRegistryKey", "LoadStd", "CD_Read", "CreateWindowExA", "ShowWindow",
@@ -58,8 +68,7 @@ TEST(App, InitInstanceRunsItsStepsInOrderAndEndsInTheStartRoutine) {
     EXPECT_EQ(theApp.m_pMainWnd->m_hWnd, host::GetMainWindow());
 }
 
-TEST(App, TheCommandLineKeepsAtMost1023Characters) {
-    Harness h;
+TEST_F(App, TheCommandLineKeepsAtMost1023Characters) {
     std::string longLine(2000, 'a');
     RunApp(h, longLine);
     EXPECT_EQ(std::strlen(g_cmdLine), 1023u);
@@ -69,15 +78,14 @@ TEST(App, TheCommandLineKeepsAtMost1023Characters) {
     EXPECT_STREQ(g_cmdLine, "");
 }
 
-TEST(App, TheCommandLineIsTheArgumentsJoinedByBlanks) {
+TEST_F(App, TheCommandLineIsTheArgumentsJoinedByBlanks) {
     char a0[] = "murrox", a1[] = "/S", a2[] = "my_level", a3[] = "/nostory";
     char* argv[] = {a0, a1, a2, a3};
     EXPECT_EQ(host::JoinCommandLine(4, argv), "/S my_level /nostory");
     EXPECT_EQ(host::JoinCommandLine(1, argv), "");
 }
 
-TEST(App, AResetRunsAnotherPassAndAQuitEndsWithStatusZero) {
-    Harness h;
+TEST_F(App, AResetRunsAnotherPassAndAQuitEndsWithStatusZero) {
     RegisterGameResources();
     host::PostMessageA(nullptr, host::RegisterWindowMessageA("QM_RESETHARDWARE"), 0, 0);
     EXPECT_EQ(RunApp(h, "", 5), 0);
@@ -95,8 +103,7 @@ TEST(App, AResetRunsAnotherPassAndAQuitEndsWithStatusZero) {
     EXPECT_EQ(r.right - r.left, 0);
 }
 
-TEST(App, AFailedGameInitEndsWithAFailureStatus) {
-    Harness h;
+TEST_F(App, AFailedGameInitEndsWithAFailureStatus) {
     // The viewing structures cannot be allocated.
     host::ArmFault("GameInit:viewing");
     EXPECT_EQ(RunApp(h, ""), 1);

@@ -15,6 +15,7 @@
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/fixtures/game_state.h"
 #include "tools/mrxdata/game_setup.h"
 
 struct DisplayOptions {
@@ -54,7 +55,12 @@ public:
         ok = Create(options);
         if (ok && options.sound) CreateSound();
     }
-    ~GameDisplay() { Release(); }
+    // The display released and the game's run state put back: the next case of the program
+    // starts where this one started.
+    ~GameDisplay() {
+        Release();
+        PutBackGameState();
+    }
     GameDisplay(const GameDisplay&) = delete;
     GameDisplay& operator=(const GameDisplay&) = delete;
 

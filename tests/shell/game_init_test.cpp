@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +241,80 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         display.reset();
     }
     succeedAll();
+}
+
+// A start that fails on a system record says which record and why on the line before the
+// loop's failure line: a player without a debugger learns what is wrong with the install.
+TEST_F(InitTest, AFailedSystemRecordIsNamedWithTheReadersReasonBeforeTheFailureLine) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& kdf)> arrange;  // writes the archive
+        std::string reason;                                  // the line before "game init...FAILED"
+    };
+    const auto write = [](const std::string& kdf, const KdfWriter& w) { ASSERT_TRUE(WriteFixture(w, kdf)); };
+    const Case cases[] = {
+        {"no game information",
+         [&](const std::string& kdf) { write(kdf, FixtureArchive({{"GAME_INFO"}})); },
+         "system resource \"GAME_INFO\" (kind 17): the archive holds no record of that name and kind"},
+        {"game information cut short",
+         [&](const std::string& kdf) {
+             KdfWriter w = FixtureArchive({{"GAME_INFO"}});
+             w.Add(fixture::kGameInfo, KIND_GAMEINFO, "GAME_INFO", "", ByteWriter().U32(0));
+             write(kdf, w);
+         },
+         "system resource \"GAME_INFO\" (kind 17, id 1) does not load: KDF: id 1: KDFLoad FAILED"},
+        {"the first record deleted",
+         [&](const std::string& kdf) {
+             KdfWriter w;
+             w.AddEntry("900", 1u << 30);
+             AddFixtureRecords(w);
+             write(kdf, w);
+         },
+         "system resource \"GAME_INFO\" (kind 17): KDF: entry 0 (id 900): no record at offset 1073741824"},
+        {"a duplicate id",
+         [&](const std::string& kdf) {
+             KdfWriter w = FixtureArchive();
+             w.AddEntry("1", w.Add(900, KIND_DA, "Other", "", ByteWriter().U32(0)));
+             write(kdf, w);
+         },
+         "system resource \"GAME_INFO\" (kind 17, id 1) does not load: KDF: id 1 is of kind 5 where kind 17 is "
+         "wanted"},
+        {"every record's bytes damaged",
+         [&](const std::string& kdf) {
+             const KdfWriter w = FixtureArchive();
+             std::string data = w.DataBytes();
+             std::fill(data.begin() + static_cast<long>(data.find('\0') + 1), data.end(), '\xFF');
+             write(kdf, w);
+             std::ofstream(kdf + "/MRXDEMO.KDF", std::ios::binary) << data;
+         },
+         "system resource \"GAME_INFO\" (kind 17): the archive holds no record of that name and kind"},
+        {"a cursor's frame missing",
+         [&](const std::string& kdf) { write(kdf, FixtureArchive({{"BMPCurAction5"}})); },
+         "system resource \"CurSysRepair\" (kind 4, id 25) does not load: KDF: id 25: KDFLoad FAILED"},
+        {"an index of no bytes",
+         [](const std::string& kdf) { std::ofstream(kdf + "/MRXDEMO.DIX", std::ios::binary); },
+         "MRXDEMO.DIX: the header is unreadable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        c.arrange(display->Install() + "/kdf");
+        host::ClearTrace();
+        h.Null().SetFrameBudget(1);
+        GameRun();
+        const V log = LogLines();
+        const auto failed = std::find(log.begin(), log.end(), "game init...FAILED");
+        ASSERT_NE(failed, log.end());
+        ASSERT_NE(failed, log.begin());
+        const std::string& before = *(failed - 1);
+        EXPECT_GE(before.size(), c.reason.size());
+        EXPECT_EQ(before.substr(before.size() - std::min(before.size(), c.reason.size())), c.reason);
+        // The status stays a failure, and no box is added for the line.
+        EXPECT_EQ(g_bGameInitFailed, 1u);
+        g_bGameInitFailed = 0;
+        g_bQuitGame = 0;
+        display.reset();
+    }
 }
 
 TEST_F(InitTest, TheDragPenFailsAfterTheYellowPen) {

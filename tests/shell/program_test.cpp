@@ -57,16 +57,49 @@ TEST(Program, AHeadlessRunWithAFrameBudgetEndsWithStatusZero) {
     EXPECT_NE(h.ReadFile("profile.ini").find("2DDriver=\"Primary\"\r\n"), std::string::npos);
 }
 
-TEST(Program, AnInterruptEndsTheGameThroughItsQuitPath) {
-    Harness h;
-    pid_t pid = Start(h, nullptr);
-    for (int i = 0; i < 1000 && h.ReadFile("MRXLOG.TXT").find("game loop...") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(pid, SIGINT);
-    EXPECT_EQ(WaitStatus(pid), 0);
-    auto texts = LogTexts(h);
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "quit game");
+// Ctrl+C, a termination and the hang-up of the terminal that started it.
+TEST(Program, AnInterruptATerminationOrAHangUpEndsTheGameThroughItsQuitPath) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Harness h;
+        pid_t pid = Start(h, nullptr);
+        for (int i = 0; i < 1000 && h.ReadFile("MRXLOG.TXT").find("game loop...") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(pid, signal);
+        EXPECT_EQ(WaitStatus(pid), 0);
+        auto texts = LogTexts(h);
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], "QUIT GAME");
+        EXPECT_EQ(texts.back(), "quit game");
+    }
+}
+
+// Without a window the log is not at hand: a start that fails says why on standard error, and
+// a frame budget that is no number is refused before anything starts.
+TEST(Program, AStartThatFailsSaysWhyOnStandardErrorAndABadFrameBudgetIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> leaveOut;  // resources the archive lacks
+        const char* frames;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no game information", {"GAME_INFO"}, "10", 1,
+         "murrox: system resource \"GAME_INFO\" (kind 17): the archive holds no record of that name and kind\n"},
+        {"a runnable game", {}, "10", 0, ""},
+        {"frames that are no number", {}, "ten", 2,
+         "murrox: MURROX_FRAMES \"ten\" is not a whole number of frames (0 or more)\n"},
+        {"negative frames", {}, "-1", 2,
+         "murrox: MURROX_FRAMES \"-1\" is not a whole number of frames (0 or more)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        InstallFixture(h, {c.leaveOut});
+        EXPECT_EQ(WaitStatus(program::Start(h, c.frames)), c.status);
+        EXPECT_EQ(h.ReadFile("stderr.txt"), c.err);
+    }
 }
 
 TEST(Program, AScreenshotThatCannotBeWrittenIsAWarningNotAFailure) {

@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/fixtures/game_state.h"
 #include "tests/shell/pass_log.h"
 
 using host::testkit::ExitStatusOf;
@@ -44,6 +45,11 @@ struct StartupTest : ::testing::Test {
         host::profile::SetLocation("KELDO Technologies, Inc.", "MURROX");
         InstallFixture(h, {}, kCatalogue);
         g_bTitleMode = 1;
+    }
+    void TearDown() override {
+        delete theApp.m_pMainWnd;
+        theApp.m_pMainWnd = nullptr;
+        PutBackGameState();
     }
 
     // Starts the application as the host does; the frame budget ends the game loop.

@@ -1,21 +1,18 @@
 // The game brought up in title mode on an install tree as the start-up brings it up on the null
 // host: the main window, the display, the sound, the keyboard, game initialisation with the intro level,
-// and its frames. It puts back what the run leaves in the game's globals: the title mode, the
-// loading lines' switch, the current level, the level's atmosphere and the camera's mouse
-// section.
+// and its frames. It puts back what the run leaves in the game's globals (the title mode, the
+// loading lines' switch, the current level, the level's atmosphere, the camera's mouse section
+// and the rest of the run state) as a fresh program holds them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "host/testkit/testkit.h"
-#include "levels/atmosphere.h"
 #include "platform/keyboard.h"
-#include "shell/camera.h"
 #include "platform/sysinfo.h"
 #include "shell/app.h"
 #include "shell/frame.h"
@@ -24,6 +21,7 @@
 #include "shell/main_frame.h"
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
+#include "tests/fixtures/game_state.h"
 #include "tests/tools/sample_tree.h"
 #include "tools/mrxdata/game_setup.h"
 
@@ -31,10 +29,7 @@ class AttractWorld {
 public:
     // The tree is copied into the harness's install; a mode the standard machine lacks is added
     // to its driver first (a small one keeps thousands of frames cheap).
-    AttractWorld(host::testkit::Harness& h, const std::string& tree, DWORD width = 640, DWORD height = 480)
-        : titleMode_(g_bTitleMode), loadingText_(g_bLoadingText), level_(g_pCurLevelRec), mouseLook_(g_bMouseLook),
-          keysRebuiltView_(g_bKeysRebuiltView) {
-        std::copy(std::begin(g_atmosphere), std::end(g_atmosphere), atmosphere_);
+    AttractWorld(host::testkit::Harness& h, const std::string& tree, DWORD width = 640, DWORD height = 480) {
         if (width != 640 || height != 480) host::machine::Display().drivers.at(0).modes.push_back({width, height, 16});
         sample::InstallTree(h, tree);
         RegisterGameResources();
@@ -59,12 +54,7 @@ public:
         ReleaseGameDisplay();
         delete frame_;
         g_hWnd = nullptr;
-        g_bTitleMode = titleMode_;
-        g_bLoadingText = loadingText_;
-        g_pCurLevelRec = level_;
-        g_bMouseLook = mouseLook_;
-        g_bKeysRebuiltView = keysRebuiltView_;
-        std::copy(std::begin(atmosphere_), std::end(atmosphere_), g_atmosphere);
+        PutBackGameState();
     }
     AttractWorld(const AttractWorld&) = delete;
     AttractWorld& operator=(const AttractWorld&) = delete;
@@ -84,10 +74,4 @@ public:
 private:
     CQMainFrame* frame_ = nullptr;
     bool running_ = false;
-    DWORD titleMode_;
-    DWORD loadingText_;
-    QLevelEntry* level_;
-    DWORD mouseLook_;
-    DWORD keysRebuiltView_;
-    DWORD atmosphere_[kAtmosphereWords];
 };

@@ -1,12 +1,19 @@
 // The game as a newcomer starts it on the sample's install tree: its log of the intro's load,
-// and the title picture with the last loading lines in orange.
+// the title picture with the last loading lines in orange, its 8-point text, the sameness of
+// two headless runs and the sound file of one.
 #include <gtest/gtest.h>
 
+#include <stb_image_write.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/fixtures/glyph_groups.h"
 #include "tests/shell/program_run.h"
 #include "tests/tools/attract_world.h"
 #include "tests/tools/colour_classes.h"
@@ -96,9 +103,9 @@ TEST(SampleProgram, TheHeadlessRunLoadsTheIntroInOrderAndReleasesItsTerrainWitho
 
 // The loading lines stand on screen until the loader's fade, whose first step presents them
 // unchanged; no retrieval of the queue comes between, so a run's own screenshot never shows them:
-// the game is brought up in process and the picture kept as the fade begins.
-TEST(SampleProgram, TheTitleShowsTheLastTenLoadingLinesInOrangeOverTheTitlePicture) {
-    Harness h;
+// the game is brought up in process and the picture kept as the fade begins (empty when the
+// fade never came).
+colours::Image TitleWithLoadingLines(Harness& h) {
     std::vector<BYTE> kept;
     host::PixelView view{};
     size_t scanned = 0;
@@ -115,12 +122,17 @@ TEST(SampleProgram, TheTitleShowsTheLastTenLoadingLinesInOrangeOverTheTitlePictu
     g_bLoadingText = 1;  // as at program start: a first game shows the loading lines
     {
         AttractWorld w(h, MURROX_INSTALL_TREE);
-        ASSERT_TRUE(w.Running());
+        EXPECT_TRUE(w.Running());
     }
     h.Null().SetPresentHook(nullptr);
-    ASSERT_TRUE(fading);
+    if (!fading) return {};
     view.bits = kept.data();
-    const colours::Image shot = colours::FromView(view);
+    return colours::FromView(view);
+}
+
+TEST(SampleProgram, TheTitleShowsTheLastTenLoadingLinesInOrangeOverTheTitlePicture) {
+    Harness h;
+    const colours::Image shot = TitleWithLoadingLines(h);
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
     // The ten lines "> load weapons... OK" to "> load level... OK" at (2, 95 + 11 i).
@@ -225,4 +237,98 @@ TEST(SampleProgram, TheScreenshotOfARunIsTheFlightBeforeTheQuitFadesIt) {
         EXPECT_EQ(program::WaitStatus(program::Start(h, c.frames, "attract.png", c.input)), 0) << c.what;
         colours::ExpectAttract(colours::FromPng(h.Path("attract.png")), c.what);
     }
+}
+
+// The headless host's fake clock starts at the same moment on every run, so the game's seed,
+// the water's ripples and the log's time stamps do not depend on when the run was started:
+// two runs a while apart write the same log and the same picture, byte for byte.
+TEST(SampleProgram, TwoHeadlessRunsStartedApartWriteTheSameLogAndPicture) {
+    Harness h;
+    sample::InstallTree(h);
+    std::string logs[2], pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        // Past the next second of the real clock, which the log's stamps would otherwise show.
+        if (run) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(program::WaitStatus(program::Start(h, "420", "flight.png")), 0);
+        logs[run] = h.ReadFile("MRXLOG.TXT");
+        pictures[run] = h.ReadFile("flight.png");
+    }
+    ASSERT_FALSE(logs[0].empty());
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    // The stamps are those of the fixed start, 2000-01-01 12:00:00.
+    EXPECT_EQ(logs[0].rfind("01/01/00 12:00:", 0), 0u) << logs[0].substr(0, 40);
+}
+
+// MURROX_AUDIO: what the headless run's mixer played, in the output's format, 22050 Hz 16-bit
+// stereo, for as long as the run went: the splash's 320 frames and 128 of the game, frames of
+// 1/64 s, are at least seven seconds; the splash's drone is heard in them.
+TEST(SampleProgram, AHeadlessRunCanBeListenedToInTheFileMurroxAudioNames) {
+    Harness h;
+    sample::InstallTree(h);
+    ::setenv("MURROX_AUDIO", "heard.wav", 1);
+    const int status = program::WaitStatus(program::Start(h, "448"));
+    ::unsetenv("MURROX_AUDIO");
+    EXPECT_EQ(status, 0);
+    const std::string wav = h.ReadFile("heard.wav");
+    ASSERT_GE(wav.size(), 44u + 7 * 22050 * 4);
+    EXPECT_EQ((wav.size() - 44) % 4, 0u);
+    EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);  // not silence throughout
+    const auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(wav[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(20), 0x00020001u);  // PCM, two channels
+    EXPECT_EQ(u32(24), 22050u);
+    EXPECT_EQ(u32(32), 0x00100004u);  // four bytes a frame, 16 bits
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(u32(40), wav.size() - 44);
+}
+
+// The game's 8-point text under its one-pixel shadow, as the player reads it: the editor's
+// resource counters ("000000", each zero a glyph of its own with its counter open) and the
+// loading lines. Both crops go to the build folder's test-pictures/text_crops.png, four times
+// their size.
+TEST(SampleProgram, TheCountersAndTheLoadingLinesAreLegibleUnderTheirShadows) {
+    Harness h;
+    sample::InstallTree(h);
+    // Thirty frames of the editor after the splash's 320.
+    EXPECT_EQ(program::WaitStatus(program::Start(h, "350", "editor.png", nullptr, "/SMRXBASE")), 0);
+    const colours::Image editor = colours::FromPng(h.Path("editor.png"));
+    const colours::Image title = TitleWithLoadingLines(h);
+    ASSERT_EQ(editor.width, 640);
+    ASSERT_EQ(title.width, 640);
+    // Every counter: six zeros in the editor's colour, six glyphs with six holes.
+    const Rgb ink = colours::Stored({255, 128, 128});
+    for (int i = 0; i < 5; ++i) {
+        const int x0 = 24 + i * 128;
+        const GlyphGroups zeros = FindGlyphGroups(
+            44, 16, [&](int x, int y) { return colours::Near(editor.At(x0 + x, y), ink, 0); });
+        EXPECT_EQ(zeros.count, 6) << "counter " << i;
+        EXPECT_EQ(zeros.withHoles, 6) << "counter " << i;
+    }
+    // The crops: the first two counters above the ten loading lines.
+    const int scale = 4, w = 200, countersH = 16, linesY = 92, linesH = 114;
+    std::vector<uint8_t> rgb;
+    auto row = [&](const colours::Image& img, int y) {
+        for (int s = 0; s < scale; ++s)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < scale; ++k) {
+                    const Rgb& c = img.At(x, y);
+                    rgb.insert(rgb.end(), {c.r, c.g, c.b});
+                }
+    };
+    for (int y = 0; y < countersH; ++y)
+        row(editor, y);
+    for (int y = linesY; y < linesY + linesH; ++y)
+        row(title, y);
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    EXPECT_TRUE(stbi_write_png((std::string(MURROX_TEST_PICTURES) + "/text_crops.png").c_str(), w * scale,
+                               (countersH + linesH) * scale, 3, rgb.data(), w * scale * 3));
 }

@@ -269,6 +269,13 @@ TEST(TerrainTool, DescriptionsTheToolRefusesNameTheirLineAndWriteNothing) {
         {"surface x\nquad 0 0 0 1 toward 1 0\nseen from below\n", "line 1: a quad is seen from its direction"},
         {"level 3\n", "line 1: \"level\" shapes a procedural height map"},
         {"colour 1 1 1\n", "line 1: unknown statement \"colour\""},
+        // No level could stand on these: the camera keeps 16 units inside each edge, and a
+        // terrain without a surface has no ground.
+        {"size 16 512\nsurface x\nplane 0 0 0 8 8 8\n",
+         "line 1: a terrain of 16 x 512 units is too small: the camera keeps 16 units inside each edge, so each "
+         "side is at least 32"},
+        {"size 512 31.5\nsurface x\nplane 0 0 0 8 8 8\n", "line 1: a terrain of 512 x 31.5 units is too small"},
+        {"size 512 512\nbase 0.5 0.5 0.5\n", "the description gives no surface"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));

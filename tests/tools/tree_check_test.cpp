@@ -16,6 +16,7 @@ struct Damage {
     const char* to;
     void (*tree)(const std::string& tree);  // changes the built tree
     const char* fault;                      // the check's error names this
+    bool once = false;                      // and names it only once
 };
 
 void CutIntro(const std::string& tree) {
@@ -42,6 +43,39 @@ void RecordAtX500(const std::string& tree) {
 
 void NoCampaignList(const std::string& tree) {
     fs::remove(tree + "/qsv/CAMPAIGN.LST");
+}
+
+void EmptyIndex(const std::string& tree) {
+    fs::resize_file(tree + "/kdf/MRXDEMO.DIX", 0);
+}
+
+uint32_t U32At(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+std::string U32Bytes(uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+}
+
+// Two more index entries of id 1 ("GAME_INFO"), pointing at the records of the first two entries.
+void ThreeEntriesOfOneId(const std::string& tree) {
+    std::string b;
+    ASSERT_TRUE(ReadWholeFile(tree + "/kdf/MRXDEMO.DIX", &b));
+    const size_t count = b.find('\0') + 1;
+    const uint32_t n = U32At(b, count);
+    std::string added;
+    size_t at = count + 4;
+    for (int i = 0; i < 2; ++i) {
+        const size_t end = b.find('\0', at);
+        added += std::string("1\0", 2) + U32Bytes(0) + b.substr(end + 5, 4);
+        at = end + 9;
+    }
+    b.replace(count, 4, U32Bytes(n + 2));
+    ASSERT_TRUE(WriteFileReplacing(tree + "/kdf/MRXDEMO.DIX", b + added));
 }
 
 // Seventeen small tiles of ground around the ford, which every view of the path looks at.
@@ -84,6 +118,9 @@ const Damage kDamages[] = {
     {"seventeen ground tiles in view", "kdf/green_valley.terrain", "surface land\n", kSeventeenTiles.c_str(), nullptr,
      "fills all 16 batches"},
     {"a slot list missing", nullptr, nullptr, nullptr, NoCampaignList, "slot list CAMPAIGN.LST is missing"},
+    {"an index of no bytes", nullptr, nullptr, nullptr, EmptyIndex, "MRXDEMO.DIX: the header is unreadable"},
+    {"an id given by three entries", nullptr, nullptr, nullptr, ThreeEntriesOfOneId,
+     "MRXDEMO: id 1 is given by 3 index entries, and the game reads only the last one's record", true},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) {
@@ -108,7 +145,50 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
                              "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    EXPECT_NE(r.out.find("check: " + h.Path("tree") + " is whole\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("check: " + h.Path("tree") + " loads as the game loads it\n"), std::string::npos) << r.out;
+}
+
+// The archives' header strings are read past by the game: another text is a warning, no fault.
+TEST(TreeCheckWhole, ADamagedHeaderMarkerIsAWarningOnly) {
+    Harness h;
+    ASSERT_EQ(sample::Build(MURROX_SAMPLE_DATA, h.Path("tree")).status, 0);
+    std::string data;
+    ASSERT_TRUE(ReadWholeFile(h.Path("tree/kdf/MRXDEMO.KDF"), &data));
+    ASSERT_EQ(data.rfind("MURROX DATA", 0), 0u);
+    data.replace(0, 6, "MURRAY");
+    ASSERT_TRUE(WriteFileReplacing(h.Path("tree/kdf/MRXDEMO.KDF"), data));
+    const ToolResult r = RunTool({"check", h.Path("tree")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "mrxdata check: warning: MRXDEMO.KDF: the header reads \"MURRAY DATA\" where the builder writes "
+                     "\"MURROX DATA\" (the game reads past it)\n");
+    EXPECT_NE(r.out.find(" loads as the game loads it\n"), std::string::npos) << r.out;
+}
+
+// A folder that is no install is said to be one, in words, and nothing else is claimed of it.
+TEST(TreeCheckWhole, AFolderThatIsNoInstallIsNamedSoAndNothingIsListed) {
+    Harness h;
+    h.WriteFile("loose/readme.txt", "not an install");
+    const struct {
+        std::string folder;
+        std::string err;
+    } cases[] = {
+        {h.Path("nowhere"), "mrxdata check: there is no folder " + h.Path("nowhere") + "\n"},
+        {h.Path("loose"), "mrxdata check: " + h.Path("loose") + " holds no install: it has no level catalogue "
+                                                                "qlc/init.qlc\n"},
+        {h.Path("loose/readme.txt"), "mrxdata check: " + h.Path("loose/readme.txt") + " is no folder\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool({"check", c.folder});
+        EXPECT_EQ(r.status, 1) << c.folder;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "") << c.folder;
+    }
+    // A catalogue the game's reader refuses is named in words.
+    h.WriteFile("broken/qlc/init.qlc", "INTRO\n");
+    const ToolResult r = RunTool({"check", h.Path("broken")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("catalogue: qlc/init.qlc has a line with too few words"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("slot lists:"), std::string::npos) << r.out;
 }
 
 TEST_P(TreeCheck, ADamagedTreeFailsNamingItsFault) {
@@ -123,6 +203,7 @@ TEST_P(TreeCheck, ADamagedTreeFailsNamingItsFault) {
     const ToolResult r = RunTool({"check", h.Path("tree")});
     EXPECT_EQ(r.status, 1) << d.what;
     EXPECT_NE(r.err.find(d.fault), std::string::npos) << d.what << ":\n" << r.err;
+    if (d.once) EXPECT_EQ(r.err.find(d.fault), r.err.rfind(d.fault)) << d.what << ":\n" << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, TreeCheck, ::testing::ValuesIn(kDamages),

@@ -8,6 +8,7 @@
 #include "objects/archive.h"
 #include "objects/proc_man.h"
 #include "shell/startup.h"
+#include "tests/fixtures/game_state.h"
 #include "tests/host/d3d_canvas.h"
 #include "tools/mrxdata/texture_device.h"
 #include "tools/writers/da_writer.h"
@@ -27,6 +28,7 @@ struct DAWorld {
         g_kdf.Reset();
         g_pD3DDevice = nullptr;
         g_pD3D = nullptr;
+        PutBackGameState();
     }
     DAWorld(const DAWorld&) = delete;
     DAWorld& operator=(const DAWorld&) = delete;

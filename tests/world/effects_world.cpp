@@ -9,6 +9,7 @@
 #include "shell/lightning.h"
 #include "shell/startup.h"
 #include "shell/startup_sound.h"
+#include "tests/fixtures/game_state.h"
 #include "tests/world/flat_ground.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/ox_writer.h"
@@ -179,6 +180,7 @@ EffectsWorld::~EffectsWorld() {
     pObjInfo = nullptr;
     g_pD3DDevice = nullptr;
     g_pD3D = nullptr;
+    PutBackGameState();
 }
 
 QExplosion* EffectsWorld::Explosion(LONG typeId, const D3DVECTOR& at, int player) {

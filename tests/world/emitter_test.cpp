@@ -543,6 +543,40 @@ TEST(Pillar, ItShrinksTurnsLightsTheGroundAndLeavesItsStates) {
     EXPECT_EQ(e->PillarSize(), 0.125f);
 }
 
+// The frame's half-second counter only grows (a minute of game time is 120 ticks); the pillars
+// meet its phase, 1, 2, 3 then 0, with their pool index modulo 3, so every pillar reveals again
+// within the four ticks that follow, whatever its index.
+TEST(Pillar, EachPoolIndexPhaseRevealsAgainAfterAMinuteOfGameTime) {
+    EffectsWorld w;
+    QGameObj* caster = EffectsWorld::Unit({10, 0, 10}, 0);
+    std::vector<QEmitter*> pillars;
+    for (int i = 0; i < 3; ++i) {
+        EmitterSpawn s;
+        s.kind = 6;
+        s.start = {20.0f + 10.0f * static_cast<float>(i), 0, 40};
+        s.source = caster;
+        pillars.push_back(g_procMan.CreateEmitter(&s));
+        ASSERT_NE(pillars.back(), nullptr);
+    }
+    std::vector<DWORD> phases;
+    for (const QEmitter* e : pillars)
+        phases.push_back(e->poolIndex % 3u);
+    std::sort(phases.begin(), phases.end());
+    ASSERT_EQ(phases, (std::vector<DWORD>{0, 1, 2}));
+    g_bHalfSecondTick = 1;
+    std::vector<int> reveals(pillars.size(), 0);
+    for (DWORD count = 120; count < 124; ++count) {
+        g_halfSecondCount = count;
+        host::ClearTrace();
+        Step();
+        for (size_t i = 0; i < pillars.size(); ++i) {
+            const std::string at = std::to_string(static_cast<int>(pillars[i]->goal.x)) + ", 40)";
+            reveals[i] += Count("QMiniMapMan::Reveal(0, 20, " + at);
+        }
+    }
+    EXPECT_EQ(reveals, (std::vector<int>{1, 1, 1}));
+}
+
 TEST(Pillar, ItRevealsTheMapOnItsHalfSecondTickForTheLocalPlayerOutsideTestMode) {
     EffectsWorld w;
     QGameObj* caster = EffectsWorld::Unit({10, 0, 10}, 0);

@@ -1,10 +1,12 @@
 // The bursts through the software rasterizer with the states of the frame's blended-effects pass
-// on top of game initialisation's: small golden images, and a contact sheet of every kind.
+// on top of game initialisation's: small golden images, and a contact sheet of every kind (kept in the
+// build folder's test-pictures/particle_kinds.png).
 #include "tests/world/particle_render.h"
 
 #include <stb_image_write.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "shell/scene_draw.h"
@@ -157,6 +159,10 @@ TEST(ParticlePixels, AContactSheetShowsEveryKindAtHalfItsLife) {
         EXPECT_GT(lit, 0);
         ParticleRemove(p);
     }
-    EXPECT_TRUE(WritePng("particle_kinds.png", w.device));
-    EXPECT_TRUE(w.device.h.FileExists("particle_kinds.png"));
+    // Kept beside the effects scene's picture, to be looked at after the run.
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    const std::string sheet = std::string(MURROX_TEST_PICTURES) + "/particle_kinds.png";
+    std::filesystem::remove(sheet);
+    EXPECT_TRUE(WritePng(sheet, w.device));
+    EXPECT_TRUE(std::filesystem::exists(sheet));
 }

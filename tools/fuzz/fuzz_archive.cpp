@@ -5,6 +5,7 @@
 // building types with their docks and their clone and build lists.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -80,12 +81,14 @@ void Exercise(QKdfArchive& a) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/murrox-fuzz-XXXXXX";
-    if (!::mkdtemp(dir)) std::abort();
-    g_base = std::string(dir) + "/f";
-    // Every terrain load writes "MapDef.txt" into the working folder.
-    if (::chdir(dir) != 0) std::abort();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const std::string dir = MakeTempFolder("murrox-fuzz");
+    if (dir.empty()) std::abort();
+    g_base = dir + "/f";
+    // Every terrain load writes "MapDef.txt" into the working folder, so the fuzzing process
+    // works in its folder. The process that only starts the jobs of -jobs stays where it was
+    // started: the jobs' logs (fuzz-N.log) are written there and are kept.
+    if (!StartsJobsOnly(*argc, *argv) && ::chdir(dir.c_str()) != 0) std::abort();
     std::atexit(RemoveFiles);
     StartTextureDevice();
     StartSoundDevice();

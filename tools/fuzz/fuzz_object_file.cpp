@@ -22,9 +22,9 @@ void RemoveFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/murrox-fuzz-XXXXXX";
-    if (!::mkdtemp(dir)) std::abort();
-    g_path = std::string(dir) + "/model.ox";
+    const std::string dir = MakeTempFolder("murrox-fuzz");
+    if (dir.empty()) std::abort();
+    g_path = dir + "/model.ox";
     std::atexit(RemoveFile);
     StartTextureDevice();
     return 0;

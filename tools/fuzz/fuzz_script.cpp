@@ -20,6 +20,7 @@
 #include "shell/log.h"
 #include "tests/fixtures/fixture_writer.h"
 #include "tests/fixtures/level_types.h"
+#include "tools/fuzz/fuzz_jobs.h"
 #include "tools/writers/da_writer.h"
 #include "tools/writers/file_out.h"
 #include "units/building.h"
@@ -85,12 +86,11 @@ void DrainMessages() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/murrox-fuzz-script-XXXXXX";
-    if (!::mkdtemp(dir)) std::abort();
-    g_dir = dir;
-    // The game's log goes into the working folder.
-    if (::chdir(dir) != 0) std::abort();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    g_dir = MakeTempFolder("murrox-fuzz-script");
+    if (g_dir.empty()) std::abort();
+    // The game's log goes into the working folder (not the jobs' starter's: the jobs' logs stay).
+    if (!StartsJobsOnly(*argc, *argv) && ::chdir(g_dir.c_str()) != 0) std::abort();
     std::atexit(RemoveFiles);
     StartWorld();
     return 0;

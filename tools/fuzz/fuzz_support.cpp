@@ -123,3 +123,4 @@ bool UnpackInput(const uint8_t* bytes, size_t size, std::string* index, std::str
     data->assign(reinterpret_cast<const char*>(bytes) + 2 + n, size - 2 - n);
     return true;
 }
+

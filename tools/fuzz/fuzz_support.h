@@ -7,11 +7,13 @@
 
 #include "host/api.h"
 #include "objects/resource.h"
+#include "tools/fuzz/fuzz_jobs.h"
 
 // The kinds the fuzzing targets give the tests' second kind and the DA effects (a kind that no
 // record of the game uses).
 constexpr DWORD kFuzzSecondKind = KIND_SPELL;
 constexpr DWORD kFuzzDAKind = 3;
+
 
 // An archive input is u16 length of the index file, the index file, then the data file.
 std::string PackInput(const std::string& index, const std::string& data);

@@ -1,11 +1,14 @@
 // Parts 2 and 3 of "mrxdata check": every record of an archive, and the names the game looks up.
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "objects/archive.h"
 #include "platform/sound.h"
 #include "platform/sysinfo.h"
 #include "tools/mrxdata/manifest.h"
 #include "tools/mrxdata/tree_check.h"
+#include "tools/writers/kdf_writer.h"
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
 #include "units/game_info.h"
@@ -95,10 +98,40 @@ std::string TerrainLacks(const QTerrain* t) {
     return "";
 }
 
+// Ids given by more than one index entry, each named once with its count of entries.
+void CheckDuplicateIds(QKdfArchive& a, const std::string& name, CheckReport& r) {
+    std::map<LONG, int> entries;
+    for (int i = 0; i < a.EntryCount(); ++i)
+        ++entries[a.Entry(i).id];
+    for (const auto& [id, count] : entries)
+        if (count > 1)
+            r.Fail(name + ": id " + std::to_string(id) + " is given by " + std::to_string(count) +
+                   " index entries, and the game reads only the last one's record");
+}
+
+// The header strings, which the game reads past: another text than the builder's is a warning.
+void CheckHeaders(QKdfArchive& a, const std::string& name, CheckReport& r) {
+    const struct {
+        QFile& file;
+        const char* ext;
+        const char* written;
+    } files[] = {{a.IndexFile(), ".DIX", kKdfIndexHeader}, {a.DataFile(), ".KDF", kKdfDataHeader}};
+    for (const auto& f : files) {
+        char header[kResourceStringSize] = "";
+        f.file.Seek(0, 0);
+        if (f.file.ReadString(header, sizeof header) == 0 && std::string(header) != f.written)
+            r.Warn(name + f.ext + ": the header reads \"" + header + "\" where the builder writes \"" + f.written +
+                   "\" (the game reads past it)");
+    }
+}
+
 void CheckRecords(QKdfArchive& a, const std::string& name, CheckReport& r) {
     int loaded = 0;
+    std::set<LONG> seen;
     for (int i = 0; i < a.EntryCount(); ++i) {
         const KdfIndexEntry& e = a.Entry(i);
+        if (!seen.insert(e.id).second) continue;  // a duplicate: named once above
+        a.ClearLastError();
         const KdfRecord rec = a.LoadRecord(e.id, 1);
         if (!rec.ok) {
             char recordName[128] = "";
@@ -114,7 +147,7 @@ void CheckRecords(QKdfArchive& a, const std::string& name, CheckReport& r) {
         ++loaded;
         a.Release(e.id);
     }
-    r.out << "archive " << name << ": " << loaded << " of " << a.EntryCount() << " records load and are released\n";
+    r.out << "archive " << name << ": " << loaded << " of " << seen.size() << " records load and are released\n";
 }
 
 void CheckNames(QKdfArchive& a, const std::string& name, CheckReport& r) {
@@ -130,8 +163,10 @@ void CheckNames(QKdfArchive& a, const std::string& name, CheckReport& r) {
                 r.Fail(name + ": no " + std::string(KindName(rule.kind)) + " \"" + rule.name + "\"");
             continue;
         }
+        a.ClearLastError();
         const KdfRecord rec = a.LoadRecord(id, 1, static_cast<LONG>(rule.kind));
-        const std::string lacks = rec.ok ? Lacks(rule, rec.object) : "a record that does not load";
+        const std::string lacks =
+            rec.ok ? Lacks(rule, rec.object) : std::string("a record that does not load: ") + a.LastError();
         if (!lacks.empty()) r.Fail(name + ": \"" + std::string(rule.name) + "\" has " + lacks);
         a.Release(id);
         ++present;
@@ -154,6 +189,8 @@ void CheckArchive(const std::string& name, const std::string& base, CheckReport&
     QSettings& s = g_sysInfo.settings;
     const LONG detail = s.TextureDetail;
     s.TextureDetail = 100;
+    CheckHeaders(a, name, r);
+    CheckDuplicateIds(a, name, r);
     CheckRecords(a, name, r);
     CheckNames(a, name, r);
     s.TextureDetail = detail;

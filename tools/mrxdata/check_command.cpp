@@ -1,5 +1,6 @@
 // "mrxdata check INSTALL": the driver, the catalogue (check 1) and the slot lists (check 6).
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -41,12 +42,22 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
+// The game's catalogue reader's answer in words.
+std::string CatalogueFailure(int rc) {
+    switch (rc) {
+        case 17: return "qlc/init.qlc cannot be read (the game's reader answers 17)";
+        case 18: return "qlc/init.qlc has a line with too few words, or its path cannot be built from the "
+                        "install folder (the game's reader answers 18)";
+        default: return "the game's reader refuses qlc/init.qlc (it answers " + std::to_string(rc) + ")";
+    }
+}
+
 // Check 1: the game's reader, and the archives and level files the entries name.
 std::vector<std::string> CheckCatalogue(const std::string& install, CheckReport& r) {
     g_sysInfo.Reset();
     const int rc = g_sysInfo.LoadLevelCatalogue();
     if (rc != 0) {
-        r.Fail("catalogue: the game's reader answers " + std::to_string(rc));
+        r.Fail("catalogue: " + CatalogueFailure(rc));
         return {};
     }
     std::vector<std::string> archives;
@@ -73,6 +84,7 @@ std::vector<std::string> CheckCatalogue(const std::string& install, CheckReport&
 
 // Check 6: the two save-slot lists.
 void CheckSlotLists(const std::string& install, CheckReport& r) {
+    const size_t before = r.failures.size();
     for (const char* list : {"SCENARIO.LST", "CAMPAIGN.LST"}) {
         std::string text;
         if (!ReadWholeFile(install + "/qsv/" + list, &text)) {
@@ -82,22 +94,40 @@ void CheckSlotLists(const std::string& install, CheckReport& r) {
         const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
         if (lines != kSlotLines) r.Fail(std::string("slot list ") + list + " holds " + std::to_string(lines) + " lines");
     }
-    r.out << "slot lists: SCENARIO.LST and CAMPAIGN.LST\n";
+    if (r.failures.size() == before) r.out << "slot lists: SCENARIO.LST and CAMPAIGN.LST\n";
+}
+
+// What keeps a folder from being an install at all, or "" for one that may be.
+std::string NotAnInstall(const std::string& install) {
+    std::error_code ec;
+    if (!fs::exists(install, ec)) return "there is no folder " + install;
+    if (!fs::is_directory(install, ec)) return install + " is no folder";
+    if (!fs::exists(fs::path(install) / "qlc" / "init.qlc", ec))
+        return install + " holds no install: it has no level catalogue qlc/init.qlc";
+    return "";
 }
 
 }  // namespace
 
 int RunCheckCommand(const std::string& install, std::ostream& os, std::ostream& err) {
+    if (const std::string why = NotAnInstall(install); !why.empty()) {
+        err << "mrxdata check: " << why << "\n";
+        return 1;
+    }
     if (!host::null::Current()) host::SetDriver(host::null::CreateDriver());
-    CheckReport r{os, {}};
+    // The tree checked is the one named, whatever install the environment chose for a run.
+    ::unsetenv("MURROX_INSTALL");
+    CheckReport r{os, {}, {}};
     {
         CheckProfile profile(install);
         const std::vector<std::string> archives = CheckCatalogue(install, r);
         if (r.failures.empty()) CheckGame(install, archives, r);
     }
     CheckSlotLists(install, r);
+    for (const std::string& w : r.warnings)
+        err << "mrxdata check: warning: " << w << "\n";
     if (r.failures.empty()) {
-        os << "check: " << install << " is whole\n";
+        os << "check: " << install << " loads as the game loads it\n";
         return 0;
     }
     for (const std::string& f : r.failures)

@@ -16,6 +16,7 @@
 #include "shell/camera.h"
 #include "shell/frame.h"
 #include "shell/game_init.h"
+#include "shell/log.h"
 #include "shell/startup.h"
 #include "tools/mrxdata/game_setup.h"
 #include "tools/mrxdata/tree_check.h"
@@ -185,7 +186,9 @@ void CheckGame(const std::string& install, const std::vector<std::string>& archi
         CheckLevels(r);
         CheckCameraPath(install, r);
     } else {
-        r.Fail("the game does not start on the tree (game initialisation fails)");
+        // The failing step's own log line says why (a record and the reader's reason, say).
+        r.Fail(std::string("the game does not start on the tree: game initialisation fails after \"") +
+               LastLogLine() + "\"");
     }
     GameQuit();
     ReleaseGameDisplay();

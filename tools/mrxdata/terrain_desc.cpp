@@ -66,6 +66,8 @@ bool HeightAt(const HeightGrid& g, float x, float z, float* h) {
     return true;
 }
 
+constexpr float kMinTerrainSide = 32.0f;
+
 enum class Geometry { None, HeightMap, Plane, Quad, Sphere };
 
 struct Surface {
@@ -150,6 +152,12 @@ bool Builder::Head(const std::vector<std::string>& w, std::string* why, bool* ha
     float v[3];
     if (s == "size") {
         if (!Exactly(w, 3, why) || !Floats(w, 1, 2, v, why)) return false;
+        // The camera keeps 16 units inside each edge of the map: a smaller side leaves it no place.
+        if (!(v[0] >= kMinTerrainSide && v[1] >= kMinTerrainSide)) {
+            *why = "a terrain of " + w[1] + " x " + w[2] + " units is too small: the camera keeps 16 units inside "
+                   "each edge, so each side is at least 32";
+            return false;
+        }
         t_.width = v[0];
         t_.depth = v[1];
     } else if (s == "base") {
@@ -586,6 +594,10 @@ bool Builder::Build(const Surface& s, std::string* why) {
 bool Builder::Finish(TerrainSource* out, std::string* error) {
     if (step_ > 0 && !haveGrid_) {
         *error = "the height map needs \"picture\" or \"procedural\"";
+        return false;
+    }
+    if (surfaces_.empty()) {
+        *error = "the description gives no surface: a level on it would have no ground to stand on";
         return false;
     }
     for (const Surface& s : surfaces_) {

@@ -2,7 +2,8 @@
 // statement a line; # and ; begin comment lines; words holding blanks go in double quotes.
 //
 // The head:
-//     size W D                 the world's extent (default 512 512)
+//     size W D                 the world's extent (default 512 512), at least 32 a side: the
+//                              camera keeps 16 units inside each edge
 //     base R G B               0 to 1 (default 0 0 0); gives the fog colours
 //     groundda NAME|ID         the ground texture's DA (0 or absent: none)
 //     mapbitmap NAME|ID        the tactical map's bitmap

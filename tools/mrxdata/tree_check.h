@@ -2,7 +2,9 @@
 // Each part prints one line; failures are collected and named at the end.
 //
 // 1. The catalogue: the game's reader, and the archives and level files it names exist.
-// 2. Every archive: every record loads with its kind's reader and is released again.
+// 2. Every archive: every record loads with its kind's reader and is released again; an id that
+//    several index entries give is named once (the game reads the last entry's record); a header
+//    string other than the builder's is a warning, since the game reads past it.
 // 3. The names the game looks up, with their kinds and the frames their readers index.
 // 4. Every level file of the catalogue and the built-in scenario's "!base" loads with the game's
 //    loader in a game that game initialisation brought up on the tree; its terrain is a terrain.
@@ -21,8 +23,10 @@ struct QLevelEntry;
 struct CheckReport {
     std::ostream& out;
     std::vector<std::string> failures;
+    std::vector<std::string> warnings;  // what differs from what the builder writes, unread by the game
 
     void Fail(const std::string& what) { failures.push_back(what); }
+    void Warn(const std::string& what) { warnings.push_back(what); }
 };
 
 // Parts 2 and 3 on the archive of that base (its own archive object; every record released).

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,4 +120,12 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     std::fclose(f);
     if (!ok) return Fail(error, "cannot read " + path);
     return true;
+}
+
+std::string MakeTempFolder(const std::string& prefix) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }

@@ -33,6 +33,10 @@ private:
     std::string path_;
 };
 
+// A new folder "<prefix>-XXXXXX" in the temporary folder ($TMPDIR, else /tmp): its path, or ""
+// when none can be made.
+std::string MakeTempFolder(const std::string& prefix);
+
 // Writes a file that must not exist yet; false (and no file) when it cannot be written whole.
 bool WriteNewFile(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 

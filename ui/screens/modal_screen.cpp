@@ -130,9 +130,10 @@ int ModalScreen::Build() {
     H = surfaceDesc.dwHeight;
     scale = static_cast<float>(W) * 0.001953125f;
     exitMessage = RegisteredExitMessage(desc_.exitMessage);
-    background = LoadSystemResource<QBitmap>(desc_.background);
-    cursor = LoadSystemResource<QCursor>("CurSysMenu");
-    exitBitmap = LoadSystemResource<QBitmap>("BMPSysExit");
+    // A screen whose pictures the archive lacks is not shown; the game goes on without it.
+    background = LoadOptionalResource<QBitmap>(desc_.background);
+    cursor = LoadOptionalResource<QCursor>("CurSysMenu");
+    exitBitmap = LoadOptionalResource<QBitmap>("BMPSysExit");
     if (!background || !cursor || !exitBitmap) return 0;
     if (!CreateFontsAndPens()) return 0;
     const LONG w = static_cast<LONG>(W), h = static_cast<LONG>(H);

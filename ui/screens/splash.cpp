@@ -37,7 +37,7 @@ protected:
         Sleep(kSoundDelayMs);
         if (g_pDS) {
             // Loaded by name and left with the archive, as the game's other sounds are.
-            if (QSound* drone = LoadSystemResource<QSound>("SNDDeepPresence")) drone->Play(0, 0);
+            if (QSound* drone = LoadOptionalResource<QSound>("SNDDeepPresence")) drone->Play(0, 0);
         }
         const DWORD start = timeGetTime();
         for (elapsed_ = 0; elapsed_ < kSplashMs; elapsed_ = timeGetTime() - start) {
