@@ -29,6 +29,7 @@
 #include "ui/menu/menu_man.h"
 #include "ui/minimap.h"
 #include "units/building.h"
+#include "units/game_info.h"
 #include "units/player.h"
 #include "units/spell.h"
 #include "units/unit.h"
