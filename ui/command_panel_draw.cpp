@@ -314,6 +314,8 @@ void QUIMan::DrawHoverText(HDC dc) {
     const char* name = b.def->name ? b.def->name : "";
     if (b.kind == BTN_UNIT || b.kind == BTN_BUILDING) {
         name = static_cast<const QGameObj*>(b.object)->name;
+    } else if (b.kind >= BTN_UNIT_TYPE && static_cast<const QMenu*>(b.object)->name) {
+        name = static_cast<const QMenu*>(b.object)->name;  // a listed type by its own name
     } else if (b.kind == BTN_DOCK_WEAPON) {
         const auto* w = dynamic_cast<const QWeapon*>(static_cast<const QGameObj*>(b.object));
         name = w && w->pProjType && w->pProjType->name ? w->pProjType->name : "";
