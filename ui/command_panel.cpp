@@ -1,5 +1,8 @@
 #include "ui/command_panel.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "objects/archive.h"
 #include "objects/model_type.h"
 #include "platform/sound.h"
@@ -60,34 +63,19 @@ bool LoadNamed(T*& field, const char* name) {
     return field != nullptr;
 }
 
-struct NamedDef {
-    QButtonDef* QUIMan::*field;
-    const char* name;
-};
-
-constexpr const char* kRankNames[kRankCount] = {"Recon",       "Mage",      "Elite",     "Engineer", "Warrior",
-                                               "Undeveloped", "Gladiator", "Berserker", "Conjurer", "Rabid"};
-
-// The definitions after the ranks, in the order Init loads them.
-const NamedDef kLaterDefs[] = {
-    {&QUIMan::normalDef, "Normal"},          {&QUIMan::repairDef, "Repair"},
-    {&QUIMan::stopRepairDef, "Stop Repair"}, {&QUIMan::linkDef, "Link Force Field"},
-    {&QUIMan::stopLinkDef, "Stop Force Field"}, {&QUIMan::sellDef, "Sell Building"},
-    {&QUIMan::dumpDef, "Dump Slaves"},       {&QUIMan::captureDef, "Capture"},
-    {&QUIMan::defendDef, "Defend"},          {&QUIMan::backDef, "Back"},
-    {&QUIMan::advancedBuildDef, "Advanced Build"}, {&QUIMan::sixPackDef, "Create 6 Pack"},
-};
-
-QButtonDef* QUIMan::*const kAllDefs[] = {
-    &QUIMan::sacrificeDef, &QUIMan::teleportDef, &QUIMan::normalDef,  &QUIMan::defendDef,
-    &QUIMan::repairDef,    &QUIMan::stopRepairDef, &QUIMan::linkDef,  &QUIMan::stopLinkDef,
-    &QUIMan::sellDef,      &QUIMan::dumpDef,     &QUIMan::backDef,    &QUIMan::captureDef,
-    &QUIMan::advancedBuildDef, &QUIMan::sixPackDef,
-};
+constexpr int kFirstDef = 8;  // the definitions' place in kPanelResources
+constexpr int kDefCount = 24;
 
 QBitmap* QUIMan::*const kBitmaps[] = {
     &QUIMan::windowPicture, &QUIMan::rankBackPicture, &QUIMan::hpBar,       &QUIMan::hpBarBack,
     &QUIMan::spellBar,      &QUIMan::spellBarBack,    &QUIMan::progressBar, &QUIMan::progressBarBack,
+};
+
+// The definitions after the ranks, in their order in kPanelResources.
+QButtonDef* QUIMan::*const kLaterDefs[] = {
+    &QUIMan::normalDef, &QUIMan::repairDef, &QUIMan::stopRepairDef, &QUIMan::linkDef,    &QUIMan::stopLinkDef,
+    &QUIMan::sellDef,   &QUIMan::dumpDef,   &QUIMan::captureDef,    &QUIMan::defendDef,  &QUIMan::backDef,
+    &QUIMan::advancedBuildDef, &QUIMan::sixPackDef,
 };
 
 // The grid takes the indexed buttons' commands, the dock and list kinds and the object commands.
@@ -120,6 +108,26 @@ BYTE GridClicks(DWORD defCommand, DWORD command, const void* object) {
 }
 
 }  // namespace
+
+const PanelResourceRule kPanelResources[kPanelResourceCount] = {
+    {"BMPSysSelItemWindow", KIND_BITMAP, 0},   {"BMPSysModUnitBack", KIND_BITMAP, 0},
+    {"BMPSysHitpointBar", KIND_BITMAP, 0},     {"BMPSysHitpointBarBack", KIND_BITMAP, 0},
+    {"BMPSysSpellBar", KIND_BITMAP, 0},        {"BMPSysSpellBarBack", KIND_BITMAP, 0},
+    {"BMPSysProgressBar", KIND_BITMAP, 0},     {"BMPSysProgressBarBack", KIND_BITMAP, 0},
+    {"Sacrifice", KIND_BUTTON, CMD_SACRIFICE}, {"Teleport", KIND_BUTTON, CMD_TELEPORT},
+    {"Recon", KIND_BUTTON, 1020},              {"Mage", KIND_BUTTON, 1021},
+    {"Elite", KIND_BUTTON, 1022},              {"Engineer", KIND_BUTTON, 1023},
+    {"Warrior", KIND_BUTTON, 1024},            {"Undeveloped", KIND_BUTTON, 1025},
+    {"Gladiator", KIND_BUTTON, 1026},          {"Berserker", KIND_BUTTON, 1027},
+    {"Conjurer", KIND_BUTTON, 1028},           {"Rabid", KIND_BUTTON, 1029},
+    {"Normal", KIND_BUTTON, CMD_NORMAL},       {"Repair", KIND_BUTTON, CMD_REPAIR},
+    {"Stop Repair", KIND_BUTTON, CMD_STOP_REPAIR}, {"Link Force Field", KIND_BUTTON, CMD_LINK},
+    {"Stop Force Field", KIND_BUTTON, CMD_STOP_LINK}, {"Sell Building", KIND_BUTTON, CMD_SELL},
+    {"Dump Slaves", KIND_BUTTON, CMD_DUMP},    {"Capture", KIND_BUTTON, CMD_CAPTURE},
+    {"Defend", KIND_BUTTON, CMD_DEFEND},       {"Back", KIND_BUTTON, CMD_OWN},
+    {"Advanced Build", KIND_BUTTON, CMD_OWN},  {"Create 6 Pack", KIND_BUTTON, CMD_CREATE_SIX},
+    {"SNDButtonClick", KIND_SOUND, 0},
+};
 
 bool OfferedToSide(const Q3DObject* def, int player) {
     if (!def || player < 0 || player >= kPlayerCount) return false;
@@ -166,25 +174,24 @@ int QUIMan::Init() {
     const LONG h = g_screenH;
     for (int k = 0; k < 4; ++k)
         sliders[k].Init(this, RECT{195, h - 42 + 10 * k, 255, h - 34 + 10 * k}, 0, 0, 0);
-    if (!LoadNamed(windowPicture, "BMPSysSelItemWindow")) return 0;
+    if (!LoadNamed(windowPicture, kPanelResources[0].name)) return 0;
     panelPicture = g_pGameInfo ? g_pGameInfo->panelBmp : nullptr;
     if (!panelPicture) {
         Trace("uiMan: the game information names no panel picture");
         return 0;
     }
-    if (!LoadNamed(rankBackPicture, "BMPSysModUnitBack") || !LoadNamed(hpBar, "BMPSysHitpointBar") ||
-        !LoadNamed(hpBarBack, "BMPSysHitpointBarBack") || !LoadNamed(spellBar, "BMPSysSpellBar") ||
-        !LoadNamed(spellBarBack, "BMPSysSpellBarBack") || !LoadNamed(progressBar, "BMPSysProgressBar") ||
-        !LoadNamed(progressBarBack, "BMPSysProgressBarBack"))
-        return 0;
-    if (!LoadNamed(sacrificeDef, "Sacrifice") || !LoadNamed(teleportDef, "Teleport")) return 0;
-    for (int r = 0; r < kRankCount; ++r)
-        if (!LoadNamed(rankDefs[r], kRankNames[r])) return 0;
-    for (const NamedDef& d : kLaterDefs)
-        if (!LoadNamed(this->*d.field, d.name)) return 0;
+    for (int i = 1; i < kFirstDef; ++i)
+        if (!LoadNamed(this->*kBitmaps[i], kPanelResources[i].name)) return 0;
+    QButtonDef* defs[kDefCount] = {};
+    for (int i = 0; i < kDefCount; ++i)
+        if (!LoadNamed(defs[i], kPanelResources[kFirstDef + i].name)) return 0;
+    sacrificeDef = defs[0];
+    teleportDef = defs[1];
+    std::copy(defs + 2, defs + 2 + kRankCount, rankDefs);
+    for (size_t i = 0; i < std::size(kLaterDefs); ++i) this->*kLaterDefs[i] = defs[2 + kRankCount + i];
     backDef->command = CMD_CANCEL;
     advancedBuildDef->command = CMD_ADVANCED_BUILD;
-    if (!LoadNamed(clickSound, "SNDButtonClick")) return 0;
+    if (!LoadNamed(clickSound, kPanelResources[kPanelResourceCount - 1].name)) return 0;
     currentRankDef = normalDef;
     return 1;
 }
@@ -200,8 +207,10 @@ void QUIMan::Release() {
     mode = 0;
     for (QBitmap* QUIMan::*b : kBitmaps) Forget(this->*b);
     panelPicture = nullptr;  // the game information's own
-    for (QButtonDef* QUIMan::*d : kAllDefs) Forget(this->*d);
+    Forget(sacrificeDef);
+    Forget(teleportDef);
     for (QButtonDef*& d : rankDefs) Forget(d);
+    for (QButtonDef* QUIMan::*d : kLaterDefs) Forget(this->*d);
     currentRankDef = nullptr;
     Forget(clickSound);
     QResource::Release();

@@ -275,6 +275,17 @@ extern D3DVECTOR g_pendingPoint;
 extern QGameObj* g_pendingTarget;
 extern D3DVECTOR g_moveDest;
 
+// What Init looks up by name, in its order: the two pictures, the six bars, the 24 button
+// definitions and the click sound, with their kinds and, for the definitions, the command the
+// panel dispatches on (CMD_OWN where Init sets it itself).
+struct PanelResourceRule {
+    const char* name;
+    DWORD kind;
+    DWORD command;
+};
+constexpr int kPanelResourceCount = 33;
+extern const PanelResourceRule kPanelResources[kPanelResourceCount];
+
 // A definition is offered to the owner's side and allowed for the player.
 bool OfferedToSide(const Q3DObject* def, int player);
 bool AllowedFor(const QMenu* def, int player);

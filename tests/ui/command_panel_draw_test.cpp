@@ -4,7 +4,10 @@
 #include "tests/ui/panel_world.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+
+#include "host/null/null_driver.h"
 
 #include "platform/surface_util.h"
 #include "shell/startup.h"
@@ -270,4 +273,22 @@ TEST_F(PanelDraw, TheSlaveMarketsPageTexts) {
         shadowed(438, 0x64A664, "Sell For $50 Each");
     });
     plant->Release(0);
+}
+
+// A whole frame with a unit selected: the strip the frame draws, the icon with its bar, the
+// commands and the information lines, kept with the test pictures for a person to look at.
+TEST_F(PanelDraw, AFrameShowsThePanelOfTheSelectedUnit) {
+    QUnit* u = Unit(fixture::kPanelCaster);
+    u->hitpoints = 70;
+    Select({u});
+    uiMan.SetMode(0);
+    SetCursorPos(200, 300);
+    GameWorld::Frame(0.05);
+    const QUIButton* icon = Find(CMD_ICON_UNIT);
+    ASSERT_NE(icon, nullptr);
+    const host::null::NullDriver* n = host::null::Current();
+    ASSERT_NE(n, nullptr);
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    EXPECT_TRUE(n->WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/panel_unit.png"));
+    u->Release(0);
 }

@@ -26,7 +26,9 @@ void Usage(std::ostream& err) {
            "       mrxdata level SOURCE OUT --archive BASE [--campath FILE]\n"
            "                                      build the level file OUT from a level source\n"
            "       mrxdata build SOURCES OUT      build the whole install tree OUT from the sources\n"
-           "       mrxdata check INSTALL          check an install tree with the game's readers\n";
+           "       mrxdata check INSTALL          check an install tree with the game's readers\n"
+           "       mrxdata buttons BASE [--sheet FILE.png]\n"
+           "                                      list the button definitions, or draw them\n";
 }
 
 int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -84,6 +86,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (status >= 0) return status;
     if (args.size() == 3 && args[0] == "build") return RunBuildCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "check") return RunCheckCommand(args[1], out, err);
+    if (args.size() == 2 && args[0] == "buttons") return RunButtonsCommand(args[1], "", out, err);
+    if (args.size() == 4 && args[0] == "buttons" && args[2] == "--sheet") return RunButtonsCommand(args[1], args[3], out, err);
     Usage(err);
     return 2;
 }
