@@ -399,7 +399,6 @@ private:
     D3DMATRIX world_, view_, projection_;
     bool inScene_ = false;
     IDirect3DTexture2* textures_[3] = {};
-    std::vector<raster::ClipVertex> clipVertices_;
     std::vector<raster::ScreenVertex> screenVertices_;
 };
 

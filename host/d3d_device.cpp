@@ -293,10 +293,8 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
             const raster::VertexStreams in =
                 strided ? StreamsOf(fvf, *strided) : raster::StreamsOfFvf(fvf, vertices);
             const D3DMATRIX worldView = raster::Multiply(world_, view_);
-            clipVertices_.resize(vertexCount);
-            raster::ProcessVertices(raster::Multiply(worldView, projection_), worldView,
-                                    raster::VertexFogOf(States()), in, vertexCount, clipVertices_.data());
-            raster_->Draw(type, clipVertices_.data(), vertexCount, idx, indexCount);
+            raster_->DrawProcessed(type, raster::Multiply(worldView, projection_), worldView,
+                                   raster::VertexFogOf(States()), in, vertexCount, idx, indexCount);
         }
     }
     if (recorder) {

@@ -739,7 +739,7 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* src, RECT*
     }
     if (src == this) {
         // A copy within one surface reads from a snapshot, so overlapping rectangles stay whole.
-        std::vector<BYTE> copy = bits_;
+        std::vector<BYTE> copy(bits_.begin(), bits_.end());
         PixelView from{copy.data(), pitch_, width_, height_, format_};
         CopyRect(Pixels(), d, from, s, key);
     } else {

@@ -439,7 +439,9 @@ private:
     DWORD backBuffers_ = 0;
     DWORD mipCount_ = 0;
     DWORD textureStage_ = 0;  // the stage a texture surface was made for (DDSD_TEXTURESTAGE)
-    std::vector<BYTE> bits_;
+    // On cache lines of their own: threads that draw neighbouring tiles of the picture never
+    // write one line (with a pitch of whole lines).
+    std::vector<BYTE, CacheLineAllocator<BYTE>> bits_;
     bool hasKey_ = false;
     DDCOLORKEY key_{};
     bool locked_ = false;

@@ -3,9 +3,27 @@
 // such views, so one surface can be drawn by each of them.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "host/core.h"
 
 namespace host {
+
+// An allocator of blocks that start on a cache line (64 bytes), for pixels that several threads
+// draw: each writes lines of its own.
+template <typename T>
+struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kLine{64};
+
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
+    friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
+};
 
 struct PixelFormat {
     DWORD bitCount;  // 8, 16, 24 or 32

@@ -145,7 +145,8 @@ T* LoadOptionalResource(const char* name, LONG* foundId = nullptr) {
 // Gives back the use that a request counted, for a holder that lets go of a shared resource while
 // the archive stays open; the object stays loaded for its other holders. Null gives back nothing.
 void ReturnUse(QResource* resource);
-// The same for a resource the game needs: a null is logged with its reason.
+
+// As LoadOptionalResource, for a resource the game needs: a null is logged with its reason.
 template <typename T>
 T* LoadSystemResource(const char* name) {
     g_kdf.ClearLastError();

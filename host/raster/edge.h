@@ -12,9 +12,8 @@ constexpr int64_t kOne = 1 << kSubPixelBits;
 constexpr int64_t kHalf = kOne / 2;
 
 inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    int64_t q = n / d;
-    if ((n % d) != 0 && n < 0) --q;
-    return q;
+    const int64_t q = n / d;
+    return q - static_cast<int64_t>((n % d != 0) & (n < 0));
 }
 
 // ceil((x(yc) - 1/2) / 1) in pixels along an edge, row by row.
@@ -34,23 +33,28 @@ struct EdgeWalk {
         qs = FloorDiv(step, m);
         rs = step - qs * m;
     }
+    // Without a branch: whether the remainder wraps is as likely as not from row to row.
     void Step() {
-        q += qs;
         r += rs;
-        if (r >= m) r -= m, ++q;
+        const int64_t wrap = -static_cast<int64_t>(r >= m);  // all ones or zero
+        r -= m & wrap;
+        q += qs - wrap;
     }
 };
 
-// Calls span(y, x0, x1) for every row rowBegin <= y < rowEnd of the triangle that has pixels
-// x0 <= x < x1 inside the scissor. Each edge starts exactly at the first row walked, wherever
-// that is. Always inlined, so that span is inlined too where the caller is compiled for another
-// instruction set.
+// Calls span(y, x0, x1, first) for every row of the triangle within the rectangle r that has
+// pixels x0 <= x < x1 inside the scissor and r; first is where the row's span starts within the
+// scissor (left of x0 when r cuts it), from which its values are interpolated. Each edge starts
+// exactly at the first row walked, wherever that is. Always inlined, so that span is inlined too
+// where the caller is compiled for another instruction set.
 template <typename Span>
-[[gnu::always_inline]] inline void WalkTriangle(const DrawContext& dc, const TriangleSetup& t, int rowBegin,
-                                                int rowEnd, Span&& span) {
-    const int yStart = rowBegin > t.rowStart ? rowBegin : t.rowStart;
-    const int yEnd = rowEnd < t.rowEnd ? rowEnd : t.rowEnd;
+[[gnu::always_inline]] inline void WalkTriangle(const DrawContext& dc, const TriangleSetup& t, const FillRect& r,
+                                                Span&& span) {
+    const int yStart = r.top > t.rowStart ? r.top : t.rowStart;
+    const int yEnd = r.bottom < t.rowEnd ? r.bottom : t.rowEnd;
     if (yStart >= yEnd) return;
+    const int64_t left = r.left > dc.scissorLeft ? r.left : dc.scissorLeft;
+    const int64_t right = r.right < dc.scissorRight ? r.right : dc.scissorRight;
     // The long edge runs from the top vertex to the bottom one, the short edges from the top to
     // the middle (rows above rowMid) and from the middle to the bottom.
     EdgeWalk longEdge, shortEdge;
@@ -62,10 +66,11 @@ template <typename Span>
     for (int y = yStart; y < yEnd; ++y) {
         if (y == t.rowMid && y != yStart) shortEdge.Start(t.x[1], t.y[1], t.x[2], t.y[2], y);
         const int64_t l = t.midOnLeft ? shortEdge.q : longEdge.q;
-        const int64_t r = t.midOnLeft ? longEdge.q : shortEdge.q;
-        const int x0 = static_cast<int>(l > dc.scissorLeft ? l : dc.scissorLeft);
-        const int x1 = static_cast<int>(r < dc.scissorRight ? r : dc.scissorRight);
-        if (x0 < x1) span(y, x0, x1);
+        const int64_t e = t.midOnLeft ? longEdge.q : shortEdge.q;
+        const int first = static_cast<int>(l > dc.scissorLeft ? l : dc.scissorLeft);
+        const int x0 = static_cast<int>(l > left ? l : left);
+        const int x1 = static_cast<int>(e < right ? e : right);
+        if (x0 < x1) span(y, x0, x1, first);
         longEdge.Step();
         shortEdge.Step();
     }

@@ -6,19 +6,20 @@
 
 namespace host::raster::detail {
 
+
 void FlushBatch(Batch& b) {
     if (b.n) b.dc->process(*b.dc, b);
     b.n = 0;
 }
 
-void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b) {
+void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, int right, Batch& b) {
     if (b.dc != &dc) {
         FlushBatch(b);
         b.dc = &dc;
     }
     for (int x = x0; x < x1;) {
         const int count = std::min(kBatch - b.n, x1 - x);
-        dc.interp(dc, p, y, x0, x - x0, count, b);
+        dc.interp(dc, p, y, x0, x - x0, count, right, b);
         x += count;
         if (b.n == kBatch) FlushBatch(b);
     }

@@ -143,8 +143,10 @@ struct SpanState {
     DepthConsts depth;
     ScreenStep steps[kStageCount];
     int stepCount = 0;
+    int right;  // the first column not to touch: the depth row's end, or the tile's
 
-    SpanState(const DrawContext& c, const Planes& planes) : dc(c), p(planes), depth(c) {
+    SpanState(const DrawContext& c, const Planes& planes, int rightLimit)
+        : dc(c), p(planes), depth(c), right(std::min(c.depthRowPixels, rightLimit)) {
         for (int k = L::kZ + 1; k < L::kPadded; ++k)
             a0[k] = dx[k] = dy[k] = 0.0f;
         for (int k = 0; k < L::kCount; ++k) {
@@ -157,6 +159,29 @@ struct SpanState {
             for (int k = 0; k < dc.samplerCount; ++k)
                 if (dc.samplers[k].needsStep) steps[stepCount++].Prepare(dc.samplers[k], p);
         }
+    }
+
+    // The attributes of kLanes pixels (attr(k) the k-th of the layout, times w when perspective-
+    // correct) into the batch at n, with their kill flags.
+    template <typename Attr>
+    void Emit(int n, F w, Attr&& attr, int bits, Batch& b) const {
+        Store(b.diffuse + n, PackPixels(attr(0), attr(1), attr(2), attr(3)));
+        if constexpr (UV > 0) {
+            F uv[2 * UV];
+            for (int k = 0; k < 2 * UV; ++k)
+                Store(b.uv[k] + n, uv[k] = attr(L::kUv + k));
+            for (int k = 0; k < stepCount; ++k) {
+                const ScreenStep& st = steps[k];
+                const int set = UV > 1 ? st.set : 0;
+                Store(b.step[st.index] + n, st.At(uv[2 * set], uv[2 * set + 1], w));
+            }
+        }
+        if constexpr (SpecFog == 2)
+            Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1), attr(L::kSpecular + 2),
+                                             attr(L::kFogAt)));
+        if constexpr (SpecFog == 1) Store(b.specular + n, PackAlpha(attr(L::kFogAt)));
+        Store(b.w + n, w);
+        StoreKill(b.kill + n, bits);
     }
 
     // Appends the pixels x0 + offset .. x0 + offset + count - 1 of row y to the batch, kLanes at
@@ -172,10 +197,9 @@ struct SpanState {
         if constexpr (DepthMode != 0)
             zrow =
                 reinterpret_cast<DepthT*>(dc.depth + static_cast<ptrdiff_t>(y) * dc.depthPitch) + x0 + offset;
-        const int roomTo = dc.depthRowPixels - (x0 + offset) - kLanes;  // up to here all lanes are in the row
+        const int roomTo = right - (x0 + offset) - kLanes;  // up to here all lanes are in the row
         const I laneX = SplatI(x0 + offset) + LaneIndexI();
         const I rowY = SplatI(y);
-        const F zero = Splat(0.0f);
         int n = b.n;
         for (int g = 0; g < count; g += kLanes) {
             const int lanes = std::min(kLanes, count - g);
@@ -205,39 +229,24 @@ struct SpanState {
                 if constexpr (Persp) return v * w;
                 return v;
             };
-            Store(b.diffuse + n, PackPixels(attr(0), attr(1), attr(2), attr(3)));
-            if constexpr (UV > 0) {
-                F uv[2 * UV];
-                for (int k = 0; k < 2 * UV; ++k)
-                    Store(b.uv[k] + n, uv[k] = attr(L::kUv + k));
-                for (int k = 0; k < stepCount; ++k) {
-                    const ScreenStep& st = steps[k];
-                    const int set = UV > 1 ? st.set : 0;
-                    Store(b.step[st.index] + n, st.At(uv[2 * set], uv[2 * set + 1], w));
-                }
-            }
-            if constexpr (SpecFog == 2)
-                Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1),
-                                                 attr(L::kSpecular + 2), attr(L::kFogAt)));
-            if constexpr (SpecFog == 1) Store(b.specular + n, PackPixels(zero, zero, zero, attr(L::kFogAt)));
-            Store(b.w + n, w);
+            Emit(n, w, attr, bits, b);
             Store(b.x + n, laneX + SplatI(g));
             Store(b.y + n, rowY);
-            StoreKill(b.kill + n, bits);
             n += lanes;
         }
         b.n = n;
     }
 
-    // The pixels x0 <= x < x1 of row y, through as many batches as they fill.
-    void Span(int y, int x0, int x1, Batch& b) const {
+    // The pixels x0 <= x < x1 of the span of row y that starts at `first`, through as many
+    // batches as they fill.
+    void Span(int y, int first, int x0, int x1, Batch& b) const {
         if (b.dc != &dc) {
             FlushBatch(b);
             b.dc = &dc;
         }
         for (int x = x0; x < x1;) {
             const int count = std::min(kBatch - b.n, x1 - x);
-            Run(y, x0, x - x0, count, b);
+            Run(y, first, x - first, count, b);
             x += count;
             if (b.n == kBatch) FlushBatch(b);
         }
@@ -245,14 +254,14 @@ struct SpanState {
 };
 
 template <bool Persp, int UV, int SpecFog, int DepthMode, typename DepthT>
-void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count, Batch& b) {
-    SpanState<Persp, UV, SpecFog, DepthMode, DepthT>(dc, p).Run(y, x0, offset, count, b);
+void Interp(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count, int right, Batch& b) {
+    SpanState<Persp, UV, SpecFog, DepthMode, DepthT>(dc, p, right).Run(y, x0, offset, count, b);
 }
 
 template <bool Persp, int UV, int SpecFog, int DepthMode, typename DepthT>
-void FillTriangle(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b) {
-    const SpanState<Persp, UV, SpecFog, DepthMode, DepthT> state(dc, t.p);
-    WalkTriangle(dc, t, rowBegin, rowEnd, [&](int y, int x0, int x1) { state.Span(y, x0, x1, b); });
+void FillTriangle(const DrawContext& dc, const TriangleSetup& t, const FillRect& r, Batch& b) {
+    const SpanState<Persp, UV, SpecFog, DepthMode, DepthT> state(dc, t.p, r.right);
+    WalkTriangle(dc, t, r, [&](int y, int x0, int x1, int first) { state.Span(y, first, x0, x1, b); });
     EndPrimitive(dc, b);
 }
 

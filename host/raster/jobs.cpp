@@ -1,7 +1,6 @@
 #include "host/raster/jobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -11,141 +10,190 @@ namespace host::raster::detail {
 
 namespace {
 
-template <typename Pixel>
-void FillRows(const ClearSetup& c, LONG top, LONG bottom, Pixel value) {
-    for (LONG y = top; y < bottom; ++y) {
-        Pixel* row = reinterpret_cast<Pixel*>(c.view.Row(static_cast<int>(y)));
-        std::fill(row + c.rect.left, row + c.rect.right, value);
-    }
-}
-
-}  // namespace
-
-void Fill(const ClearSetup& c, int rowBegin, int rowEnd) {
-    const LONG top = std::max<LONG>(c.rect.top, rowBegin), bottom = std::min<LONG>(c.rect.bottom, rowEnd);
-    switch (c.view.format.bitCount) {
-        case 8:
-            FillRows<uint8_t>(c, top, bottom, static_cast<uint8_t>(c.value));
-            break;
-        case 16:
-            FillRows<uint16_t>(c, top, bottom, static_cast<uint16_t>(c.value));
-            break;
-        case 32:
-            FillRows<uint32_t>(c, top, bottom, c.value);
-            break;
-        default:
-            for (LONG y = top; y < bottom; ++y)
-                for (LONG x = c.rect.left; x < c.rect.right; ++x)
-                    WritePixel(c.view, static_cast<int>(x), static_cast<int>(y), c.value);
-            break;
-    }
-}
-
-namespace {
-// The band entries (a job counts once for every band it covers) between publications to the
-// workers: the drawing thread writes the counts the workers read only then, so that it seldom
-// waits for a cache line they hold, yet often enough that a frame of a few hundred large
-// triangles is filled while it is still being set up.
-constexpr size_t kEntriesPerPublication = 1024;
 // Workers with nothing to do look again after this long; the drawing thread wakes them only
-// when its jobs are all in, so it never pays for a wake-up while it sets up.
+// when its jobs are all in, so it never pays for a wake-up while it draws.
 constexpr auto kLookAgain = std::chrono::microseconds(60);
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-void JobQueue::Begin(int threads, int rows, std::vector<Batch>& batches) {
+void JobQueue::Begin(int threads, int width, int height, std::vector<Batch>& batches) {
     threads_ = threads;
     batches_ = &batches;
-    bands_ = std::max(1, (rows + bandRows_ - 1) / bandRows_);
-    while (static_cast<int>(bandStore_.size()) < bands_)
-        bandStore_.push_back(std::make_unique<Band>());
+    const int size = 1 << grid_.shift;
+    grid_.columns = std::max(1, (width + size - 1) >> grid_.shift);
+    grid_.rows = std::max(1, (height + size - 1) >> grid_.shift);
+    while (static_cast<int>(tiles_.size()) < grid_.columns * grid_.rows)
+        tiles_.push_back(std::make_unique<Tile>());
+    if (scratch_.size() < static_cast<size_t>(threads)) scratch_.resize(static_cast<size_t>(threads));
     final_.store(false, std::memory_order_relaxed);
-    sincePublication_ = 0;
+    runStart_ = NowNs();
     running_ = true;
     if (!task_) task_ = [this](int worker) { Work(worker); };
     StartHelpers(threads_ - 1, task_);
 }
 
-void JobQueue::Bin(uint32_t job, int top, int bottom) {
-    if (top >= bottom) return;
-    const int first = top / bandRows_, last = (bottom - 1) / bandRows_;
-    for (int band = first; band <= last; ++band)
-        bandStore_[static_cast<size_t>(band)]->jobs.Push(job);
-    sincePublication_ += static_cast<size_t>(last - first + 1);
-    if (sincePublication_ >= kEntriesPerPublication) {
-        sincePublication_ = 0;
-        Publish();
-    }
+DrawJob& JobQueue::NextJob() {
+    DrawJob& job = jobs_.Next();
+    job.Reset();
+    Head& head = heads_.Next();
+    head.state.store(Head::kWaiting, std::memory_order_relaxed);
+    head.left = head.top = 0, head.right = head.bottom = -1;
+    return job;
 }
 
 void JobQueue::Publish() {
-    for (int band = 0; band < bands_; ++band) {
-        Band& b = *bandStore_[static_cast<size_t>(band)];
-        const uint32_t size = static_cast<uint32_t>(b.jobs.Size());
-        if (size != b.published.load(std::memory_order_relaxed))
-            b.published.store(size, std::memory_order_release);
-    }
+    jobs_.Commit();
+    heads_.Commit();
+    published_.store(static_cast<uint32_t>(jobs_.Size()), std::memory_order_release);
 }
 
-bool JobQueue::FillBand(int band, Batch& b) {
-    Band& bd = *bandStore_[static_cast<size_t>(band)];
-    if (bd.done.load(std::memory_order_relaxed) >= bd.published.load(std::memory_order_acquire)) return false;
-    if (bd.busy.exchange(true, std::memory_order_acquire)) return false;
-    // The band is this thread's until busy is cleared: what its last holder filled is in.
-    const uint32_t from = bd.done.load(std::memory_order_relaxed);
-    const uint32_t to = bd.published.load(std::memory_order_acquire);
-    const int rowBegin = band * bandRows_, rowEnd = rowBegin + bandRows_;
-    for (uint32_t k = from; k < to; ++k) {
-        const Job& job = jobs_[bd.jobs[k]];
-        switch (job.kind) {
-            case kTriangle:
-                Fill(*job.dc, triangles_[job.index], rowBegin, rowEnd, b);
-                break;
-            case kLine:
-                Fill(*job.dc, lines_[job.index], rowBegin, rowEnd, b);
-                break;
-            case kPoint:
-                Fill(*job.dc, points_[job.index], rowBegin, rowEnd, b);
-                break;
-            case kClear:
-                FlushBatch(b);  // the draws before it are written first
-                Fill(clears_[job.index], rowBegin, rowEnd);
-                break;
+void JobQueue::PublishClear() {
+    const RECT& r = jobs_.Next().clear.rect;
+    Head& head = heads_.Next();
+    const int s = grid_.shift;
+    head.left = static_cast<int16_t>(r.left >> s), head.top = static_cast<int16_t>(r.top >> s);
+    head.right = static_cast<int16_t>((r.right - 1) >> s), head.bottom = static_cast<int16_t>((r.bottom - 1) >> s);
+    head.state.store(Head::kProcessed, std::memory_order_relaxed);
+    Publish();
+}
+
+bool JobQueue::Claim(Head& head) {
+    int expected = Head::kWaiting;
+    return head.state.compare_exchange_strong(expected, Head::kProcessing, std::memory_order_acquire);
+}
+
+void JobQueue::Process(uint32_t k, int worker) {
+    DrawJob& job = jobs_[k];
+    ProcessDraw(job, grid_, scratch_[static_cast<size_t>(worker)], (*batches_)[static_cast<size_t>(worker)].triangles);
+    Head& head = heads_[k];
+    head.left = static_cast<int16_t>(job.tileLeft), head.top = static_cast<int16_t>(job.tileTop);
+    head.right = static_cast<int16_t>(job.tileRight), head.bottom = static_cast<int16_t>(job.tileBottom);
+    head.state.store(Head::kProcessed, std::memory_order_release);
+}
+
+bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
+    Tile& t = *tiles_[static_cast<size_t>(tile)];
+    if (t.next.load(std::memory_order_relaxed) >= published) return false;
+    if (t.busy.exchange(true, std::memory_order_acquire)) return false;
+    // The tile is this thread's until busy is cleared: what its last holder filled is in.
+    const uint32_t from = t.next.load(std::memory_order_relaxed);
+    uint32_t k = from;
+    if (k < published) {
+        StartFilling();
+        Batch& b = (*batches_)[static_cast<size_t>(worker)];
+        const int tx = tile % grid_.columns, ty = tile / grid_.columns;
+        const int s = grid_.shift;
+        const FillRect r{tx << s, ty << s, (tx + 1) << s, (ty + 1) << s};
+        for (; k < published; ++k) {
+            Head& head = heads_[k];
+            if (head.state.load(std::memory_order_acquire) != Head::kProcessed) {
+                // Another thread processing it: the tile waits for it, and this thread goes on
+                // elsewhere.
+                if (!Claim(head)) break;
+                Process(k, worker);
+            }
+            if (head.Reaches(tx, ty)) FillDraw(jobs_[k], tx, ty, r, b);
+        }
+        FlushBatch(b);  // the tile's pixels are all written before another thread takes it
+        StopFilling();
+    }
+    t.next.store(k, std::memory_order_relaxed);
+    if (k > from) t.owner.store(worker, std::memory_order_relaxed);
+    t.busy.store(false, std::memory_order_release);
+    return k > from;
+}
+
+bool JobQueue::ProcessAhead(uint32_t published, int worker) {
+    uint32_t k = ahead_.load(std::memory_order_relaxed);
+    for (; k < published; ++k) {
+        Head& head = heads_[k];
+        if (head.state.load(std::memory_order_relaxed) == Head::kWaiting && Claim(head)) {
+            uint32_t seen = ahead_.load(std::memory_order_relaxed);
+            while (seen < k + 1 && !ahead_.compare_exchange_weak(seen, k + 1, std::memory_order_relaxed)) {
+            }
+            StartFilling();
+            Process(k, worker);
+            StopFilling();
+            return true;
         }
     }
-    FlushBatch(b);  // the band's pixels are all written before another thread takes it
-    bd.done.store(to, std::memory_order_relaxed);
-    bd.busy.store(false, std::memory_order_release);
-    return from < to;
+    uint32_t seen = ahead_.load(std::memory_order_relaxed);
+    while (seen < k && !ahead_.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {
+    }
+    return false;
 }
 
-bool JobQueue::Drained() const {
-    for (int band = 0; band < bands_; ++band) {
-        const Band& bd = *bandStore_[static_cast<size_t>(band)];
-        if (bd.busy.load(std::memory_order_acquire) ||
-            bd.done.load(std::memory_order_relaxed) < bd.published.load(std::memory_order_acquire))
+void JobQueue::StartFilling() {
+    uint64_t state = filling_.load(std::memory_order_relaxed), next;
+    do {
+        if (state & 0xFFFF) {
+            next = state + 1;
+        } else {
+            const uint64_t since = static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_));
+            next = since << 16 | 1;
+        }
+    } while (!filling_.compare_exchange_weak(state, next, std::memory_order_relaxed));
+}
+
+void JobQueue::StopFilling() {
+    uint64_t state = filling_.load(std::memory_order_relaxed), next;
+    do {
+        next = (state & 0xFFFF) == 1 ? 0 : state - 1;
+    } while (!filling_.compare_exchange_weak(state, next, std::memory_order_relaxed));
+    if (next == 0) {
+        const int64_t since = static_cast<int64_t>(state >> 16);
+        fillingTotal_.fetch_add(static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_ - since)),
+                                std::memory_order_relaxed);
+    }
+}
+
+bool JobQueue::Drained(uint32_t published) const {
+    for (int i = 0; i < grid_.columns * grid_.rows; ++i) {
+        const Tile& t = *tiles_[static_cast<size_t>(i)];
+        if (t.busy.load(std::memory_order_acquire) || t.next.load(std::memory_order_relaxed) < published)
             return false;
     }
     return true;
 }
 
 void JobQueue::Work(int worker) {
-    Batch& b = (*batches_)[static_cast<size_t>(worker)];
-    // Each thread starts its rounds at its own band, so that the threads spread over the target.
-    const int start = bands_ * worker / threads_;
+    // Each thread starts its rounds at its own tile, so that the threads spread over the target.
+    const int tiles = grid_.columns * grid_.rows;
+    const int start = tiles * worker / threads_;
     for (;;) {
-        bool filled = false;
-        for (int i = 0; i < bands_; ++i)
-            filled = FillBand((start + i) % bands_, b) || filled;
-        if (filled) continue;
+        const uint32_t published = published_.load(std::memory_order_acquire);
+        // The tiles this thread filled last first, their pixels still in its caches; then any.
+        bool worked = false;
+        for (int i = 0; i < tiles; ++i) {
+            const int tile = (start + i) % tiles;
+            if (tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) == worker)
+                worked = FillTile(tile, published, worker) || worked;
+        }
+        if (!worked)
+            for (int i = 0; i < tiles; ++i)
+                worked = FillTile((start + i) % tiles, published, worker) || worked;
+        // Nothing to fill (the tiles wait for jobs being processed, or for new ones): process
+        // ahead.
+        if (worked || ProcessAhead(published, worker)) continue;
         if (final_.load(std::memory_order_acquire)) {
             // Every job is in and none is left to take. A helper goes; the drawing thread, which
-            // must hand back finished pixels, waits for the bands still held and takes whatever
+            // must hand back finished pixels, waits for the tiles still held and takes whatever
             // their holders leave.
-            if (worker != 0 || Drained()) return;
+            if (worker != 0 || Drained(published)) return;
             std::this_thread::yield();
             continue;
         }
-        // Nothing waits: sleep a little, or until the drawing thread is done.
+        // Tiles waiting for a job another thread processes get to it soon; otherwise sleep a
+        // little, or until the drawing thread is done.
+        if (ahead_.load(std::memory_order_relaxed) > 0 && !Drained(published)) {
+            std::this_thread::yield();
+            continue;
+        }
         std::unique_lock<std::mutex> l(wakeMutex_);
         wake_.wait_for(l, kLookAgain, [&] { return final_.load(std::memory_order_acquire); });
     }
@@ -153,7 +201,6 @@ void JobQueue::Work(int worker) {
 
 void JobQueue::Finish() {
     if (!running_) return;
-    Publish();
     {
         std::lock_guard<std::mutex> l(wakeMutex_);
         final_.store(true, std::memory_order_release);
@@ -162,17 +209,15 @@ void JobQueue::Finish() {
     Work(0);
     JoinHelpers();
     running_ = false;
-    for (int band = 0; band < bands_; ++band) {
-        Band& bd = *bandStore_[static_cast<size_t>(band)];
-        bd.jobs.Clear();
-        bd.published.store(0, std::memory_order_relaxed);
-        bd.done.store(0, std::memory_order_relaxed);
-    }
+    fillingNs_ += fillingTotal_.exchange(0, std::memory_order_relaxed);
+    for (int i = 0; i < grid_.columns * grid_.rows; ++i)
+        tiles_[static_cast<size_t>(i)]->next.store(0, std::memory_order_relaxed);
     jobs_.Clear();
-    triangles_.Clear();
-    lines_.Clear();
-    points_.Clear();
-    clears_.Clear();
+    heads_.Clear();
+    published_.store(0, std::memory_order_relaxed);
+    ahead_.store(0, std::memory_order_relaxed);
+    for (GeometryScratch& s : scratch_)
+        s.arena.Clear();
 }
 
 }  // namespace host::raster::detail

@@ -90,6 +90,9 @@ inline I Less(F a, F b) {  // all ones where a < b
 inline I Truncate(F a) {
     return {_mm256_cvttps_epi32(a.v)};
 }
+inline I FloorToInt(F a) {  // for |a| < 2^31
+    return {_mm256_cvttps_epi32(_mm256_floor_ps(a.v))};
+}
 inline I Round(F a) {  // to nearest, ties to even
     return {_mm256_cvtps_epi32(a.v)};
 }
@@ -174,20 +177,35 @@ inline void Store16(uint16_t* p, I a) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
 }
 
-// The texels at base[index] of every lane.
-inline I Gather(const uint32_t* base, I index) {
-    return {_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index.v, 4)};
+// The lanes' indices in memory, to be read one by one: the compiler would otherwise take them
+// out of the register lane by lane, twice the instructions.
+[[gnu::always_inline]] inline void IndicesOf(I index, int32_t* at) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v);
+    asm("" : "+m"(*reinterpret_cast<int32_t(*)[kLanes]>(at)));
 }
-// The texels at base[index] and base[index + 1] of every lane.
-inline void GatherPairs(const uint32_t* base, I index, I& first, I& second) {
-    const long long* b = reinterpret_cast<const long long*>(base);
-    const __m256 p0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(index.v), 4));
-    const __m256 p1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(index.v, 1), 4));
-    // The first texels of lanes 0 1 4 5 | 2 3 6 7, and the second ones; then back in lane order.
-    const __m256i f = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0x88));
-    const __m256i s = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0xDD));
-    first = {_mm256_permute4x64_epi64(f, 0xD8)};
-    second = {_mm256_permute4x64_epi64(s, 0xD8)};
+// The texels at base[index] of every lane. Loads one by one: the gather instruction is slower
+// than eight loads on processors this runs on.
+[[gnu::always_inline]] inline I Gather(const uint32_t* base, I index) {
+    alignas(32) int32_t at[kLanes];
+    IndicesOf(index, at);
+    return {_mm256_setr_epi32(static_cast<int32_t>(base[at[0]]), static_cast<int32_t>(base[at[1]]),
+                              static_cast<int32_t>(base[at[2]]), static_cast<int32_t>(base[at[3]]),
+                              static_cast<int32_t>(base[at[4]]), static_cast<int32_t>(base[at[5]]),
+                              static_cast<int32_t>(base[at[6]]), static_cast<int32_t>(base[at[7]]))};
+}
+// The texels at base[index] and base[index + 1] of every lane: each pair as one 64-bit load,
+// then the first texels and the second ones apart.
+[[gnu::always_inline]] inline void GatherPairs(const uint32_t* base, I index, I& first, I& second) {
+    alignas(32) int32_t at[kLanes];
+    IndicesOf(index, at);
+    auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[k])); };
+    const __m128i a = _mm_unpacklo_epi64(pair(0), pair(1)), b = _mm_unpacklo_epi64(pair(2), pair(3));
+    const __m128i c = _mm_unpacklo_epi64(pair(4), pair(5)), d = _mm_unpacklo_epi64(pair(6), pair(7));
+    // Lanes 0 1 | 4 5 and 2 3 | 6 7, each pair's texels side by side.
+    const __m256 x = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(a), c, 1));
+    const __m256 y = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(b), d, 1));
+    first = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88))};
+    second = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xDD))};
 }
 // The value of table[index] of every lane (index 0 .. 15; the table has 16 entries).
 inline I Lookup(const int32_t* table, I index) {
@@ -291,17 +309,27 @@ inline I PackPixels(F b, F g, F r, F a) {
     return {_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8))};
 }
 
-// a (256 - f) + b f >> 8 on 16-bit lanes.
-inline __m256i Lerp16(__m256i a, __m256i b, __m256i f) {
-    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+// A channel value 0..255 (rounded to nearest) as the alpha of a pixel whose other channels are
+// 0, as PackPixels(0, 0, 0, a) gives it.
+inline I PackAlpha(F a) {
+    const __m256i v = _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(a.v), _mm256_set1_epi32(255)),
+                                       _mm256_setzero_si256());
+    return {_mm256_slli_epi32(v, 24)};
+}
+
+// a (256 - f) + b f >> 8 on 16-bit lanes, given f 128: a + floor((b - a) f / 256), which is the
+// same exactly, with one multiply (the high half of 2 (b - a) times 128 f).
+inline __m256i Lerp16(__m256i a, __m256i b, __m256i f128) {
+    const __m256i d = _mm256_sub_epi16(b, a);
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), f128));
 }
 
 // The bilinear mix of each lane's four texels (t00 t10 on the upper row, t01 t11 on the lower)
 // by the weights fx, fy (0..255) of the right column and the lower row: rows first, then columns.
 inline I Bilinear(I t00, I t10, I t01, I t11, I fx, I fy) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wx = _mm256_packs_epi32(fx.v, zero), wy = _mm256_packs_epi32(fy.v, zero);
+    const __m256i wx = _mm256_packs_epi32(_mm256_slli_epi32(fx.v, 7), zero);
+    const __m256i wy = _mm256_packs_epi32(_mm256_slli_epi32(fy.v, 7), zero);
     const __m256i wx2 = _mm256_unpacklo_epi16(wx, wx), wy2 = _mm256_unpacklo_epi16(wy, wy);
     const __m256i wxLo = _mm256_unpacklo_epi32(wx2, wx2), wxHi = _mm256_unpackhi_epi32(wx2, wx2);
     const __m256i wyLo = _mm256_unpacklo_epi32(wy2, wy2), wyHi = _mm256_unpackhi_epi32(wy2, wy2);

@@ -90,6 +90,10 @@ inline F FirstUnlessLess(F a, F b) {
 inline I Less(F a, F b) {  // all ones where a < b
     return {_mm_castps_si128(_mm_cmplt_ps(a.v, b.v))};
 }
+inline I FloorToInt(F a) {  // for |a| < 2^31
+    const I t = {_mm_cvttps_epi32(a.v)};
+    return {_mm_add_epi32(t.v, _mm_castps_si128(_mm_cmplt_ps(a.v, _mm_cvtepi32_ps(t.v))))};
+}
 inline I Truncate(F a) {
     return {_mm_cvttps_epi32(a.v)};
 }
@@ -293,6 +297,13 @@ inline I PackPixels(F b, F g, F r, F a) {
     const __m128i bytes = _mm_packus_epi16(br, ga);                        // b0..b3 r0..r3 g0..g3 a0..a3
     const __m128i x = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 8));  // b0 g0 b1 g1 .. r0 a0 r1 a1 ..
     return {_mm_unpacklo_epi16(x, _mm_srli_si128(x, 8))};
+}
+
+// A channel value 0..255 (rounded to nearest) as the alpha of a pixel whose other channels are
+// 0.
+inline I PackAlpha(F a) {
+    const F zero = {_mm_setzero_ps()};
+    return PackPixels(zero, zero, zero, a);
 }
 
 // a (256 - f) + b f >> 8 on 16-bit lanes.

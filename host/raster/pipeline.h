@@ -7,6 +7,7 @@
 // format per pixel.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,13 @@ struct alignas(16) Planes {
 
 struct DrawContext;
 
+// The pixels one filling may touch, left <= x < right and top <= y < bottom: a tile of the
+// parallel filling, or the whole target. Nothing is read or written outside it, so tiles can be
+// filled by different threads at once.
+struct FillRect {
+    int left = INT_MIN, top = INT_MIN, right = INT_MAX, bottom = INT_MAX;
+};
+
 // Pixels waiting for the stages after interpolation, from index 0 to n - 1, one draw's at a
 // time. The spans are stored one after another; a span's pixels are worked kLanes at a time
 // (four or eight), so up to kLanes - 1 entries past n may be written and computed, never used.
@@ -68,15 +76,17 @@ struct alignas(64) Batch {
     alignas(32) uint32_t depth[kRoom] = {};
     uint8_t kill[kRoom] = {};
     uint64_t written = 0;  // pixels stored in the target, counted over every batch filled here
+    uint64_t triangles = 0;  // triangles to fill, counted by the thread of this batch as it bins them
 };
 
 struct Sampler;
 
-// Appends `count` pixels of the span of row y that starts at x0, from its pixel x0 + offset on.
-// The values at a pixel depend on the span and the pixel only, not on how the span is cut into
-// batches. The batch has room for `count` pixels.
+// Appends `count` pixels of the span of row y that starts at x0, from its pixel x0 + offset on;
+// nothing at or right of column `right` is touched. The values at a pixel depend on the span and
+// the pixel only, not on how the span is cut into batches or tiles. The batch has room for
+// `count` pixels.
 using InterpFn = void (*)(const DrawContext& dc, const Planes& p, int y, int x0, int offset, int count,
-                          Batch& b);
+                          int right, Batch& b);
 using SampleFn = void (*)(const Sampler& s, Batch& b, uint32_t* out);
 using BatchFn = void (*)(const DrawContext& dc, Batch& b);
 // Runs every stage after interpolation on one batch.
@@ -85,9 +95,8 @@ struct TriangleSetup;
 // The planes of a triangle's attributes (those in the bit set) over its snapped positions.
 using PlanesFn = void (*)(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,
                           const int64_t* x, const int64_t* y, uint32_t attributes, Planes& p);
-// Fills the rows rowBegin <= y < rowEnd of a triangle.
-using TriangleFn = void (*)(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd,
-                            Batch& b);
+// Fills the pixels of a triangle within a rectangle.
+using TriangleFn = void (*)(const DrawContext& dc, const TriangleSetup& t, const FillRect& r, Batch& b);
 
 struct Sampler {
     const TextureImage* texture = nullptr;
@@ -100,12 +109,7 @@ struct Sampler {
     // maximum (the second step where either is not a number) or as std::max does it (the first).
     bool needsStep = false, laneMax = false;
     float w0sq = 0, h0sq = 0;  // level 0's width and height, squared
-    // The levels' numbers as the lanes look them up, sixteen entries each (the last level
-    // repeated): width and height in 1/256 texel, the first texel's offset from level 0's, the
-    // wrap masks and log2 of the width.
-    alignas(32) float width256[kMaxLevels] = {}, height256[kMaxLevels] = {};
-    alignas(32) int32_t offset[kMaxLevels] = {}, widthMask[kMaxLevels] = {},
-                        heightMask[kMaxLevels] = {}, shift[kMaxLevels] = {};
+    const LevelTables* levels = nullptr;  // the texture's
 };
 
 struct CascadeStage {
@@ -214,16 +218,17 @@ namespace avx2 {
 extern const Kernels kKernels;
 }
 
-// Fills pixels x0 <= x < x1 of row y. The pixels of several spans gather in one batch, which
-// runs through the stages when it is full; EndPrimitive runs it at a primitive's end unless the
-// draw mixes primitives; FlushBatch runs what is left (before anything else touches the target).
-void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, Batch& b);
+// Fills pixels x0 <= x < x1 of row y, touching nothing at or right of column `right`. The pixels
+// of several spans gather in one batch, which runs through the stages when it is full;
+// EndPrimitive runs it at a primitive's end unless the draw mixes primitives; FlushBatch runs
+// what is left (before anything else touches the target).
+void FillSpan(const DrawContext& dc, const Planes& p, int y, int x0, int x1, int right, Batch& b);
 void EndPrimitive(const DrawContext& dc, Batch& b);
 void FlushBatch(Batch& b);
 
 // A primitive after set-up: its planes and what the filling needs to find its pixels. Filling
-// may be limited to a range of rows; the pixels of a primitive are the same however its rows
-// are split, so rows can be filled by different threads.
+// may be limited to a rectangle; the pixels of a primitive are the same however the target is
+// split, so its parts can be filled by different threads.
 struct alignas(16) TriangleSetup {
     Planes p;
     int64_t x[3], y[3];            // top, middle and bottom vertex, snapped
@@ -234,7 +239,8 @@ struct alignas(16) LineSetup {
     Planes p;
     double a0, b0, slope;  // along the major axis
     int first, last, step;
-    int rowTop, rowBottom;  // the rows it may touch, within the scissor
+    int rowTop, rowBottom;    // the rows it may touch, within the scissor
+    int colLeft, colRight;    // and the columns
     bool xMajor;
 };
 struct alignas(16) PointSetup {
@@ -255,27 +261,14 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
                    const SnappedTriangle& snapped, TriangleSetup& out);
 bool SetupLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, LineSetup& out);
 bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& out);
-// Filling of the rows rowBegin <= y < rowEnd.
-void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b);
-void Fill(const DrawContext& dc, const LineSetup& l, int rowBegin, int rowEnd, Batch& b);
-void Fill(const DrawContext& dc, const PointSetup& pt, int rowBegin, int rowEnd, Batch& b);
-inline int TopRow(const TriangleSetup& t) {
-    return t.rowStart;
-}
-inline int BottomRow(const TriangleSetup& t) {  // one past the last
-    return t.rowEnd;
-}
-inline int TopRow(const LineSetup& l) {
-    return l.rowTop;
-}
-inline int BottomRow(const LineSetup& l) {
-    return l.rowBottom;
-}
-inline int TopRow(const PointSetup& pt) {
-    return pt.y;
-}
-inline int BottomRow(const PointSetup& pt) {
-    return pt.y + 1;
+// Filling within a rectangle.
+void Fill(const DrawContext& dc, const TriangleSetup& t, const FillRect& r, Batch& b);
+void Fill(const DrawContext& dc, const LineSetup& l, const FillRect& r, Batch& b);
+void Fill(const DrawContext& dc, const PointSetup& pt, const FillRect& r, Batch& b);
+// The pixels a line or point may touch (within the scissor).
+FillRect Bounds(const LineSetup& l);
+inline FillRect Bounds(const PointSetup& pt) {
+    return {pt.x, pt.y, pt.x + 1, pt.y + 1};
 }
 // Twice the signed area in 1/256 pixel units squared after snapping: positive when the vertices
 // run clockwise on the screen (y down).

@@ -9,11 +9,13 @@
 // key; specular add; fog; the alpha test; blending by the two blend factors; cull modes; flat
 // and Gouraud shading; point, wire and solid fill.
 //
-// A primitive is set up on the thread that draws; its pixels are filled there too, or, with
-// more than one thread, by the worker threads in bands of rows of the target, each band by one
-// thread in the order of the draws. A pixel's value does not depend on which thread fills it or
-// how the rows are split: the picture is the same byte for byte on any number of threads. A
-// Rasterizer is used from one thread.
+// On one thread a draw's vertices are processed and its primitives set up and filled on the
+// thread that draws. With more than one, the drawing thread only captures each draw (its states,
+// its vertices and indices copied) as a job of a queue (jobs.h); the worker threads process the
+// jobs' geometry and bin their primitives by tiles of the target, and fill the tiles, each tile by
+// one thread at a time, job after job in the order of the draws. A pixel's value does not depend
+// on which thread fills it or how the target is split: the picture is the same byte for byte on
+// any number of threads. A Rasterizer is used from one thread.
 //
 // The inner loops run on the SSE2 baseline or, where the processor has AVX2 and FMA, on an AVX2
 // path chosen at run time (isa.h; MURROX_RASTER_ISA=sse2 forces the baseline). The two paths give
@@ -27,6 +29,7 @@
 #include "host/raster/isa.h"
 #include "host/raster/state.h"
 #include "host/raster/texture.h"
+#include "host/raster/transform.h"
 #include "host/raster/vertex.h"
 #include "host/raster/viewport.h"
 
@@ -34,8 +37,11 @@ namespace host::raster {
 
 namespace detail {
 struct DrawContext;
+struct DrawGeometry;
+struct FillRect;
+struct DrawJob;
+struct QueuedDraw;
 struct SetupVertex;
-struct SnappedTriangle;
 class JobQueue;
 }  // namespace detail
 
@@ -66,6 +72,12 @@ public:
     // strips and fans; with indices (16-bit, into vertices) or in vertex order.
     void Draw(D3DPRIMITIVETYPE type, const ClipVertex* vertices, DWORD vertexCount,
               const WORD* indices = nullptr, DWORD indexCount = 0);
+    // Primitives of model-space vertices: processed into clip space as ProcessVertices does
+    // (transform.h), then drawn as Draw draws them. On more than one thread the processing, too,
+    // is done by the threads that fill.
+    void DrawProcessed(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProjection, const D3DMATRIX& worldView,
+                       const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices = nullptr,
+                       DWORD indexCount = 0);
     // Primitives of screen-space vertices. They are kept inside the viewport's rectangle when
     // clipToViewport is set, and always inside the target.
     void DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* vertices, DWORD vertexCount,
@@ -82,8 +94,9 @@ public:
     // The threads that fill (1: the drawing thread alone); by default DefaultThreadCount().
     void SetThreads(int threads);
     int Threads() const { return threads_; }
-    // The rows of one band of the parallel filling; for tests, as the picture does not depend on it.
-    void SetBandRows(int rows);
+    // The side of the square tiles of the parallel filling, 2^shift pixels; for tests, as the
+    // picture does not depend on it.
+    void SetTileShift(int shift);
     // Deferred, the draws' pixels are filled when Finish is called (or when much is waiting);
     // otherwise every draw and clear returns with its pixels written.
     void SetDeferred(bool deferred);
@@ -94,6 +107,9 @@ public:
         uint64_t draws = 0;
         uint64_t triangles = 0;  // set up for filling, after culling and clipping
         uint64_t pixels = 0;     // written to the target
+        // With more than one thread: the wall time during which at least one thread was
+        // filling (the rest of a frame is the drawing thread's alone).
+        uint64_t fillingNs = 0;
     };
     // Finishes first, so that the pixels are counted.
     const Stats& GetStats();
@@ -101,14 +117,13 @@ public:
 
 private:
     struct Work;
-    detail::DrawContext& NewContext();
-    template <typename Setup>
-    void Emit(const Setup& s);
-    detail::JobQueue& ReadyQueue(int bottom);
-    template <typename Setup>
-    void Queue(const detail::DrawContext* dc, const Setup& s);
-    void EmitTriangle(const detail::SetupVertex& a, const detail::SetupVertex& b,
-                      const detail::SetupVertex& c, const detail::SnappedTriangle& snapped);
+    struct DrawingSink;
+    detail::QueuedDraw& NewDraw();
+    detail::JobQueue& ReadyQueue(const detail::FillRect& bounds);
+    detail::DrawJob& NewJob(int source, D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices,
+                            DWORD indexCount);
+    void DrawNow(detail::SetupVertex* setup, uint32_t* codes, DWORD vertexCount, D3DPRIMITIVETYPE type,
+                 const WORD* indices, DWORD indexCount);
     void EmitLine(const detail::SetupVertex& a, const detail::SetupVertex& b);
     void EmitPoint(const detail::SetupVertex& v);
     void Clear(const PixelView& view, const RECT* rect, uint32_t value);
@@ -116,11 +131,6 @@ private:
     void CallDone();
     void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
-    void Triangle(const detail::SetupVertex& a, const detail::SetupVertex& b, const detail::SetupVertex& c);
-    void DrawClipTriangle(const ClipVertex* v, DWORD i0, DWORD i1, DWORD i2, DWORD flat);
-    void DrawClipLine(const ClipVertex* v, DWORD i0, DWORD i1);
-    void DrawScreenTriangle(DWORD i0, DWORD i1, DWORD i2, DWORD flat);
-    void DrawScreenLine(DWORD i0, DWORD i1);
 
     RenderStateBlock states_;
     PixelView color_{};
@@ -132,20 +142,17 @@ private:
     Texture* textures_[kStageCount] = {};
     std::unique_ptr<Work> work_;
     detail::DrawContext* dc_ = nullptr;  // the current draw's, within work_
+    detail::DrawGeometry* g_ = nullptr;  // and its primitives' states and planes
     int threads_ = 1;
     Isa isa_ = DefaultIsa();
     bool deferred_ = false;
     Stats stats_;
 
-    // Per draw: vertices projected once, with their clip codes.
+    // On one thread, the current draw's vertices processed into clip space, projected once, and
+    // their clip codes.
+    std::vector<ClipVertex> processed_;
     std::vector<detail::SetupVertex> setup_;
     std::vector<uint32_t> codes_;
-    bool perspective_ = true;
-    bool flat_ = false;
-    DWORD cull_ = D3DCULL_NONE;
-    DWORD fill_ = D3DFILL_SOLID;
-    struct PlaneSet;
-    std::unique_ptr<PlaneSet> planes_;
 };
 
 // Whether the cascade of the state block uses only operations and arguments the rasterizer

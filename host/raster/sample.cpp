@@ -147,13 +147,7 @@ void PrepareSampler(Sampler& s, const SamplerChoice& c) {
     s.w0sq = w0 * w0, s.h0sq = h0 * h0;
     s.needsStep = c.mip || c.filter == 2;
     s.laneMax = LanesSample(c);
-    for (int l = 0; l < kMaxLevels; ++l) {
-        const TextureLevel& L = t.Level(std::min(l, t.LevelCount() - 1));
-        s.width256[l] = static_cast<float>(L.width) * 256.0f;
-        s.height256[l] = static_cast<float>(L.height) * 256.0f;
-        s.offset[l] = L.offset, s.widthMask[l] = L.widthMask, s.heightMask[l] = L.heightMask;
-        s.shift[l] = L.widthShift;
-    }
+    s.levels = &t.tables;
 }
 
 SampleFn SelectScalarSampler(const SamplerChoice& c, bool key) {

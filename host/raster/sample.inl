@@ -8,24 +8,29 @@
 
 // From level 0's first texel: the first texel of row y of each lane's level, and column x
 // within a row (x and y wrapped). `uniform` says that every lane takes level `first`.
-inline I RowIndex(const Sampler& t, I level, I y, bool uniform, int first) {
+inline I RowIndex(const LevelTables& t, I level, I y, bool uniform, int first) {
     if (uniform)
         return SplatI(t.offset[first]) + ShiftLeftBy(y & SplatI(t.heightMask[first]), t.shift[first]);
     return Lookup(t.offset, level) + ShiftLeftEach(y & Lookup(t.heightMask, level), Lookup(t.shift, level));
 }
-inline I Column(const Sampler& t, I level, I x, bool uniform, int first) {
+inline I Column(const LevelTables& t, I level, I x, bool uniform, int first) {
     return x & (uniform ? SplatI(t.widthMask[first]) : Lookup(t.widthMask, level));
 }
 
 template <bool Mip, bool Key>
 void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
     const TextureImage& t = *s.texture;
+    const LevelTables& lt = *s.levels;
     const uint32_t* texels = t.Level(0).texels;
     const int su = 2 * s.set;
     const F lo = Splat(-1073741824.0f), hi = Splat(1073741824.0f), half = Splat(128.0f);
     const I byteMask = SplatI(255), one = SplatI(1);
     const I maxLevel = SplatI(t.LevelCount() - 1);
     const I key = SplatU(t.ColorKey());
+    // First where every pixel's texels lie and their weights, then the texels themselves: the
+    // loads of many pixels go out together.
+    alignas(32) int32_t at00[Batch::kRoom], at10[Batch::kRoom], at01[Batch::kRoom], at11[Batch::kRoom];
+    alignas(32) int32_t fx[Batch::kRoom], fy[Batch::kRoom];
     for (int i = 0; i < b.n; i += kLanes) {
         const F u = Load(b.uv[su] + i), v = Load(b.uv[su + 1] + i);
         I level = ZeroI();
@@ -38,35 +43,40 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         }
         const int first = Extract0(level);
         const bool uniform = !Mip || MaskBits(Equal(level, SplatI(first))) == (1 << kLanes) - 1;
-        const F sw = uniform ? Splat(s.width256[first]) : Lookup(s.width256, level);
-        const F sh = uniform ? Splat(s.height256[first]) : Lookup(s.height256, level);
+        const F sw = uniform ? Splat(lt.width256[first]) : Lookup(lt.width256, level);
+        const F sh = uniform ? Splat(lt.height256[first]) : Lookup(lt.height256, level);
         // u W 256 - 128, floored: the texel to the left and the weight of the one to its right.
         const F sf = Min(Max(u * sw - half, lo), hi);
         const F tf = Min(Max(v * sh - half, lo), hi);
-        I si = Truncate(sf), ti = Truncate(tf);
-        si = si + Less(sf, ToFloat(si));
-        ti = ti + Less(tf, ToFloat(ti));
+        const I si = FloorToInt(sf), ti = FloorToInt(tf);
         const I xs = ShiftRightArith<8>(si), ys = ShiftRightArith<8>(ti);
-        const I row0 = RowIndex(s, level, ys, uniform, first);
-        const I row1 = RowIndex(s, level, ys + one, uniform, first);
-        const I x0 = Column(s, level, xs, uniform, first), x1 = Column(s, level, xs + one, uniform, first);
-        I t00, t10, t01, t11;
-        if (MaskBits(Equal(x1, x0 + one)) == (1 << kLanes) - 1) {
-            // No lane wraps around from its row's last texel: each pair lies side by side.
-            GatherPairs(texels, row0 + x0, t00, t10);
-            GatherPairs(texels, row1 + x0, t01, t11);
-        } else {
-            t00 = Gather(texels, row0 + x0), t10 = Gather(texels, row0 + x1);
-            t01 = Gather(texels, row1 + x0), t11 = Gather(texels, row1 + x1);
-        }
-        Store(out + i, Bilinear(t00, t10, t01, t11, si & byteMask, ti & byteMask));
+        const I row0 = RowIndex(lt, level, ys, uniform, first);
+        const I row1 = RowIndex(lt, level, ys + one, uniform, first);
+        const I x0 = Column(lt, level, xs, uniform, first), x1 = Column(lt, level, xs + one, uniform, first);
+        Store(at00 + i, row0 + x0), Store(at01 + i, row1 + x0);
+        Store(at10 + i, row0 + x1), Store(at11 + i, row1 + x1);
+        Store(fx + i, si & byteMask), Store(fy + i, ti & byteMask);
         if constexpr (Key) {
             const I nx = ShiftRightArith<8>(si + SplatI(128)), ny = ShiftRightArith<8>(ti + SplatI(128));
-            const I nearest = RowIndex(s, level, ny, uniform, first) + Column(s, level, nx, uniform, first);
+            const I nearest = RowIndex(lt, level, ny, uniform, first) + Column(lt, level, nx, uniform, first);
             const int hit = MaskBits(Equal(Gather(texels, nearest), key));
             for (int k = 0; k < kLanes && i + k < b.n; ++k)
                 if ((hit >> k) & 1) b.kill[i + k] = 1;
         }
+    }
+    for (int i = 0; i < b.n; i += kLanes) {
+        const I a00 = Load(at00 + i), a10 = Load(at10 + i);
+        const I a01 = Load(at01 + i), a11 = Load(at11 + i);
+        I t00, t10, t01, t11;
+        if (MaskBits(Equal(a10, a00 + one)) == (1 << kLanes) - 1) {
+            // No lane wraps around from its row's last texel: each pair lies side by side.
+            GatherPairs(texels, a00, t00, t10);
+            GatherPairs(texels, a01, t01, t11);
+        } else {
+            t00 = Gather(texels, a00), t10 = Gather(texels, a10);
+            t01 = Gather(texels, a01), t11 = Gather(texels, a11);
+        }
+        Store(out + i, Bilinear(t00, t10, t01, t11, Load(fx + i), Load(fy + i)));
     }
 }
 

@@ -61,12 +61,18 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
                    const SnappedTriangle& s, TriangleSetup& t) {
     const int64_t* X = s.x;
     const int64_t* Y = s.y;
-    // The vertices from top to bottom (by index where two lie on one row).
-    auto above = [&](int a, int b) { return Y[a] < Y[b] || (Y[a] == Y[b] && a < b); };
+    // The vertices from top to bottom (by index where two lie on one row), without branches: the
+    // order is as likely one way as another.
+    auto above = [&](int a, int b) { return (Y[a] < Y[b]) | ((Y[a] == Y[b]) & (a < b)); };
+    auto sort = [&](int& a, int& b) {
+        const bool swap = above(b, a);
+        const int first = swap ? b : a, second = swap ? a : b;
+        a = first, b = second;
+    };
     int top = 0, mid = 1, bot = 2;
-    if (above(mid, top)) std::swap(top, mid);
-    if (above(bot, mid)) std::swap(mid, bot);
-    if (above(mid, top)) std::swap(top, mid);
+    sort(top, mid);
+    sort(mid, bot);
+    sort(top, mid);
 
     // Rows covered, limited to the scissor rectangle.
     const int yTop = FirstRow(Y[top]), yBot = FirstRow(Y[bot]);
@@ -88,8 +94,8 @@ bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVert
     return true;
 }
 
-void Fill(const DrawContext& dc, const TriangleSetup& t, int rowBegin, int rowEnd, Batch& b) {
-    dc.fillTriangle(dc, t, rowBegin, rowEnd, b);
+void Fill(const DrawContext& dc, const TriangleSetup& t, const FillRect& r, Batch& b) {
+    dc.fillTriangle(dc, t, r, b);
 }
 
 namespace {
@@ -115,6 +121,10 @@ inline bool InScissor(const DrawContext& dc, int x, int y) {
     return x >= dc.scissorLeft && x < dc.scissorRight && y >= dc.scissorTop && y < dc.scissorBottom;
 }
 
+inline bool InRect(const FillRect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
 }  // namespace
 
 // Lines step along their major axis one pixel at a time, from the pixel whose centre is first
@@ -138,18 +148,26 @@ bool SetupLine(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& 
     }
     const int limit = static_cast<int>(kGuardBand) * 2;
     l.first = std::clamp(l.first, -limit, limit), l.last = std::clamp(l.last, -limit, limit);
-    // The rows between the end points, one more on each side, within the scissor.
-    const double yMin = std::min(v0.y, v1.y), yMax = std::max(v0.y, v1.y);
-    l.rowTop = std::max(static_cast<int>(std::floor(std::max(yMin, -double(limit)))) - 1, dc.scissorTop);
-    l.rowBottom = std::min(static_cast<int>(std::floor(std::min(yMax, double(limit)))) + 2, dc.scissorBottom);
-    return l.rowTop < l.rowBottom;
+    // The rows and columns between the end points, one more on each side, within the scissor.
+    const double far = limit;
+    auto from = [&](double a, double b) { return static_cast<int>(std::floor(std::max(std::min(a, b), -far))) - 1; };
+    auto to = [&](double a, double b) { return static_cast<int>(std::floor(std::min(std::max(a, b), far))) + 2; };
+    l.rowTop = std::max(from(v0.y, v1.y), dc.scissorTop);
+    l.rowBottom = std::min(to(v0.y, v1.y), dc.scissorBottom);
+    l.colLeft = std::max(from(v0.x, v1.x), dc.scissorLeft);
+    l.colRight = std::min(to(v0.x, v1.x), dc.scissorRight);
+    return l.rowTop < l.rowBottom && l.colLeft < l.colRight;
 }
 
-void Fill(const DrawContext& dc, const LineSetup& l, int rowBegin, int rowEnd, Batch& b) {
+FillRect Bounds(const LineSetup& l) {
+    return {l.colLeft, l.rowTop, l.colRight, l.rowBottom};
+}
+
+void Fill(const DrawContext& dc, const LineSetup& l, const FillRect& r, Batch& b) {
     for (int a = l.first; l.step > 0 ? a <= l.last : a >= l.last; a += l.step) {
         const int m = static_cast<int>(std::floor(l.b0 + (a + 0.5 - l.a0) * l.slope));
         const int x = l.xMajor ? a : m, y = l.xMajor ? m : a;
-        if (InScissor(dc, x, y) && y >= rowBegin && y < rowEnd) FillSpan(dc, l.p, y, x, x + 1, b);
+        if (InScissor(dc, x, y) && InRect(r, x, y)) FillSpan(dc, l.p, y, x, x + 1, r.right, b);
     }
     EndPrimitive(dc, b);
 }
@@ -167,9 +185,9 @@ bool SetupPoint(const DrawContext& dc, const SetupVertex& v, PointSetup& pt) {
     return true;
 }
 
-void Fill(const DrawContext& dc, const PointSetup& pt, int rowBegin, int rowEnd, Batch& b) {
-    if (pt.y < rowBegin || pt.y >= rowEnd) return;
-    FillSpan(dc, pt.p, pt.y, pt.x, pt.x + 1, b);
+void Fill(const DrawContext& dc, const PointSetup& pt, const FillRect& r, Batch& b) {
+    if (!InRect(r, pt.x, pt.y)) return;
+    FillSpan(dc, pt.p, pt.y, pt.x, pt.x + 1, r.right, b);
     EndPrimitive(dc, b);
 }
 

@@ -28,38 +28,53 @@ inline int Groups(int n) {
     return (n + kLanes - 1) & ~(kLanes - 1);
 }
 
-// Writes all four channels of out with the operation over a1 and a2.
-void Combine(DWORD op, const uint32_t* a1, const uint32_t* a2, int n, uint32_t* out) {
+// The colour of a stage, its alpha from a row of its own (the stage's alpha operation) when one is
+// given: both in one pass.
+struct StageOut {
+    uint32_t* out;
+    const uint32_t* alpha;
+
+    template <bool WithAlpha>
+    void Put(int i, I v) const {
+        if constexpr (WithAlpha) v = (v & SplatU(0x00FFFFFFu)) | (Load(alpha + i) & SplatU(0xFF000000u));
+        Store(out + i, v);
+    }
+};
+
+// Writes all four channels of out with the operation over a1 and a2 (the alpha from o.alpha when
+// WithAlpha).
+template <bool WithAlpha>
+void CombineInto(DWORD op, const uint32_t* a1, const uint32_t* a2, int n, const StageOut& o) {
     const int m = Groups(n);
     switch (op) {
         case D3DTOP_SELECTARG2:
             for (int i = 0; i < m; i += kLanes)
-                Store(out + i, Load(a2 + i));
+                o.Put<WithAlpha>(i, Load(a2 + i));
             break;
         case D3DTOP_MODULATE:
             for (int i = 0; i < m; i += kLanes)
-                Store(out + i, Mul255(Load(a1 + i), Load(a2 + i)));
+                o.Put<WithAlpha>(i, Mul255(Load(a1 + i), Load(a2 + i)));
             break;
         case D3DTOP_MODULATE2X:
             for (int i = 0; i < m; i += kLanes) {
                 const I v = Mul255(Load(a1 + i), Load(a2 + i));
-                Store(out + i, AddSaturate(v, v));
+                o.Put<WithAlpha>(i, AddSaturate(v, v));
             }
             break;
         case D3DTOP_MODULATE4X:
             for (int i = 0; i < m; i += kLanes) {
                 I v = Mul255(Load(a1 + i), Load(a2 + i));
                 v = AddSaturate(v, v);
-                Store(out + i, AddSaturate(v, v));
+                o.Put<WithAlpha>(i, AddSaturate(v, v));
             }
             break;
         case D3DTOP_ADD:
             for (int i = 0; i < m; i += kLanes)
-                Store(out + i, AddSaturate(Load(a1 + i), Load(a2 + i)));
+                o.Put<WithAlpha>(i, AddSaturate(Load(a1 + i), Load(a2 + i)));
             break;
         case D3DTOP_SUBTRACT:
             for (int i = 0; i < m; i += kLanes)
-                Store(out + i, SubSaturate(Load(a1 + i), Load(a2 + i)));
+                o.Put<WithAlpha>(i, SubSaturate(Load(a1 + i), Load(a2 + i)));
             break;
         case D3DTOP_BLENDDIFFUSEALPHA:
         case D3DTOP_BLENDTEXTUREALPHA:
@@ -67,15 +82,16 @@ void Combine(DWORD op, const uint32_t* a1, const uint32_t* a2, int n, uint32_t* 
             // Handled by the caller, which knows the alpha source.
         default:  // SELECTARG1 and operations not offered
             for (int i = 0; i < m; i += kLanes)
-                Store(out + i, Load(a1 + i));
+                o.Put<WithAlpha>(i, Load(a1 + i));
             break;
     }
 }
 
-void Blend(const uint32_t* a1, const uint32_t* a2, const uint32_t* alpha, int n, uint32_t* out) {
+template <bool WithAlpha>
+void BlendInto(const uint32_t* a1, const uint32_t* a2, const uint32_t* alpha, int n, const StageOut& o) {
     const int m = Groups(n);
     for (int i = 0; i < m; i += kLanes)
-        Store(out + i, Mix255(Load(a1 + i), Load(a2 + i), SplatAlpha(Load(alpha + i))));
+        o.Put<WithAlpha>(i, Mix255(Load(a1 + i), Load(a2 + i), SplatAlpha(Load(alpha + i))));
 }
 
 void RunCascade(const DrawContext& dc, Batch& b) {
@@ -104,7 +120,6 @@ void RunCascade(const DrawContext& dc, Batch& b) {
             }
         };
         uint32_t* out = b.work[next];
-        const int m = Groups(b.n);
         // The alpha first, into a scratch row: its arguments may be the colour so far.
         const uint32_t* alphaSource;
         if (st.alphaOp == D3DTOP_DISABLE) {
@@ -114,26 +129,25 @@ void RunCascade(const DrawContext& dc, Batch& b) {
         } else if (st.alphaOp == D3DTOP_SELECTARG2) {
             alphaSource = arg(st.alphaArg2);
         } else {
-            Combine(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2), b.n, alpha);
+            CombineInto<false>(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2), b.n, StageOut{alpha, nullptr});
             alphaSource = alpha;
         }
+        // The colour, its alpha merged as it is stored.
+        const StageOut o{out, alphaSource};
         switch (st.colorOp) {
             case D3DTOP_BLENDDIFFUSEALPHA:
-                Blend(arg(st.colorArg1), arg(st.colorArg2), b.diffuse, b.n, out);
+                BlendInto<true>(arg(st.colorArg1), arg(st.colorArg2), b.diffuse, b.n, o);
                 break;
             case D3DTOP_BLENDTEXTUREALPHA:
-                Blend(arg(st.colorArg1), arg(st.colorArg2), st.textured ? b.tex[s] : kWhite, b.n, out);
+                BlendInto<true>(arg(st.colorArg1), arg(st.colorArg2), st.textured ? b.tex[s] : kWhite, b.n, o);
                 break;
             case D3DTOP_BLENDCURRENTALPHA:
-                Blend(arg(st.colorArg1), arg(st.colorArg2), current, b.n, out);
+                BlendInto<true>(arg(st.colorArg1), arg(st.colorArg2), current, b.n, o);
                 break;
             default:
-                Combine(st.colorOp, arg(st.colorArg1), arg(st.colorArg2), b.n, out);
+                CombineInto<true>(st.colorOp, arg(st.colorArg1), arg(st.colorArg2), b.n, o);
                 break;
         }
-        const I rgb = SplatU(0x00FFFFFFu), a = SplatU(0xFF000000u);
-        for (int i = 0; i < m; i += kLanes)
-            Store(out + i, (Load(out + i) & rgb) | (Load(alphaSource + i) & a));
         current = out;
         next ^= 1;
     }

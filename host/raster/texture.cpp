@@ -104,6 +104,14 @@ void Texture::Prepare() {
         offset += static_cast<size_t>(v.width) * v.height;
     }
     image->levelCount = levelCount_;
+    LevelTables& lt = image->tables;
+    for (int l = 0; l < kMaxLevels && levelCount_ > 0; ++l) {
+        const TextureLevel& L = image->levels[std::min(l, levelCount_ - 1)];
+        lt.width256[l] = static_cast<float>(L.width) * 256.0f;
+        lt.height256[l] = static_cast<float>(L.height) * 256.0f;
+        lt.offset[l] = L.offset, lt.widthMask[l] = L.widthMask, lt.heightMask[l] = L.heightMask;
+        lt.shift[l] = L.widthShift;
+    }
     image->hasKey = keyEnabled_;
     if (levelCount_ > 0) image->keyArgb = Converter(views_[0].format)(keyRaw_);
     image_ = std::move(image);

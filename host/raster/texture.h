@@ -28,9 +28,19 @@ struct TextureLevel {
     bool pow2 = false;
 };
 
+// The levels' numbers as the samplers' lanes look them up, sixteen entries each (the last level
+// repeated): width and height in 1/256 texel, the first texel's offset from level 0's, the wrap
+// masks and log2 of the width.
+struct LevelTables {
+    alignas(32) float width256[kMaxLevels] = {}, height256[kMaxLevels] = {};
+    alignas(32) int32_t offset[kMaxLevels] = {}, widthMask[kMaxLevels] = {}, heightMask[kMaxLevels] = {},
+                        shift[kMaxLevels] = {};
+};
+
 // The converted levels of a texture, as the samplers read them.
 struct TextureImage {
     TextureLevel levels[kMaxLevels];
+    LevelTables tables;
     int levelCount = 0;
     bool hasKey = false;
     uint32_t keyArgb = 0;         // the key converted like the texels

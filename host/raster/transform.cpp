@@ -1,7 +1,10 @@
 #include "host/raster/transform.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace host::raster {
@@ -206,12 +209,19 @@ void ProcessVertices(const D3DMATRIX& m, const D3DMATRIX& worldView, const FogPa
     const BYTE* t1 = static_cast<const BYTE*>(in.tex[1]);
     const bool fogged = fog.mode != D3DFOG_NONE;
     const bool linear = fog.mode == D3DFOG_LINEAR;
+    // The matrix's rows on lanes: x row 1 + y row 2 + z row 3 + row 4, as Apply sums it.
+    const __m128 m1 = _mm_loadu_ps(&m._11), m2 = _mm_loadu_ps(&m._21), m3 = _mm_loadu_ps(&m._31),
+                 m4 = _mm_loadu_ps(&m._41);
+    static_assert(offsetof(ClipVertex, w) == offsetof(ClipVertex, x) + 12);
     for (DWORD i = 0; i < count; ++i) {
         const BYTE* p = pos + static_cast<size_t>(i) * in.positionStride;
         const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
-        const Vec4 c = Apply(m, x, y, z);
         ClipVertex& v = out[i];
-        v.x = c.x, v.y = c.y, v.z = c.z, v.w = c.w;
+        const __m128 c = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), m1), _mm_mul_ps(_mm_set1_ps(y), m2)),
+                       _mm_mul_ps(_mm_set1_ps(z), m3)),
+            m4);
+        _mm_storeu_ps(&v.x, c);
         v.diffuse = dif ? ReadDword(dif + static_cast<size_t>(i) * in.diffuseStride) : 0xFFFFFFFFu;
         v.specular = spe ? ReadDword(spe + static_cast<size_t>(i) * in.specularStride) : 0;
         if (t0) {

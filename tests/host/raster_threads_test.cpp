@@ -1,6 +1,6 @@
 // The device's pictures do not depend on how many threads fill them, nor on the instruction set
 // of the inner loops: the benchmark scene and scenes of the kinds the device's tests draw, byte
-// for byte; and many threads over bands of one row each.
+// for byte; and many threads over small tiles.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,26 +15,33 @@ namespace {
 using namespace host;
 using raster::Isa;
 
-// Each pass of the benchmark alone, then the whole frame.
+// Each pass of the benchmark alone, then the whole frame; last, the frame's counts of triangles
+// filled and pixels written.
 std::vector<std::vector<uint16_t>> BenchPictures(int threads, Isa isa) {
     bench::Scene scene = bench::MakeScene();
     bench::OurDevice device(scene);
     EXPECT_TRUE(device.Init());
-    device.Device().Raster().SetThreads(threads);
-    device.Device().Raster().SetIsa(isa);
+    raster::Rasterizer& r = device.Device().Raster();
+    r.SetThreads(threads);
+    r.SetIsa(isa);
     std::vector<std::vector<uint16_t>> pictures;
     for (bench::Pass p : bench::kPasses)
         pictures.push_back(device.PassPicture(p));
     device.ClearColor();
+    r.ResetStats();
     device.Frame();
     pictures.push_back(device.Pixels());
+    const raster::Rasterizer::Stats& st = r.GetStats();
+    pictures.push_back({static_cast<uint16_t>(st.triangles), static_cast<uint16_t>(st.triangles >> 16),
+                        static_cast<uint16_t>(st.pixels), static_cast<uint16_t>(st.pixels >> 16)});
     return pictures;
 }
 
-TEST(RasterThreads, TheBenchmarkSceneIsTheSameOnOneTwoAndSevenThreads) {
+TEST(RasterThreads, TheBenchmarkSceneIsTheSameOnOneTwoSevenAndEightThreads) {
     testkit::Harness h;
     const auto one = BenchPictures(1, raster::DefaultIsa());
-    for (int threads : {2, 7})
+    EXPECT_GT(one.back()[0] | one.back()[1], 0) << "triangles counted";
+    for (int threads : {2, 7, 8})
         EXPECT_TRUE(BenchPictures(threads, raster::DefaultIsa()) == one) << threads << " threads";
 }
 
@@ -180,14 +187,14 @@ INSTANTIATE_TEST_SUITE_P(Scenes, RasterThreadsScenes, testing::ValuesIn(kScenes)
                          });
 
 // ---------------------------------------------------------------------------------------------
-// Many threads over bands of one row: random blended and depth-tested triangles, clears between
-// them, the draws waiting in the queue until the end or filled in short runs of a few draws each
+// Many threads over tiles of 4 pixels (narrower than the lanes, so that spans meet a tile's edge
+// at every lane): random blended and depth-tested triangles, clears between them, the draws waiting in the queue until the end or filled in short runs of a few draws each
 // (helpers then often wake when their run is already over).
 
 std::vector<uint32_t> RandomScene(int threads, int drawsPerRun = 0) {
     raster_test::Canvas c(61, 47);
     c.r.SetThreads(threads);
-    c.r.SetBandRows(1);
+    c.r.SetTileShift(2);
     c.r.SetDeferred(true);
     host::srand(7);
     auto coord = [](int range) {
@@ -220,7 +227,7 @@ std::vector<uint32_t> RandomScene(int threads, int drawsPerRun = 0) {
     return out;
 }
 
-TEST(RasterThreads, SixteenThreadsOverBandsOfOneRowGiveTheOneThreadPicture) {
+TEST(RasterThreads, SixteenThreadsOverSmallTilesGiveTheOneThreadPicture) {
     const std::vector<uint32_t> one = RandomScene(1);
     EXPECT_TRUE(RandomScene(16) == one);
     EXPECT_TRUE(RandomScene(3) == one);

@@ -228,7 +228,8 @@ TEST_F(EventList, TheArrowsAndTheBlinkingTextAreDrawnWhileEventsAreListed) {
         EXPECT_EQ(GetTextAlign(dc), static_cast<UINT>(TA_LEFT | TA_TOP));
         g_pBackSurf->ReleaseDC(dc);
     };
-    auto arrows = [] { return std::vector<DWORD>{Screen(243, 43), Screen(387, 43)}; };
+    // Each arrow read 3 pixels in from the strip's outer edge: a long text may reach the arrows' inner sides.
+    auto arrows = [] { return std::vector<DWORD>{Screen(243, 43), Screen(396, 43)}; };
     auto textPixels = [] {
         int n = 0;
         for (int y = 40; y < 60; ++y)
