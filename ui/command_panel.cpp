@@ -107,6 +107,19 @@ BYTE GridClicks(DWORD defCommand, DWORD command, const void* object) {
     return defCommand == 6 ? 4 : 1;
 }
 
+// The panel's objects live in the pools, which the game's quit empties: the next game must not
+// reach them through the panel's globals.
+void ForgetPanelObjects() {
+    g_pPreviewUnit = nullptr;
+    g_pPreviewBuilding = nullptr;
+    g_pPanelObject = nullptr;
+    g_pPendingSpell = nullptr;
+    g_pendingTarget = nullptr;
+    g_bPanelFrame = 0;
+    g_listCount = g_listScroll = 0;
+    g_listSel = -1;
+}
+
 }  // namespace
 
 const PanelResourceRule kPanelResources[kPanelResourceCount] = {
@@ -160,7 +173,7 @@ int QUIMan::Init() {
     pressed = hovered = nullptr;
     armedClicks = 0;
     mode = 0;
-    g_pPendingSpell = nullptr;
+    ForgetPanelObjects();
     g_pickFilter = 0;
     DeleteAndClear(font);  // a second Init without Release leaks nothing
     DeleteAndClear(penGreen);
@@ -198,6 +211,7 @@ int QUIMan::Init() {
 
 void QUIMan::Release() {
     Trace("QUIMan::Release()");
+    ForgetPanelObjects();
     nButtons = iconCount = gridCount = tabCount = listCount = 0;
     pressed = hovered = nullptr;
     armedClicks = 0;

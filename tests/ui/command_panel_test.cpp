@@ -39,8 +39,15 @@ TEST_F(PanelWorld, InitLoadsItsResourcesAndStartsEmpty) {
         EXPECT_EQ(b.bottom, 480 - 34 + 10 * k);
         EXPECT_EQ(uiMan.sliders[k].owner, &uiMan);
     }
-    // Release forgets everything; a second Init works.
+    // Release forgets everything, the panel's objects too (the pools go with the game); a second
+    // Init works.
+    QUnit* preview = Unit(fixture::kPanelRanked);
+    g_pPreviewUnit = preview;
+    g_pPanelObject = preview;
     uiMan.Release();
+    EXPECT_EQ(g_pPreviewUnit, nullptr);
+    EXPECT_EQ(g_pPanelObject, nullptr);
+    preview->Release(0);
     EXPECT_EQ(uiMan.font, nullptr);
     EXPECT_EQ(uiMan.penGreen, nullptr);
     EXPECT_EQ(uiMan.penFrame, nullptr);
