@@ -8,7 +8,6 @@
 #include "objects/frame.h"
 #include "objects/vec_math.h"
 #include "platform/sysinfo.h"
-#include "shell/frame.h"
 #include "tests/shell/game_world.h"
 #include "ui/vision_map.h"
 #include "units/projectile.h"
@@ -128,7 +127,6 @@ TEST(FrameSoak, HundredsOfObjectsLiveThroughThousandsOfFrames) {
                           g_procMan.projectiles.count + g_procMan.daObjs.count;
         most = std::max(most, alive);
     }
-    g_gameClock = 0.0f;  // the next world starts its clock from 0
     EXPECT_GT(most, 300);
     // The field keeps only what lies inside it.
     for (int i = 0; i < g_procMan.units.count; ++i) {
