@@ -23,6 +23,8 @@ endfunction()
 # that leaves state behind for the next one fails too.
 function(murrox_folder_tests name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+    # A "*_child.cpp" is a program of its own that a test starts.
+    list(FILTER sources EXCLUDE REGEX "_child\\.cpp$")
     if(NOT sources)
         return()
     endif()

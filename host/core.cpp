@@ -29,6 +29,7 @@ struct FaultState {
     int skip = 0;
     int count = 0;  // < 0: every call after the skipped ones fails
     int calls = 0;
+    void (*hook)() = nullptr;  // runs in place of the failure
 };
 
 std::map<std::string, FaultState>& Faults() {
@@ -94,13 +95,24 @@ bool Fault(const char* point) {
     FaultState& f = it->second;
     int n = f.calls++;
     if (n < f.skip) return false;
-    return f.count < 0 || n < f.skip + f.count;
+    const bool armed = f.count < 0 || n < f.skip + f.count;
+    if (armed && f.hook) {
+        f.hook();
+        return false;
+    }
+    return armed;
 }
 
 void ArmFault(const char* point, int skip, int count) {
     FaultState& f = Faults()[point];
     f.skip = f.calls + skip;
     f.count = count;
+    f.hook = nullptr;
+}
+
+void ArmFaultHook(const char* point, int skip, void (*fn)()) {
+    ArmFault(point, skip, 1);
+    Faults()[point].hook = fn;
 }
 
 void DisarmFaults() {

@@ -167,6 +167,9 @@ ULONG SafeRelease(T*& p) {
 bool Fault(const char* point);
 // Arms a point: the first `skip` calls pass, the next `count` calls fail (count < 0: all).
 void ArmFault(const char* point, int skip = 0, int count = 1);
+// Arms a point with a hook: at the call after the first `skip` ones, `fn` runs in place of the
+// failure and the call goes on as if the point were not armed.
+void ArmFaultHook(const char* point, int skip, void (*fn)());
 void DisarmFaults();
 // How often the point was asked since the faults were last disarmed.
 int FaultCalls(const char* point);

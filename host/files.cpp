@@ -142,6 +142,10 @@ FILE* fopen(const char* path, const char* mode) {
 
     auto* f = new FILE;
     f->text = text;
+    if (m[0] == 'w' && Fault("fopen:write")) {
+        delete f;
+        return nullptr;
+    }
     if (m[0] == 'w') {
         f->target = resolved;
         f->f = OpenTemporary(resolved, m.c_str(), f->temp);
@@ -160,13 +164,22 @@ int fclose(FILE* f) {
     bool failed = f->failed || std::ferror(f->f);
     int rc = std::fclose(f->f) == 0 ? 0 : EOF;
     if (!f->temp.empty()) {
-        if (failed || rc != 0 || ::rename(f->temp.c_str(), f->target.c_str()) != 0) {
+        if (failed || rc != 0 || Fault("fclose:rename") || ::rename(f->temp.c_str(), f->target.c_str()) != 0) {
             ::unlink(f->temp.c_str());
             rc = EOF;
         }
     }
     delete f;
     return rc;
+}
+
+int fdiscard(FILE* f) {
+    if (!f) return EOF;
+    if (f->temp.empty()) return fclose(f);
+    std::fclose(f->f);
+    ::unlink(f->temp.c_str());
+    delete f;
+    return 0;
 }
 
 int fgetc(FILE* f) {
@@ -252,6 +265,10 @@ size_t fread(void* buf, size_t size, size_t count, FILE* f) {
 
 size_t fwrite(const void* buf, size_t size, size_t count, FILE* f) {
     if (!f || !buf || size == 0) return 0;
+    if (Fault("fwrite")) {
+        f->failed = true;
+        return 0;
+    }
     if (Write(f, static_cast<const char*>(buf), size * count) < 0) {
         f->failed = true;
         return 0;

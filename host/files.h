@@ -28,9 +28,15 @@ bool AtomicWriteFile(const char* path, const void* data, size_t size);
 
 struct FILE;
 
+// Fault points: "fopen:write" (asked by the "w" modes only: no stream is made), "fwrite" (asked
+// at every fwrite: the call writes nothing and fails), "fclose:rename" (asked by a write stream
+// with a temporary: the rename fails, the temporary is removed, EOF).
 FILE* fopen(const char* path, const char* mode);
 // Closes the stream; a write stream replaces its target now (EOF when that failed).
 int fclose(FILE* f);
+// Closes a write stream without replacing its target: the temporary is removed. On any other
+// stream it is fclose.
+int fdiscard(FILE* f);
 char* fgets(char* buf, int size, FILE* f);
 int fgetc(FILE* f);
 int fputc(int c, FILE* f);

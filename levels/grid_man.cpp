@@ -30,3 +30,9 @@ int QGridMan::Load(host::FILE* f) {
     RawReader r(f);
     return r.Skip(kGridBlockSize) ? 1 : 0;
 }
+
+int QGridMan::Save(host::FILE* f) {
+    Trace("QGridMan::Save()");
+    static const BYTE kEmpty[kGridBlockSize] = {};
+    return host::fwrite(kEmpty, sizeof kEmpty, 1, f) == 1 ? 1 : 0;
+}

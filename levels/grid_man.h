@@ -40,6 +40,9 @@ public:
     // The grids' block of the level file (49,176 bytes); this form reads it and keeps nothing.
     // 1, or 0 at a short read.
     int Load(host::FILE* f);
+    // Writes the grids' block as Init leaves the manager: every grid value, order entry, the
+    // cursor, the timer and the four totals 0. 1, or 0 at a short write.
+    int Save(host::FILE* f);
 
     int initResult = 1;  // what Init answers (tests set it)
 };

@@ -87,13 +87,16 @@ int QLevel::Load(KdfRecord& rec) {
     return 1;
 }
 
-int QLevel::SaveSides(host::FILE* f) {
-    return humanRules.Save(f) && computerRules.Save(f) ? 1 : 0;
+int QLevel::SaveSides(host::FILE* f, long* secondAt) {
+    if (!humanRules.Save(f)) return 0;
+    if (secondAt) *secondAt = host::ftell(f);
+    return computerRules.Save(f) ? 1 : 0;
 }
 
-int QLevel::LoadSides(host::FILE* f) {
+int QLevel::LoadSides(host::FILE* f, long* secondAt) {
     g_rulesReleasePlayer = static_cast<DWORD>(g_sysInfo.localPlayer);
     if (!humanRules.Load(f)) return 0;
+    if (secondAt) *secondAt = host::ftell(f);
     g_rulesReleasePlayer = 1;
     return computerRules.Load(f) ? 1 : 0;
 }

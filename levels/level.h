@@ -42,8 +42,9 @@ public:
     // The two records of the level file, the human side's first: each loaded with the player
     // whose bits a release clears set to the local player, then to player 1. 1, or 0 at the
     // first failure.
-    int SaveSides(host::FILE* f);
-    int LoadSides(host::FILE* f);
+    // `secondAt`, when given, receives the file position where the computer side's record begins.
+    int SaveSides(host::FILE* f, long* secondAt = nullptr);
+    int LoadSides(host::FILE* f, long* secondAt = nullptr);
     // Releases both records with the same players as LoadSides: the game's shutdown does so
     // while the types they list still exist.
     void ReleaseSides();

@@ -1,14 +1,17 @@
 #include "levels/level_load.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "levels/ai_grid.h"
 #include "levels/atmosphere.h"
 #include "levels/batch_man.h"
 #include "levels/grid_man.h"
 #include "levels/level.h"
+#include "levels/level_objects.h"
 #include "levels/level_save.h"
 #include "levels/objectives.h"
 #include "levels/player_ai.h"
@@ -40,6 +43,9 @@
 #include "ui/vision_map.h"
 #include "units/city_man.h"
 #include "units/player.h"
+#include "units/projectile.h"
+#include "units/side_rules.h"
+#include "units/spell.h"
 #include "world/particle_system.h"
 #include "world/terrain.h"
 #include "world/terrain_view.h"
@@ -51,6 +57,8 @@ QLoadedItems g_loadedComputerItems;
 namespace {
 
 constexpr int kVisionBytes = 512 * 512;
+// The menu-flag bits of the computer side's bought types: players 1 and 2.
+constexpr DWORD kComputerPlayerBits = 0x6000000;
 
 // The loader's copies of the file's reinforcements and objectives (counts 0 until read).
 QRForceBlock s_rforceCopy[kMaxRForceBlocks];
@@ -66,15 +74,6 @@ bool Finite(const D3DVECTOR& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// The nine object lists in file order: the word of their log lines and their count code.
-struct ObjectList {
-    const char* word;
-    int countCode;
-};
-constexpr ObjectList kObjectLists[] = {{"statics", 7},    {"units", 11}, {"buildings", 15},
-                                       {"das", 37},        {"weapons", 19}, {"tis", 57},
-                                       {"projectiles", 23}, {"explosions", 67}, {"spells", 77}};
-
 // A fixed text array of the head; its last byte always ends it, since later readers take it as
 // a string whether or not the file ended it.
 template <size_t N>
@@ -82,6 +81,52 @@ bool ReadText(RawReader& r, char (&text)[N]) {
     if (!r.Bytes(reinterpret_cast<BYTE*>(text), N)) return false;
     text[N - 1] = '\0';
     return true;
+}
+
+// Where the next field of the file begins, in the loader's block table.
+void Note(host::FILE* f, const std::string& name, long past = 0) {
+    g_loadedBlocks.Note(name, host::ftell(f) + past);
+}
+
+// Each of the first n ids names a record of the archive of that kind; the index is read, nothing
+// is loaded.
+bool IdsName(const DWORD* ids, DWORD n, DWORD kind) {
+    for (DWORD i = 0; i < n; ++i) {
+        if (g_kdf.KindOfId(static_cast<LONG>(ids[i])) != static_cast<LONG>(kind)) return false;
+    }
+    return true;
+}
+
+// Takes every entry of the id out of the list, the others keeping their order.
+void RemoveId(QDefList& list, LONG id) {
+    LONG kept = 0;
+    for (LONG i = 0; i < list.count; ++i)
+        if (list.defs[i]->id != id) list.defs[kept++] = list.defs[i];
+    list.count = kept;
+}
+
+// Steps 17 to 19 for one side: every loaded id allowed for the side, flagged for its players and
+// no longer researchable; unless the file is a level start, the loaded lists become the screen's.
+void CarryOver(const QLoadedItems& loaded, QBoughtItems& bought, int side, DWORD playerBits) {
+    QSideRules* rules = GetSideRules(side);
+    const struct {
+        const DWORD* ids;
+        DWORD n;
+        DWORD kind;
+        int (*allow)(const char*, int);
+        QDefList* research;
+    } lists[] = {{loaded.projs, loaded.nProjs, KIND_PROJECTILE, AllowProj, rules ? &rules->researchProjs : nullptr},
+                 {loaded.spells, loaded.nSpells, KIND_SPELL, AllowSpell, rules ? &rules->researchSpells : nullptr}};
+    for (const auto& l : lists)
+        for (DWORD i = 0; i < l.n; ++i) {
+            const KdfRecord rec = g_kdf.LoadRecord(static_cast<LONG>(l.ids[i]), 1, static_cast<LONG>(l.kind));
+            auto* def = rec.ok ? dynamic_cast<QMenu*>(rec.object) : nullptr;
+            if (!def) continue;
+            l.allow(def->name, side);
+            def->flags |= playerBits;
+            if (l.research) RemoveId(*l.research, def->id);
+        }
+    if (!(g_bLevelStart & 1)) bought = loaded;
 }
 
 class LevelLoader {
@@ -109,11 +154,11 @@ private:
     int ReadManagers();
     void StartLevel();
     void RebuildScene();
-    void ScreensAndMusic();
+    int ScreensAndMusic();
     void Finish();
 
     bool Tag(const char* tag);
-    int ReadBought(QLoadedItems& items, int firstCode);
+    int ReadBought(QLoadedItems& items, const std::string& side, int firstCode);
 
     void Close() {
         if (f_) host::fclose(f_);
@@ -132,9 +177,16 @@ int LevelLoader::Run(const char* name) {
                                        &LevelLoader::ReadPlayers, &LevelLoader::ReadObjects,
                                        &LevelLoader::ReadManagers})
         if (const int rc = (this->*step)()) return rc;
+    // The campaign carries what the sides bought from level to level.
+    if (g_bScenario == 0 && !g_bLoadForEdit) {
+        const DWORD localBit = 1u << (24 + g_sysInfo.localPlayer);
+        CarryOver(g_loadedHumanItems, g_humanBought, 1, localBit);
+        CarryOver(g_loadedComputerItems, g_computerBought, 2, kComputerPlayerBits);
+    }
     if (g_bLevelStart & 1) StartLevel();
     RebuildScene();
-    if (!g_bResetHardware && !g_bEditPlace && !g_bLoadForEdit) ScreensAndMusic();
+    if (!g_bResetHardware && !g_bEditPlace && !g_bLoadForEdit)
+        if (const int rc = ScreensAndMusic()) return rc;
     Finish();
     return 0;
 }
@@ -167,20 +219,37 @@ int LevelLoader::Open(const char* name) {
 int LevelLoader::ReadHead() {
     RawReader r(f_);
     char magic[kLevelMagicSize + 1] = {};
+    Note(f_, "magic");
     if (!r.Bytes(reinterpret_cast<BYTE*>(magic), kLevelMagicSize)) return 200;
     if (host::stricmp(magic, kLevelMagic) != 0) return 201;
+    Note(f_, "flags1");
     if (!r.U32(g_bScenario)) return 333;
+    Note(f_, "flags2");
     if (!r.U32(g_bLevelStart)) return 3333;
-    if (!ReadText(r, partTitle)) return 1000;
-    if (!ReadText(r, levelTitle)) return 1001;
-    if (!ReadText(r, story)) return 1002;
-    if (!ReadText(r, voiceFile)) return 1003;
-    if (!ReadText(r, g_primObjectives)) return 1004;
-    if (!ReadText(r, g_secObjectives)) return 1005;
-    if (!ReadText(r, g_script)) return 1006;
+    const std::pair<const char*, std::pair<char*, size_t>> texts[] = {
+        {"partTitle", {partTitle, kTitleSize}},
+        {"levelTitle", {levelTitle, kTitleSize}},
+        {"story", {story, kStorySize}},
+        {"voiceFile", {voiceFile, kVoiceFileSize}},
+        {"primObjectives", {g_primObjectives, kObjectiveTextSize}},
+        {"secObjectives", {g_secObjectives, kObjectiveTextSize}},
+        {"script", {g_script, kScriptSize}}};
+    int code = 1000;
+    for (const auto& [name, text] : texts) {
+        Note(f_, name);
+        // The last byte always ends the text, since later readers take it as a string whether
+        // or not the file ended it.
+        if (!r.Bytes(reinterpret_cast<BYTE*>(text.first), text.second)) return code;
+        text.first[text.second - 1] = '\0';
+        ++code;
+    }
+    Note(f_, "markX");
     if (!r.U32(g_mapMarkX)) return 1007;
+    Note(f_, "markY");
     if (!r.U32(g_mapMarkY)) return 1008;
+    Note(f_, "nextLevel");
     if (!ReadText(r, g_nextLevel)) return 1009;
+    Note(f_, "cdTrack");
     if (!r.U32(g_levelCdTrack)) return 334;
     return 0;
 }
@@ -198,33 +267,48 @@ bool LevelLoader::Tag(const char* tag) {
 }
 
 // A bought list pair: count, ids, count, ids, with the codes from firstCode on. A count beyond
-// the array is a damaged file.
-int LevelLoader::ReadBought(QLoadedItems& items, int firstCode) {
+// the array, or a counted id that names no type of the list's kind, is a damaged file.
+int LevelLoader::ReadBought(QLoadedItems& items, const std::string& side, int firstCode) {
     RawReader r(f_);
+    Note(f_, side + "ProjsCount");
     if (!r.U32(items.nProjs) || items.nProjs > kMaxBoughtItems) return firstCode;
+    Note(f_, side + "Projs");
     for (DWORD& id : items.projs)
         if (!r.U32(id)) return firstCode + 1;
+    if (!IdsName(items.projs, items.nProjs, KIND_PROJECTILE)) return firstCode + 1;
+    Note(f_, side + "SpellsCount");
     if (!r.U32(items.nSpells) || items.nSpells > kMaxBoughtItems) return firstCode + 2;
+    Note(f_, side + "Spells");
     for (DWORD& id : items.spells)
         if (!r.U32(id)) return firstCode + 3;
+    if (!IdsName(items.spells, items.nSpells, KIND_SPELL)) return firstCode + 3;
     return 0;
 }
 
 // Step 7.
 int LevelLoader::ReadTaggedBlocks() {
+    Note(f_, "boughtTag");
     if (Tag("BOUGHTITEMS"))
-        if (const int rc = ReadBought(g_loadedHumanItems, 2021)) return rc;
+        if (const int rc = ReadBought(g_loadedHumanItems, "human", 2021)) return rc;
+    Note(f_, "computerBoughtTag");
     if (Tag("COMPUTERBOUGHTITEMS")) {
-        if (const int rc = ReadBought(g_loadedComputerItems, 2025)) return rc;
+        if (const int rc = ReadBought(g_loadedComputerItems, "computer", 2025)) return rc;
         RawReader r(f_);
+        Note(f_, "computerMoneyLeft");
         if (!r.I32(g_computerMoneyLeft)) return 2029;
     }
+    Note(f_, "rforceTag");
     if (Tag("RFORCEHEADER")) {
+        Note(f_, "rforceCount");
+        Note(f_, "rforce", 4);
         if (!RFORCE_Load(f_)) return 2901;
         std::memcpy(s_rforceCopy, g_rforce, sizeof s_rforceCopy);
         s_nRForceCopy = g_nRForce;
     }
+    Note(f_, "objectiveTag");
     if (Tag("OBJECTIVEHEADER")) {
+        Note(f_, "objectiveCount");
+        Note(f_, "objectives", 4);
         if (!OBJECTIVES_Load(f_)) return 2902;
         std::memcpy(s_objectiveCopy, g_objectives, sizeof s_objectiveCopy);
         s_nObjectiveCopy = g_nObjectives;
@@ -238,12 +322,17 @@ int LevelLoader::ReadWorld() {
     // The table is read whole, then taken apart into its little-endian counters.
     constexpr int kCounters = kObjInfoRecords * kObjInfoCounters;
     static BYTE table[kCounters * 2];
-    if (!r.Bytes(table, sizeof table)) return 3;
+    Note(f_, "counters");
+    // Without a game there is nothing to read the blocks into.
+    if (!pObjInfo || !g_visionMap || !g_exploredMap || !g_visionCopy || !r.Bytes(table, sizeof table)) return 3;
     for (int i = 0; i < kCounters; ++i)
         pObjInfo[i] = GetU16(table + 2 * i);
+    Note(f_, "vision");
     if (!r.Bytes(g_visionMap, kVisionBytes)) return 4;
+    Note(f_, "explored");
     if (!r.Bytes(g_exploredMap, kVisionBytes)) return 5;
     std::memcpy(g_visionCopy, g_visionMap, kVisionBytes);
+    Note(f_, "atmosphere");
     for (DWORD& word : g_atmosphere)
         if (!r.U32(word)) return 599;
     return 0;
@@ -253,12 +342,15 @@ int LevelLoader::ReadWorld() {
 int LevelLoader::ReadTerrain() {
     RawReader r(f_);
     DWORD id;
+    Note(f_, "terrainId");
     if (!r.U32(id)) return 600;
     Log("terrain load...");
     if (g_pTerrain) g_kdf.Release(g_pTerrain->id);
     const KdfRecord rec = g_kdf.LoadRecord(static_cast<LONG>(id), 1, static_cast<LONG>(KIND_TERRAIN));
     g_pTerrain = rec.ok ? dynamic_cast<QTerrain*>(rec.object) : nullptr;
     if (!g_pTerrain) return 1000;
+    Note(f_, "fog");
+    Note(f_, "fogColours", 20);
     if (!g_pTerrain->LoadRaw(f_)) return 601;
     Log("terrain load...OK");
     return 0;
@@ -267,11 +359,14 @@ int LevelLoader::ReadTerrain() {
 // Steps 10 and 11: the players, the camera height and the local player's camera.
 int LevelLoader::ReadPlayers() {
     Log("load player data...");
-    for (QPlayer& p : g_players)
-        if (!p.LoadRaw(f_)) return 6;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        Note(f_, "players[" + std::to_string(i) + "]");
+        if (!g_players[i].LoadRaw(f_)) return 6;
+    }
     Show("player.Load()... OK");
     RawReader r(f_);
     float height;
+    Note(f_, "camHeight");
     // The ground following flies the camera at this height.
     if (!r.F32(height) || !std::isfinite(height)) return 107;
     g_camHeight = height;
@@ -291,63 +386,65 @@ int LevelLoader::ReadPlayers() {
     return 0;
 }
 
-// Steps 12 and 13: the objects come with their kinds' records; until then a list must be empty.
+// Steps 12 and 13: every object into the slot of its saved index.
 int LevelLoader::ReadObjects() {
-    RawReader r(f_);
-    char line[64];
-    for (const ObjectList& list : kObjectLists) {
-        std::snprintf(line, sizeof line, "load %s...", list.word);
-        Log(line);
-        DWORD count;
-        if (!r.U32(count) || count > 0) return list.countCode;
-        std::snprintf(line, sizeof line, "load %s...OK", list.word);
-        Log(line);
-        std::snprintf(line, sizeof line, "load %s... OK", list.word);
-        Show(line);
-    }
-    return 0;
+    return LoadObjectLists(f_, g_loadedBlocks, Log, Show);
 }
 
 // Steps 14 to 16: the managers, the clock, the computer players and the side rules.
 int LevelLoader::ReadManagers() {
     Log("load grid man...");
+    Note(f_, "grids");
     if (!gridMan.Load(f_)) return 300;
     Log("load grid man...OK");
     Show("gridMan.Load()... OK");
     Log("load batch man...");
+    Note(f_, "groups");
     if (!batchMan.LoadRaw(f_)) return 301;
     Log("load batch man...OK");
     Show("batchMan.Load()... OK");
     Log("load timer man...");
     timers_.Init();
+    Note(f_, "timerCount");
+    Note(f_, "timers", 4);
     const int timersRead = timers_.Load(f_);
     timers_.Release();
     if (!timersRead) return 302;
     Log("load timer man...OK");
     Log("load CityMan...");
+    Note(f_, "cities");
     if (!cityMan.Load(f_)) return 303;
     Log("load CityMan...OK");
     Show("cityMan.Load()... OK");
     g_bShowClock = 0;
     RawReader r(f_);
     float clock;
+    Note(f_, "clock");
     if (!r.F32(clock)) return 400;
     g_gameClock = (g_bLevelStart & 1) ? 0.0f : clock;
     Log("load brains...");
-    for (QPlayerAI& ai : g_aiCtl)
-        if (!ai.LoadRaw(f_)) return 401;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        Note(f_, "computers[" + std::to_string(i) + "]");
+        if (!g_aiCtl[i].LoadRaw(f_)) return 401;
+    }
     Log("load brains...OK");
     Show("load brains... OK");
     Log("attempting level load...");
-    if (!g_level.LoadSides(f_)) return 500;
+    Note(f_, "humanSide");
+    long second = 0;
+    const int sides = g_level.LoadSides(f_, &second);
+    if (second) g_loadedBlocks.Note("computerSide", second);
+    if (!sides) return 500;
     Log("attempting level load...OK");
     Show("load level... OK");
     return 0;
 }
 
-// Step 20: the kill and statistics counters of every record start again; the counts of live
-// objects and stock stay.
+// Step 20: each player buys its random projectiles; the kill and statistics counters of every
+// record start again, while the counts of live objects and stock stay.
 void LevelLoader::StartLevel() {
+    for (int player = 0; player < kPlayerCount; ++player)
+        BuyPlayerProjs(player);
     for (int rec = 0; rec < kObjInfoRecords; ++rec) {
         WORD* c = pObjInfo + rec * kObjInfoCounters;
         for (const auto& [from, to] : {std::pair{10, 30}, std::pair{32, 52}, std::pair{64, 84}})
@@ -392,11 +489,25 @@ void LevelLoader::RebuildScene() {
     SplitObjectiveText();
 }
 
-// Step 25: the level's music (a track chosen at random when it names none).
-void LevelLoader::ScreensAndMusic() {
+// Steps 24 and 25: the objectives and item-buy screens at the start of a campaign level, then the
+// level's music (a track chosen at random when it names none). 0, or 5000 and 5001 for the screens.
+int LevelLoader::ScreensAndMusic() {
+    if ((g_bLevelStart & 1) && g_bScenario == 0 && !g_bTitleMode) {
+        if (!RunObjectivesScreen()) {
+            Log("Error in objective screen.");
+            return 5000;
+        }
+        CD_Stop();
+        CD_PlayTrack(6, 0, 0);
+        if (!DoItemBuy()) {
+            Log("Error in DoItemBuy()");
+            return 5001;
+        }
+    }
     CD_Stop();
     if (g_levelCdTrack == 0) g_levelCdTrack = 1 + static_cast<DWORD>(host::rand() % 4);
     CD_PlayTrack(static_cast<int>(g_levelCdTrack), 0, 0);
+    return 0;
 }
 
 // Steps 26 and 27.
@@ -434,10 +545,24 @@ void Prepare() {
     uiMan.SetMode(0);
 }
 
+// The groups' units, the cities' members and the computer players' repair lists name objects of
+// the pools that go now: they go with them, so that a load that fails before their blocks leaves
+// no manager walking freed objects.
+void ForgetPooledObjects() {
+    batchMan.Init();
+    cityMan.Release();
+    for (QPlayerAI& ai : g_aiCtl) {
+        std::fill(std::begin(ai.repairList), std::end(ai.repairList), nullptr);
+        ai.repairCount = 0;
+    }
+    g_pPlacing = nullptr;
+}
+
 // Step 4: the pools emptied and made again. The particle systems' kind lists name bursts of
 // the old pool; they are emptied with it, so that no later burst walks freed ones.
 bool RemakePools() {
     ParticleSystemsClear();
+    ForgetPooledObjects();
     g_procMan.Release();
     Log("load level...g_procMan.Release()");
     Log("load level...g_procMan.Init()...");
@@ -452,6 +577,7 @@ bool RemakePools() {
 int LoadLevel(const char* name) {
     Trace("LoadLevel(%s)", name);
     if (Fault("LoadLevel")) return 8;
+    g_loadedBlocks.Clear();
     Prepare();
     LevelLoader loader;
     if (!RemakePools()) return 8;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/api.h"
+#include "ui/screens/item_buy.h"
 
 // Reads the level file of that name and rebuilds the game from it; 0 or an error code. Every
 // failure after the pools were made again is logged and shown as "load level...FAILED(%d)"; 8
@@ -18,12 +19,6 @@ int LoadLevel(const char* name);
 extern DWORD g_bLoadForEdit;
 
 // The bought items of one side as the last loaded file gave them.
-constexpr int kMaxBoughtItems = 256;
-struct QLoadedItems {
-    DWORD projs[kMaxBoughtItems];
-    DWORD nProjs;
-    DWORD spells[kMaxBoughtItems];
-    DWORD nSpells;
-};
+using QLoadedItems = QBoughtItems;
 extern QLoadedItems g_loadedHumanItems;
 extern QLoadedItems g_loadedComputerItems;

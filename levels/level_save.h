@@ -7,6 +7,9 @@
 // and y of the campaign map's mark; the next level's name (64); u32 CD track (0: one at random).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "host/api.h"
 
 // Writes the whole game to the level file of that name in the save folder; 0 or an error code.
@@ -38,3 +41,29 @@ extern DWORD g_mapMarkY;
 extern char g_nextLevel[kNextLevelSize];
 // The level's CD-audio track (0: the loader chooses one).
 extern DWORD g_levelCdTrack;
+
+// The nine object lists of the file, in file order.
+constexpr int kObjectListCount = 9;
+inline constexpr const char* kObjectListNames[kObjectListCount] = {
+    "statics", "units", "buildings", "das", "weapons", "tis", "projectiles", "explosions", "spells"};
+
+// Where every field of a level file begins, under the level writer's layout names ("magic",
+// "flags1", ..., "statics", ..., "computers[4]", "humanSide", "computerSide"), and where each
+// entry of each object list begins. SaveLevel and LoadLevel each keep the table of their last
+// file for the tools and tests; nothing in the game reads it. A load that fails holds the rows up
+// to the failing field.
+struct QLevelBlock {
+    std::string name;
+    long offset = 0;
+};
+struct QLevelBlocks {
+    std::vector<QLevelBlock> rows;
+    std::vector<long> entries[kObjectListCount];
+
+    void Clear();
+    void Note(const std::string& name, long offset) { rows.push_back({name, offset}); }
+    // The row of that name, or null.
+    const QLevelBlock* Find(const std::string& name) const;
+};
+extern QLevelBlocks g_savedBlocks;
+extern QLevelBlocks g_loadedBlocks;

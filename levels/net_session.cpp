@@ -5,6 +5,9 @@ QNetMan netMan;
 int QNetMan::Init() {
     Trace("QNetMan::Init()");
     fill = 0;
+    cursor = 0;
+    writeA = sendA;
+    writeB = sendB;
     return initResult;
 }
 

@@ -1,4 +1,5 @@
-// The order queue of netMan: every order of the game is appended here and run once per frame.
+// The order queue of netMan: every order of the game is appended here, and run from here once
+// per frame.
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr float kOverflowSeconds = 0.25f;
-constexpr WORD kHeaderSize = 4;
 
 bool QueueOn() {
     return g_sysInfo.commandQueueOn == 1;
@@ -21,7 +21,7 @@ bool QueueOn() {
 int QNetMan::QueueCommand(const QOrderMsg* message, DWORD) {
     if (!QueueOn() || !message) return 0;
     const DWORD size = message->Size();
-    if (size < kHeaderSize || size > sizeof message->bytes) return 0;
+    if (size < kOrderHeaderSize || size > sizeof message->bytes) return 0;
     if (fill + size >= kOrderQueueSize) {
         Trace("QNetMan::QueueCommand refused %u bytes at %u", size, fill);
         char text[64];
@@ -36,11 +36,5 @@ int QNetMan::QueueCommand(const QOrderMsg* message, DWORD) {
 
 void QNetMan::Update() {
     Trace("QNetMan::Update()");
-    if (!QueueOn()) return;
-    for (DWORD at = 0; at + kHeaderSize <= fill;) {
-        const DWORD size = static_cast<DWORD>(queue[at] | queue[at + 1] << 8);
-        if (recorder) recorder(queue + at, size);
-        at += size;
-    }
-    fill = 0;
+    if (QueueOn()) ExecuteCommands();
 }

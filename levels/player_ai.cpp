@@ -38,3 +38,16 @@ int QPlayerAI::LoadRaw(host::FILE* f) {
     }
     return 1;
 }
+
+int QPlayerAI::SaveRaw(host::FILE* f) {
+    RawWriter w(f);
+    DWORD index = static_cast<DWORD>(player < 0 ? 0 : player);
+    if (!w.U32(index) || !w.Bytes(reserved, sizeof reserved) || !w.U32(reservedWord) || !w.I32(defendCursor) ||
+        !w.I32(releaseCursor) || !w.I32(attackCursor) || !w.I32(repairCount))
+        return 0;
+    for (QObject* entry : repairList) {
+        ObjHandle h = QProcMan::ObjectToHandle(entry);
+        if (!w.Handle(h)) return 0;
+    }
+    return 1;
+}

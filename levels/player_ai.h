@@ -26,6 +26,9 @@ public:
     // raw record, which this hides); 1, or 0 at a short read, a player index above 4 or a
     // repairCount above the list. A handle that names no building leaves its entry empty.
     int LoadRaw(host::FILE* f);
+    // Writes that record; an entry without a building is the empty handle. 1, or 0 at a short
+    // write.
+    int SaveRaw(host::FILE* f);
 
     int player = -1;
     BYTE reserved[40] = {};

@@ -196,8 +196,8 @@ void QGameObj::CastDockedSpell(QSpell* spell) {
         }
         Emitter(kEmitterPillar, aim, this);
         spell->Apply(1);
-    } else if (!(f & SPL_POINT) && t && t->carrierId) {
-        LaunchCarrier(this, spell, t->carrierId);
+    } else if (!(f & SPL_POINT) && t && t->secondProjectileId) {
+        LaunchCarrier(this, spell, t->secondProjectileId);
         Undock(kSpellDock, 0);
         return;
     } else if (!(f & SPL_RELOCATE)) {
@@ -229,5 +229,6 @@ void QGameObj::CastDockedSpell(QSpell* spell) {
             spell->Apply(0);
         }
     }
+    // A spell that released itself in Apply has left the dock already.
     Undock(kSpellDock, 1);
 }

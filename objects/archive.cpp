@@ -330,6 +330,15 @@ LONG QKdfArchive::KindOfEntry(int entry) {
     return static_cast<LONG>(kind);
 }
 
+LONG QKdfArchive::KindOfId(LONG id) {
+    if (id < 0 || id >= kKdfMaxEntries || !slots_[id].indexed) return -1;
+    const DWORD saved = data_.position;
+    DWORD kind;
+    const bool read = data_.Seek(static_cast<LONG>(slots_[id].offset), 0) == 0 && data_.ReadU32(&kind) == 0;
+    data_.Seek(static_cast<LONG>(saved), 0);
+    return read ? static_cast<LONG>(kind) : -1;
+}
+
 LONG QKdfArchive::FindId(const char* name, DWORD kind) {
     char buf[kResourceStringSize];
     for (int i = 0; i < count_; ++i) {

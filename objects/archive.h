@@ -92,6 +92,9 @@ public:
     LONG CountOfType(DWORD kind);
     // The kind code of an entry's record, or -1 when it cannot be read. Moves the data file.
     LONG KindOfEntry(int entry);
+    // The kind code of the record of an id, or -1 when the index gives no such id or the code
+    // cannot be read; nothing is loaded. Puts the data file back.
+    LONG KindOfId(LONG id);
 
     // Read-only views for tools.
     int EntryCount() const { return count_; }

@@ -160,6 +160,12 @@ void QGameObj::OnAnimationEnd() {
 void QGameObj::Release(int killed) {
     for (LONG i = 0; i < nDocks; ++i)
         if (docks[i].object) Undock(i, 1);
+    // The spells it holds go with it: they would act on whatever object next takes this slot.
+    for (QSpell*& held : spells)
+        if (QSpell* s = held) {
+            held = nullptr;
+            s->Release(0);
+        }
     ReleaseCounters(killed);
 }
 

@@ -52,6 +52,8 @@ int QObject::LoadFields(QSaveFile* save) {
 }
 
 int QObject::SaveRaw(host::FILE* f) {
+    // Fault point "QObject::SaveRaw": the record refuses without a failed write.
+    if (Fault("QObject::SaveRaw")) return 0;
     BYTE index[2];
     PutU16(index, poolIndex);
     return WriteBytes(f, name, sizeof name) && WriteBytes(f, index, sizeof index) && WriteU32(f, inUse);

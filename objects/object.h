@@ -35,6 +35,7 @@ public:
     // A section with the field "name"; the container's code.
     virtual int SaveFields(QSaveFile* save);
     // The raw record: name, pool index and in-use flag; 1, or 0 when a write fails.
+    // Fault point "QObject::SaveRaw": the record answers 0 without writing.
     virtual int SaveRaw(host::FILE* f);
     virtual int LoadFields(QSaveFile* save);
     // Reads the raw record back; an object already in use keeps its pool index and in-use flag

@@ -66,7 +66,7 @@ void MoveGround(const D3DVECTOR& p) {
     for (int i = 0; i < g_nSelected; ++i) {
         const QGameObj* o = g_selection[i];
         if (Flying(o)) continue;
-        Send(MoveOrder(o->poolIndex, Offset(p, g_moveOffsets[k % kMaxSelected], kSpacing), 0));
+        Send(MoveOrder(o->poolIndex, FormationPoint(p, k), 0));
         k += 1;
     }
 }

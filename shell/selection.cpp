@@ -33,6 +33,12 @@ int g_nHoverNames;
 const D3DVECTOR g_moveOffsets[kMaxSelected] = {{0, 0, 0},  {1, 0, 0},  {-1, 0, 0}, {0, 0, 1},   {0, 0, -1},
                                                {1, 0, 1},  {1, 0, -1}, {-1, 0, 1}, {-1, 0, -1}, {-2, 0, 0}};
 
+D3DVECTOR FormationPoint(const D3DVECTOR& point, int k) {
+    constexpr float kSpacing = 3.0f;  // units between neighbours of a formation
+    const D3DVECTOR& d = g_moveOffsets[k % kMaxSelected];
+    return {point.x + d.x * kSpacing, point.y + d.y * kSpacing, point.z + d.z * kSpacing};
+}
+
 namespace {
 
 constexpr LONG kClickSlop = 4;  // a release nearer than this to the press in both directions is a click

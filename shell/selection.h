@@ -76,3 +76,5 @@ extern int g_hoverNames[kMaxHoverNames];
 extern int g_nHoverNames;
 // The formation of ground units ordered to move, times 3 units.
 extern const D3DVECTOR g_moveOffsets[kMaxSelected];
+// The place of the k-th ground unit (again from the start after ten) of a formation at the point.
+D3DVECTOR FormationPoint(const D3DVECTOR& point, int k);

@@ -25,6 +25,7 @@
 #include "units/static_obj.h"
 #include "units/unit.h"
 #include "units/vision_reveal.h"
+#include "world/burst.h"
 #include "world/debris.h"
 #include "world/emitter.h"
 #include "world/particle_system.h"
@@ -59,24 +60,6 @@ float Rand01() {
 
 float RandSpread() {
     return 2.0f * Rand01() - 1.0f;
-}
-
-// The point moved on every axis by a random share of the spread (x, then y, then z).
-D3DVECTOR Scattered(const D3DVECTOR& at, float spread) {
-    D3DVECTOR p = at;
-    p.x += RandSpread() * spread;
-    p.y += RandSpread() * spread;
-    p.z += RandSpread() * spread;
-    return p;
-}
-
-void Particles(const D3DVECTOR& at, DWORD kind, float scale, DWORD objFlags) {
-    ParticleSpawn s;
-    s.position = at;
-    s.kind = kind;
-    s.scale = scale;
-    s.objFlags = objFlags;
-    g_procMan.CreateParticleSystem(&s);
 }
 
 // The player's production counter of the definition (counter 26 + player), kept within 0 to
@@ -222,14 +205,15 @@ void QBuilding::EffectsStep() {
                 for (int i = 0; i < n; ++i) {
                     D3DVECTOR at;
                     TransformPoint(&at, &t->smokePoints[i], &mWorld);
-                    Particles(at, kSmokeKind, 1.0f, oFlags);
+                    SpawnParticles(at, kSmokeKind, 1.0f, oFlags);
                 }
             }
         }
     }
     if ((bFlags & BF_ALTAR) && host::rand() % 10 == 5)
-        for (int i = 0; i < 2; ++i) Particles(Scattered(vCentre, t->radius * 0.5f), kAltarKind, 1.0f, oFlags);
-    if ((bFlags & BF_TELEPORTER) && host::rand() % 10 == 5) Particles(vPos, kTeleporterKind, 1.0f, oFlags);
+        for (int i = 0; i < 2; ++i)
+            SpawnParticles(ScatteredPoint(vCentre, t->radius * 0.5f), kAltarKind, 1.0f, oFlags);
+    if ((bFlags & BF_TELEPORTER) && host::rand() % 10 == 5) SpawnParticles(vPos, kTeleporterKind, 1.0f, oFlags);
 }
 
 // Each cycle mines one resource, in turn, with the idle slaves; a resource without a source only
@@ -330,9 +314,9 @@ void QBuilding::Destruction() {
         const float radius = def->radius;
         const int rounds = TruncToIntClamped(radius * 2.0f + 5.0f);
         for (int i = 0; i < rounds; ++i) {
-            const D3DVECTOR at = Scattered(vCentre, radius);
-            Particles(at, kBurstKindA, radius, oFlags);
-            Particles(at, kBurstKindB, radius, oFlags);
+            const D3DVECTOR at = ScatteredPoint(vCentre, radius);
+            SpawnParticles(at, kBurstKindA, radius, oFlags);
+            SpawnParticles(at, kBurstKindB, radius, oFlags);
             if (!g_idHotMetal) continue;
             SpawnInfo s;
             s.defId = static_cast<DWORD>(g_idHotMetal);

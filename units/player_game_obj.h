@@ -20,7 +20,11 @@ class QWeapon;
 // poFlags bits.
 constexpr DWORD PO_ATTACK_AIRBORNE = 0x8;  // may attack while flying, and attack flyers from the air
 constexpr DWORD PO_ATTACK_IN_LIQUID = 0x20;
+constexpr DWORD PO_FIRE_DIRECT = 0x400;   // fires from the update when a weapon is ready
+constexpr DWORD PO_STAND_WAITING = 0x8000;  // stands while it waits for a weapon
 constexpr DWORD PO_ATTACKING = 0x400000;
+constexpr DWORD PO_OUT_OF_SIGHT = 0x8000000;  // the target is not in line of sight
+constexpr DWORD PO_IN_SIGHT = 0x20000000;     // the target is in line of sight and may be fired at
 constexpr DWORD PO_CASTING = 0x800000;
 constexpr DWORD PO_UNDER_ATTACK = 0x2000000;
 constexpr DWORD PO_SHADED = 0x4000000;  // tinted with its shade (the building placement ghost)

@@ -1,12 +1,85 @@
 #include "units/ti.h"
 
+#include <cstdint>
+#include <cstdio>
+
+#include "objects/archive.h"
+#include "objects/mapped_file.h"
 #include "objects/proc_man.h"
+#include "shell/frame.h"
+#include "shell/log.h"
+
+const char* g_tiLoadStep = "";
+
+void QTIType::Release() {
+    char line[kResourceStringSize + 32];
+    std::snprintf(line, sizeof line, "Release TI : %s", name ? name : "");
+    Log(line);
+    tiFlags = 0;
+    Q3DObject::Release();
+}
+
+int QTIType::Init() {
+    if (Q3DObject::Init() != 1) return 0;
+    tiFlags = 0;
+    return 1;
+}
+
+int QTIType::Load(KdfRecord& rec) {
+    g_tiLoadStep = "model";
+    if (Q3DObject::Load(rec) != 1) return 0;
+    QFile& f = *rec.file;
+    // Each read names its field first, so that a failure leaves the field it stopped at.
+    auto u32 = [&f](const char* step, DWORD* v) { return (g_tiLoadStep = step, f.ReadU32(v) == 0); };
+    auto i32 = [&f](const char* step, LONG* v) { return (g_tiLoadStep = step, f.ReadI32(v) == 0); };
+    auto f32 = [&f](const char* step, float* v) { return (g_tiLoadStep = step, f.ReadF32(v) == 0); };
+    const bool ok = u32("flags", &tiFlags) && f32("air speed", &tiSpeedAir) && f32("ground speed", &tiSpeedLand) &&
+                    f32("water speed", &tiSpeedLiquid) && i32("armour", &tiArmour) &&
+                    i32("attack range", &tiAttackRange[0]) && i32("attack range", &tiAttackRange[1]) &&
+                    i32("attack damage", &tiAttackDamage[0]) && i32("attack damage", &tiAttackDamage[1]) &&
+                    i32("attack variance", &tiAttackVar[0]) && i32("attack variance", &tiAttackVar[1]) &&
+                    i32("endurance", &tiEndurance) && i32("hit points", &tiHitPoints) &&
+                    f32("lifetime", &tiLifetime) && i32("strength", &tiStrength) && i32("vision", &tiVision) &&
+                    i32("weight", &tiWeight) && u32("reserved", &tiReserved) && f32("period", &tiPeriod);
+    if (!ok) return 0;
+    g_tiLoadStep = "";
+    return 1;
+}
 
 int QTI::InitFromType(QTIType* def) {
-    return QGameObj::Init(def);
+    if (QGameObj::Init(def) != 1) return 0;
+    type = def;
+    tiFlags = def->tiFlags;
+    SetAnimation(0, 1);
+    timer = 0;
+    return 1;
 }
 
 void QTI::Release(int killed) {
     QGameObj::Release(killed);
     g_procMan.FreeTI(poolIndex);
+}
+
+void QTI::Update() {
+    if (g_procMan.bPaused) return;
+    QGameObj::Update();
+    if (!owner || owner->hitpoints < 0 || !type) return;
+    timer += g_frameTime;
+    // A period that is not above 0 (or not a number) ticks every frame.
+    if (!(timer < type->tiPeriod)) {
+        Tick(*owner);
+        timer = 0;
+    }
+}
+
+void QTI::Tick(QGameObj& host) const {
+    // The sums are taken in 64 bits: a large value from the archive, or a small one added over a
+    // long game, must not wrap the host's numbers.
+    const int64_t hp = static_cast<int64_t>(host.hitpoints) + type->tiHitPoints;
+    if (hp < host.hitpoints)
+        host.hitpoints = static_cast<LONG>(hp);  // a negative value lowers them at every tick
+    else if (host.hitpoints < host.maxHitPoints)
+        host.hitpoints = static_cast<LONG>(hp < host.maxHitPoints ? hp : host.maxHitPoints);
+    const int64_t vision = static_cast<int64_t>(host.vision) + type->tiVision;
+    host.vision = static_cast<LONG>(vision < 0 ? 0 : vision > INT32_MAX ? INT32_MAX : vision);
 }

@@ -50,9 +50,16 @@ constexpr DWORD UF_NO_STRIKE_BACK_LOCAL = 0x160000;  // a melee victim of the lo
 constexpr DWORD UF_NO_STRIKE_BACK = 0x60000;         // a melee victim of another player
 // u2Flags bits.
 constexpr DWORD U2_RANKS = 0xFFF00;            // the ranks: only set while the game runs
+constexpr DWORD U2_RECON = 0x100;
 constexpr DWORD U2_MAGE = 0x200;               // casts with three quarters of the cooldown
+constexpr DWORD U2_ELITE = 0x400;
 constexpr DWORD U2_ENGINEER = 0x800;           // builds for kEngineerShare of cost and time
+constexpr DWORD U2_WARRIOR = 0x1000;
+constexpr DWORD U2_UNDEVELOPED = 0x2000;
+constexpr DWORD U2_GLADIATOR = 0x4000;
+constexpr DWORD U2_BERSERKER = 0x8000;
 constexpr DWORD U2_CONJURER = 0x10000;         // casts for half the cost, with 0.9 of the cooldown
+constexpr DWORD U2_RABID = 0x20000;
 constexpr DWORD U2_ATTACK_MOVE = 0x100000;     // fights what it meets on its way
 constexpr DWORD U2_FOLLOWED_PATH = 0x200000;   // has followed a searched path
 constexpr DWORD U2_SEEK_BUILDINGS = 0x10000000;  // the target search takes buildings
@@ -189,7 +196,19 @@ public:
     void SetDriveTarget() { fstr |= FSTR_TARGET; }
 
     // --- Combat (units/unit_combat.cpp)
-    // Gives up a target that is no longer fit to be one.
+    // Takes the target (or keeps a nearer one unless forced) and walks toward it; a holding unit
+    // beyond its attackRange[0] only takes it. 0 when the chosen target is not active, else 1.
+    int Attack(QGameObj* target, int forced, int fromAI) override;
+    // Stops, leaves the group and takes the spell, then walks to the target or the point (not
+    // to itself). A unit that cannot take it releases a spell not yet its own. 1.
+    int CastSpell(QSpell* spell, QGameObj* target, const D3DVECTOR& point) override;
+    // Shows "ATTACK GROUND" in the error box when active. 1.
+    int AttackGround(const D3DVECTOR& point) override;
+    // 1 when a docked weapon holds a round and has recharged.
+    static int WeaponReady(const QUnit* unit);
+    // Gives up a target that is no longer fit to be one (or a target gone while attacking): the
+    // unit stands, then returns to its post, takes its group's next target or goes on with its
+    // attack-move.
     void DropInvalidTarget();
     // The target's distance, the holding range and the weapons of this frame.
     void CombatStep();

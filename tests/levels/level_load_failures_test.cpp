@@ -130,15 +130,6 @@ TEST_F(LoadFailures, TheDecidedAndMendedBoundsRefuseDamagedBlocks) {
     EXPECT_EQ(Load(l), 0);
 }
 
-TEST_F(LoadFailures, AnyObjectInAListFailsWithItsKindsCountCode) {
-    const int codes[9] = {7, 11, 15, 37, 19, 57, 23, 67, 77};
-    for (size_t kind = 0; kind < 9; ++kind) {
-        LevelSource l = FixtureLevel();
-        l.objectCounts[kind] = 1;
-        ExpectFailure(Load(l), codes[kind], "list " + std::to_string(kind));
-    }
-}
-
 TEST_F(LoadFailures, SideListsOfLoadableTypesLoad) {
     LevelSource l = FixtureLevel();
     // One allowed building with its flag words.
@@ -160,6 +151,7 @@ TEST_F(LoadFailures, SideListsOfLoadableTypesLoad) {
 
 TEST_F(LoadFailures, RepairHandlesNameBuildingsOnlyAndBoughtIdsProjectilesOnly) {
     LevelSource l = FixtureLevel();
+    l.flags2 = 0;  // a game in progress keeps what its players bought
     l.computers[1].repairCount = 2;
     l.computers[1].repair[0] = {3, 12};  // a unit
     l.computers[1].repair[1] = {4, 13};  // a building

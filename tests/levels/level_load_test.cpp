@@ -1,6 +1,8 @@
 // The level loader: the whole file read in order, the scene rebuilt from it, the level's clock,
 // music and texts, and a second load on another terrain.
 #include "tests/levels/level_world.h"
+#include "tests/fixtures/level_types.h"
+#include "tests/fixtures/order_types.h"
 
 #include <bit>
 #include <cstring>
@@ -212,16 +214,16 @@ TEST_F(LoadTest, ASavedGameGoesOnWithItsObjectivesAndReinforcementsAndSplitsItsT
 TEST_F(LoadTest, TheBoughtListsAndTheComputersMoneyAreKept) {
     LevelSource l = FixtureLevel();
     l.humanProjs.count = 2;
-    l.humanProjs.ids[0] = 204;
-    l.humanProjs.ids[1] = 205;
+    l.humanProjs.ids[0] = fixture::kProjectileLight;
+    l.humanProjs.ids[1] = fixture::kSmallRound;
     l.computerSpells.count = 1;
-    l.computerSpells.ids[0] = 99;
+    l.computerSpells.ids[0] = fixture::kSpellSpark;
     l.computerMoneyLeft = -40;
     ASSERT_EQ(Load(l), 0);
     EXPECT_EQ(g_loadedHumanItems.nProjs, 2u);
-    EXPECT_EQ(g_loadedHumanItems.projs[1], 205u);
+    EXPECT_EQ(g_loadedHumanItems.projs[1], static_cast<DWORD>(fixture::kSmallRound));
     EXPECT_EQ(g_loadedComputerItems.nSpells, 1u);
-    EXPECT_EQ(g_loadedComputerItems.spells[0], 99u);
+    EXPECT_EQ(g_loadedComputerItems.spells[0], static_cast<DWORD>(fixture::kSpellSpark));
     EXPECT_EQ(g_computerMoneyLeft, -40);
 }
 

@@ -45,6 +45,7 @@ struct Queue : ::testing::Test {
 }  // namespace
 
 TEST(OrderMessages, EachKindIsItsBytesWithTheUnusedOnesZero) {
+    const LONG kCloneCost[5] = {10, 0, 0, 0, 5};
     struct Case {
         const char* what;
         QOrderMsg msg;
@@ -62,6 +63,24 @@ TEST(OrderMessages, EachKindIsItsBytesWithTheUnusedOnesZero) {
          {0x0C, 0, 0x14, 0, 0xFF, 1, 0x0C, 0, 2, 1, 0x0C, 0}},
         {"move, kept in its group", MoveOrder(0x1234, {-1, 0.5f, 256}, 1),
          {0x14, 0, 1, 0, 0, 0, 0x80, 0xBF, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x43, 0x34, 0x12, 1, 0}},
+        {"attack-move", AttackMoveOrder(7, {1, 2, 3}, 1),
+         {0x18, 0, 0x0A, 0, 7, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 1, 0, 0, 0}},
+        {"clone", CloneOrder(3, 9, 2.5f, kCloneCost, 1),
+         {0x24, 0, 3, 0, 3, 0, 9, 0, 0, 0, 0x20, 0x40, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          5, 0, 0, 0, 1, 0, 0, 0}},
+        {"cast", CastOrder(4, 12, 2, 0xFFFF, 0, {1, 2, 3}),
+         {0x1C, 0, 7, 0, 4, 0, 0x0C, 0, 2, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40,
+          0x40}},
+        {"stop", StopOrder(5, 13), {0x14, 0, 0x0C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0x0D, 0}},
+        {"hold", HoldOrder(6), {6, 0, 0x0B, 0, 6, 0}},
+        {"cancel clone", CancelCloneOrder(2), {6, 0, 4, 0, 2, 0}},
+        {"cancel build", CancelBuildOrder(2), {6, 0, 6, 0, 2, 0}},
+        {"sacrifice", SacrificeOrder(2, 8), {0x0C, 0, 0x0E, 0, 2, 0, 0x0D, 0, 8, 0, 0x0C, 0}},
+        {"teleport", TeleportOrder(2, 8), {0x0C, 0, 0x0F, 0, 2, 0, 0x0D, 0, 8, 0, 0x0C, 0}},
+        {"capture", TargetOrder(ORDER_CAPTURE, 2, 12, 6, 13), {0x0C, 0, 0x12, 0, 2, 0, 0x0C, 0, 6, 0, 0x0D, 0}},
+        {"unload", UnloadOrder(2), {8, 0, 0x11, 0, 2, 0, 0x0D, 0}},
+        {"link", LinkOrder(2, 3), {0x0A, 0, 0x15, 0, 2, 0, 0x0D, 0, 3, 0}},
+        {"unlink", UnlinkOrder(2), {8, 0, 0x16, 0, 2, 0, 0x0D, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(Of(c.msg), c.bytes) << c.what;
 }

@@ -218,7 +218,9 @@ TEST_F(Cast, APillarSpellOfAUnitAppliesAtOnce) {
     EXPECT_EQ(e->start.x, 40.0f);
     EXPECT_EQ(e->start.z, 44.0f);
     EXPECT_EQ(e->source, caster);
-    EXPECT_EQ(TraceOf({"Apply"}), V{"Apply(" + Index(spell) + ", 1)"});
+    // It applied on its target (the ten sparks about it) and, holding for no time, went.
+    EXPECT_EQ(g_procMan.particleSystems.count, 10);
+    EXPECT_NE(spell->splFlags & SPL_APPLIED, 0u);
     EXPECT_EQ(spell->inUse, 0u);  // released from its dock
 }
 
@@ -252,7 +254,7 @@ struct CameraBehind {
 };
 
 TEST_F(Cast, ASpellWithACarrierFliesInAProjectile) {
-    type->carrierId = kRoundId;
+    type->secondProjectileId = kRoundId;
     auto* round = GameObjWorld::Def<QProjectileType>(kRoundId);
     round->speedAir = 9.0f;
     CameraBehind camera;  // the carrier's first update sees it from there
@@ -304,12 +306,13 @@ TEST_F(Cast, ARelocationMovesTheTargetToTheSpellPoint) {
     EXPECT_EQ(caster->target, nullptr);
     EXPECT_EQ(caster->oFlags & OF_CONTROLLER, 0u);
     EXPECT_EQ(g_procMan.emitters.count, 2);
-    EXPECT_EQ(g_procMan.particleSystems.count, 20);
+    // Ten at each place, and the spell's own ten about the unit as it applies there.
+    EXPECT_EQ(g_procMan.particleSystems.count, 30);
     // The moved unit gave up what it did.
     EXPECT_EQ(victim->target, nullptr);
     EXPECT_EQ(victim->attacker, nullptr);
     EXPECT_EQ(victim->poFlags & (PO_ATTACKING | PO_CASTING), 0u);
-    EXPECT_EQ(TraceOf({"Apply"}), V{"Apply(" + Index(spell) + ", 0)"});
+    EXPECT_NE(spell->splFlags & SPL_APPLIED, 0u);
     EXPECT_EQ(spell->inUse, 0u);
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/api.h"
 #include "host/testkit/testkit.h"
+#include "levels/level_load.h"
 #include "levels/level_save.h"
 #include "objects/proc_man.h"
 #include "platform/sysinfo.h"
@@ -122,14 +123,18 @@ TEST_F(LoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
     ASSERT_TRUE(WriteLevel(display.Install(), "LEVEL02", level));
     Post("QM_MYPRIMARYCOMPLETE");
     auto t = Run();
-    // The level's music and its fade, then the replay of its start.
-    ASSERT_GE(t.size(), 7u);
-    EXPECT_EQ(V(t.begin(), t.begin() + 6),
+    // The briefing's music stopped for the level's, its fade, then the replay of its start.
+    ASSERT_GE(t.size(), 8u);
+    EXPECT_EQ(V(t.begin(), t.begin() + 7),
               (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "LoadLevel(LEVEL02)", "CD_Stop()",
-                 "FadeOutScreen(2000)", "SaveLevel(!REPLAY, 0, 0)"}));
+                 "CD_Stop()", "FadeOutScreen(2000)", "SaveLevel(!REPLAY, 0, 0)"}));
     EXPECT_EQ(g_bScenario, 0u);
     // The quit of the frame budget then leaves a running level.
-    EXPECT_EQ(t[6], "RunStatsScreen(1, Admitted Defeat)");
+    EXPECT_EQ(t[7], "RunStatsScreen(1, Admitted Defeat)");
+    // The replay was written whole and loads back in the next game.
+    ASSERT_EQ(GameInit(), 1);
+    EXPECT_EQ(LoadLevel("!REPLAY"), 0);
+    GameQuit();
 }
 
 TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/console.h"
+#include "levels/batch_man.h"
 #include "levels/batch_map_man.h"
 #include "levels/player_ai.h"
 #include "objects/proc_man.h"
@@ -344,26 +345,58 @@ TEST_F(KeyTest, InEditorPlacementModeTheDigitsOneToFiveGiveTheSelectionAway) {
 }
 
 TEST_F(KeyTest, TheShiftedDigitsAssignTheGroupsOfAUnitSelection) {
-    QUnit* a = GameWorld::Unit(fixture::kUnitBox, 1, {50, 0, 50});
-    QUnit* b = GameWorld::Unit(fixture::kUnitBox, 1, {52, 0, 50});
-    QUnit* old = GameWorld::Unit(fixture::kUnitBox, 1, {54, 0, 50});
-    QBuilding* house = GameWorld::Building(fixture::kBuildingAnt, 1, {40, 0, 40});
+    QUnit* a = GameWorld::Unit(fixture::kUnitBox, 0, {50, 0, 50});
+    QUnit* b = GameWorld::Unit(fixture::kUnitBox, 0, {52, 0, 50});
+    QUnit* old = GameWorld::Unit(fixture::kUnitBox, 0, {54, 0, 50});
+    QBuilding* house = GameWorld::Building(fixture::kBuildingAnt, 0, {40, 0, 40});
     ASSERT_TRUE(a && b && old && house);
     const char keys[] = "!@#$%^&*(";
     for (int group = 1; group <= 9; ++group) {
+        // A number no group lists is not the group's: it stays.
         old->groupID = static_cast<DWORD>(group);
         Select({a, b});
         const Lines calls = Char(keys[group - 1]);
-        const std::string assign = "QBatchMan::AssignUnits(1, " + std::to_string(group) + ", 2)";
+        const std::string assign = "QBatchMan::AssignUnits(0, " + std::to_string(group) + ", 2)";
         EXPECT_EQ(std::count(calls.begin(), calls.end(), assign), 1) << group;
         EXPECT_EQ(a->groupID, static_cast<DWORD>(group));
         EXPECT_EQ(b->groupID, static_cast<DWORD>(group));
-        EXPECT_EQ(old->groupID, 0u);
+        EXPECT_EQ(old->groupID, static_cast<DWORD>(group));
+        const QBatchGroup& g = batchMan.groups[0][group];
+        EXPECT_EQ(g.nUnits, 2) << group;
+        EXPECT_EQ(g.units[0], a);
+        EXPECT_EQ(g.units[1], b);
+        // The group before lost both.
+        if (group > 1) {
+            EXPECT_EQ(batchMan.groups[0][group - 1].nUnits, 0) << group;
+        }
     }
     Select({house, a});
     a->groupID = 0;
     for (const std::string& l : Char('!')) EXPECT_EQ(l.find("AssignUnits"), std::string::npos);
     EXPECT_EQ(a->groupID, 0u);
+}
+
+TEST_F(KeyTest, AGroupTakesTheFirstTenUnitsOfALargerSelection) {
+    std::vector<QGameObj*> twelve;
+    for (int k = 0; k < 12; ++k) {
+        QUnit* u = GameWorld::Unit(fixture::kUnitBox, 0, {50.0f + 2 * k, 0, 50});
+        ASSERT_NE(u, nullptr);
+        // The last two keep a number a level file gave them.
+        u->groupID = k < 10 ? 0 : 7;
+        twelve.push_back(u);
+    }
+    g_nSelected = 12;
+    std::copy(twelve.begin(), twelve.end(), g_selection);
+    Char('!');
+    const QBatchGroup& g = batchMan.groups[0][1];
+    ASSERT_EQ(g.nUnits, 10);
+    for (int k = 0; k < 12; ++k) {
+        const QUnit* u = static_cast<const QUnit*>(twelve[static_cast<size_t>(k)]);
+        if (k < 10) {
+            EXPECT_EQ(g.units[k], u) << k;
+        }
+        EXPECT_EQ(u->groupID, k < 10 ? 1u : 7u) << k;
+    }
 }
 
 TEST_F(KeyTest, ADigitSelectsTheLocalPlayersUnitsOfThatGroupInPoolOrder) {

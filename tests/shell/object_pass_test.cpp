@@ -210,6 +210,8 @@ TEST_F(ObjectPassTest, AUnitLosesATargetThatIsGoneOrDying) {
     QUnit* u = GameWorld::Unit(fixture::kUnitBox, 0, {100, 0, 100});
     QUnit* t = GameWorld::Unit(fixture::kUnitBox, 1, {110, 0, 100});
     ASSERT_TRUE(u && t);
+    // In play, as its first update leaves it: a unit drops a target that is not yet targetable.
+    t->instFlags &= ~OBJ_NOT_TARGET;
     u->target = t;
     Pass();
     EXPECT_EQ(u->target, t);

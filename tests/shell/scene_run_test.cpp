@@ -84,17 +84,11 @@ TEST_F(SceneRun, TheScriptSelectsMovesAttacksAndLooksAround) {
     // A few frames for the world to be seen and drawn; then where the units and the building
     // stand on the screen.
     for (int f = 0; f < 8; ++f) ASSERT_TRUE(GameLoopTurn());
-    POINT lo = {10000, 10000}, hi = {-1, -1};
-    for (QUnit* u : units) {
-        const POINT p = OnScreen(u);
-        ASSERT_GE(p.x, 0) << "a unit is not drawn";
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    }
+    RECT box;
+    ASSERT_TRUE(BoxAround(units, &box)) << "a unit is not drawn";
     const POINT target = OnScreen(enemy);
     ASSERT_GE(target.x, 0);
     const POINT ground = {200, 350};
-    const RECT box = {lo.x - 30, lo.y - 30, hi.x + 30, hi.y + 30};
     Script({{100, MoveTo(box.left, box.top)},
             {140, "down L"},
             {200, MoveTo((box.left + box.right) / 2, (box.top + box.bottom) / 2)},

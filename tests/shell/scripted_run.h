@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -84,6 +85,20 @@ struct ScriptedRun : ::testing::Test {
         for (int i = 0; i < g_nDraw; ++i)
             if (g_drawObjs[i] == o) return {static_cast<LONG>(g_drawScreen[i].sx), static_cast<LONG>(g_drawScreen[i].sy)};
         return {-1, -1};
+    }
+    // The screen box around where the objects are drawn, 30 pixels wider on every side, for a
+    // drag over them; false when one of them is not drawn.
+    template <typename T>
+    static bool BoxAround(const std::vector<T*>& objects, RECT* box) {
+        POINT lo = {10000, 10000}, hi = {-1, -1};
+        for (const T* o : objects) {
+            const POINT p = OnScreen(o);
+            if (p.x < 0) return false;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        *box = {lo.x - 30, lo.y - 30, hi.x + 30, hi.y + 30};
+        return true;
     }
     // The last picture shown, as the 16-bit surface holds it.
     static WORD Shown(int x, int y) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cstring>
 
@@ -218,6 +219,11 @@ TEST_F(StartupTest, AResetRunsASecondPassWithoutASecondAnalysis) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "analize system"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "parsing command line..."), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "create D3D device"), 2);
+    // The fixture loads no level: the reset has no terrain to save, leaves no file, and the
+    // second pass's load of it fails as for any missing file.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "save level...FAILED(600)"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "load level...FAILED(2)"), 1);
+    EXPECT_FALSE(std::filesystem::exists(h.Path("install/qsv/!RESET!.QSV")));
     EXPECT_EQ(log.back(), "quit game");
     EXPECT_EQ(g_bResetHardware, 0u);
     ExpectAllReleased();

@@ -8,6 +8,7 @@
 #include "tests/tools/run_tool.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/definition_writer.h"
+#include "tools/writers/kdf_writer.h"
 
 using host::testkit::Harness;
 using namespace std::string_literals;
@@ -31,6 +32,15 @@ const std::string kEmptyProjectilePart = [] {
     return words;
 }();
 
+// A spell type's part, all 0 and no summon ids.
+const char* kEmptySpellPart = " u32=0,0 f32=0,0,0,0 i32=0,0,0,0,0,0,0,0,0 f32=0 i32=0,0,0 f32=0,0,0 u32=0"
+                              " i32=0 u32=0,0,0,0,0,0,0,0 f32=0 u32=0 f32=0,0";
+// "Brimstone": a point spell (0x4000) carried by "Orb", raining "Drop", summoning "Murrox" and an
+// id of no record, period 0.5, spreads 5.0.
+const char* kBrimstonePart = " u32=0x4000 id=Orb f32=2,1.5,2.5,3.5 i32=4,5,6,7,8,9,10,11,12 f32=30 i32=13,14,15"
+                             " f32=40,1.25,3 u32=2 id=Murrox u32=999 i32=2 u32=0,0,0,0,0,0,0 id=Drop"
+                             " f32=5 u32=0 f32=5,0.5";
+
 // A building's model with the sets of its first three actions.
 const char* kHallModel = "frame Body 1 0\n"
                          "mesh Body HULL box 2,2,2 at=0,1,0\n"
@@ -51,7 +61,10 @@ std::string Manifest() {
     return std::string("projectile Shell \"\" 13 ") + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
            "weapon Gun \"\" 11 " + kMenu + " model=unit.txt u32=0,0,0\n" +
            "weapon Cannon \"\" 12 " + kMenu + " model=unit.txt u32=0,0,0\n" +
-           "spell Berserk \"\" 20 " + kMenu + " model=unit.txt\n" +
+           "spell Berserk \"\" 20 " + kMenu + " model=unit.txt" + kEmptySpellPart + "\n" +
+           "projectile Orb \"\" 30 " + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
+           "projectile Drop \"\" 31 " + kMenu + " model=unit.txt u32=" + kEmptyProjectilePart + "\n" +
+           "spell Brimstone \"\" 32 " + kMenu + " model=unit.txt" + kBrimstonePart + "\n" +
            "unit Murrox \"\" 5 " + kMenu +
            " model=unit.txt u32=0x28 i32=3,4,10,0,1,2"
            " u8=1 u32=2,11,12 u8=2 u32=1,20 u8=0 u32=0 u8=0 u32=0"
@@ -76,6 +89,42 @@ struct TypeTool : ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(TypeTool, ASpellShowsEveryFieldInRecordOrderWithItsIdsNamed) {
+    ToolResult shown = RunTool({"type", h.Path("TYPES"), "Brimstone"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              "spell \"Brimstone\" (id 32)\n"
+              "spellFlags 0x00004000\n"
+              "carrierId 30 \"Orb\"\n"
+              "aimHeight 2\nsplSpeedAir 1.5\nsplSpeedLand 2.5\nsplSpeedLiquid 3.5\nsplArmour 4\n"
+              "attackRange 5 6\nattackDamage 7 8\nattackVar 9 10\n"
+              "splEndurance 11\nsplHitPoints 12\nsplLifetime 30\nsplStrength 13\nsplVision 14\nsplWeight 15\n"
+              "range 40\ncastingTime 1.25\ncooldown 3\nnSummons 2\n"
+              "summonIds 5 \"Murrox\"\nsummonIds 999 (missing)\nsummonsPerId 2\n"
+              "spareId none\ncastEffectId none\ncastSoundId none\nexplosionId none\napplyEffectId none\n"
+              "applySoundId none\ntransformUnit none\nsecondProjectileId 31 \"Drop\"\n"
+              "spreadX 5\nreserved 0\nspreadZ 5\nperiod 0.5\n");
+}
+
+TEST(TypeTools, ASpellCutInsideItsSummonListDoesNotShow) {
+    Harness h;
+    SpellTypeFields spell;
+    spell.summonIds = {7, 8, 9};
+    for (size_t keep : {kSpellPartSize + 12, size_t{92 + 8}}) {
+        SCOPED_TRACE(keep);
+        ByteWriter part, record;
+        WriteSpellTypePart(part, spell);
+        WriteMenuPart(record, MenuFields());
+        WriteModelTypePart(record, ModelTypeFields{}, "");
+        record.Raw(part.Bytes().substr(0, keep));
+        KdfWriter w;
+        w.Add(3, 9, "Cut", "", record);
+        ASSERT_TRUE(w.Write(h.Path("CUT")));
+        ToolResult shown = RunTool({"type", h.Path("CUT"), "Cut"});
+        EXPECT_EQ(shown.status == 0, keep == kSpellPartSize + 12) << shown.err;
+    }
+}
 
 TEST(TypeWriter, AnEmptyPlayerObjectPartIsSixtyFourBytes) {
     ByteWriter w;
@@ -252,11 +301,73 @@ TEST_F(TypeTool, FailuresNameTheirCause) {
     EXPECT_EQ(noArchive.err, "mrxdata type: KDF: cannot open " + h.Path("NONE") + ".DIX\n");
     ToolResult noType = RunTool({"type", h.Path("TYPES"), "Gun"});  // a weapon, not a unit
     EXPECT_EQ(noType.status, 1);
-    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit or building type \"Gun\"\n");
+    EXPECT_EQ(noType.err, "mrxdata type: " + h.Path("TYPES") + ": no unit, building, spell, static or TI type \"Gun\"\n");
     // The last record, "Mill", cut inside its building part (its last names).
     const std::string data = h.ReadFile("TYPES.KDF");
     h.WriteFile("TYPES.KDF", data.substr(0, data.size() - 10));
     ToolResult cut = RunTool({"type", h.Path("TYPES"), "Mill"});
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err, "mrxdata type: " + h.Path("TYPES") + ": the type \"Mill\" does not load\n");
+}
+
+namespace {
+
+// The TI part of a manifest in its typed words: flags, the three speeds, armour, the three pairs,
+// endurance, hit points, lifetime, strength, vision, weight, reserved, period.
+std::string TIPart(const std::string& flags, int hitPoints, int vision, const std::string& period) {
+    return " u32=" + flags + " f32=0,0,0 i32=0 i32=0,0,0,0,0,0 i32=0 i32=" + std::to_string(hitPoints) +
+           " f32=0 i32=0 i32=" + std::to_string(vision) + " i32=0 u32=0 f32=" + period;
+}
+
+}  // namespace
+
+TEST(TypeTools, ATITypeShowsEveryFieldByNameAndACutOneItsReadersStep) {
+    Harness h;
+    h.WriteFile("src/unit.txt", kModel);
+    h.WriteFile("src/ti.txt", std::string("ti Charm \"\" 7 ") + kMenu + " model=unit.txt" + TIPart("0x3", 5, -2, "2.5") + "\n");
+    ToolResult built = RunTool({"kdf", h.Path("src/ti.txt"), h.Path("TI")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ToolResult shown = RunTool({"type", h.Path("TI"), "Charm"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    for (const char* line : {"ti \"Charm\" (id 7)\n", "tiFlags 0x00000003\n",
+                             "tiHitPoints 5 (acts: added to the host's hit points every period)\n",
+                             "tiVision -2 (acts: added to the host's vision every period)\n",
+                             "tiPeriod 2.5 (acts: seconds between ticks)\n", "tiArmour 0\n", "tiReserved 0\n"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line;
+    EXPECT_LT(shown.out.find("tiSpeedAir"), shown.out.find("tiAttackRange"));
+    EXPECT_LT(shown.out.find("tiEndurance"), shown.out.find("tiHitPoints"));
+    EXPECT_LT(shown.out.find("tiWeight"), shown.out.find("tiPeriod"));
+
+    // The same record cut before its period: the builder refuses it, naming the reader's step,
+    // and an archive written so anyway is refused by the command.
+    h.WriteFile("src/cut.txt", std::string("ti Charm \"\" 7 ") + kMenu + " model=unit.txt" +
+                                   TIPart("0x3", 5, -2, "2.5").substr(0, TIPart("0x3", 5, -2, "2.5").find(" f32=2.5")) +
+                                   "\n");
+    ToolResult refused = RunTool({"kdf", h.Path("src/cut.txt"), h.Path("CUT")});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("line 1:"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("the TI reader stops at the period"), std::string::npos) << refused.err;
+    const std::string data = h.ReadFile("TI.KDF");
+    h.WriteFile("TI.KDF", data.substr(0, data.size() - 4));
+    ToolResult cut = RunTool({"type", h.Path("TI"), "Charm"});
+    EXPECT_NE(cut.status, 0);
+    EXPECT_EQ(cut.err, "mrxdata type: " + h.Path("TI") + ": the type \"Charm\" does not load (the TI reader stops at the period)\n");
+}
+
+TEST(TypeTools, TheSamplesTreeIsAResourceSourceOfLumberWithItsThreeSets) {
+    Harness h;
+    ToolResult built = RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", h.Path("MRXDEMO")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ToolResult tree = RunTool({"type", h.Path("MRXDEMO"), "Tree"});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    for (const char* line : {"static \"Tree\" (id 150)\n", "resource source: yes\n",
+                             "costs: FOOD 0, BIO 0, METAL 0, MAJIK 0, LUMBER 500\n", "radius 3\n",
+                             "occupancy radius 1\n"})
+        EXPECT_NE(tree.out.find(line), std::string::npos) << line << tree.out;
+    for (const char* set : {"\"AS_SWAY\"", "\"AS_SHAKE\"", "\"AS_FALL\""})
+        EXPECT_NE(tree.out.find(set), std::string::npos) << set << tree.out;
+    ToolResult boulder = RunTool({"type", h.Path("MRXDEMO"), "Boulder"});
+    EXPECT_NE(boulder.out.find("resource source: no\n"), std::string::npos) << boulder.out;
+    ToolResult ore = RunTool({"type", h.Path("MRXDEMO"), "Ore Rock"});
+    EXPECT_NE(ore.out.find("costs: FOOD 0, BIO 0, METAL 600, MAJIK 0, LUMBER 0\n"), std::string::npos) << ore.out;
 }

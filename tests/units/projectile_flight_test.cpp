@@ -223,10 +223,10 @@ TEST_F(Flight, AnArcingShotAnswersHitAndObstacleAlikeAndAlwaysExplodesOnTheGroun
     carrier->pSpellOwner = spell;
     carrier->checkCollideTime = kHitCheckPeriod - g_frameTime;
     carrier->Update();
-    EXPECT_EQ(traced::Calls({"Apply("}).size(), 1u);
+    EXPECT_NE(spell->splFlags & SPL_APPLIED, 0u);
     // The ground explodes it even while it carries a spell.
     QProjectile* low = Fly(0x80 | 0x2000, {20, -0.1f, 20}, {0, 0, 1});
-    low->pSpellOwner = spell;
+    low->pSpellOwner = w.Spell(owned::kBerserk, 0);
     low->checkCollideTime = kHitCheckPeriod - g_frameTime;
     low->Update();
     EXPECT_FALSE(low->inUse);
@@ -451,17 +451,18 @@ TEST_F(Flight, ASpellCarrierSlidesAlongTheGroundToItsDestination) {
         }
     }
     EXPECT_FALSE(p->inUse);
-    EXPECT_EQ(traced::Calls({"Apply("}), std::vector<std::string>{"Apply(" + std::to_string(spell->poolIndex) + ", 1)"});
+    EXPECT_NE(spell->splFlags & SPL_APPLIED, 0u);  // applied where it came to rest
     EXPECT_GE(p->vPos.z, 38.0f);  // within 2.0 of it
     EXPECT_LE(p->vPos.z, 40.0f);
     // Its flight time ends first: spell and carrier go.
     round->flightTime = 0.25f;
-    spell->vDest = {64, 0, 120};
+    QSpell* far = w.Spell(owned::kBerserk, 0);
+    far->vDest = {64, 0, 120};
     QProjectile* q = Fly(0x80, {64, 0, 20}, {0, 0, 1});
-    q->pSpellOwner = spell;
+    q->pSpellOwner = far;
     ShotWorld::Frames(20, q);
     EXPECT_FALSE(q->inUse);
-    EXPECT_FALSE(spell->inUse);
+    EXPECT_FALSE(far->inUse);
 }
 
 TEST_F(Flight, TheTrailEmitsOnePointPerWholeSmokePeriodBehindTheShot) {

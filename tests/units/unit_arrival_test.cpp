@@ -41,9 +41,11 @@ struct Arrival : ::testing::Test {
         u->SetMoveDest({kHallAt.x - 30, 0, kHallAt.z});
         return u;
     }
+    // A hall in play (as its first update leaves it), so that a unit may take it as its target.
     QBuilding* Hall(int player = 0, LONG type = kHall) {
         QBuilding* b = w.Building(type, kHallAt, player);
         EXPECT_NE(b, nullptr);
+        if (b) b->instFlags &= ~OBJ_NOT_TARGET;
         return b;
     }
     static std::string Refresh(const QObject* o) { return "QUIMan::Refresh(" + std::to_string(o->poolIndex) + ", 0)"; }

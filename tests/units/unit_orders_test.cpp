@@ -377,6 +377,7 @@ TEST_F(UnitOrders, CaptureAndEnterAimOnceCollectAndRescueFollowTheirTarget) {
     }
     QStatic* crate = w.Static(kCrate, {100.5f, 0, 140.5f});
     QUnit* prisoner = Unit(kWalker, {100.5f, 0, 60.5f}, 3);
+    prisoner->instFlags &= ~OBJ_NOT_TARGET;  // in play, as its first update leaves it
     for (bool collect : {true, false}) {
         SCOPED_TRACE(collect ? "Collect" : "Rescue");
         QUnit* u = Unit();

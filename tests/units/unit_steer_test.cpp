@@ -70,6 +70,11 @@ TEST_F(Steering, CloseCombatWithAUnitWithinReach) {
         QUnit* u = Unit(kHeavy, {100.5f, 0, 100.5f});  // radius 2: the reach is 1.0
         QGameObj* target = c.building ? static_cast<QGameObj*>(w.Building(kHall, {100.5f, 0, 105.5f}, 1))
                                       : Unit(kHeavy, {100.5f, 0, 105.5f}, {1, 0, 0}, 1);
+        // The update measures the distance to the target's surface: the target stands `dtt` from
+        // the unit's centre to its own edge, in play (as its first update leaves it).
+        const float edge = target->def ? target->def->radius : 0.0f;
+        target->SetPosition({100.5f, target->vPos.y, 100.5f + c.dtt + edge}, 1);
+        target->instFlags &= ~OBJ_NOT_TARGET;
         u->attackDamage[0] = 5;
         u->poFlags |= PO_ATTACKING;
         u->target = target;

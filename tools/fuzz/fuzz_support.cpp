@@ -20,7 +20,9 @@
 #include "units/building.h"
 #include "units/game_info.h"
 #include "units/projectile.h"
+#include "units/spell.h"
 #include "units/static_type.h"
+#include "units/ti.h"
 #include "units/unit.h"
 #include "units/weapon.h"
 #include "world/da.h"
@@ -80,6 +82,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(kFuzzSecondKind, []() -> QResource* { return new (std::nothrow) TestDef; });
     RegisterKdfKind(KIND_EXPLOSION, []() -> QResource* { return new (std::nothrow) QExplosionType; });
     RegisterKdfKind(KIND_STATIC, []() -> QResource* { return new (std::nothrow) QStaticType; });
+    RegisterKdfKind(KIND_TI, []() -> QResource* { return new (std::nothrow) QTIType; });
     RegisterKdfKind(KIND_TERRAIN, []() -> QResource* { return new (std::nothrow) QTerrain; });
     RegisterKdfKind(kFuzzDAKind, []() -> QResource* { return new (std::nothrow) QDA; });
     RegisterKdfKind(KIND_BITMAP, []() -> QResource* { return new (std::nothrow) QBitmap; });
@@ -91,6 +94,7 @@ void RegisterGameKinds() {
     RegisterKdfKind(KIND_BUILDING, []() -> QResource* { return new (std::nothrow) QBuildingType; });
     RegisterKdfKind(KIND_PROJECTILE, []() -> QResource* { return new (std::nothrow) QProjectileType; });
     RegisterKdfKind(KIND_WEAPON, []() -> QResource* { return new (std::nothrow) QWeaponType; });
+    RegisterKdfKind(KIND_SPELL, []() -> QResource* { return new (std::nothrow) QSpellType; });
     RegisterKdfKind(KIND_LEVEL, []() -> QResource* { return new (std::nothrow) QLevel; });
 }
 

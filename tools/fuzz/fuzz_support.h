@@ -9,9 +9,9 @@
 #include "objects/resource.h"
 #include "tools/fuzz/fuzz_jobs.h"
 
-// The kinds the fuzzing targets give the tests' second kind and the DA effects (a kind that no
-// record of the game uses).
-constexpr DWORD kFuzzSecondKind = KIND_SPELL;
+// The kinds the fuzzing targets give the tests' second kind and the DA effects (kinds that no
+// class of the game uses).
+constexpr DWORD kFuzzSecondKind = 11;
 constexpr DWORD kFuzzDAKind = 3;
 
 

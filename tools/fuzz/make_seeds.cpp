@@ -1,6 +1,7 @@
 // Writes the seed inputs of the archive's fuzzing target into a folder: archives made by the
 // project's writers, good ones and ones with the faults the readers must refuse.
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "objects/resource.h"
@@ -207,12 +208,84 @@ KdfWriter OwnedTypes() {
     w.Add(3, KIND_BUILDING, "Plant", "", Building("", plant, plantPart));
     w.Add(4, KIND_UNIT, "Bat", "", Unit("", bat, batActions));
     w.Add(5, KIND_STATIC, "Rock", "", Static(""));
-    // A projectile the target makes no object of, and a record of the spells' kind that is not a
-    // spell type.
+    // A projectile the target makes no object of, and a record of a kind no class reads.
     w.Add(6, KIND_PROJECTILE, "Shell", "", Menu(0));
     w.Add(7, kFuzzSecondKind, "Blast", "", TestFields(7));
     w.Add(8, KIND_BUILDING, "Hollow", "", Building(ModelWithEmptyMesh(), {}));
     w.Add(9, KIND_BUILDING, "Forge", "", Building("", {}, forgePart));
+    // A static type whose three set names are longer than any set's.
+    ByteWriter longNames = Menu(0);
+    WriteModelTypePart(longNames, ModelTypeFields(), Models()[0]);
+    longNames.U32(0).Str(std::string(300, 'a')).Str(std::string(300, 'b')).Str(std::string(300, 'c'));
+    w.Add(10, KIND_STATIC, "LongNames", "", longNames);
+    return w;
+}
+
+// TI types: a whole one, one cut inside its statistics block, one whose model fails and one of a
+// period that is not a number.
+KdfWriter TITypes() {
+    TITypeFields charm;
+    charm.flags = 0x3;
+    charm.hitPoints = 5;
+    charm.vision = -2;
+    charm.period = 2.5f;
+    auto record = [](const TITypeFields& t, const std::string& model, size_t keep) {
+        ByteWriter w = Menu(0);
+        WriteModelTypePart(w, ModelTypeFields(), model);
+        ByteWriter part;
+        WriteTITypePart(part, t);
+        return w.Raw(part.Bytes().substr(0, keep));
+    };
+    TITypeFields nan = charm;
+    nan.period = std::numeric_limits<float>::quiet_NaN();
+    KdfWriter w;
+    w.Add(1, KIND_TI, "Charm", "", record(charm, Models()[0], kTITypePartSize));
+    w.Add(2, KIND_TI, "NaNCharm", "", record(nan, "", kTITypePartSize));
+    w.Add(3, KIND_TI, "BadModel", "", record(charm, "OXBAD", kTITypePartSize));
+    w.Add(4, KIND_TI, "Cut", "", record(charm, "", 50));
+    return w;
+}
+
+// A spell type's record: the menu and model parts, then the spell part.
+ByteWriter SpellRecord(const SpellTypeFields& s) {
+    ByteWriter w = Menu(0);
+    ModelTypeFields t;
+    t.lifetime = 2.0f;
+    WriteModelTypePart(w, t, "");
+    WriteSpellTypePart(w, s);
+    return w;
+}
+
+// Spell types: one with three summon ids, one whose summon count is larger than the bytes left,
+// one cut inside its summon list, and one whose sound and explosion ids name records of other
+// kinds (a static and a projectile type).
+KdfWriter Spells() {
+    SpellTypeFields summon;
+    summon.flags = 0x4000;
+    summon.carrierId = 3;
+    summon.summonIds = {4, 4, 99};
+    summon.summonsPerId = 2;
+    summon.secondProjectileId = 3;
+    summon.period = 0.5f;
+    ByteWriter huge = SpellRecord(SpellTypeFields());
+    ByteWriter cut = SpellRecord(summon);
+    // The count sits 88 bytes into the 144-byte spell part at the end of the record.
+    huge.PatchU32(huge.Size() - kSpellPartSize + 88, 0x10000000);
+    std::string cutBytes = cut.Bytes();
+    cutBytes.resize(cutBytes.size() - (kSpellPartSize + 4 * summon.summonIds.size()) + 92 + 4);
+    SpellTypeFields wrong;
+    wrong.castSoundId = 5;
+    wrong.applySoundId = 3;
+    wrong.explosionId = 5;
+    wrong.spareId = 99;
+    KdfWriter w;
+    w.Add(1, KIND_SPELL, "Summon", "", SpellRecord(summon));
+    w.Add(2, KIND_SPELL, "Huge", "", huge);
+    w.Add(3, KIND_PROJECTILE, "Orb", "", Menu(0));
+    w.Add(4, KIND_UNIT, "Imp", "", Unit("", {}));
+    w.Add(5, KIND_STATIC, "Stone", "", Static(""));
+    w.Add(6, KIND_SPELL, "Cut", "", ByteWriter().Raw(cutBytes));
+    w.Add(7, KIND_SPELL, "Wrong", "", SpellRecord(wrong));
     return w;
 }
 
@@ -480,6 +553,8 @@ std::vector<KdfWriter> Archives() {
     out.push_back(Interface());
     out.push_back(Sounds());
     out.push_back(OwnedTypes());
+    out.push_back(Spells());
+    out.push_back(TITypes());
     out.push_back(Arms());
     for (const KdfWriter& w : Levels())
         out.push_back(w);

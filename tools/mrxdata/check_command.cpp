@@ -9,6 +9,7 @@
 #include "platform/data_folders.h"
 #include "platform/sysinfo.h"
 #include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/game_setup.h"
 #include "tools/mrxdata/tree_check.h"
 #include "tools/writers/file_out.h"
 
@@ -17,25 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSlotLines = 8;
-
-// The settings of the check: a profile of its own that names the tree as the install folder.
-class CheckProfile {
-public:
-    explicit CheckProfile(const std::string& install) {
-        saved_ = host::profile::Path();
-        path_ = (fs::temp_directory_path() / ("mrxdata-check-" + std::to_string(::getpid()) + ".ini")).string();
-        host::profile::SetPath(path_);
-        host::profile::WriteString("General", "appPath", fs::absolute(install).string().c_str());
-    }
-    ~CheckProfile() {
-        std::error_code ec;
-        fs::remove(path_, ec);
-        host::profile::SetPath(saved_);
-    }
-
-private:
-    std::string path_, saved_;
-};
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -119,7 +101,7 @@ int RunCheckCommand(const std::string& install, std::ostream& os, std::ostream& 
     ::unsetenv("MURROX_INSTALL");
     CheckReport r{os, {}, {}};
     {
-        CheckProfile profile(install);
+        ToolProfile profile(install);
         const std::vector<std::string> archives = CheckCatalogue(install, r);
         if (r.failures.empty()) CheckGame(install, archives, r);
     }

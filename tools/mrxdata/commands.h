@@ -116,3 +116,11 @@ int RunCheckCommand(const std::string& install, std::ostream& os, std::ostream& 
 
 // The whole command line (without the program name); the exit status.
 int RunMrxdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// "mrxdata qsv INSTALL NAME [--resave NAME2]": brings the game up headless on the install folder,
+// loads the level file NAME of its qsv folder under the edit-load flag and prints its two flags,
+// its titles, one line per block of the loader's block table (name, offset, size) and the nine
+// object lists' counts. With --resave it saves the game as NAME2 and prints each block's verdict
+// ("same", "reset", "differs") and a closing "resave:" line. 0 when the load (and the save)
+// succeeded and no block differs; else 1 with the failure line or the blocks that differ.
+int RunQsvCommand(const std::string& install, const std::string& name, const std::string& resave, std::ostream& out,
+                  std::ostream& err);

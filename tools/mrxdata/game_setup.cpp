@@ -1,5 +1,10 @@
 #include "tools/mrxdata/game_setup.h"
 
+#include <filesystem>
+#include <unistd.h>
+
+#include "host/profile.h"
+
 #include "host/machine_display.h"
 #include "shell/startup.h"
 
@@ -63,4 +68,18 @@ bool CreateGameDisplay(const GameDisplayRequest& o) {
 
 void ReleaseGameDisplay() {
     ReleaseDisplayObjects();
+}
+
+ToolProfile::ToolProfile(const std::string& install) {
+    namespace fs = std::filesystem;
+    saved_ = host::profile::Path();
+    path_ = (fs::temp_directory_path() / ("mrxdata-game-" + std::to_string(::getpid()) + ".ini")).string();
+    host::profile::SetPath(path_);
+    host::profile::WriteString("General", "appPath", fs::absolute(install).string().c_str());
+}
+
+ToolProfile::~ToolProfile() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+    host::profile::SetPath(saved_);
 }

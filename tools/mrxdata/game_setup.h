@@ -6,6 +6,8 @@
 // game's globals.
 #pragma once
 
+#include <string>
+
 #include "host/api.h"
 
 struct GameDisplayRequest {
@@ -20,3 +22,16 @@ struct GameDisplayRequest {
 bool CreateGameDisplay(const GameDisplayRequest& request);
 // Releases them as the start-up does.
 void ReleaseGameDisplay();
+
+// A profile of its own for a tool's game, naming the install folder as "appPath"; the profile
+// in use before comes back at the end.
+class ToolProfile {
+public:
+    explicit ToolProfile(const std::string& install);
+    ~ToolProfile();
+    ToolProfile(const ToolProfile&) = delete;
+    ToolProfile& operator=(const ToolProfile&) = delete;
+
+private:
+    std::string path_, saved_;
+};

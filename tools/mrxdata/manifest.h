@@ -37,7 +37,20 @@
 //                                                       research-projectile and research-spell
 //                                                       lists, then str= the set names of its
 //                                                       four actions (stand, die, attack, a
-//                                                       fourth)
+//                                                       fourth); a spell type's part: u32=
+//                                                       flags and carrier id, f32= aim height
+//                                                       and the speeds air, ground, water,
+//                                                       i32= armour, the pairs range, damage,
+//                                                       variance, endurance and hit points,
+//                                                       f32= lifetime, i32= strength, vision,
+//                                                       weight, f32= range, casting time,
+//                                                       cooldown, u32= count and summon ids,
+//                                                       i32= summons per id, u32= the spare,
+//                                                       cast effect, cast sound, explosion,
+//                                                       apply effect, apply sound, transform
+//                                                       unit and second projectile ids, f32= x
+//                                                       spread, u32= reserved, f32= z spread
+//                                                       and period
 //     terrain=PATH                                      a terrain entry from a terrain description
 //                                                       (tools/mrxdata/terrain_desc.h), its names
 //                                                       resolved against this manifest

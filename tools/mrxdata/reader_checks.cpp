@@ -14,6 +14,7 @@
 #include "tools/writers/kdf_writer.h"
 #include "world/da.h"
 #include "world/terrain.h"
+#include "units/ti.h"
 
 struct ReaderDevices::SavedTextures {
     QTexEntry* table;
@@ -111,8 +112,12 @@ bool ReadWholeRecord(const RecordPart& at, std::string* why) {
     }
     std::unique_ptr<QResource> probe(CreateKdfObject(kind));
     if (!probe) return true;
+    g_tiLoadStep = "";
     if (at.archive->LoadRecord(at.id, 1).ok == 1) return true;
     *why = std::string("the game's reader refuses the record (") + at.archive->LastError() + ")";
+    // The TI reader names the field it stopped at.
+    if (kind == KIND_TI && *g_tiLoadStep) *why += std::string(": the TI reader stops at the ") + g_tiLoadStep;
+    g_tiLoadStep = "";
     return false;
 }
 

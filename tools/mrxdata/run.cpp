@@ -20,7 +20,7 @@ void Usage(std::ostream& err) {
            "           [--size WxH] [--fov 45|60] [--sky R G B] [--vision X Z SEEN EXPLORED]\n"
            "           [--spot X Y Z R G B RADIUS FLAGS]... [--frames N] [--step SECONDS] [--set KEY=VALUE]...]\n"
            "                                      show, export and draw the terrain NAME of BASE.DIX and BASE.KDF\n"
-           "       mrxdata type BASE NAME         show the unit or building type NAME of BASE.DIX and BASE.KDF\n"
+           "       mrxdata type BASE NAME         show the unit, building or spell type NAME of BASE.DIX and BASE.KDF\n"
            "       mrxdata campath DESCRIPTION OUT --archive BASE\n"
            "                                      build the camera path OUT over a terrain of BASE\n"
            "       mrxdata level SOURCE OUT --archive BASE [--campath FILE]\n"
@@ -28,7 +28,9 @@ void Usage(std::ostream& err) {
            "       mrxdata build SOURCES OUT      build the whole install tree OUT from the sources\n"
            "       mrxdata check INSTALL          check an install tree with the game's readers\n"
            "       mrxdata buttons BASE [--sheet FILE.png]\n"
-           "                                      list the button definitions, or draw them\n";
+           "                                      list the button definitions, or draw them\n"
+           "       mrxdata qsv INSTALL NAME [--resave NAME2]\n"
+           "                                      show the level file NAME as the game loads it, and save it back\n";
 }
 
 int RunTerrain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -88,6 +90,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (args.size() == 2 && args[0] == "check") return RunCheckCommand(args[1], out, err);
     if (args.size() == 2 && args[0] == "buttons") return RunButtonsCommand(args[1], "", out, err);
     if (args.size() == 4 && args[0] == "buttons" && args[2] == "--sheet") return RunButtonsCommand(args[1], args[3], out, err);
+    if (args.size() == 3 && args[0] == "qsv") return RunQsvCommand(args[1], args[2], "", out, err);
+    if (args.size() == 5 && args[0] == "qsv" && args[3] == "--resave") return RunQsvCommand(args[1], args[2], args[4], out, err);
     Usage(err);
     return 2;
 }

@@ -2,7 +2,10 @@
 // its player-object part and its resolved clone and build lists; a unit type also with its two
 // templates, the set each action was bound to and the random variants; a building type with its
 // flags, what it mines, its production and research lists, the set of each of its four actions
-// and how many of its smoke points lie off the origin.
+// and how many of its smoke points lie off the origin; a static type with its flags, whether it
+// is a resource source, its five costs, its radii and the set each of its actions was bound to;
+// a TI type with its flags and every field, marking the three that act. A spell type is shown
+// with its flags and every field of its part in record order, each id with the name of its record.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -12,10 +15,13 @@
 
 #include "objects/archive.h"
 #include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/named_lookup.h"
 #include "tools/mrxdata/reader_checks.h"
 #include "units/building.h"
 #include "units/projectile.h"
 #include "units/spell.h"
+#include "units/static_type.h"
+#include "units/ti.h"
 #include "units/unit.h"
 
 namespace {
@@ -116,6 +122,90 @@ void ShowBuildingPart(const QBuildingType& t, std::ostream& out) {
     out << "smoke points off the origin: " << offOrigin << "\n";
 }
 
+void ShowSpellType(QKdfArchive& archive, const QSpellType& t, std::ostream& out) {
+    char line[64];
+    out << "spell \"" << (t.name ? t.name : "") << "\" (id " << t.id << ")\n";
+    std::snprintf(line, sizeof line, "spellFlags 0x%08X", static_cast<unsigned>(t.spellFlags));
+    out << line << "\n";
+    const auto id = [&](const char* field, DWORD v) { out << field << " " << NamedId(archive, v) << "\n"; };
+    const auto num = [&](const char* field, auto v) { out << field << " " << v << "\n"; };
+    id("carrierId", t.carrierId);
+    num("aimHeight", t.aimHeight);
+    num("splSpeedAir", t.splSpeedAir);
+    num("splSpeedLand", t.splSpeedLand);
+    num("splSpeedLiquid", t.splSpeedLiquid);
+    num("splArmour", t.splArmour);
+    out << "attackRange " << t.attackRange[0] << " " << t.attackRange[1] << "\n";
+    out << "attackDamage " << t.attackDamage[0] << " " << t.attackDamage[1] << "\n";
+    out << "attackVar " << t.attackVar[0] << " " << t.attackVar[1] << "\n";
+    num("splEndurance", t.splEndurance);
+    num("splHitPoints", t.splHitPoints);
+    num("splLifetime", t.splLifetime);
+    num("splStrength", t.splStrength);
+    num("splVision", t.splVision);
+    num("splWeight", t.splWeight);
+    num("range", t.range);
+    num("castingTime", t.castingTime);
+    num("cooldown", t.cooldown);
+    num("nSummons", t.nSummons);
+    for (DWORD i = 0; i < t.nSummons; ++i) id("summonIds", t.summonIds[i]);
+    num("summonsPerId", t.summonsPerId);
+    id("spareId", t.spareId);
+    id("castEffectId", t.castEffectId);
+    id("castSoundId", t.castSoundId);
+    id("explosionId", t.explosionId);
+    id("applyEffectId", t.applyEffectId);
+    id("applySoundId", t.applySoundId);
+    id("transformUnit", t.transformUnit);
+    id("secondProjectileId", t.secondProjectileId);
+    num("spreadX", t.spreadX);
+    num("reserved", t.reserved);
+    num("spreadZ", t.spreadZ);
+    num("period", t.period);
+}
+
+void ShowStaticType(const QStaticType& t, std::ostream& out) {
+    char line[160];
+    std::snprintf(line, sizeof line, "static \"%s\" (id %d)", t.name ? t.name : "", static_cast<int>(t.id));
+    out << line << "\n";
+    std::snprintf(line, sizeof line, "staticFlags 0x%08X", static_cast<unsigned>(t.staticFlags));
+    out << line << "\n";
+    out << "resource source: " << ((t.flags & MENU_RESOURCE_SOURCE) ? "yes" : "no") << "\n";
+    out << "costs:";
+    for (int r = 0; r < 5; ++r)
+        out << (r ? ", " : " ") << kResourceNames[r] << " " << t.cost[r];
+    out << "\n";
+    out << "radius " << t.radius << "\n";
+    out << "occupancy radius " << t.occupancyRadius << "\n";
+    for (int a = 0; a < 3; ++a) {
+        const std::string set = SetName(t, t.actionAnims[a]);
+        out << "action " << a << ": " << (set.empty() ? std::string("none") : Set(t, t.actionAnims[a])) << "\n";
+    }
+}
+
+void ShowTIType(const QTIType& t, std::ostream& out) {
+    char line[160];
+    std::snprintf(line, sizeof line, "ti \"%s\" (id %d)", t.name ? t.name : "", static_cast<int>(t.id));
+    out << line << "\n";
+    std::snprintf(line, sizeof line, "tiFlags 0x%08X", static_cast<unsigned>(t.tiFlags));
+    out << line << "\n";
+    out << "tiSpeedAir " << t.tiSpeedAir << "\n";
+    out << "tiSpeedLand " << t.tiSpeedLand << "\n";
+    out << "tiSpeedLiquid " << t.tiSpeedLiquid << "\n";
+    out << "tiArmour " << t.tiArmour << "\n";
+    out << "tiAttackRange " << t.tiAttackRange[0] << " " << t.tiAttackRange[1] << "\n";
+    out << "tiAttackDamage " << t.tiAttackDamage[0] << " " << t.tiAttackDamage[1] << "\n";
+    out << "tiAttackVar " << t.tiAttackVar[0] << " " << t.tiAttackVar[1] << "\n";
+    out << "tiEndurance " << t.tiEndurance << "\n";
+    out << "tiHitPoints " << t.tiHitPoints << " (acts: added to the host's hit points every period)\n";
+    out << "tiLifetime " << t.tiLifetime << "\n";
+    out << "tiStrength " << t.tiStrength << "\n";
+    out << "tiVision " << t.tiVision << " (acts: added to the host's vision every period)\n";
+    out << "tiWeight " << t.tiWeight << "\n";
+    out << "tiReserved " << t.tiReserved << "\n";
+    out << "tiPeriod " << t.tiPeriod << " (acts: seconds between ticks)\n";
+}
+
 }  // namespace
 
 int RunTypeCommand(const std::string& base, const std::string& name, std::ostream& out, std::ostream& err) {
@@ -127,18 +217,30 @@ int RunTypeCommand(const std::string& base, const std::string& name, std::ostrea
     }
     DWORD kind = KIND_UNIT;
     LONG id = archive->FindId(name.c_str(), kind);
-    if (!id) id = archive->FindId(name.c_str(), kind = KIND_BUILDING);
+    for (DWORD other : {KIND_BUILDING, KIND_SPELL, KIND_STATIC, KIND_TI})
+        if (!id) id = archive->FindId(name.c_str(), kind = other);
     if (!id) {
-        err << "mrxdata type: " << base << ": no unit or building type \"" << name << "\"\n";
+        err << "mrxdata type: " << base << ": no unit, building, spell, static or TI type \"" << name << "\"\n";
         archive->Reset();
         return 1;
     }
+    g_tiLoadStep = "";
     const KdfRecord r = archive->LoadRecord(id, 1, static_cast<LONG>(kind));
-    const auto* type = r.ok == 1 ? dynamic_cast<const QPlayerObj*>(r.object) : nullptr;
-    if (!type) {
-        err << "mrxdata type: " << base << ": the type \"" << name << "\" does not load\n";
+    if (r.ok != 1 || !r.object) {
+        err << "mrxdata type: " << base << ": the type \"" << name << "\" does not load";
+        if (kind == KIND_TI && *g_tiLoadStep) err << " (the TI reader stops at the " << g_tiLoadStep << ")";
+        err << "\n";
+        g_tiLoadStep = "";
         archive->Reset();
         return 1;
+    }
+    if (const auto* spell = dynamic_cast<const QSpellType*>(r.object)) ShowSpellType(*archive, *spell, out);
+    if (const auto* st = dynamic_cast<const QStaticType*>(r.object)) ShowStaticType(*st, out);
+    if (const auto* ti = dynamic_cast<const QTIType*>(r.object)) ShowTIType(*ti, out);
+    const auto* type = dynamic_cast<const QPlayerObj*>(r.object);
+    if (!type) {
+        archive->Reset();
+        return 0;
     }
     ShowType(*type, out);
     if (const auto* unit = dynamic_cast<const QUnitType*>(type)) ShowUnitPart(*unit, out);

@@ -62,11 +62,27 @@ void WriteIdList(ByteWriter& out, const std::vector<uint32_t>& ids) {
 constexpr uint32_t kExplosionKind = 6;
 constexpr uint32_t kProjectileKind = 7;
 constexpr uint32_t kWeaponKind = 8;
+constexpr uint32_t kSpellKind = 9;
+constexpr uint32_t kTIKind = 10;
 constexpr uint32_t kUnitKind = 12;
 constexpr uint32_t kBuildingKind = 13;
 constexpr uint32_t kStaticKind = 14;
 
 }  // namespace
+
+void WriteStaticTypePart(ByteWriter& out, const StaticTypeFields& s) {
+    out.U32(s.flags);
+    for (const std::string& name : s.actionNames)
+        out.Str(name);
+}
+
+void WriteTITypePart(ByteWriter& out, const TITypeFields& t) {
+    out.U32(t.flags).F32(t.speedAir).F32(t.speedLand).F32(t.speedLiquid).I32(t.armour);
+    for (const int32_t* pair : {t.attackRange, t.attackDamage, t.attackVar})
+        out.I32(pair[0]).I32(pair[1]);
+    out.I32(t.endurance).I32(t.hitPoints).F32(t.lifetime).I32(t.strength).I32(t.vision).I32(t.weight);
+    out.U32(t.reserved).F32(t.period);
+}
 
 void WriteWeaponPart(ByteWriter& out, const WeaponTypeFields& w) {
     out.U32(w.wFlags);
@@ -108,8 +124,23 @@ void WriteDefaultKindPart(ByteWriter& out, uint32_t kind) {
     if (kind == kUnitKind || kind == kBuildingKind) WritePlayerObjPart(out, PlayerObjFields());
     if (kind == kUnitKind) WriteUnitTypePart(out, UnitTypeFields());
     if (kind == kBuildingKind) WriteBuildingTypePart(out, BuildingTypeFields());
-    if (kind == kStaticKind) out.U32(0).Str("").Str("").Str("");
+    if (kind == kStaticKind) WriteStaticTypePart(out, StaticTypeFields());
+    if (kind == kTIKind) WriteTITypePart(out, TITypeFields());
     if (kind == kExplosionKind) WriteExplosionPart(out, ExplosionFields());
     if (kind == kProjectileKind) WriteProjectilePart(out, ProjectileTypeFields());
     if (kind == kWeaponKind) WriteWeaponPart(out, WeaponTypeFields());
+    if (kind == kSpellKind) WriteSpellTypePart(out, SpellTypeFields());
+}
+
+void WriteSpellTypePart(ByteWriter& out, const SpellTypeFields& s) {
+    out.U32(s.flags).U32(s.carrierId).F32(s.aimHeight);
+    out.F32(s.speedAir).F32(s.speedGround).F32(s.speedWater).I32(s.armour);
+    for (const int32_t* pair : {s.attackRange, s.attackDamage, s.attackVar})
+        out.I32(pair[0]).I32(pair[1]);
+    out.I32(s.endurance).I32(s.hitPoints).F32(s.lifetime).I32(s.strength).I32(s.vision).I32(s.weight);
+    out.F32(s.range).F32(s.castingTime).F32(s.cooldown);
+    WriteIdList(out, s.summonIds);
+    out.I32(s.summonsPerId).U32(s.spareId).U32(s.castEffectId).U32(s.castSoundId).U32(s.explosionId);
+    out.U32(s.applyEffectId).U32(s.applySoundId).U32(s.transformUnit).U32(s.secondProjectileId);
+    out.F32(s.spreadX).U32(s.reserved).F32(s.spreadZ).F32(s.period);
 }

@@ -174,12 +174,90 @@ struct WeaponTypeFields {
 
 void WriteWeaponPart(ByteWriter& out, const WeaponTypeFields& w);
 
+// The spell type's own part, after the model type's, in record order: speeds as air, ground,
+// water; the attack pairs as range, damage, variance; the summon count with its ids. An empty
+// part is 144 bytes (and 4 more for each summon id).
+struct SpellTypeFields {
+    uint32_t flags = 0;
+    uint32_t carrierId = 0;
+    float aimHeight = 0;
+    float speedAir = 0;
+    float speedGround = 0;
+    float speedWater = 0;
+    int32_t armour = 0;
+    int32_t attackRange[2] = {0, 0};
+    int32_t attackDamage[2] = {0, 0};
+    int32_t attackVar[2] = {0, 0};
+    int32_t endurance = 0;
+    int32_t hitPoints = 0;
+    float lifetime = 0;
+    int32_t strength = 0;
+    int32_t vision = 0;
+    int32_t weight = 0;
+    float range = 0;
+    float castingTime = 0;
+    float cooldown = 0;
+    std::vector<uint32_t> summonIds;
+    int32_t summonsPerId = 0;
+    uint32_t spareId = 0;
+    uint32_t castEffectId = 0;
+    uint32_t castSoundId = 0;
+    uint32_t explosionId = 0;
+    uint32_t applyEffectId = 0;
+    uint32_t applySoundId = 0;
+    uint32_t transformUnit = 0;
+    uint32_t secondProjectileId = 0;
+    float spreadX = 0;
+    uint32_t reserved = 0;
+    float spreadZ = 0;
+    float period = 0;
+};
+
+constexpr size_t kSpellPartSize = 144;
+
+void WriteSpellTypePart(ByteWriter& out, const SpellTypeFields& s);
+
+// The static type's own part, after the model type's: u32 flags, then the names of the
+// animation sets bound to actions 0, 1 and 2, each with its terminator. An empty part is 7
+// bytes.
+struct StaticTypeFields {
+    uint32_t flags = 0;
+    std::string actionNames[3];
+};
+
+void WriteStaticTypePart(ByteWriter& out, const StaticTypeFields& s);
+
+// The TI type's own part, after the model type's, in record order: u32 flags; f32 air, ground and
+// water speed; i32 armour; the attack range, damage and variance pairs; i32 endurance, hit
+// points; f32 lifetime; i32 strength, vision, weight; u32 reserved; f32 period (76 bytes).
+struct TITypeFields {
+    uint32_t flags = 0;
+    float speedAir = 0;
+    float speedLand = 0;
+    float speedLiquid = 0;
+    int32_t armour = 0;
+    int32_t attackRange[2] = {0, 0};
+    int32_t attackDamage[2] = {0, 0};
+    int32_t attackVar[2] = {0, 0};
+    int32_t endurance = 0;
+    int32_t hitPoints = 0;
+    float lifetime = 0;
+    int32_t strength = 0;
+    int32_t vision = 0;
+    int32_t weight = 0;
+    uint32_t reserved = 0;
+    float period = 0;
+};
+
+constexpr size_t kTITypePartSize = 76;
+
+void WriteTITypePart(ByteWriter& out, const TITypeFields& t);
+
 // What a record of the kind carries after its model part when a test or a fixture gives the
 // kind nothing of its own: building types an empty player-object part and an empty building
-// part, unit types an empty
-// player-object part and an empty unit part, static types their flags and three empty action
-// names, explosion and projectile types their fields all 0, weapon types an empty part; other
-// kinds nothing.
+// part, unit types an empty player-object part and an empty unit part, static types their flags
+// and three empty action names, explosion, projectile and TI types their fields all 0, weapon
+// types an empty part; other kinds nothing.
 void WriteDefaultKindPart(ByteWriter& out, uint32_t kind);
 
 // The explosion type's own part, after the model type's (an explosion type's record is the QMenu

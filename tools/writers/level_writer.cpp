@@ -8,9 +8,6 @@ namespace {
 constexpr size_t kCounterBytes = 2800 * 84;
 constexpr size_t kMapBytes = 512 * 512;
 constexpr size_t kGridBytes = 49176;
-constexpr int kGroups = 50;
-constexpr int kGroupCommandBytes = 360;
-constexpr int kGroupSlots = 10;
 constexpr int kTimers = 2048;
 
 // A text or block in its fixed field: cut to the field, padded with zeros.
@@ -102,13 +99,42 @@ void WorldBlocks(LevelBytes& b, const LevelSource& l) {
     for (size_t i = 0; i < l.players.size(); ++i)
         b.Field("players[" + std::to_string(i) + "]").Raw(LevelPlayerRecord(l.players[i]));
     b.Field("camHeight").F32(l.camHeight);
-    const char* const lists[9] = {"statics", "units", "buildings", "das", "weapons",
-                                  "tis", "projectiles", "explosions", "spells"};
-    for (int i = 0; i < 9; ++i)
-        b.Field(lists[i]).U32(l.objectCounts[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < l.objects.size(); ++i) {
+        const LevelObjectList& list = l.objects[i];
+        const std::string name = kLevelObjectLists[i];
+        b.Field(name).U32(list.count.value_or(static_cast<uint32_t>(list.entries.size())));
+        for (size_t e = 0; e < list.entries.size(); ++e) {
+            const std::string entry = name + "[" + std::to_string(e) + "].";
+            b.Field(entry + "index").U16(list.entries[e].index);
+            b.Field(entry + "defId").U32(list.entries[e].defId);
+            b.Field(entry + "record").Raw(list.entries[e].record);
+        }
+    }
 }
 
 }  // namespace
+
+LevelGroupCommand GroupCommand(uint8_t kind, uint8_t group, uint8_t waypoint, uint8_t flags, float x, float y,
+                               float z) {
+    ByteWriter w;
+    w.U8(kind).U8(group).U8(waypoint).U8(0).U8(flags).U8(0).U8(0).U8(0).F32(x).F32(y).F32(z).U32(0);
+    LevelGroupCommand c;
+    std::memcpy(c.data(), w.Bytes().data(), c.size());
+    return c;
+}
+
+ByteWriter LevelGroupsBlock(const LevelGroups& groups) {
+    ByteWriter w;
+    w.F32(groups.timer).I32(groups.nextGroup).I32(groups.nextPlayer);
+    for (const LevelGroup& g : groups.groups) {
+        for (const LevelGroupCommand& c : g.cmds)
+            w.Raw(std::string(c.begin(), c.end()));
+        w.I32(g.nCmds).I32(g.current).U32(g.flags).I32(g.nUnits);
+        for (const LevelHandle& h : g.units)
+            Handle(w, h);
+    }
+    return w;
+}
 
 std::array<std::array<uint32_t, 2>, 16> LevelCity::FreePlans() {
     std::array<std::array<uint32_t, 2>, 16> plans;
@@ -132,13 +158,7 @@ namespace {
 // The managers' blocks as their Init leaves them.
 void ManagerBlocks(LevelBytes& b, const LevelSource& l) {
     b.Field("grids").Raw(std::string(kGridBytes, '\0'));
-    ByteWriter& g = b.Field("groups");
-    g.F32(0).I32(0).I32(0);
-    for (int i = 0; i < kGroups; ++i) {
-        g.Raw(std::string(kGroupCommandBytes, '\0')).I32(0).I32(0).U32(0).I32(0);
-        for (int s = 0; s < kGroupSlots; ++s)
-            Handle(g, LevelHandle{});
-    }
+    b.Field("groups").Raw(LevelGroupsBlock(l.groups));
     b.Field("timerCount").U32(0);
     ByteWriter& t = b.Field("timers");
     for (int i = 0; i < kTimers; ++i)

@@ -11,7 +11,7 @@
 // the vision and explored maps (262,144 bytes each); the atmosphere (36 words); the terrain id
 // and its fog values (f32 density, start, end, start2, end2, u32 colour, colour2); five player
 // records (196 bytes and 4 per bought projectile); f32 camera height; nine object lists (u32
-// count and the entries); the grids (49,176 bytes); the groups (22,812); the timers (24,580);
+// count and per entry u16 pool index, u32 definition id and the raw record); the grids (49,176 bytes); the groups (22,812); the timers (24,580);
 // the cities (u32 count and the cities); f32 clock; five computer-player records (2,112 bytes);
 // two side-rules records (72 bytes with empty lists).
 #pragma once
@@ -87,6 +87,56 @@ struct LevelComputerPlayer {
     std::array<LevelHandle, 256> repair = {};
 };
 
+// One group command's 24 bytes: u8 kind, group, waypoint, unused; u8 flags, 3 unused; f32 x, y,
+// z; 4 unused.
+using LevelGroupCommand = std::array<uint8_t, 24>;
+// The command's image from its fields, the unused bytes 0.
+LevelGroupCommand GroupCommand(uint8_t kind, uint8_t group, uint8_t waypoint, uint8_t flags, float x, float y,
+                               float z);
+
+// A group record (456 bytes): the 15 commands, i32 nCmds, i32 current, u32 flags, i32 nUnits and
+// ten unit handles.
+struct LevelGroup {
+    std::array<LevelGroupCommand, 15> cmds = {};
+    int32_t nCmds = 0;
+    int32_t current = 0;
+    uint32_t flags = 0;
+    int32_t nUnits = 0;
+    std::array<LevelHandle, 10> units = {};
+};
+
+// The groups' block (22,812 bytes): f32 timer, i32 nextGroup, i32 nextPlayer and the 50 groups,
+// player 0 groups 0 to 9 first. All zeros with empty handles as the game's Init leaves it.
+struct LevelGroups {
+    float timer = 0;
+    int32_t nextGroup = 0;
+    int32_t nextPlayer = 0;
+    std::array<LevelGroup, 50> groups = {};
+
+    // The group of the player (0 to 4) and number (0 to 9).
+    LevelGroup& At(int player, int group) { return groups[static_cast<size_t>(player * 10 + group)]; }
+};
+
+// The block alone, as the level file holds it.
+ByteWriter LevelGroupsBlock(const LevelGroups& g);
+
+// One entry of an object list as stored: the pool index, the definition's archive id and the
+// object's raw record, whose bytes come from the game's own SaveRaw or are cut or made up by a
+// test of damaged lists.
+struct LevelObject {
+    uint16_t index = 0;
+    uint32_t defId = 0;
+    std::string record;
+};
+struct LevelObjectList {
+    std::vector<LevelObject> entries;
+    std::optional<uint32_t> count;  // the stored count, when not the entries' number
+};
+
+// The lists' names in file order, as the layout gives them.
+inline constexpr const char* kLevelObjectLists[9] = {"statics", "units", "buildings", "das", "weapons",
+                                                     "tis", "projectiles", "explosions", "spells"};
+
 struct LevelSideRecord {
     // The ten lists as stored: each a u32 count and its entries (allowed lists: id, object
     // flags and menu flags; the others: ids). Empty by default.
@@ -130,8 +180,9 @@ struct LevelSource {
 
     std::array<LevelPlayer, 5> players = DefaultPlayers();
     float camHeight = 4.0f;
-    std::array<uint32_t, 9> objectCounts = {};  // statics, units, buildings, DAs, weapons, TIs,
-                                               // projectiles, explosions, spells: no entries follow
+    // Statics, units, buildings, DAs, weapons, TIs, projectiles, explosions, spells.
+    std::array<LevelObjectList, 9> objects = {};
+    LevelGroups groups;
     std::vector<LevelCity> cities;        // written after their count
     std::optional<uint32_t> cityCount;  // the stored count, when not the cities' number
     float clock = 0.0f;
@@ -146,7 +197,8 @@ struct LevelSource {
 };
 
 // Where each field begins in the written file, by name ("magic", "flags1", ..., "players[2]",
-// "camHeight", "statics", ..., "sides"), in file order.
+// "camHeight", "statics", "statics[0].index", "statics[0].defId", "statics[0].record", ...,
+// "humanSide", "computerSide"), in file order.
 struct LevelLayout {
     std::vector<std::pair<std::string, size_t>> fields;
     size_t At(const std::string& name) const;  // throws for an unknown name

@@ -24,6 +24,11 @@ int SplitLines(const char* text, char* out) {
 
 }  // namespace
 
+int RunObjectivesScreen() {
+    Trace("RunObjectivesScreen()");
+    return Fault("RunObjectivesScreen") ? 0 : 1;
+}
+
 void RunStatsScreen(int lost, const char* reason) {
     Trace("RunStatsScreen(%d, %s)", lost, reason);
 }

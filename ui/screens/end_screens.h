@@ -2,6 +2,9 @@
 // and for the game's objectives overlay.
 #pragma once
 
+// The objectives briefing before a campaign level, in its own modal loop; 1, or 0 when it fails
+// (fault point "RunObjectivesScreen").
+int RunObjectivesScreen();
 // The end-of-level statistics with the reason as its title, in its own modal loop.
 void RunStatsScreen(int lost, const char* reason);
 // The campaign's win screen, in its own modal loop.
