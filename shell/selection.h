@@ -62,6 +62,7 @@ constexpr DWORD PICK_NO_BUILDINGS = 0x4;
 constexpr DWORD PICK_NO_UNITS = 0x8;
 constexpr DWORD PICK_NO_STATICS = 0x10;
 constexpr DWORD PICK_OWN_ONLY = 0x20;      // objects of other players
+constexpr DWORD PICK_ANY = 0x40;          // no class excluded, but own objects take the ordinary path
 constexpr DWORD PICK_PICKABLE_ONLY = 0x80;  // buildings whose type lacks the pickable flag
 constexpr DWORD PICK_NOT_DEAD = 0x100;     // objects with negative hit points
 constexpr DWORD PICK_OTHERS_ONLY = 0x200;  // the local player's objects

@@ -61,6 +61,10 @@ void QUnit::Update() {
     }
     if (ExpireStep()) return;
     if (hitpoints >= 0 && IsCurrentAction(ACTION_DIE)) {
+        // Raised: the sinking's elapsed time would otherwise be read as a life running out, and
+        // the model would stay shrunk by it.
+        lifetime = 0;
+        shrink = 1.0f;
         SetAnimation(ACTION_IDLE, 1);
         DropToTerrain(1);
         return;

@@ -39,14 +39,27 @@ Pair Attacking(float x0, float dtt) {
     return p;
 }
 
-// The flags of a type, and the projectile type's minimum range, put back at the end of a test.
-struct Restore {
-    QPlayerObj* type;
-    DWORD poFlags;
-    QProjectileType* round;
-    LONG minRange;
-    ~Restore() {
-        type->poFlags = poFlags;
+// The combat world with a first pair, whose gunner's type and round the rows may change: its
+// type's flags and its round's minimum range are put back at the end of the test.
+struct CombatStep : ::testing::Test {
+    CombatWorld w;
+    Pair probe;
+    QProjectileType* round = nullptr;
+    DWORD typeFlags = 0;
+    LONG minRange = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(w.ok);
+        GameWorld::LoadLevelInSight();
+        probe = Attacking(10, 8);
+        ASSERT_TRUE(probe.u && probe.gun && probe.gun->pProjType);
+        round = probe.gun->pProjType;
+        typeFlags = probe.type()->poFlags;
+        minRange = round->minRange;
+    }
+    void TearDown() override {
+        if (!round) return;
+        probe.type()->poFlags = typeFlags;
         round->minRange = minRange;
     }
 };
@@ -57,10 +70,7 @@ int Rounds() {
 
 }  // namespace
 
-TEST(CombatStep, AnUnfitTargetIsDroppedAndTheUnitGoesOnAsItsOrdersSay) {
-    CombatWorld w;
-    ASSERT_TRUE(w.ok);
-    GameWorld::LoadLevelInSight();
+TEST_F(CombatStep, AnUnfitTargetIsDroppedAndTheUnitGoesOnAsItsOrdersSay) {
     using Step = std::function<void(Pair&)>;
     const auto none = [](Pair&) {};
     struct Case {
@@ -179,14 +189,8 @@ TEST(CombatStep, AnUnfitTargetIsDroppedAndTheUnitGoesOnAsItsOrdersSay) {
     }
 }
 
-TEST(CombatStep, TheWeaponsStepMeasuresDropsStopsFiresAndFacesAsItsCaseAsks) {
-    CombatWorld w;
-    ASSERT_TRUE(w.ok);
-    GameWorld::LoadLevelInSight();
-    Pair probe = Attacking(10, 8);
-    ASSERT_TRUE(probe.u && probe.gun && probe.gun->pProjType);
-    Restore keep{probe.type(), probe.type()->poFlags, probe.gun->pProjType, probe.gun->pProjType->minRange};
-    probe.gun->pProjType->minRange = 2;  // one weapon of range 2 to 15
+TEST_F(CombatStep, TheWeaponsStepMeasuresDropsStopsFiresAndFacesAsItsCaseAsks) {
+    round->minRange = 2;  // one weapon of range 2 to 15
     using Step = std::function<void(Pair&)>;
     const auto none = [](Pair&) {};
     enum Then { kKeeps, kDrops, kStopsAndFires, kStops, kNothing, kFaces };
@@ -241,7 +245,7 @@ TEST(CombatStep, TheWeaponsStepMeasuresDropsStopsFiresAndFacesAsItsCaseAsks) {
     float x0 = 40;
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        probe.type()->poFlags = keep.poFlags;
+        probe.type()->poFlags = typeFlags;
         Pair p = Attacking(x0, c.dtt);
         x0 += 40;
         ASSERT_TRUE(p.u && p.t && p.gun);
@@ -281,13 +285,7 @@ TEST(CombatStep, TheWeaponsStepMeasuresDropsStopsFiresAndFacesAsItsCaseAsks) {
     }
 }
 
-TEST(CombatStep, AfterAnAnimationTheUnitFiresWaitsOrChasesAsItsCaseAsks) {
-    CombatWorld w;
-    ASSERT_TRUE(w.ok);
-    GameWorld::LoadLevelInSight();
-    Pair probe = Attacking(10, 8);
-    ASSERT_TRUE(probe.u && probe.gun && probe.gun->pProjType);
-    Restore keep{probe.type(), probe.type()->poFlags, probe.gun->pProjType, probe.gun->pProjType->minRange};
+TEST_F(CombatStep, AfterAnAnimationTheUnitFiresWaitsOrChasesAsItsCaseAsks) {
     QBuilding* tower = OrderWorld::Placed(kBuildingAnt, 1, {100, 0, 160});
     ASSERT_NE(tower, nullptr);
     using Step = std::function<void(Pair&)>;
@@ -372,7 +370,7 @@ TEST(CombatStep, AfterAnAnimationTheUnitFiresWaitsOrChasesAsItsCaseAsks) {
     }
 
     // A building's reach is the minimum range and the building's radius.
-    probe.gun->pProjType->minRange = 2;
+    round->minRange = 2;
     const float reach = 2 + tower->def->radius;
     for (const float beyond : {-0.1f, 0.1f}) {
         SCOPED_TRACE(beyond);

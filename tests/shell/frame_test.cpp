@@ -226,7 +226,7 @@ TEST_F(GameFrameTest, TheHoverFollowsTheHitTestsInTheirOrder) {
         int ui, proj, mini, expect;
     };
     for (Case c : {Case{1, 1, 1, 1}, Case{0, 1, 1, 2}, Case{0, 0, 1, 4}, Case{0, 0, 0, 0}}) {
-        uiMan.hitResult = c.ui;
+        uiMan.pressed = c.ui ? &uiMan.buttons[0] : nullptr;  // a held button covers the screen
         projMan.hitResult = c.proj;
         // Over the minimap's square, or far from it.
         if (c.mini)
@@ -237,7 +237,8 @@ TEST_F(GameFrameTest, TheHoverFollowsTheHitTestsInTheirOrder) {
         EXPECT_EQ(g_overPanel, c.expect);
         EXPECT_EQ(g_bInFrame, 0u);
     }
-    uiMan.hitResult = projMan.hitResult = 0;
+    uiMan.pressed = nullptr;
+    projMan.hitResult = 0;
 }
 
 TEST_F(GameFrameTest, TheCommandCentreUpdatesTheObjectsAndDrawsNoScene) {

@@ -180,7 +180,7 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"minimap", nullptr, "BMPSysMiniMap", nullptr, "SOUND3D_Init", nullptr},
         {"minimap display", nullptr, "BMPSysMiniMapBack", nullptr, "SOUND3D_Init", nullptr},
         {"projectile panel", nullptr, nullptr, [] { projMan.initResult = 0; }, "miniMapMan.Init", nullptr},
-        {"command panel", nullptr, nullptr, [] { uiMan.initResult = 0; }, "projMan.Init", nullptr},
+        {"command panel", nullptr, "SNDButtonClick", nullptr, "projMan.Init", nullptr},
         {"tactical map", nullptr, nullptr, [] { mapMan.initResult = 0; }, "uiMan.Init", nullptr},
         {"net", nullptr, nullptr, [] { netMan.initResult = 0; }, "mapMan.Init", nullptr},
         {"pools", "QProcMan::Init:grid", nullptr, nullptr, "netMan.Init", nullptr},
@@ -192,7 +192,7 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"grid", nullptr, nullptr, [] { gridMan.initResult = 0; }, "menuMan.Init", nullptr},
     };
     auto succeedAll = [] {
-        for (int* result : {&g_console.initResult, &projMan.initResult, &uiMan.initResult, &mapMan.initResult,
+        for (int* result : {&g_console.initResult, &projMan.initResult, &mapMan.initResult,
                             &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult, &menuMan.initResult,
                             &gridMan.initResult})
             *result = 1;

@@ -66,8 +66,10 @@ struct KeyTest : ::testing::Test {
         host::ClearTrace();
     }
     void TearDown() override {
-        menuMan.keyDownResult = uiMan.keyDownResult = batchMapMan.hookResult = 0;
+        menuMan.keyDownResult = batchMapMan.hookResult = 0;
         batchMapMan.open = 0;
+        g_nSelected = 0;
+        uiMan.mode = 0;
         g_bEditPlace = g_bConsoleOpen = g_bTestMode = g_bPaused = g_bMouseLook = 0;
     }
     static Lines Calls() {
@@ -125,27 +127,44 @@ TEST_F(KeyTest, WhileThePauseHoldsOnlyF10GetsThroughAndNoCharacterIsHandled) {
 }
 
 TEST_F(KeyTest, ThePanelsSeeTheKeyInTheirOrderAndTheFirstThatTakesItEndsTheHandling) {
+    // The command panel takes the right arrow on a producing building's production page.
+    constexpr DWORD kRightArrow = 205;
+    QBuilding* mine = GameWorld::Building(fixture::kBuildingMine, 0, {10, 0, 10});
+    ASSERT_NE(mine, nullptr);
     struct Case {
         const char* what;
         std::function<void()> take;
+        DWORD scan;
         int calls;
     };
     const Case cases[] = {
-        {"the menu", [] { menuMan.open = 1, menuMan.keyDownResult = 1; }, 1},
-        {"the command centre", [] { batchMapMan.open = 1, batchMapMan.hookResult = 1; }, 2},
-        {"the command panel", [] { uiMan.keyDownResult = 1; }, 3},
-        {"nobody", [] {}, 5},
+        {"the menu", [] { menuMan.open = 1, menuMan.keyDownResult = 1; }, KEY_F1, 1},
+        {"the command centre", [] { batchMapMan.open = 1, batchMapMan.hookResult = 1; }, KEY_F1, 2},
+        {"the command panel",
+         [mine] {
+             g_selection[0] = mine;
+             g_nSelected = 1;
+             uiMan.mode = 11;
+         },
+         kRightArrow, 3},
+        {"nobody", [] {}, KEY_F1, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.take();
-        EXPECT_EQ(Key(KEY_F1), PanelCalls(KEY_F1, c.calls));
+        Lines calls;
+        for (const std::string& l : Key(c.scan))
+            if (l.find("OnKeyDown(") != std::string::npos) calls.push_back(l);
+        EXPECT_EQ(calls, PanelCalls(c.scan, c.calls));
         EXPECT_EQ(g_bShowObjectives, c.calls == 5 ? 1u : 0u);
         g_bShowObjectives = 0;
         menuMan.open = 0;
-        menuMan.keyDownResult = uiMan.keyDownResult = batchMapMan.hookResult = 0;
+        menuMan.keyDownResult = batchMapMan.hookResult = 0;
         batchMapMan.open = 0;
+        g_nSelected = 0;
+        uiMan.mode = 0;
     }
+    mine->Release(0);
     // The menu answers nothing while it is closed, the command centre nothing for Space and F10.
     menuMan.keyDownResult = 1;
     EXPECT_EQ(Key(KEY_F12), PanelCalls(KEY_F12));

@@ -69,15 +69,23 @@ TEST_F(MouseOrders, WhileTheCommandCentreIsOpenEachEventGoesToItAlone) {
 }
 
 TEST_F(MouseOrders, APressGoesToThePanelsInTheirOrderOutsideMouseLook) {
-    // Each panel takes the press through a state of its own: the command panel and the
-    // projectile panel by their set answers, the minimap by a press on its map area, the event
+    // Each panel takes the press through a state of its own: the command panel by a press on
+    // its strip with a unit selected, the projectile panel by its set answer, the minimap by a press on its map area, the event
     // strip by a Shift press on its text with an event listed.
     struct Case {
         POINT at;
         std::function<void()> arrange, undo;
     };
     const Case cases[] = {
-        {{5, 6}, [] { uiMan.lButtonDownResult = 1; }, [] { uiMan.lButtonDownResult = 0; }},
+        {{5, 470},
+         [] {
+             g_selection[0] = Unit(0, {20, 0, 20});
+             g_nSelected = 1;
+         },
+         [] {
+             g_selection[0]->Release(0);
+             g_nSelected = 0;
+         }},
         {{5, 6}, [] { projMan.lButtonDownResult = 1; }, [] { projMan.lButtonDownResult = 0; }},
         {{580, 420}, [] {}, [] { LookDown(); }},
         {{320, 45},
@@ -176,11 +184,19 @@ TEST_F(MouseOrders, TheSwallowedReleaseMouseLookAndThePanelsEndTheRelease) {
     OnLButtonUp(320, 240, 0);
     EXPECT_EQ(g_dragState, 1);
     g_bMouseLook = 0;
-    // A panel that takes the release ends the handler.
-    uiMan.lButtonUpResult = 1;
+    // A panel that takes the release ends the handler: the command panel lets go of a button
+    // released away from it.
+    QUnit* held = Unit(0, {20, 0, 20});
+    g_selection[0] = held;
+    g_nSelected = 1;
+    uiMan.nButtons = 1;
+    uiMan.buttons[0] = QUIButton{};
+    uiMan.pressed = &uiMan.buttons[0];
     OnLButtonUp(320, 240, 0);
     EXPECT_EQ(g_dragState, 1);
-    uiMan.lButtonUpResult = 0;
+    EXPECT_EQ(uiMan.pressed, nullptr);
+    g_nSelected = 0;
+    held->Release(0);
     // Over a panel a drag still ends, but no order is given.
     g_overPanel = 1;
     OnLButtonUp(320, 240, 0);

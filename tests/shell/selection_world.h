@@ -53,8 +53,9 @@ struct SelectionWorld : ::testing::Test {
         g_bInputEnabled = g_bMouseLook = g_bEditPlace = 0;
         batchMapMan.open = 0;
         batchMapMan.hookResult = 0;
-        uiMan.lButtonDownResult = uiMan.lButtonUpResult = uiMan.hitResult = 0;
-        uiMan.pressed = nullptr;
+        uiMan.pressed = uiMan.hovered = nullptr;
+        uiMan.nButtons = 0;
+        uiMan.mode = 0;
         projMan.lButtonDownResult = 0;
         miniMapMan.shown = 1;
         eventMan.count = 0;

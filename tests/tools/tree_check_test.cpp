@@ -110,6 +110,10 @@ const Damage kDamages[] = {
      "\"BMPSysMiniMap\" has 92 x 92 where the minimap's map area reaches to 93 x 93"},
     {"the event strip's right arrow missing", "kdf/MRXDEMO.txt", "button ArrowRight ", "button ArrowRite ", nullptr,
      "no button \"ArrowRight\""},
+    {"the panel's defend button missing", "kdf/MRXDEMO.txt", "button \"Defend\" ", "button \"Defence\" ", nullptr,
+     "no button \"Defend\""},
+    {"a move button of 40 x 40", "kdf/btn_move.pic", "canvas 24 24", "canvas 40 40", nullptr,
+     "button \"Move\" is 40 x 40"},
     {"the intro's terrain a DA", nullptr, nullptr, nullptr, IntroTerrainIsADA, "level INTRO: load level...FAILED(1000)"},
     {"the intro cut short", nullptr, nullptr, nullptr, CutIntro, "level INTRO: load level...FAILED"},
     {"a camera record at x 500", nullptr, nullptr, nullptr, RecordAtX500, "CAM.TXT record 1 lies outside"},
@@ -140,7 +144,8 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
-                             "archive MRXDEMO: ", "system names of MRXDEMO: 38 present\n",
+                             "archive MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
+                             "command panel of MRXDEMO: 48 buttons, 3 types with buttons\n",
                              "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
@@ -213,3 +218,20 @@ INSTANTIATE_TEST_SUITE_P(Damages, TreeCheck, ::testing::ValuesIn(kDamages),
                                  if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
                              return n;
                          });
+
+// "mrxdata buttons": every button of the sample with its command and its pictures' sizes, and
+// the contact sheet that reviewers look at (kept with the test pictures).
+TEST(TreeButtons, TheSamplesButtonsAreListedAndDrawnOnASheet) {
+    Harness h;
+    ASSERT_EQ(sample::Build(MURROX_SAMPLE_DATA, h.Path("tree")).status, 0);
+    fs::create_directories(MURROX_TEST_PICTURES);
+    const std::string sheet = std::string(MURROX_TEST_PICTURES) + "/panel_buttons.png";
+    const ToolResult r = RunTool({"buttons", h.Path("tree") + "/kdf/MRXDEMO", "--sheet", sheet});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"\"Defend\"\t", "\"Move\"\t", "\"Create 6 Pack\"\t", "\"Buy Slave\"\t"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    EXPECT_NE(r.out.find("\t1039\tBMPBtnDefend 24x24\tBMPBtnDefendGrey 24x24\tBMPBtnDefendLit 24x24\t"), std::string::npos);
+    EXPECT_NE(r.out.find("\t1012\tBMPBtnBuyslave 20x14\t"), std::string::npos);
+    EXPECT_TRUE(fs::exists(sheet));
+    EXPECT_GT(fs::file_size(sheet), 4000u);
+}

@@ -9,6 +9,7 @@
 #include "objects/mesh.h"
 #include "objects/model_type.h"
 #include "tests/fixtures/game_archive.h"
+#include "tests/fixtures/panel_resources.h"
 #include "tests/ui/interface_world.h"
 #include "ui/button_def.h"
 #include "ui/widgets/bitmap.h"
@@ -112,10 +113,12 @@ TEST_F(Fixture, TheFilledVariantNamesButtonsAndPanelResources) {
     for (int i = 0; i < 18; ++i) {
         ASSERT_NE(g->buttonImages[i], nullptr) << i;
         EXPECT_EQ(g->buttonImages[i]->command, static_cast<DWORD>(i));
-        EXPECT_STREQ(g->buttonImages[i]->highlighted->name, "BMPButtonLit");
+        EXPECT_EQ(g->buttonImages[i]->highlighted->name, "BMPButton" + std::to_string(i) + "Lit");
     }
-    for (QResource* r : g->panelRes)
-        ASSERT_NE(r, nullptr);
+    for (int i = 0; i < 9; ++i) ASSERT_NE(g->panelRes[i], nullptr) << i;
+    EXPECT_EQ(g->panelRes[9], nullptr);
+    for (int i : {1, 4, 5, 6, 7, 8})
+        EXPECT_EQ(dynamic_cast<QButtonDef*>(g->panelRes[i])->command, fixture::kPanelResCommands[i]) << i;
     EXPECT_STREQ(g->panelRes[2]->name, "BMPSliderKnob");
     EXPECT_STREQ(g->panelRes[3]->name, "BMPPause");
     EXPECT_NE(dynamic_cast<QButtonDef*>(g->panelRes[0]), nullptr);

@@ -35,9 +35,6 @@ TEST(PanelHooks, EachHookAnswersItsFixedAnswerOrWhatTheTestSet) {
         {"QMiniMapMan::OnMouseMove", [] { return miniMapMan.OnMouseMove(1, 2); }, nullptr},
         {"QMiniMapMan::OnRButtonUp", [] { return miniMapMan.OnRButtonUp(1, 2); }, nullptr},
         {"QEventMan::OnRButtonDown", [] { return eventMan.OnRButtonDown(1, 2); }, nullptr},
-        {"QUIMan::OnKeyDown", [] { return uiMan.OnKeyDown(0x3B, 0); }, [](int v) { uiMan.keyDownResult = v; }},
-        {"QUIMan::OnLButtonDown", [] { return uiMan.OnLButtonDown(1, 2); }, [](int v) { uiMan.lButtonDownResult = v; }},
-        {"QUIMan::OnLButtonUp", [] { return uiMan.OnLButtonUp(1, 2); }, [](int v) { uiMan.lButtonUpResult = v; }},
         {"QProjMan::OnLButtonDown", [] { return projMan.OnLButtonDown(1, 2); },
          [](int v) { projMan.lButtonDownResult = v; }},
     };
@@ -72,8 +69,7 @@ TEST(PanelHooks, EachHookAnswersItsFixedAnswerOrWhatTheTestSet) {
     batchMapMan.open = 0;
     batchMapMan.hookResult = 0;
     // A held button makes the command panel answer over the whole screen; SetMode lets it go.
-    static int button;
-    uiMan.pressed = reinterpret_cast<QUIButton*>(&button);
+    uiMan.pressed = &uiMan.buttons[0];
     EXPECT_EQ(uiMan.HitTest(600, 10), 1);
     uiMan.SetMode(6);
     EXPECT_EQ(uiMan.pressed, nullptr);

@@ -191,11 +191,20 @@ TEST(SpellTypes, ReleaseLogsItsLineAndFreesTheSummonList) {
     Harness h;
     KdfWriter w;
     w.Add(1, KIND_SPELL, "Brimstone", "", Record(Part(Numbered())));
+    w.Add(2, KIND_SPELL, "Unloaded", "", Record(Part(Numbered())));
     {
         Archive a(h, w);
         ASSERT_NE(Archive::Load(1), nullptr);
     }
-    EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("Release SPELL : Brimstone"), std::string::npos);
+    // One line for each spell type the archive's reset released, none for one never loaded.
+    const auto lines = [&](const std::string& text) {
+        const std::string log = h.ReadFile("MRXLOG.TXT");
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(lines("Release SPELL : Brimstone\r\n"), 1);
+    EXPECT_EQ(lines("Release SPELL : Unloaded"), 0);
     QSpellType t;
     t.Init();
     t.spellFlags = 5;

@@ -300,7 +300,8 @@ ByteWriter Bitmap(uint32_t flags, int32_t hot, Picture p, uint32_t colorsUsed = 
 
 // Bitmaps (plain, keyed, in video memory, with colour entries, a keyed 32 x 16 exit button),
 // cursors of two frames, of none and of the exit button's, buttons and the game information naming
-// all of them, a sound and a wrong kind among them.
+// all of them, a sound and a wrong kind among them, panel resources of the wrong kinds and a
+// button whose pictures name a sound and an id past the archive.
 KdfWriter Interface() {
     KdfWriter w;
     w.Add(1, KIND_BITMAP, "BMPPlain", "", Bitmap(0, 0, CheckerPicture(6, 3, {255, 0, 0}, {0, 0, 0}, 2)));
@@ -331,6 +332,14 @@ KdfWriter Interface() {
     g.buttonImages[0] = 6;
     g.buttonImages[17] = 7;
     g.panelRes[3] = 1;
+    // The command panel's resources of the wrong kinds: a cursor as the empty dock, a sound as
+    // queue plus, a button as the slider knob; and a button whose pictures are a sound and an id
+    // past the archive.
+    g.panelRes[0] = 4;
+    g.panelRes[1] = 8;
+    g.panelRes[2] = 6;
+    g.buttonImages[1] = 17;
+    w.Add(17, KIND_BUTTON, "Sacrifice", "", ButtonRecord({0, 1018, 8, 2047, 1, 0}));
     w.Add(9, KIND_GAMEINFO, "GAME_INFO", "", GameInfoRecord(g));
     // The minimap's two pictures and the event strip's arrows with their pictures.
     w.Add(12, KIND_BITMAP, "BMPSysMiniMap", "", Bitmap(1, 0, CheckerPicture(96, 96, {30, 40, 60}, {0, 0, 0}, 3)));

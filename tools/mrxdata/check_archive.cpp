@@ -9,6 +9,7 @@
 #include "tools/mrxdata/manifest.h"
 #include "tools/mrxdata/tree_check.h"
 #include "tools/writers/kdf_writer.h"
+#include "ui/command_panel.h"
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
 #include "units/game_info.h"
@@ -171,6 +172,10 @@ void CheckNames(QKdfArchive& a, const std::string& name, CheckReport& r) {
         a.Release(id);
         ++present;
     }
+    for (const PanelResourceRule& rule : kPanelResources) {
+        if (!a.FindId(rule.name, rule.kind)) r.Fail(name + ": no " + std::string(KindName(rule.kind)) + " \"" + rule.name + "\"");
+        else ++present;
+    }
     for (const char* sound : kEventSoundNames)
         if (!a.FindId(sound, KIND_SOUND)) optional(sound);
     r.out << "system names of " << name << ": " << present << " present"
@@ -193,6 +198,7 @@ void CheckArchive(const std::string& name, const std::string& base, CheckReport&
     CheckDuplicateIds(a, name, r);
     CheckRecords(a, name, r);
     CheckNames(a, name, r);
+    CheckPanel(a, name, r);
     s.TextureDetail = detail;
     a.Reset();
     a.Close();

@@ -18,6 +18,11 @@ int RunKdfCommand(const std::string& manifest, const std::string& outBase, std::
 // resource in index order: kind, id, name and size (the bytes to the next higher record offset
 // or to the end of the data file). Non-zero, with the reader's error, on a bad archive.
 int RunListCommand(const std::string& base, std::ostream& out, std::ostream& err);
+// "mrxdata buttons BASE [--sheet FILE.png]": one line per button definition (kind 18): its name,
+// id and command, its three pictures' names and sizes (or "none"), and the definitions whose
+// button it is; with --sheet a contact sheet of every button in its three states with its name,
+// drawn by the game's blits and GDI text.
+int RunButtonsCommand(const std::string& base, const std::string& sheet, std::ostream& out, std::ostream& err);
 // "mrxdata model DESCRIPTION OUT": builds the object file OUT from a model description.
 int RunModelCommand(const std::string& description, const std::string& out, std::ostream& os,
                     std::ostream& err);

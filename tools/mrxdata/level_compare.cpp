@@ -16,7 +16,7 @@ constexpr size_t kActionAt = 226;
 constexpr size_t kAnimWordAt = 228;
 constexpr size_t kAnimTimeAt = 232;
 // A docked object (its dock index not -1) is docked again, set in view and updated before its
-// position is set (Part 3.111): its world matrix's translation becomes its position.
+// position is set: its world matrix's translation becomes its position.
 constexpr size_t kTranslationAt = 145;
 constexpr size_t kDockAt = 328;
 constexpr DWORD kInView = 0x10000000;

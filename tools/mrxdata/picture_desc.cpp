@@ -68,6 +68,35 @@ public:
                 if (d <= outer && (filled || d >= inner)) Set(x, y, c);
             }
     }
+    // A filled polygon: the pixels whose centres lie inside the outline (even-odd).
+    void Polygon(const std::vector<int>& xy, Rgb c) {
+        const size_t n = xy.size() / 2;
+        for (int y = 0; y < height_; ++y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            std::vector<float> cuts;
+            for (size_t i = 0; i < n; ++i) {
+                const float x0 = static_cast<float>(xy[2 * i]), y0 = static_cast<float>(xy[2 * i + 1]);
+                const float x1 = static_cast<float>(xy[2 * ((i + 1) % n)]), y1 = static_cast<float>(xy[2 * ((i + 1) % n) + 1]);
+                if ((y0 <= py) == (y1 <= py)) continue;
+                cuts.push_back(x0 + (py - y0) * (x1 - x0) / (y1 - y0));
+            }
+            std::sort(cuts.begin(), cuts.end());
+            for (size_t k = 0; k + 1 < cuts.size(); k += 2)
+                for (int x = std::max(0, static_cast<int>(std::ceil(cuts[k] - 0.5f)));
+                     x < std::min(width_, static_cast<int>(std::ceil(cuts[k + 1] - 0.5f))); ++x)
+                    Set(x, y, c);
+        }
+    }
+    // A raised edge: the light colour along the top and left, the dark one along the bottom and
+    // right, `width` pixels deep (X1 and Y1 not included).
+    void Bevel(int x0, int y0, int x1, int y1, Rgb light, Rgb dark, int width) {
+        for (int i = 0; i < width; ++i) {
+            Fill(x0 + i, y1 - i - 1, x1 - i, y1 - i, dark);
+            Fill(x1 - i - 1, y0 + i, x1 - i, y1 - i, dark);
+            Fill(x0 + i, y0 + i, x1 - i - 1, y0 + i + 1, light);
+            Fill(x0 + i, y0 + i, x0 + i + 1, y1 - i - 1, light);
+        }
+    }
     void Place(int x0, int y0, const Picture& p) {
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
@@ -205,6 +234,8 @@ private:
     bool CanvasLine(const std::vector<std::string>& w, std::string* why);
     bool Shape(const std::vector<std::string>& w, std::string* why);
     bool TextLine(const std::vector<std::string>& w, std::string* why);
+    bool PolyLine(const std::vector<std::string>& w, std::string* why);
+    bool BevelLine(const std::vector<std::string>& w, std::string* why);
 
     std::string folder_;
     Canvas canvas_;
@@ -268,6 +299,29 @@ bool PictureParser::Shape(const std::vector<std::string>& w, std::string* why) {
     return true;
 }
 
+bool PictureParser::PolyLine(const std::vector<std::string>& w, std::string* why) {
+    Rgb c;
+    if (!Need(w, 8, why) || !ParseColour(w[1], &c, why)) return false;
+    if ((w.size() - 2) % 2 != 0) {
+        *why = "\"poly\" takes RRGGBB and pairs of X Y";
+        return false;
+    }
+    std::vector<int> xy(w.size() - 2);
+    if (!Coords(w, 2, xy.size(), xy.data(), why)) return false;
+    canvas_.Polygon(xy, c);
+    return true;
+}
+
+bool PictureParser::BevelLine(const std::vector<std::string>& w, std::string* why) {
+    int v[4], width = 1;
+    Rgb light, dark;
+    if (!Need(w, 7, why) || !Coords(w, 1, 4, v, why) || !ParseColour(w[5], &light, why) ||
+        !ParseColour(w[6], &dark, why) || !Width(w, 7, &width, why))
+        return false;
+    canvas_.Bevel(v[0], v[1], v[2], v[3], light, dark, width);
+    return true;
+}
+
 bool PictureParser::TextLine(const std::vector<std::string>& w, std::string* why) {
     int v[2];
     int64_t points;
@@ -323,6 +377,8 @@ bool PictureParser::Statement(const std::vector<std::string>& w, std::string* wh
         return true;
     }
     if (kind == "text") return TextLine(w, why);
+    if (kind == "poly") return PolyLine(w, why);
+    if (kind == "bevel") return BevelLine(w, why);
     *why = "unknown statement \"" + kind + "\"";
     return false;
 }

@@ -13,6 +13,11 @@
 //     frame X0 Y0 X1 Y1 RRGGBB [W]   its outline, W pixels wide (1)
 //     line X0 Y0 X1 Y1 RRGGBB [W]    a line, W pixels wide (1)
 //     circle X Y R RRGGBB [fill]     a circle of radius R around (X, Y), filled or its outline
+//     poly RRGGBB X Y X Y X Y ...    a filled polygon of three or more corners (the pixels whose
+//                                    centres lie inside it)
+//     bevel X0 Y0 X1 Y1 LIGHT DARK [W]
+//                                    a raised edge W pixels deep (1): LIGHT along the top and
+//                                    left, DARK along the bottom and right
 //     flip X0 Y0 X1 Y1               turns the rectangle's rows upside down (X1 and Y1 not
 //                                    included): art for textures whose quads read it bottom up
 //     text X Y POINTS RRGGBB FACE "TEXT" [bold] [centre]

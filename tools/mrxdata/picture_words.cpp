@@ -39,12 +39,52 @@ bool ParseColour(const std::string& text, Rgb* c, std::string* why) {
     return true;
 }
 
+namespace {
+
+// A button's states derived from its one drawing, so that every button's states agree. The
+// black of a colour-keyed picture stays black.
+Picture DisabledPicture(Picture p) {
+    for (size_t i = 0; i + 2 < p.bgr.size(); i += 3) {
+        const int b = static_cast<uint8_t>(p.bgr[i]), g = static_cast<uint8_t>(p.bgr[i + 1]),
+                  r = static_cast<uint8_t>(p.bgr[i + 2]);
+        if (r == 0 && g == 0 && b == 0) continue;
+        const int grey = (r * 30 + g * 59 + b * 11) / 100;
+        for (int k = 0; k < 3; ++k) {
+            const int own = static_cast<uint8_t>(p.bgr[i + k]);
+            p.bgr[i + k] = static_cast<char>(std::max(8, (grey * 3 + own) / 4 * 55 / 100));
+        }
+    }
+    return p;
+}
+
+Picture LitPicture(Picture p) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
+            const bool rim = x == 0 || y == 0 || x == p.width - 1 || y == p.height - 1;
+            for (int k = 0; k < 3; ++k) {
+                const int v = static_cast<uint8_t>(p.bgr[i + k]);
+                const int lit = rim ? std::min(255, 200 + v / 4 + (k == 0 ? 0 : 30))
+                                    : std::min(255, v * 5 / 4 + 24);
+                p.bgr[i + k] = static_cast<char>(lit);
+            }
+        }
+    return p;
+}
+
+}  // namespace
+
 bool ParsePictureWords(const std::vector<std::string>& w, size_t at, const std::string& folder, Picture* out,
                        std::string* why) {
     *out = Picture{};
     if (!Need(w, at + 1, why)) return false;
     const std::string& kind = w[at];
     if (kind == "none") return NoneAfter(w, at + 1, why);
+    if (kind == "disabled" || kind == "lit") {
+        if (!ParsePictureWords(w, at + 1, folder, out, why)) return false;
+        *out = kind == "lit" ? LitPicture(*out) : DisabledPicture(*out);
+        return true;
+    }
     if (kind == "picture") {
         if (!Need(w, at + 2, why) || !NoneAfter(w, at + 2, why)) return false;
         const std::string path = InFolder(folder, w[at + 1]);

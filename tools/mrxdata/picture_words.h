@@ -8,6 +8,10 @@
 //     picture FILE                         an image file (PNG, BMP, TGA, JPEG), from the source's folder,
 //                                          or a picture description FILE.pic (tools/mrxdata/picture_desc.h)
 //     none                                 no pixels
+//     disabled PICTURE...                  the picture desaturated and darkened: a button's
+//                                          disabled state
+//     lit PICTURE...                       the picture brightened with a light rim: a button's
+//                                          highlighted state
 //
 // A picture is at most 2048 pixels a side (kMaxPictureSide, the largest texture of the 3D
 // device), whatever its kind. Its words end the statement: a word after them is refused.

@@ -27,6 +27,8 @@ void Usage(std::ostream& err) {
            "                                      build the level file OUT from a level source\n"
            "       mrxdata build SOURCES OUT      build the whole install tree OUT from the sources\n"
            "       mrxdata check INSTALL          check an install tree with the game's readers\n"
+           "       mrxdata buttons BASE [--sheet FILE.png]\n"
+           "                                      list the button definitions, or draw them\n"
            "       mrxdata qsv INSTALL NAME [--resave NAME2]\n"
            "                                      show the level file NAME as the game loads it, and save it back\n";
 }
@@ -86,6 +88,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (status >= 0) return status;
     if (args.size() == 3 && args[0] == "build") return RunBuildCommand(args[1], args[2], out, err);
     if (args.size() == 2 && args[0] == "check") return RunCheckCommand(args[1], out, err);
+    if (args.size() == 2 && args[0] == "buttons") return RunButtonsCommand(args[1], "", out, err);
+    if (args.size() == 4 && args[0] == "buttons" && args[2] == "--sheet") return RunButtonsCommand(args[1], args[3], out, err);
     if (args.size() == 3 && args[0] == "qsv") return RunQsvCommand(args[1], args[2], "", out, err);
     if (args.size() == 5 && args[0] == "qsv" && args[3] == "--resave") return RunQsvCommand(args[1], args[2], args[4], out, err);
     Usage(err);

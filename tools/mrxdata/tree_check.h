@@ -31,5 +31,9 @@ struct CheckReport {
 
 // Parts 2 and 3 on the archive of that base (its own archive object; every record released).
 void CheckArchive(const std::string& name, const std::string& base, CheckReport& r);
+// The command panel's resources: its Init's names, each button's three pictures of at most
+// 26 x 26, a button for every type, and the commands it dispatches on (every record released).
+class QKdfArchive;
+void CheckPanel(QKdfArchive& a, const std::string& name, CheckReport& r);
 // Parts 4 and 5 in the game brought up on the tree (the caller has read the catalogue).
 void CheckGame(const std::string& install, const std::vector<std::string>& archives, CheckReport& r);

@@ -1,0 +1,212 @@
+// More spell families in the real frame: the slow, the revive, the teleport, the summons, the
+// rain and the channel, and a spell released while its carrier flies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "levels/order_msg.h"
+#include "objects/anim_track.h"
+#include "tests/shell/spell_scene.h"
+#include "units/projectile.h"
+#include "world/particle_system.h"
+
+using namespace spell_scene;
+
+namespace {
+
+float FlatDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+int Frames(double seconds) {
+    return static_cast<int>(seconds / kFrame);
+}
+
+}  // namespace
+
+TEST_F(SpellScene, ASlowHalvesAWalkersSpeedPastItsDurationUntilAHealFreesIt) {
+    QUnit* walker = OrderWorld::Place(kFootman, 1, {112, 0, 100});
+    ASSERT_NE(walker, nullptr);
+    w.Step();
+    walker->MoveTo({112, 0, 220});
+    QSpell* slow = Cast(kSpellSlow, walker);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return (walker->uFlags & UF_SLOWED) != 0; }, 80), 0);
+    w.Step();
+    EXPECT_FLOAT_EQ(walker->speed, 2.5f);
+    w.Run(Frames(6.0));
+    EXPECT_FALSE(Holds(walker, slow));
+    EXPECT_FLOAT_EQ(walker->speed, 2.5f);
+    QSpell* heal = NewSpell(kSpellHeal);
+    ASSERT_NE(heal, nullptr);
+    heal->target = walker;
+    heal->bStart = 1;
+    heal->splFlags |= SPL_STARTED;
+    ASSERT_EQ(heal->Apply(1), walker);
+    w.Step();
+    EXPECT_FLOAT_EQ(walker->speed, 5.0f);
+    heal->Release(0);
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, AReviveRaisesASinkingUnitWithAQuarterOfItsDefinition) {
+    QUnit* fallen = OrderWorld::Place(kFootman, 0, {112, 0, 100});
+    ASSERT_NE(fallen, nullptr);
+    const float ground = fallen->vPos.y;
+    w.Step();
+    fallen->hitpoints = -1;
+    w.Run(4);
+    ASSERT_TRUE(fallen->inUse);
+    ASSERT_TRUE(fallen->IsCurrentAction(ACTION_DIE));
+    ASSERT_LT(fallen->vPos.y, ground);
+    // The spell as the cast release leaves it: out of the dock, started, sent by the caster.
+    QSpell* revive = NewSpell(kSpellRevive);
+    ASSERT_NE(revive, nullptr);
+    revive->target = fallen;
+    ASSERT_EQ(caster->AttachDocked(1, revive), 1);
+    QAnimKey castKey;  // the cast key: event code 5 releases the spell in dock 1
+    castKey.pEvents = new AnimEventRecord[1]{{1, 5, 0}};
+    castKey.nEvents = 1;
+    caster->HandleAnimEvents(&castKey);
+    ASSERT_EQ(caster->docks[1].object, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return fallen->hitpoints >= 0; }, 80), 0);
+    EXPECT_EQ(fallen->hitpoints, 25);
+    EXPECT_EQ(fallen->maxHitPoints, 100);
+    EXPECT_EQ(fallen->armor, 2);
+    EXPECT_EQ(fallen->maxArmor, 8);
+    w.Step();
+    EXPECT_TRUE(fallen->IsCurrentAction(ACTION_IDLE));
+    EXPECT_NEAR(fallen->vPos.y, ground, 1e-3f);
+    EXPECT_FLOAT_EQ(fallen->shrink, 1.0f);  // full size again
+    // Past the sink time the sinking had left: it lives on, and no longer sinks.
+    w.Run(Frames(6.0));
+    EXPECT_TRUE(fallen->inUse);
+    EXPECT_GE(fallen->hitpoints, 25);  // and the regeneration's point every 5 s
+    EXPECT_NEAR(fallen->vPos.y, ground, 1e-3f);
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
+    QUnit* walker = OrderWorld::Place(kFootman, 0, {112, 0, 100});
+    ASSERT_NE(walker, nullptr);
+    w.Step();
+    QSpell* teleport = NewSpell(kSpellTeleport);
+    ASSERT_NE(teleport, nullptr);
+    const D3DVECTOR point = {112, 0, 160};
+    const D3DVECTOR from = walker->vPos;
+    OrderWorld::Run(CastOrder(caster->poolIndex, 12, teleport->poolIndex, walker->poolIndex, 12, point));
+    ASSERT_GT(w.RunUntil([&] { return FlatDistance(walker->vPos, point) <= 30.0f; }, 80), 0);
+    // Ten bursts of the leaving kind about the old place, ten of the arriving kind about the new
+    // (where the spell's own sparkle may add some of the kinds 46 to 49).
+    const auto bursts = [](DWORD kind, const D3DVECTOR& about) {
+        int n = 0;
+        auto& pool = g_procMan.particleSystems;
+        for (LONG i = 0; i < pool.count; ++i) {
+            const QParticleSystem& p = pool.objects[pool.active[i]];
+            if (p.kind == kind && FlatDistance(p.origin, about) <= 1.5f) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(bursts(48, from), 10);
+    EXPECT_GE(bursts(47, walker->vPos), 10);
+    EXPECT_EQ(walker->fstr, 0u);
+    EXPECT_TRUE(walker->IsCurrentAction(ACTION_IDLE));
+    EXPECT_NEAR(walker->vU.y, 1.0f, 1e-5f);
+    EXPECT_EQ(caster->target, nullptr);
+    w.Run(4);
+    EXPECT_LE(FlatDistance(walker->vPos, point), 30.0f);
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, ASummonsStandsFourUnitsNearItsTargetAttackingItByForce) {
+    QUnit* enemy = OrderWorld::Place(kGunner, 1, {115, 0, 100});
+    ASSERT_NE(enemy, nullptr);
+    enemy->uFlags |= UF_NO_STRIKE_BACK;
+    enemy->hitpoints = enemy->maxHitPoints = 30000;  // it lives through the summons' attack
+    w.Step();
+    const auto own = [&] {
+        std::set<QUnit*> out;
+        for (QUnit* u : CombatWorld::Units())
+            if (u->iPlayer == 0 && u != caster) out.insert(u);
+        return out;
+    };
+    ASSERT_NE(Cast(kSpellSummon, enemy), nullptr);
+    ASSERT_GT(w.RunUntil([&] { return own().size() >= 4; }, 120), 0);
+    const std::set<QUnit*> summoned = own();
+    EXPECT_EQ(summoned.size(), 4u);
+    for (QUnit* u : summoned) {
+        EXPECT_LE(FlatDistance(u->vPos, enemy->vCentre), 20.0f + 1.0f);
+        EXPECT_EQ(u->target, enemy);
+        EXPECT_TRUE(u->poFlags & PO_FORCED_TARGET);
+    }
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, ARainDropsARoundEachPeriodOverItsPointForItsDuration) {
+    const D3DVECTOR p = {112, 0, 100};
+    w.Step();
+    ASSERT_NE(Cast(kSpellRain, nullptr, p), nullptr);
+    std::set<QProjectile*> drops;
+    for (int i = 0; i < Frames(6.0); ++i) {
+        w.Step();
+        for (QProjectile* d : CombatWorld::Flying(kDrop))
+            if (drops.insert(d).second) {
+                EXPECT_LE(std::fabs(d->vPos.x - p.x), 5.0f);
+                EXPECT_LE(std::fabs(d->vPos.z - p.z), 5.0f);
+                EXPECT_GT(d->vPos.y, 30.0f);
+            }
+    }
+    // The duration counts from the spell's first update, the carrier's flight included.
+    EXPECT_GE(drops.size(), 1u);
+    EXPECT_LE(drops.size(), 4u);
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, AChannelShootsACarrierEachSecondUntilItsTargetIsGone) {
+    QUnit* first = OrderWorld::Place(kFootman, 1, {145, 0, 100});
+    ASSERT_NE(first, nullptr);
+    first->hitpoints = first->maxHitPoints = 30000;
+    for (int i = 1; i <= 10; ++i) ASSERT_NE(OrderWorld::Place(kFootman, 1, {145.0f + 10.0f * i, 0, 100}), nullptr);
+    w.Step();
+    QSpell* channel = Cast(kSpellChannel, first);
+    ASSERT_NE(channel, nullptr);
+    std::set<QProjectile*> carriers;
+    const auto count = [&] {
+        for (QProjectile* o : CombatWorld::Flying(kOrb))
+            if (o->pSpellOwner == channel || o->attacker == channel) carriers.insert(o);
+        return carriers.size();
+    };
+    ASSERT_GT(w.RunUntil([&] { return (channel->splFlags & SPL_APPLIED) != 0 || count() > 0; }, 80), 0);
+    const size_t before = count();
+    for (int i = 0; i < Frames(5.0); ++i) {
+        w.Step();
+        count();
+    }
+    EXPECT_GE(carriers.size() - before, 4u);
+    EXPECT_LE(carriers.size() - before, 6u);
+    first->hitpoints = -1;
+    w.Run(Frames(3.0));
+    EXPECT_FALSE(channel->inUse);
+    w.Run(Frames(10.0));
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, ASpellReleasedWhileItsCarrierFliesIsNeverApplied) {
+    QUnit* friend_ = OrderWorld::Place(kFootman, 0, {125, 0, 100});
+    ASSERT_NE(friend_, nullptr);
+    friend_->hitpoints = 50;
+    w.Step();
+    QSpell* heal = Cast(kSpellHeal, friend_);
+    ASSERT_NE(heal, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return !CombatWorld::Flying(kOrb).empty(); }, 80), 0);
+    QProjectile* orb = CombatWorld::Flying(kOrb)[0];
+    ASSERT_EQ(orb->pSpellOwner, heal);
+    heal->Release(0);
+    EXPECT_EQ(orb->pSpellOwner, nullptr);
+    w.Run(Frames(4.0));
+    EXPECT_TRUE(CombatWorld::Flying(kOrb).empty());
+    for (QSpell* s : friend_->spells) EXPECT_EQ(s, nullptr);
+    EXPECT_LE(friend_->hitpoints, 51);  // the regeneration's point at most
+    EXPECT_TRUE(NoSpellLeft());
+}
