@@ -22,6 +22,7 @@
 #include "levels/level_load.h"
 #include "levels/level_save.h"
 #include "levels/objectives.h"
+#include "objects/le_fields.h"
 #include "objects/proc_man.h"
 #include "tests/fixtures/fixture_level.h"
 #include "tests/fixtures/level_types.h"
@@ -260,6 +261,25 @@ struct SaveWorld : OrderWorld {
         AddShortLived();
         std::fill(g_visionMap + 512 * 40, g_visionMap + 512 * 200, BYTE{1});
         return r;
+    }
+
+    // The base level with the entries of a file the scene saved last (its bytes), each as the
+    // game wrote it: the level writer's lists, for damaged copies of good entries.
+    static LevelSource WithSavedEntries(const std::string& saved) {
+        LevelSource l = BaseLevel();
+        for (int list = 0; list < kObjectListCount; ++list) {
+            const std::vector<long>& at = g_savedBlocks.entries[list];
+            const char* next = list + 1 < kObjectListCount ? kObjectListNames[list + 1] : "grids";
+            const long end = g_savedBlocks.Find(next)->offset;
+            for (size_t e = 0; e < at.size(); ++e) {
+                const long stop = e + 1 < at.size() ? at[e + 1] : end;
+                const BYTE* p = reinterpret_cast<const BYTE*>(saved.data() + at[e]);
+                l.objects[static_cast<size_t>(list)].entries.push_back(
+                    {GetU16(p), GetU32(p + 2),
+                     saved.substr(static_cast<size_t>(at[e] + 6), static_cast<size_t>(stop - at[e] - 6))});
+            }
+        }
+        return l;
     }
 
     // The counts of the nine pools in file order.
