@@ -29,7 +29,6 @@
 namespace {
 
 constexpr unsigned kSeed = 20250;
-constexpr int kCasterSpellDock = 1;  // the fixture caster's spell dock
 const char* const kName = "FULL";
 
 SaveWorld* g_world = nullptr;
@@ -104,7 +103,7 @@ void FillPools() {
     FillPool(m.spells.count, kSpellPool, [&m] {
         QUnit& caster = m.units.objects[m.units.active[m.spells.count]];
         QSpell* s = g_procMan.CreateSpell(SaveWorld::Spawn(fixture::kSpellHeal, caster.iPlayer));
-        return s && caster.AttachDocked(kCasterSpellDock, s) == 1 ? s : nullptr;
+        return s && caster.AttachDocked(SaveWorld::kCasterSpellDock, s) == 1 ? s : nullptr;
     });
 }
 

@@ -2,7 +2,7 @@
 // saves and loads later), each loaded and run for 300 frames, go on alike object by object and
 // frame by frame, whatever the first run left behind. The test sets only what the file does not
 // carry: the frame time before the load, and after it the host's generator, the half-second
-// clock and count and the frame clock's base.
+// clock and count, the upkeep clock and the frame clock's base.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,19 +20,42 @@ namespace {
 constexpr int kFrames = 300;
 constexpr unsigned kSeed = 77;
 
+// One frame's bytes, and where each part of them begins (for the report of a difference).
+struct Snap {
+    std::string bytes;
+    std::vector<std::pair<std::string, long>> parts;
+
+    // The part that holds the byte, with the byte's place in it.
+    std::string Where(size_t at) const {
+        std::string name = "?";
+        long from = 0;
+        for (const auto& [n, start] : parts)
+            if (static_cast<size_t>(start) <= at) {
+                name = n;
+                from = start;
+            }
+        return name + " at byte " + std::to_string(static_cast<long>(at) - from);
+    }
+};
+
 // Every object of the nine pools by pool index (its in-use flag and, in use, its record), the
 // five players, the groups, the cities and the clock: the bytes of one frame.
-std::string Snapshot(const std::string& path) {
+Snap Snapshot(const std::string& path) {
+    Snap snap;
     host::FILE* f = host::fopen(path.c_str(), "wb");
     if (!f) return {};
+    const auto part = [&](const std::string& name) { snap.parts.emplace_back(name, host::ftell(f)); };
+    int list = 0;
     const auto pool = [&](auto& p) {
         for (int i = 0; i < p.kCapacity; ++i) {
             const BYTE used = p.objects[i].inUse ? 1 : 0;
+            part(std::string(kObjectListNames[list]) + "[" + std::to_string(i) + "]");
             host::fwrite(&used, 1, 1, f);
             if (used) {
                 p.objects[i].SaveRaw(f);
             }
         }
+        ++list;
     };
     QProcMan& m = g_procMan;
     pool(m.statics);
@@ -44,16 +67,22 @@ std::string Snapshot(const std::string& path) {
     pool(m.projectiles);
     pool(m.explosions);
     pool(m.spells);
-    for (QPlayer& p : g_players)
+    for (QPlayer& p : g_players) {
+        part("player " + std::to_string(&p - g_players));
         p.SaveRaw(f);
+    }
+    part("groups");
     batchMan.SaveRaw(f);
+    part("cities");
     cityMan.Save(f);
+    part("clock");
     host::fwrite(&g_gameClock, sizeof g_gameClock, 1, f);
     host::fclose(f);
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    return s.str();
+    snap.bytes = s.str();
+    return snap;
 }
 
 struct Resume : ::testing::Test {
@@ -62,18 +91,19 @@ struct Resume : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(w.loaded); }
 
     // Loads the file as the game would go on from it and runs the frames: each frame's bytes.
-    std::vector<std::string> Run(const std::string& name) {
+    std::vector<Snap> Run(const std::string& name) {
         g_frameTime = 0;
         EXPECT_EQ(SaveWorld::LoadEdit(name), 0) << name;
         host::srand(kSeed);
         g_halfSecondClock = 0;
         g_halfSecondCount = 0;
+        g_upkeepClock = 0;  // the units' upkeep: game initialisation alone sets it back
         // The event strip's events and blink are neither in the file nor cleared by the load.
         eventMan.count = eventMan.shown = 0;
         eventMan.blinkTime = 0;
         eventMan.blinkOn = 0;
         GameWorld::StartClock();
-        std::vector<std::string> frames;
+        std::vector<Snap> frames;
         for (int n = 0; n < kFrames; ++n) {
             GameWorld::Frame(1.0 / 30);
             frames.push_back(Snapshot(w.h.Path("frame.bin")));
@@ -104,15 +134,17 @@ TEST_F(Resume, TheFirstAndTheThirdFileOfAGameGoOnAlike) {
         ASSERT_EQ(SaveWorld::LoadEdit(from), 0);
         ASSERT_EQ(SaveLevel(to, 1, 0), 0);
     }
-    const std::vector<std::string> first = Run("A");
+    const std::vector<Snap> first = Run("A");
     const std::vector<uint8_t> firstPicture = LastPicture();
-    const std::vector<std::string> second = Run("C");
+    const std::vector<Snap> second = Run("C");
     ASSERT_EQ(first.size(), second.size());
     for (size_t n = 0; n < first.size(); ++n)
-        if (first[n] != second[n]) {
+        if (first[n].bytes != second[n].bytes) {
+            const std::string& a = first[n].bytes;
+            const std::string& b = second[n].bytes;
             size_t at = 0;
-            while (at < first[n].size() && at < second[n].size() && first[n][at] == second[n][at]) ++at;
-            FAIL() << "frame " << n << ": the bytes differ from " << at << " on";
+            while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+            FAIL() << "frame " << n << ": the bytes differ from " << at << " on, in " << first[n].Where(at);
         }
     EXPECT_FALSE(firstPicture.empty());
     const std::vector<uint8_t> secondPicture = LastPicture();
