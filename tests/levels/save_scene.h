@@ -307,6 +307,35 @@ struct SaveWorld : OrderWorld {
         return l;
     }
 
+    // Two statics and a unit carrying a TI: a resource source marked on its square and mined to
+    // 5 of its 12 metal, a box placed flat (no square), and a charmed unit whose TI stands at
+    // 1.0 of its period.
+    struct StaticsScene {
+        QStatic* ore = nullptr;
+        QStatic* flat = nullptr;
+        QUnit* unit = nullptr;
+        QTI* ti = nullptr;
+    };
+    static StaticsScene Statics(const D3DVECTOR& oreAt, const D3DVECTOR& flatAt) {
+        StaticsScene s;
+        s.ore = g_procMan.CreateStatic(Spawn(fixture::kStaticOreSmall));
+        s.flat = g_procMan.CreateStatic(Spawn(fixture::kStaticBox));
+        s.unit = Place(fixture::kUnitCharmed, 0, {120, 0, 110});
+        if (s.ore) {
+            s.ore->SetPosition(oreAt, 1);
+            s.ore->instFlags |= OBJ_OCCUPANCY_MARKED;
+            MarkOccupancy(oreAt.x, oreAt.y, oreAt.z, s.ore->def->occupancyRadius);
+            s.ore->amounts[2] = 5;
+        }
+        if (s.flat) {
+            s.flat->SetPosition(flatAt, 1);
+            s.flat->instFlags |= OBJ_FLAT_STATIC;  // placed flat: no square
+        }
+        if (s.unit) s.ti = dynamic_cast<QTI*>(s.unit->docks[0].object);
+        if (s.ti) s.ti->timer = 1.0f;
+        return s;
+    }
+
     // The caster's order to cast a new spell of the type on the unit; the spell.
     static QSpell* Cast(QUnit* caster, LONG spellType, QUnit* target) {
         QSpell* spell = g_procMan.CreateSpell(Spawn(spellType, caster->iPlayer));

@@ -3,6 +3,7 @@
 //   - the writer's empty level, one without the tagged blocks, and the sample's built levels
 //     (its INTRO.QSV and !base.QSV, from "mrxdata build" of the sample's sources);
 //   - the round-trip scene saved in play and saved as a level start;
+//   - two statics (a mined source, one placed flat) and a unit carrying a TI, saved in play;
 //   - the one-of-each scene's entries, each kind's first record cut short in a file of its own;
 //   - the damaged unit lists: a count above the pool, an index at the pool's size, an index
 //     twice and a unit of a building type;
@@ -82,6 +83,14 @@ bool RoundTripScene() {
            Seed("scene-start", w.Bytes("START"));
 }
 
+// Two statics (a mined source, one placed flat) and a unit carrying a TI, saved in play.
+bool StaticsScene() {
+    SaveWorld w;
+    if (!w.loaded) return false;
+    const SaveWorld::StaticsScene s = SaveWorld::Statics({90, 0, 90}, {110, 0, 90});
+    return s.ore && s.flat && s.ti && SaveLevel("STATICS", 1, 0) == 0 && Seed("statics", w.Bytes("STATICS"));
+}
+
 // The one-of-each scene's entries, damaged one way in each file.
 bool DamagedLists() {
     SaveWorld w;
@@ -119,7 +128,7 @@ int main(int argc, char** argv) {
     }
     g_out = std::filesystem::absolute(argv[1]).string();
     const std::string sources = std::filesystem::absolute(argv[2]).string();
-    if (!WriterLevels() || !SampleLevels(sources) || !RoundTripScene() || !DamagedLists()) {
+    if (!WriterLevels() || !SampleLevels(sources) || !RoundTripScene() || !StaticsScene() || !DamagedLists()) {
         std::fprintf(stderr, "make_level_seeds: a seed could not be made (%d written)\n", g_written);
         return 1;
     }

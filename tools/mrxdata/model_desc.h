@@ -9,7 +9,10 @@
 //     texture NAME noise W H RRGGBB RRGGBB [SEED]
 //     texture NAME picture FILE    an image file (PNG, BMP, TGA, JPEG), from the description's folder
 //     texture NAME none            an entry without pixels
-//     frame NAME NUMBER PARENT [pivot=X,Y,Z]      PARENT is a frame number, 0 for the top frame
+//     frame NAME NUMBER PARENT [pivot=X,Y,Z]      PARENT is a frame number, 0 for the top frame;
+//                                  the game moves the pivot to the origin before the key's
+//                                  rotation and does not move it back, so the keys' pos puts
+//                                  a pivoted frame back in its place
 //     mesh FRAME NAME SHAPE SIZES [at=X,Y,Z] [color=R,G,B] [alpha=A] [texture=NAME]
 //         box SX,SY,SZ | cylinder RADIUS HEIGHT SEGMENTS | sphere RADIUS RINGS SEGMENTS |
 //         quad WIDTH DEPTH | triangle X,Y,Z X,Y,Z X,Y,Z      (colour components 0 to 1)
