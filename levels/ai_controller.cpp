@@ -31,3 +31,20 @@ int QAIController::SaveRaw(host::FILE* f) {
 int QAIController::LoadRaw(host::FILE* f) {
     return ReadF32(f, &elapsed) && ReadF32(f, &period) ? 1 : 0;
 }
+
+DWORD AI_LiveCount(DWORD, DWORD) {
+    return 0;
+}
+
+DWORD AI_LostCount(DWORD, DWORD) {
+    return 0;
+}
+
+DWORD AI_EconomyScore(QAIController*, const QGameObj*, float* out) {
+    *out = 0;
+    return 1;
+}
+
+DWORD AI_ObjectBusy(const QGameObj*) {
+    return 1;
+}

@@ -25,3 +25,29 @@ void AI_ScanPlayersPresent() {
     MarkOwners(g_procMan.units);
     MarkOwners(g_procMan.buildings);
 }
+
+float g_aiSortPoint[3] = {};
+
+void AIGrid_CellCorner(float out[3], DWORD) {
+    out[0] = out[1] = out[2] = 0;
+}
+
+void AIGrid_CellCenter(float out[3], DWORD) {
+    out[0] = out[1] = out[2] = 0;
+}
+
+DWORD AIGrid_CellOfPos(const float*) {
+    return 0;
+}
+
+int AIGrid_CompareCells(DWORD, DWORD) {
+    return 0;
+}
+
+void AIGrid_SortCells() {}
+
+void AI_StableSort(DWORD*, int, int (*)(DWORD, DWORD, const void*), const void*) {}
+
+int AI_NearerFirst(const QGameObj*, const QGameObj*) {
+    return 0;
+}

@@ -40,3 +40,21 @@ int QBuildingAI::SaveRaw(host::FILE* f) {
 int QBuildingAI::LoadRaw(host::FILE* f) {
     return QAIController::LoadRaw(f) && host::fread(reserved, sizeof reserved, 1, f) == 1 ? 1 : 0;
 }
+
+int QBuildingAI::PickClone(const DWORD*, int, int, int) {
+    return -1;
+}
+
+int AI_StrengthBand() {
+    return 0;
+}
+
+int AI_CloneWeight(DWORD, int) {
+    return -1;
+}
+
+DWORD AI_CanAffordBase(DWORD, const QMenu*) {
+    return 0;
+}
+
+void AI_SetRatingsByName(const char*, DWORD, const DWORD*) {}

@@ -4,10 +4,26 @@
 
 QGridMan gridMan;
 
+QGridMan::~QGridMan() {
+    Release();
+}
+
 int QGridMan::Init() {
     Trace("QGridMan::Init()");
-    return initResult;
+    return Fault("QGridMan::Init:grids") ? 0 : 1;
 }
+
+LONG QGridMan::UnitPower(const GridCellRecord& c) {
+    const DWORD* v = reinterpret_cast<const DWORD*>(c.values);
+    return static_cast<LONG>(((v[GRID_AIR_ATTACK] + 10u * v[GRID_SPEED]) * 2u + v[GRID_DPS] + v[GRID_GRND_ATTACK] +
+                              v[GRID_AIR_DEFEND]) * 5u + v[GRID_HITPOINTS_ARMOR]);
+}
+
+int QGridMan::CellColumn(float) {
+    return -1;
+}
+
+void QGridMan::SortByImportance() {}
 
 void QGridMan::Release() {
     Trace("QGridMan::Release()");
