@@ -5,7 +5,7 @@
 #include "objects/raw_stream.h"
 
 QPlayerAI g_aiCtl[5];
-DWORD g_aiPlayerActive[3];
+DWORD g_aiPlayerActive[5];
 
 void QPlayerAI::Init(int p) {
     Trace("QPlayerAI::Init(%d)", p);

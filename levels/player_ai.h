@@ -41,5 +41,6 @@ public:
 };
 
 extern QPlayerAI g_aiCtl[5];
-// Players 0 to 2 that own units or buildings.
-extern DWORD g_aiPlayerActive[3];
+// One flag per player; only players 0 to 2 other than the local player are ever marked, for
+// owning units or buildings.
+extern DWORD g_aiPlayerActive[5];
