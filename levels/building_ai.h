@@ -15,6 +15,7 @@
 #include "levels/ai_controller.h"
 
 class QBuilding;
+class QBuildingType;
 class QMenu;
 
 constexpr int kBuildingAITimers = 4;
@@ -50,6 +51,10 @@ public:
 
     BYTE reserved[kBuildingAIReserved] = {};
     float timers[kBuildingAITimers] = {};
+
+private:
+    void ChooseClone(QBuilding& b, QBuildingType& t);
+    void WatchStep(QBuilding& b, const QBuildingType& t);
 };
 
 // The most candidates timer 0 collects from a clone list.

@@ -89,6 +89,7 @@ public:
 
 private:
     bool HasGrids() const { return localUnits != nullptr; }
+    void FreeGrids();
     void ClearGrids();
     void SumTotals();
     void RefreshCell(DWORD cell);
