@@ -3,11 +3,19 @@
 // small set of sources is refused by the build at its line, naming the type and the rule.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/testkit/testkit.h"
+#include "objects/archive.h"
 #include "tests/tools/run_tool.h"
+#include "tools/mrxdata/check_types.h"
+#include "tools/mrxdata/model_desc.h"
+#include "tools/mrxdata/tree_check.h"
+#include "tools/writers/definition_writer.h"
+#include "tools/writers/kdf_writer.h"
 
 using host::testkit::Harness;
 
@@ -59,7 +67,7 @@ ToolResult Build(Harness& h, const Sources& s) {
 
 }  // namespace
 
-TEST(TypeRules, TheSoundSourcesBuildAndShowEachActionsEvents) {
+TEST(TypeRules, TheUndamagedSourcesBuildAndShowEachActionsEvents) {
     Harness h;
     ToolResult built = Build(h, Sources());
     ASSERT_EQ(built.status, 0) << built.err;
@@ -129,4 +137,43 @@ TEST(TypeRules, AFlagWordByNameWritesTheBitsOfItsNumber) {
     ASSERT_EQ(RunTool({"kdf", h.Path("src/a.txt"), h.Path("A")}).status, 0);
     ASSERT_EQ(RunTool({"kdf", h.Path("src/b.txt"), h.Path("B")}).status, 0);
     EXPECT_EQ(h.ReadFile("A.KDF"), h.ReadFile("B.KDF"));
+}
+
+// An archive written past the builder (here by the writers alone) is held to the same rules by
+// the check of a tree.
+TEST(TypeRules, TheCheckOfAnArchiveNamesEachTypeThatBreaksARule) {
+    Harness h;
+    ModelDescription rig;
+    std::string error;
+    ASSERT_TRUE(ParseModelDescription(kRig, "", &rig, &error)) << error;
+    const std::string object = WriteOx(rig.model);
+    auto unit = [&](LONG id, const char* name, const PlayerObjFields& p) {
+        ByteWriter w;
+        MenuFields menu;
+        WriteMenuPart(w, menu);
+        WriteModelTypePart(w, rig.type, object);
+        WritePlayerObjPart(w, p);
+        UnitTypeFields u;
+        const char* sets[9] = {"Stand1", "Die", "Expire", "Melee", "Fire", "Walk", "Fly", "Swim", "Cast"};
+        for (int a = 0; a < 9; ++a)
+            u.actionNames[a] = sets[a];
+        WriteUnitTypePart(w, u);
+        return std::make_tuple(id, name, w);
+    };
+    PlayerObjFields gunner, idle;
+    gunner.docks[0] = {1, {7}};  // a weapon dock, and no fire event in the rig
+    KdfWriter a;
+    for (const auto& [id, name, w] : {unit(5, "Gunner", gunner), unit(6, "Idler", idle)})
+        a.Add(id, KIND_UNIT, name, "", w);
+    ASSERT_TRUE(a.Write(h.Path("HAND")));
+    ReaderDevices devices;
+    QKdfArchive archive;
+    ASSERT_TRUE(archive.Open(h.Path("HAND").c_str()));
+    std::ostringstream out;
+    CheckReport r{out, {}, {}};
+    CheckTypes(archive, "HAND", r);
+    archive.Reset();
+    EXPECT_EQ(out.str(), "types of HAND: 2 load whole and keep the model rules\n");
+    EXPECT_EQ(r.failures, std::vector<std::string>{"HAND: the unit \"Gunner\": dock 0 carries weapons, but action 4's "
+                                                   "set 5 \"Fire\" has no event of code 4 (fire dock 0)"});
 }
