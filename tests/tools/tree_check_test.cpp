@@ -145,7 +145,7 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     EXPECT_EQ(r.err, "");
     for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
                              "archive MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
-                             "command panel of MRXDEMO: 48 buttons, 3 types with buttons\n",
+                             "command panel of MRXDEMO: 87 buttons, 42 types with buttons\n",
                              "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
