@@ -6,8 +6,7 @@
 namespace skirmish {
 
 // The strength grids' four totals (local unit power, other unit power, local building
-// importance, other building importance) equal the sums over their grids' cells, read from the
-// grids' own block as the level file stores it; false with the reason.
+// importance, other building importance) equal the sums over their grids' cells; false with the reason.
 bool GridTotalsAgree(std::string* why);
 
 }  // namespace skirmish
