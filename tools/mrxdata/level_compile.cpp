@@ -194,9 +194,11 @@ bool CreateObject(const LevelObjectLine& l, const std::string& source, std::stri
         return false;
     }
     Place(o, l, ground);
-    if (l.colour >= 0) o->SetColor(static_cast<BYTE>(l.colour));
     if (!l.name.empty()) std::snprintf(o->name, sizeof o->name, "%s", l.name.c_str());
-    return Arm(o, l, source, why);
+    if (!Arm(o, l, source, why)) return false;
+    // After the arms, so that the weapons docked for them take the colour as well.
+    if (l.colour >= 0) o->SetColor(static_cast<BYTE>(l.colour));
+    return true;
 }
 
 std::string FileBytes(const std::string& path) {
