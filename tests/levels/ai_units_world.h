@@ -34,8 +34,10 @@ struct CellValues {
 
 struct AIUnitsWorld : OrderWorld {
     AIUnitsWorld() {
-        for (int p = 0; p < 3; ++p)
+        for (int p = 0; p < 3; ++p) {
             typesWere[p] = g_players[p].type;
+            std::memcpy(amountsWere[p], g_players[p].resAmount, sizeof amountsWere[p]);
+        }
         g_players[0].type = 1;
         g_players[1].type = 2;
         g_players[2].type = 2;
@@ -48,8 +50,10 @@ struct AIUnitsWorld : OrderWorld {
         host::srand(1);
     }
     ~AIUnitsWorld() {
-        for (int p = 0; p < 3; ++p)
+        for (int p = 0; p < 3; ++p) {
             g_players[p].type = typesWere[p];
+            std::memcpy(g_players[p].resAmount, amountsWere[p], sizeof amountsWere[p]);
+        }
         for (int r = 0; r < 5; ++r)
             g_aiResourceAvailable[r] = 0;
         g_aiNewCityClock = 0;
@@ -62,6 +66,7 @@ struct AIUnitsWorld : OrderWorld {
     AIUnitsWorld& operator=(const AIUnitsWorld&) = delete;
 
     LONG typesWere[3] = {};
+    LONG amountsWere[3][kResourceCount] = {};
 
     // Every cell's values 0, the totals 0, both orders the cells in index order.
     static void ClearGrid() {

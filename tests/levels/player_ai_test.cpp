@@ -2,6 +2,8 @@
 // attack and cleared-cell steps over one cell of a hand-set grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -304,15 +306,22 @@ TEST_F(PlayerAITest, AWaveSendsOneLessThanItsShareOfTheIdleUnits) {
         }
         QUnit* cleared = w.Computer(1, {130, 0, 40});
         cleared->uFlags |= UF_AICLEARED;
+        // Pool order (released slots are taken again first).
+        std::sort(units.begin(), units.end(), [](QUnit* a, QUnit* b) { return a->poolIndex < b->poolIndex; });
+        // The wave, nearest to the corner first (no two at the same distance).
+        std::vector<QUnit*> wave(units.begin(), units.begin() + static_cast<long>(c.sent));
+        const D3DVECTOR corner = w.Corner(kCell);
+        auto dist = [&](QUnit* u) { return std::hypot(u->vPos.x - corner.x, u->vPos.z - corner.z); };
+        std::sort(wave.begin(), wave.end(), [&](QUnit* a, QUnit* b) { return dist(a) < dist(b); });
         host::srand(w.SeedForDraw(c.large));
         ai.Think(3);
         const auto sent = w.QueuedOf(ORDER_ATTACK_MOVE);
         ASSERT_EQ(sent.size(), c.sent);
         EXPECT_EQ(ai.attackCursor, 1);
         EXPECT_EQ(cleared->groupID, 0u);
-        // The first units in pool order go, the nearest to the corner first: the last of them.
+        // The first units in pool order go, the nearest to the corner first.
         for (size_t k = 0; k < c.sent; ++k) {
-            QUnit* u = units[c.sent - 1 - k];
+            QUnit* u = wave[k];
             EXPECT_EQ(QOrderMsg::Of(sent[k].data(), static_cast<DWORD>(sent[k].size())).U16(4), u->poolIndex);
             EXPECT_EQ(u->groupID, kCell + 1);
             EXPECT_TRUE(u->uFlags & UF_AIASSAULT);

@@ -131,13 +131,18 @@ TEST_F(WorkerTest, ANewCityLiesOnTheSpiralOfStep75InsideTheMapAndClearOfTheOther
 }
 
 TEST_F(WorkerTest, WithoutAnyResourceTheSearchesClearTheirFlagsAndTheCityBuildingsComeNext) {
+    for (LONG& amount : g_players[1].resAmount)
+        amount = 5000;
     worker->pAI->WorkerStep();
-    for (const int r : {kResMetal, kResLumber, kResBio, kResFood, kResMajik})
+    for (const int r : {kResMetal, kResLumber, kResBio})
         EXPECT_EQ(g_aiResourceAvailable[r], 0u) << r;
+    // The hall's plan came before the farm's and the well's searches.
+    EXPECT_EQ(g_aiResourceAvailable[kResFood], 1u);
+    EXPECT_EQ(g_aiResourceAvailable[kResMajik], 1u);
     ASSERT_EQ(cityMan.Count(), 1);
-    // 668 is not in this archive, so the first city building planned is 504.
+    // Every resource building's resource is gone: the city hall beside the centre comes next.
     const QCity* city = cityMan.pCities;
-    EXPECT_EQ(city->planned[0].typeId, kHallA);
+    EXPECT_EQ(city->planned[0].typeId, kAICityHall);
     EXPECT_EQ(city->planned[0].builder, worker->poolIndex);
 }
 
@@ -214,18 +219,8 @@ TEST_F(WorkerTest, AWorkerThatTakesNoOrdersPlansNothingAndLeavesNoBuilding) {
 }
 
 TEST_F(WorkerTest, ACityIsCompleteWhenItHoldsEveryBuildingTheWorkerPlans) {
-    // Halls of the order fixture stand in for the types this archive lacks: their definitions
-    // take those ids while the test runs (the members count their definition's id).
-    const std::pair<LONG, LONG> standIns[] = {{fixture::kBuildingHall2, 668},
-                                              {fixture::kBuildingHall3, 667},
-                                              {fixture::kBuildingHall6, 669},
-                                              {fixture::kBuildingSite, 1349}};
     std::map<LONG, LONG> typeOf;  // the id a member counts as -> the fixture type to make
-    for (const auto& [fixtureId, id] : standIns) {
-        Def(static_cast<DWORD>(fixtureId))->id = id;
-        typeOf[id] = fixtureId;
-    }
-    for (LONG id : {510, 504, 499, 1000, 671})
+    for (LONG id : {668, 667, 669, 1349, 510, 504, 499, 1000, 671})
         typeOf[id] = id;
     const std::vector<LONG> all = {668, 668, 510, 510, 510, 504, 499, 1000, 667, 669, 1349, 671};
     for (size_t missing = 0; missing <= all.size(); ++missing) {
@@ -257,8 +252,6 @@ TEST_F(WorkerTest, ACityIsCompleteWhenItHoldsEveryBuildingTheWorkerPlans) {
     cityMan.DeleteCity(city);
     for (QBuilding* b : members)
         b->Release(0);
-    for (const auto& [fixtureId, id] : standIns)
-        Def(static_cast<DWORD>(fixtureId))->id = fixtureId;
 }
 
 TEST_F(WorkerTest, TheResourcePointIsTheFirstCellOnTheSpiralWithAnOffset) {

@@ -196,7 +196,7 @@ void PrintReport(std::FILE* out, long frames, double seconds, const Watch& watch
     for (int p = 0; p < kPlayerCount; ++p) {
         const PlayerWatch& w = watch.Player(p);
         std::fprintf(out,
-                     "player %d: made %ld units, lost %ld units, made %ld buildings, lost %ld buildings, %ld assault "
+                     "player %d: %ld units made, %ld units lost, %ld buildings made, %ld buildings lost, %ld assault "
                      "units, %ld spells, %ld hit points lost; unit types",
                      p, w.unitsMade, w.unitsLost, w.buildingsMade, w.buildingsLost, w.assaultUnits, w.spells,
                      w.hitPointsLost);

@@ -190,7 +190,6 @@ void EqualiseAfterLoad() {
     g_halfSecondClock = 0.0f;
     g_halfSecondCount = 0;
     g_loseClock = 0.0f;
-    g_twoMinuteClock = 0.0f;
     g_upkeepClock = 0.0f;
     g_weaponTickClock = 0.0f;
     g_elecClock = 0.0f;

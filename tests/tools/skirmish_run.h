@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -78,11 +79,13 @@ private:
     std::string install_;
 };
 
-// The number after `before` in the first line of the text that holds it, or -1.
-inline long NumberAfter(const std::string& text, const std::string& before) {
-    const size_t at = text.find(before);
+// The number that stands just before `label` in the text ("12 assault units"), or -1.
+inline long NumberBefore(const std::string& text, const std::string& label) {
+    const size_t at = text.find(" " + label);
     if (at == std::string::npos) return -1;
-    return std::strtol(text.c_str() + at + before.size(), nullptr, 10);
+    size_t start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    return start == at ? -1 : std::strtol(text.c_str() + start, nullptr, 10);
 }
 
 // The report's line of a player ("player P: ...").
