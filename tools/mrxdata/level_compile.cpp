@@ -31,6 +31,8 @@
 #include "units/side_rules.h"
 #include "units/static_obj.h"
 #include "units/unit.h"
+#include "units/weapon.h"
+#include "units/projectile.h"
 #include "world/terrain.h"
 
 namespace fs = std::filesystem;
@@ -126,11 +128,12 @@ QGameObj* Create(DWORD kind, const SpawnInfo& spawn) {
     return g_procMan.CreateStatic(spawn);
 }
 
-// The object on the ground at its point, as the editor's SpawnAtPoint places one: units and
-// buildings dropped onto the ground, a static at the point's height with the ground's shade,
-// the footprint of buildings and statics marked.
-void Place(QGameObj* o, const LevelObjectLine& l, const MapDefEntry& ground) {
-    const D3DVECTOR at = {l.at[0], l.at[1], l.at[2]};
+// The object on the ground at its point, as the editor's SpawnAtPoint places one at a point it
+// picked on the ground: at the ground's height under the point (units and buildings also
+// dropped onto it), a static with the ground's shade, the footprint of buildings and statics
+// marked.
+void Place(QGameObj* o, const LevelObjectLine& l, float height, const MapDefEntry& ground) {
+    const D3DVECTOR at = {l.at[0], height, l.at[2]};
     o->SetInView();
     o->Update();
     o->SetPosition(at, 1);
@@ -165,6 +168,18 @@ bool Arm(QGameObj* o, const LevelObjectLine& l, const std::string& source, std::
     return true;
 }
 
+// The shells loaded into the object's weapons belong to the weapon's owner. A weapon docked when
+// the object is made takes its owner's player at its first update, but its shell keeps the
+// player it was made for until a load docks it again: given here, so that the saved file and
+// the file loaded back agree.
+void OwnShells(QGameObj* o) {
+    for (LONG i = 0; i < o->nDocks; ++i) {
+        auto* weapon = dynamic_cast<QWeapon*>(o->docks[i].object);
+        QProjectile* shell = weapon ? weapon->Shell() : nullptr;
+        if (shell && shell->iPlayer != o->iPlayer) shell->ChangePlayer(o->iPlayer);
+    }
+}
+
 bool CreateObject(const LevelObjectLine& l, const std::string& source, std::string* why) {
     const LONG id = g_kdf.FindId(l.type.c_str(), l.kind);
     if (!id) {
@@ -193,9 +208,10 @@ bool CreateObject(const LevelObjectLine& l, const std::string& source, std::stri
         *why = At(source, l.line) + "the game makes no \"" + l.type + "\" (its pool is full or its record does not load)";
         return false;
     }
-    Place(o, l, ground);
+    Place(o, l, height, ground);
     if (!l.name.empty()) std::snprintf(o->name, sizeof o->name, "%s", l.name.c_str());
     if (!Arm(o, l, source, why)) return false;
+    OwnShells(o);
     // After the arms, so that the weapons docked for them take the colour as well.
     if (l.colour >= 0) o->SetColor(static_cast<BYTE>(l.colour));
     return true;
