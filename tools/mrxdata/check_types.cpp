@@ -103,7 +103,9 @@ void EventKeyRules(const Q3DObject& t, std::vector<std::string>* faults) {
 void DockRules(const Q3DObject& t, std::vector<std::string>* faults) {
     if (t.kind == KIND_WEAPON && !HasMarker(t, 0)) faults->push_back("its model has no DOCK1 marker at its muzzle");
     const auto* p = dynamic_cast<const QPlayerObj*>(&t);
-    for (int d = 0; p && d < kDockCount; ++d)
+    int weapon = -1;
+    if (!p || !DockOfKind(*p, DOCK_WEAPON, &weapon)) return;  // only a weapon carrier needs its markers
+    for (int d = 0; d < kDockCount; ++d)
         if (p->dockKind[d] != 0 && p->dockCount[d] > 0 && !HasMarker(t, d))
             faults->push_back("dock " + std::to_string(d) + " lists " + std::to_string(p->dockCount[d]) +
                               (p->dockCount[d] == 1 ? " id" : " ids") + ", but its model has no DOCK" +

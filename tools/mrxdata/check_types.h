@@ -9,8 +9,8 @@
 //   code 2 (melee) in the set of action 3.
 // - No fire, cast or melee event sits on the first or last key of its set: the game runs the
 //   events of the keys a set steps onto, and neither its start nor its last key is one.
-// - A weapon's model has a DOCK1 marker (its muzzle); a unit or building has a DOCKn marker for
-//   every dock n - 1 that lists anything.
+// - A weapon's model has a DOCK1 marker (its muzzle); a unit or building that carries weapons
+//   has a DOCKn marker for every dock n - 1 that lists anything.
 #pragma once
 
 #include <string>

@@ -29,12 +29,19 @@
 namespace {
 
 constexpr int kOversample = 4;
-constexpr Rgb kBackdrop = {58, 68, 80};
+constexpr Rgb kBackdrop = {84, 98, 112};
 // Where the portraits stand, away from the origin so no frame sits on the axes' corner.
 constexpr D3DVECTOR kStand = {100, 0, 100};
 // The light: from above, beside and behind the camera, and the objects' sky factors.
 constexpr D3DVECTOR kLight = {0.7f, 0.75f, 0.25f};
 constexpr float kSkyFactor = 0.55f;
+// The view: from the front (+z), to the right and a little above; the angle of view, and the
+// share of the half picture the object reaches.
+constexpr D3DVECTOR kView = {-0.5f, -0.3f, -0.8f};
+constexpr float kFov = 45.0f;
+constexpr float kFill = 0.92f;
+// The most height framed, in breadths of the figure.
+constexpr float kTallest = 1.3f;
 
 PortraitSet* g_portraits = nullptr;
 
@@ -76,6 +83,26 @@ bool WorldBox(const QGameObj& o, D3DVECTOR* lo, D3DVECTOR* hi) {
         }
     }
     return any;
+}
+
+// The distance from the box's centre along the view at which every corner of the box lies within
+// the view's half angle, with a small margin: the box fills the picture whatever its shape.
+float FramingDistance(const D3DVECTOR& lo, const D3DVECTOR& hi, const D3DVECTOR& centre, const D3DVECTOR& forward) {
+    const D3DVECTOR worldUp = {0, 1, 0};
+    D3DVECTOR right, up;
+    VecCross(&right, &worldUp, &forward);
+    VecNormalize(&right);
+    VecCross(&up, &forward, &right);
+    const float reach = std::tan(kFov * 0.5f * 3.14159265f / 180.0f) * kFill;
+    float distance = 1.0f;
+    for (int c = 0; c < 8; ++c) {
+        const D3DVECTOR corner = {c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z};
+        D3DVECTOR d;
+        VecSub(&d, &corner, &centre);
+        const float across = std::max(std::fabs(VecDot(&d, &right)), std::fabs(VecDot(&d, &up)));
+        distance = std::max(distance, across / reach - VecDot(&d, &forward));
+    }
+    return distance;
 }
 
 QGameObj* Create(QResource* def) {
@@ -190,7 +217,7 @@ Picture PortraitSet::Portrait(const std::string& type) {
 bool PortraitSet::Draw(const std::string& base, std::string* why) {
     const int side = kPortraitSide * kOversample;
     Borrowed borrowed;
-    TerrainScene scene({side, side, 45.0f});
+    TerrainScene scene({side, side, kFov});
     if (!scene.Ready() || !g_kdf.Open(base.c_str())) {
         *why = scene.Ready() ? std::string(g_kdf.LastError()) : "no display to draw the portraits on";
         return false;
@@ -217,14 +244,13 @@ bool PortraitSet::Draw(const std::string& base, std::string* why) {
             ok = false;
             break;
         }
-        // Framed from the front and above: the box's sphere fills the view's narrower angle.
-        const D3DVECTOR centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-        D3DVECTOR half;
-        VecSub(&half, &hi, &centre);
-        const float radius = std::max(0.25f, std::sqrt(VecLengthSq(&half)));
-        D3DVECTOR forward = {-0.5f, -0.32f, -0.8f};
+        // A tall figure is framed from its top down, head and shoulders, so it reads at this size.
+        const float breadth = std::max(hi.x - lo.x, hi.z - lo.z);
+        if (hi.y - lo.y > kTallest * breadth) lo.y = hi.y - kTallest * breadth;
+        D3DVECTOR forward = kView;
         VecNormalize(&forward);
-        const float distance = 0.9f * radius / std::sin(22.5f * 3.14159265f / 180.0f);
+        const D3DVECTOR centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        const float distance = FramingDistance(lo, hi, centre, forward);
         const D3DVECTOR eye = {centre.x - forward.x * distance, centre.y - forward.y * distance,
                                centre.z - forward.z * distance};
         TerrainScene::PlaceCamera(eye, forward);
