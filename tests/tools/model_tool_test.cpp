@@ -45,14 +45,8 @@ TEST(ModelTool, TheTestModelBuildsAndShowsWithTheGamesReader) {
 
     ASSERT_EQ(std::system((program + " show TOWER.OX > show.out 2>&1").c_str()), 0) << h.ReadFile("show.out");
     const std::string shown = h.ReadFile("show.out");
-    // The base track's event at 20 gave the top frame a key at every number to it; the reader
-    // adds one more.
-    std::string baseTrack = "  track 0 AS_BASE: 22 keys 0";
-    for (int n = 1; n <= 21; ++n)
-        baseTrack += ", " + std::to_string(n);
-    baseTrack += ", loops\n";
     for (const std::string& line : std::vector<std::string>{
-             baseTrack,
+             "  track 0 AS_BASE: 3 keys 0, 20, 21, loops\n",
              "TOWER.OX: 4 textures, 3 frames (3 in the tree)\n",
              "texture 3: 8x8, 2 levels, with alpha, key 0xFF000000, path \"ALPHA_glow\"\n",
              "frame 1 \"Tower\" parent 0 pivot (0, 0, 0)\n",
@@ -188,10 +182,8 @@ TEST(ModelTool, AManifestTakesAModelTypeFromADescriptionAndTheGameLoadsIt) {
     EXPECT_EQ(t->actionAnims[0], 1);
     const QFrame* top = t->root.TopFrame();
     ASSERT_NE(top, nullptr);
-    // The base track's event at 20 got a key at every number up to it.
-    ASSERT_EQ(top->Track(0)->nKeys, 22);
-    EXPECT_EQ(top->Track(0)->pKeys[20].nEvents, 1);
-    EXPECT_EQ(top->Track(0)->pKeys[20].pEvents[0].param, 42u);
+    EXPECT_EQ(top->Track(0)->pKeys[1].nEvents, 1);
+    EXPECT_EQ(top->Track(0)->pKeys[1].pEvents[0].param, 42u);
     EXPECT_EQ(top->Track(1)->pKeys[0].pEvents[0].param, 43u);
     EXPECT_EQ(t->docks[0].vMarkPos.z, 1.5f);
     EXPECT_EQ(t->docks[0].vMarkDir.z, 1.0f);
@@ -237,23 +229,33 @@ TEST(ModelTool, AnIncludedRigAndItsMotionBuildOneModel) {
         << error;
 }
 
-TEST(ModelTool, ASetWithEventsGetsATopFrameKeyAtEveryNumberToItsLast) {
-    // The top frame has no key in "Fire", its arm recoils over 6 keys, the shot is at key 3, and
-    // "Stand" has no event, so its top-frame track stays the one key it was.
+TEST(ModelTool, ASetWithEventsGetsTheTopFrameKeysItsEventsNeed) {
+    // "Fire": the top frame has no key of its own, its arm recoils over 6 keys and the shot is at
+    // key 3, so the top frame holds its rest at every number to 6; "Cast": the top frame's own
+    // keys 0 and 6 gain the cast's key 2, blended between them; "Stand" has no event and keeps
+    // the one key it was given.
     const char* text = "frame Body 1 0\nframe Arm 2 1\n"
                        "key Body 0 pos=0,0.5,0\n"
                        "set Stand\nset Fire\nmotion Fire Arm recoil 0.3 6\n"
-                       "event Fire 3 4\n";
+                       "set Cast\nkey Body 0\nkey Body 6 rot=0,60,0\n"
+                       "event Fire 3 4\nevent Cast 2 5\n";
     ModelDescription d;
     std::string error;
     ASSERT_TRUE(ParseModelDescription(text, "", &d, &error)) << error;
     EXPECT_EQ(d.model.sets[0].tracks[0].size(), 1u);
-    const std::vector<OxKey>& top = d.model.sets[1].tracks[0];
-    ASSERT_EQ(top.size(), 7u);
-    for (size_t i = 0; i < top.size(); ++i) {
-        EXPECT_EQ(top[i].number, i);
-        EXPECT_EQ(top[i].pos[1], 0.5f);  // the rest key held
+    const std::vector<OxKey>& fire = d.model.sets[1].tracks[0];
+    ASSERT_EQ(fire.size(), 7u);
+    for (size_t i = 0; i < fire.size(); ++i) {
+        EXPECT_EQ(fire[i].number, i);
+        EXPECT_EQ(fire[i].pos[1], 0.5f);  // the rest key held
     }
+    const std::vector<OxKey>& cast = d.model.sets[2].tracks[0];
+    ASSERT_EQ(cast.size(), 3u);
+    EXPECT_EQ(cast[1].number, 2u);
+    EXPECT_FLOAT_EQ(cast[1].rot[1], 20.0f);
+    EXPECT_EQ(cast[2].number, 6u);
     EXPECT_FALSE(ParseModelDescription("frame Body 1 0\nset Fire\nevent Fire 300 4\n", "", &d, &error));
-    EXPECT_NE(error.find("need a top-frame key at every number to 300"), std::string::npos) << error;
+    EXPECT_NE(error.find("the events of set 1 need top-frame keys to 300: a frame has at most 255 keys in a set"),
+              std::string::npos)
+        << error;
 }

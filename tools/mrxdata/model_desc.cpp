@@ -53,6 +53,8 @@ public:
                             ": no frame has parent 0, so the model has no top frame" + lack;
             return false;
         }
+        // The event keys first: they need to know which top-frame tracks were given no keys.
+        if (!FillEventKeys()) return false;
         for (OxSet& set : d_.model.sets)
             for (size_t i = 0; i < set.tracks.size(); ++i)
                 if (set.tracks[i].empty()) {
@@ -60,15 +62,17 @@ public:
                     k.number = 0;
                     set.tracks[i].push_back(k);
                 }
-        return FillEventKeys();
+        return true;
     }
 
     std::string why;
 
 private:
     // Events attach to the top frame's keys of their number, and the game steps a track one key
-    // at a time: a set with events gets a top-frame key at every number up to the set's last
-    // (or the last event's), so that each event's key exists and is reached in its time.
+    // at a time, ten a second. In a set with events, a top-frame track given no keys of its own
+    // gets one at every number up to the set's last (or the last event's), its rest pose held,
+    // so that the set plays through and each event's key is reached at its time; a track with
+    // keys of its own gets one at each event's number it lacks, blended from its neighbours.
     bool FillEventKeys() {
         size_t top = 0;
         while (d_.model.frames[top].parent != 0)
@@ -79,18 +83,30 @@ private:
             auto track = [&](size_t frame) -> std::vector<OxKey>& {
                 return set == 0 ? d_.model.frames[frame].baseKeys : d_.model.sets[set - 1].tracks[frame];
             };
+            std::vector<OxKey>& own = track(top);
             uint32_t last = 0;
             for (size_t f = 0; f < d_.model.frames.size(); ++f)
                 for (const OxKey& k : track(f))
                     last = std::max(last, k.number);
+            std::vector<uint32_t> numbers;
             for (const ModelEvent& e : events[set])
-                if (e.time >= 0) last = std::max(last, static_cast<uint32_t>(e.time));
-            if (!WithinLimit(size_t{last} + 1, set == 0 ? kBaseKeys : kSetKeys, &why)) {
-                why = "the events of set " + std::to_string(set) + " need a top-frame key at every number to " +
-                      std::to_string(last) + ": " + why;
+                if (e.time >= 0) {
+                    numbers.push_back(static_cast<uint32_t>(e.time));
+                    last = std::max(last, numbers.back());
+                }
+            if (own.empty()) {
+                const std::vector<OxKey>& base = d_.model.frames[top].baseKeys;
+                std::vector<OxKey> rest = {set == 0 || base.empty() ? OxKey{} : base[0]};
+                rest[0].number = 0;
+                own = DenseTrack(rest, last);
+            } else {
+                own = WithKeysAt(own, numbers);
+            }
+            if (!WithinLimit(own.size(), set == 0 ? kBaseKeys : kSetKeys, &why)) {
+                why = "the events of set " + std::to_string(set) + " need top-frame keys to " + std::to_string(last) +
+                      ": " + why;
                 return false;
             }
-            track(top) = DenseTrack(track(top), last);
         }
         return true;
     }

@@ -28,8 +28,8 @@
 //                                  airDefend grndAttack importance fireKinds=A,B,C
 //                                  fireIntervals=A,B,C
 //     event SET KEY CODE [PARAM]   an animation event: SET is AS_BASE, a set's name or its number;
-//                                  the set's top-frame track gets a key at every number up to
-//                                  the set's last, so each event has its key
+//                                  the set's top-frame track gets the key the event attaches to
+//                                  (one at every number to the set's last when it has none)
 //     motion SET FRAME KIND AMPLITUDE PERIOD [PHASE]
 //                                  the frame's keys 0 to PERIOD in the set, from a motion
 //                                  generator (tools/mrxdata/model_motion.h tells the kinds)

@@ -91,32 +91,54 @@ bool MotionKeys(const std::string& motion, float amplitude, int period, float ph
     return true;
 }
 
-std::vector<OxKey> DenseTrack(const std::vector<OxKey>& track, uint32_t last) {
+namespace {
+
+std::vector<OxKey> Sorted(const std::vector<OxKey>& track) {
     std::vector<OxKey> sorted = track;
     std::stable_sort(sorted.begin(), sorted.end(), [](const OxKey& a, const OxKey& b) { return a.number < b.number; });
-    std::vector<OxKey> dense;
     if (sorted.empty()) sorted.push_back(OxKey{});
-    for (uint32_t n = 0; n <= last; ++n) {
-        size_t after = 0;
-        while (after < sorted.size() && sorted[after].number < n)
-            ++after;
-        OxKey k;
-        if (after < sorted.size() && sorted[after].number == n) {
-            k = sorted[after];
-        } else if (after == 0 || after == sorted.size()) {
-            k = sorted[after == 0 ? 0 : sorted.size() - 1];
-        } else {
-            const OxKey& a = sorted[after - 1];
-            const OxKey& b = sorted[after];
-            const float t = static_cast<float>(n - a.number) / static_cast<float>(b.number - a.number);
-            for (int i = 0; i < 3; ++i) {
-                k.pos[i] = a.pos[i] + t * (b.pos[i] - a.pos[i]);
-                k.rot[i] = a.rot[i] + t * (b.rot[i] - a.rot[i]);
-                k.scale[i] = a.scale[i] + t * (b.scale[i] - a.scale[i]);
-            }
+    return sorted;
+}
+
+// The key at number n of a sorted track: its own, a blend of its neighbours, or its nearest end.
+OxKey KeyAt(const std::vector<OxKey>& sorted, uint32_t n) {
+    size_t after = 0;
+    while (after < sorted.size() && sorted[after].number < n)
+        ++after;
+    OxKey k;
+    if (after < sorted.size() && sorted[after].number == n) {
+        k = sorted[after];
+    } else if (after == 0 || after == sorted.size()) {
+        k = sorted[after == 0 ? 0 : sorted.size() - 1];
+    } else {
+        const OxKey& a = sorted[after - 1];
+        const OxKey& b = sorted[after];
+        const float t = static_cast<float>(n - a.number) / static_cast<float>(b.number - a.number);
+        for (int i = 0; i < 3; ++i) {
+            k.pos[i] = a.pos[i] + t * (b.pos[i] - a.pos[i]);
+            k.rot[i] = a.rot[i] + t * (b.rot[i] - a.rot[i]);
+            k.scale[i] = a.scale[i] + t * (b.scale[i] - a.scale[i]);
         }
-        k.number = n;
-        dense.push_back(k);
     }
+    k.number = n;
+    return k;
+}
+
+}  // namespace
+
+std::vector<OxKey> DenseTrack(const std::vector<OxKey>& track, uint32_t last) {
+    const std::vector<OxKey> sorted = Sorted(track);
+    std::vector<OxKey> dense;
+    for (uint32_t n = 0; n <= last; ++n)
+        dense.push_back(KeyAt(sorted, n));
     return dense;
+}
+
+std::vector<OxKey> WithKeysAt(const std::vector<OxKey>& track, const std::vector<uint32_t>& numbers) {
+    const std::vector<OxKey> sorted = Sorted(track);
+    std::vector<OxKey> out = sorted;
+    for (uint32_t n : numbers)
+        if (std::none_of(out.begin(), out.end(), [n](const OxKey& k) { return k.number == n; }))
+            out.push_back(KeyAt(sorted, n));
+    return Sorted(out);
 }

@@ -34,3 +34,6 @@ bool MotionKeys(const std::string& motion, float amplitude, int period, float ph
 // The track with a key at every number from 0 to `last`: a number it has keeps its key, one
 // between two of its keys takes their blend, one beyond its ends the nearest end's values.
 std::vector<OxKey> DenseTrack(const std::vector<OxKey>& track, uint32_t last);
+// The track, in the order of its numbers, with a key at each of the numbers it lacks, valued as
+// DenseTrack values them.
+std::vector<OxKey> WithKeysAt(const std::vector<OxKey>& track, const std::vector<uint32_t>& numbers);
