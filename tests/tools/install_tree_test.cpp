@@ -61,13 +61,14 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
         names.push_back(name);
         bytes += content.size();
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"kdf/MRXDEMO.DIX", "kdf/MRXDEMO.KDF", "qlc/init.qlc", "qsv/!base.QSV",
-                                               "qsv/CAMPAIGN.LST", "qsv/INTRO.QSV", "qsv/SCENARIO.LST", "wav/CAM.TXT"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"cd/TRACK02.WAV", "cd/TRACK03.WAV", "cd/TRACK04.WAV", "cd/TRACK05.WAV",
+                                               "kdf/MRXDEMO.DIX", "kdf/MRXDEMO.KDF", "qlc/init.qlc", "qsv/!base.QSV",
+                                               "qsv/CAMPAIGN.LST", "qsv/INTRO.QSV", "qsv/SCENARIO.LST", "wav/CAM.TXT",
+                                               "wav/OBJ1.WAV", "wav/OBJ2.WAV"}));
     EXPECT_EQ(m[1].str(), std::to_string(files.size()));
     EXPECT_EQ(m[2].str(), std::to_string(bytes));
-    EXPECT_LT(bytes, 10u * 1000 * 1000);
-    EXPECT_TRUE(fs::is_directory(h.Path("tree/cd")));
-    EXPECT_TRUE(fs::is_empty(h.Path("tree/cd")));
+    // The music is most of it: 214 s of 16-bit PCM at 22050 Hz.
+    EXPECT_LT(bytes, 40u * 1000 * 1000);
     EXPECT_EQ(files.at("qlc/init.qlc"), "; The level catalogue of the sample game.\r\n"
                                         "; KDF <archive>                          the archive of the lines that follow\r\n"
                                         "; INTRO <archive> <resource|*> <file|*> ~<name>   the level behind the title screen\r\n"
@@ -154,7 +155,7 @@ void PrintTo(const BadSource& b, std::ostream* os) {
 }
 
 const BadSource kBadSources[] = {
-    {"a title of 256 characters", "qsv/INTRO.level", "cdtrack 0", nullptr, "INTRO.level: line 5: title of 256"},
+    {"a title of 256 characters", "qsv/INTRO.level", "cdtrack 1", nullptr, "INTRO.level: line 5: title of 256"},
     {"an unknown terrain", "qsv/INTRO.level", "terrain \"Green Valley\"", "terrain \"Blue Valley\"",
      "INTRO.level: line 6: \"Blue Valley\" is no resource"},
     {"a terrain of another kind", "qsv/INTRO.level", "terrain \"Green Valley\"", "terrain DASysChrome",
@@ -163,6 +164,9 @@ const BadSource kBadSources[] = {
      "!base.level: line 14: objects come with the level compiler"},
     {"241 records", "wav/CAM.campath", "records 120", "records 241", "CAM.campath: line 8: 241 records"},
     {"a record outside the map", "wav/CAM.campath", "radius 40", "radius 250", "CAM.campath: line 6: record 0"},
+    {"a note without its length", "cd/TRACK02.snd", "tempo 96", "tempo 96\nnote", "TRACK02.snd: line 6: \"note\" takes"},
+    {"a track at 11025 Hz", "cd/TRACK04.snd", "tempo 80", "rate 11025\ntempo 80",
+     "TRACK04.snd: the tree's music and spoken files are 16-bit PCM at 22050 Hz"},
     {"a text statement missing its text", "kdf/title.pic",
      "text 430 206 16 C8D8F0 Arial \"Real-time strategy on a 3D terrain\" centre", "text 430 206 16 C8D8F0 Arial",
      "title.pic: line 29: \"text\" needs 6 words"},

@@ -3,6 +3,7 @@
 
 #include "tests/tools/sample_tree.h"
 #include "tools/mrxdata/manifest.h"
+#include "tools/writers/wav_writer.h"
 
 using host::testkit::Harness;
 namespace fs = std::filesystem;
@@ -79,6 +80,25 @@ void ThreeEntriesOfOneId(const std::string& tree) {
     ASSERT_TRUE(WriteFileReplacing(tree + "/kdf/MRXDEMO.DIX", b + added));
 }
 
+// A disc file in place of the one built.
+void WriteTrack(const std::string& tree, const char* name, const std::string& bytes) {
+    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/" + name, bytes));
+}
+
+void TrackOf30Seconds(const std::string& tree) {
+    WriteTrack(tree, "TRACK05.WAV", WriteWav(WavSound{1, 22050, 16, std::string(30 * 22050 * 2, '\0')}));
+}
+
+void TrackOfFloats(const std::string& tree) {
+    std::string wav = WriteWav(WavSound{1, 22050, 16, std::string(40 * 22050 * 2, '\0')});
+    wav[20] = 3;  // the format tag of float samples
+    WriteTrack(tree, "TRACK03.WAV", wav);
+}
+
+void NoTitleTheme(const std::string& tree) {
+    fs::remove(tree + "/cd/TRACK02.WAV");
+}
+
 // Seventeen small tiles of ground around the ford, which every view of the path looks at.
 const std::string kSeventeenTiles = [] {
     std::string s;
@@ -124,6 +144,14 @@ const Damage kDamages[] = {
      "fills all 16 batches"},
     {"a slot list missing", nullptr, nullptr, nullptr, NoCampaignList, "slot list CAMPAIGN.LST is missing"},
     {"an index of no bytes", nullptr, nullptr, nullptr, EmptyIndex, "MRXDEMO.DIX: the header is unreadable"},
+    {"a disc track of 30 s", nullptr, nullptr, nullptr, TrackOf30Seconds,
+     "music: cd/TRACK05.WAV lasts 30.000 s; a track lasts a whole number of seconds from 40 to 90"},
+    {"a disc track of 42.25 s", "cd/TRACK05.snd", "wave sine\nnote 2 0", "wave sine\nnote 2.5 0", nullptr,
+     "music: cd/TRACK05.WAV lasts 42.250 s; a track lasts a whole number of seconds from 40 to 90"},
+    {"a disc track of float samples", nullptr, nullptr, nullptr, TrackOfFloats,
+     "music: cd/TRACK03.WAV is no PCM track the drive reads: not PCM"},
+    {"the title theme missing", nullptr, nullptr, nullptr, NoTitleTheme,
+     "music: level INTRO plays track 1, and the disc has no audio track 2"},
     {"an id given by three entries", nullptr, nullptr, nullptr, ThreeEntriesOfOneId,
      "MRXDEMO: id 1 is given by 3 index entries, and the game reads only the last one's record", true},
 };
@@ -157,7 +185,9 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
                              "command panel of MRXDEMO: 87 buttons, 42 types with buttons\n",
                              "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
-                             "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
+                             "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n",
+                             "music: 4 audio tracks on the disc: 2 (60 s), 3 (64 s), 4 (48 s), 5 (42 s); ",
+                             " levels find the tracks they play\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("check: " + h.Path("tree") + " loads as the game loads it\n"), std::string::npos) << r.out;
 }

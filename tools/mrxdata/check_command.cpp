@@ -106,6 +106,7 @@ int RunCheckCommand(const std::string& install, std::ostream& os, std::ostream& 
         if (r.failures.empty()) CheckGame(install, archives, r);
     }
     CheckSlotLists(install, r);
+    CheckMusic(install, r);
     for (const std::string& w : r.warnings)
         err << "mrxdata check: warning: " << w << "\n";
     if (r.failures.empty()) {

@@ -12,6 +12,8 @@
 //    the terrain view keeps fewer than 16 batches and collects fewer than 5,000 triangles of any
 //    mesh, and the terrain's two passes leave no pixel of a marker colour in the back buffer.
 // 6. The two slot lists hold eight lines each.
+// 7. The music: every cd/TRACKnn.WAV is PCM that the CD drive reads, lasting a whole number of
+//    seconds from 40 to 90, and a level file whose CD track n is above 0 finds audio track n + 1.
 #pragma once
 
 #include <ostream>
@@ -37,3 +39,5 @@ class QKdfArchive;
 void CheckPanel(QKdfArchive& a, const std::string& name, CheckReport& r);
 // Parts 4 and 5 in the game brought up on the tree (the caller has read the catalogue).
 void CheckGame(const std::string& install, const std::vector<std::string>& archives, CheckReport& r);
+// Part 7, on the tree's files alone.
+void CheckMusic(const std::string& install, CheckReport& r);
