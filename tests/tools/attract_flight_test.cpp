@@ -3,6 +3,7 @@
 // copy of the intro.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/mm.h"
 #include "levels/atmosphere.h"
 #include "objects/frame.h"
 #include "objects/proc_man.h"
@@ -19,6 +21,7 @@
 #include "shell/game_init.h"
 #include "shell/overlay.h"
 #include "shell/startup.h"
+#include "tests/fixtures/trace_lines.h"
 #include "tests/shell/camera_record.h"
 #include "tests/tools/attract_world.h"
 #include "tests/tools/colour_classes.h"
@@ -255,4 +258,33 @@ TEST(AttractFlight, TheStormsBoltsDrawAsBrightStreaksThatDarkenNothing) {
     }
     EXPECT_GE(lit, 30) << "near-white pixels of the bolt";
     EXPECT_EQ(darker, 0) << "pixels darker than before the bolt";
+}
+
+// The title battle's music: the intro names the game's track 1, which the drive plays as disc
+// track 2, the title theme of the tree's cd/ folder, heard from the level's first seconds.
+TEST(AttractFlight, TheIntroPlaysTheTitleThemeFromTheDisc) {
+    Harness h;
+    ::setenv("MURROX_CD", h.Path("install/cd").c_str(), 1);
+    host::cd::Reset();
+    {
+        AttractWorld w(h, MURROX_INSTALL_TREE);
+        ASSERT_TRUE(w.Running());
+        h.Null().AudioCapture();
+        h.Null().ClearAudioCapture();
+        for (int frame = 0; frame < 192; ++frame) ASSERT_TRUE(AttractWorld::Frame());
+        const traced::Lines plays = traced::Calls({"CD_PlayTrack"});
+        EXPECT_NE(std::find(plays.begin(), plays.end(), "CD_PlayTrack(1, 0, 0)"), plays.end());
+        const std::vector<std::string>& drive = host::cd::Commands();
+        EXPECT_NE(std::find_if(drive.begin(), drive.end(),
+                               [](const std::string& c) { return c.find(" 2:0:0:0 to 2:1:0:0 notify") != std::string::npos; }),
+                  drive.end());
+        EXPECT_EQ(host::cd::PlayingTrack(), 2);
+        const std::vector<uint8_t>& heard = h.Null().AudioCapture();
+        long loud = 0;
+        for (size_t i = 0; i + 1 < heard.size(); i += 2)
+            loud += std::abs(static_cast<int16_t>(heard[i] | (heard[i + 1] << 8))) > 256;
+        EXPECT_GT(loud, 22050) << "the capture of " << heard.size() << " bytes in the first three seconds";
+    }
+    ::unsetenv("MURROX_CD");
+    host::cd::Reset();
 }
