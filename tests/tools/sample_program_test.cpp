@@ -65,8 +65,11 @@ const std::vector<std::string> kIntroLoad = [] {
         v.push_back(std::string("load ") + part + "...");
         v.push_back(std::string("load ") + part + "...OK");
     }
-    for (const char* line : {"attempting level load...", "attempting level load...OK", "OBJECTIVES_Init", "",
-                             "load level...OK", "loading level...OK", "grid man initial update...",
+    // The grids are rebuilt by the loader and again after the first level.
+    for (const char* line : {"attempting level load...", "attempting level load...OK", "in gm iu...",
+                             "calc units...OK", "calc buildings...OK", "calc statics...OK", "OBJECTIVES_Init", "",
+                             "load level...OK", "loading level...OK", "grid man initial update...", "in gm iu...",
+                             "calc units...OK", "calc buildings...OK", "calc statics...OK",
                              "grid man initial update...OK", "IN GAME", "DoGame", "init fps counter", "game loop..."})
         v.push_back(line);
     return v;

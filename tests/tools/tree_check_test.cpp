@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/sample_tree.h"
+#include "tools/mrxdata/manifest.h"
 #include "tools/writers/wav_writer.h"
 
 using host::testkit::Harness;
@@ -171,9 +172,17 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     const ToolResult r = RunTool({"check", h.Path("tree")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    // Every resource of the manifest is a record that loads.
+    std::string text, error;
+    Manifest m;
+    ASSERT_TRUE(ReadWholeFile(std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", &text));
+    ASSERT_TRUE(ParseManifest(text, std::string(MURROX_SAMPLE_DATA) + "/kdf", &m, &error)) << error;
+    const std::string n = std::to_string(m.resources.size());
+    EXPECT_NE(r.out.find("archive MRXDEMO: " + n + " of " + n + " records load and are released\n"), std::string::npos)
+        << r.out;
     for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
-                             "archive MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
-                             "command panel of MRXDEMO: 48 buttons, 3 types with buttons\n",
+                             "types of MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
+                             "command panel of MRXDEMO: 87 buttons, 42 types with buttons\n",
                              "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n",

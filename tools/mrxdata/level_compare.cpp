@@ -88,6 +88,14 @@ bool ReversedCities(const std::string& block, std::string* out) {
     return true;
 }
 
+// The grids' block is rebuilt by every load, which keeps only its refresh cursor and timer.
+constexpr size_t kGridsSize = 49176;
+constexpr size_t kGridsCursorAt = 48128;  // the cursor, then the timer
+
+bool GridsRebuilt(const std::string& a, const std::string& b) {
+    return a.size() == kGridsSize && b.size() == kGridsSize && a.compare(kGridsCursorAt, 8, b, kGridsCursorAt, 8) == 0;
+}
+
 bool IsLevelStart(const std::string& file) {
     return file.size() >= 19 && (U32(file, 15) & 1);
 }
@@ -129,6 +137,8 @@ std::vector<BlockVerdict> CompareLevelFiles(const std::string& a, const QLevelBl
                        ba.compare(0, 4, bb, 0, 4) == 0 &&
                        ListResets(a, ta, RowEnd(a, ta, aRow), b, tb, RowEnd(b, tb, row),
                                   static_cast<int>(list - std::begin(kObjectListNames)))) {
+                v.result = BlockResult::kReset;
+            } else if (name == "grids" && GridsRebuilt(ba, bb)) {
                 v.result = BlockResult::kReset;
             } else if (name == "cities" && ReversedCities(ba, &reversed) && reversed == bb) {
                 v.result = BlockResult::kReset;
