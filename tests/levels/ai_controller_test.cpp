@@ -14,7 +14,7 @@
 #include "shell/edit_place.h"
 #include "shell/frame.h"
 #include "tests/fixtures/game_archive.h"
-#include "tests/shell/game_world.h"
+#include "tests/levels/grid_world.h"
 #include "units/player.h"
 #include "units/spell.h"
 #include "units/unit.h"
@@ -84,23 +84,6 @@ TEST(UnitAI, ThePeriodOfAUnitTypeAndTheTick) {
     EXPECT_EQ(ai.elapsed, 0.0f);
     g_bEditPlace = 0;
 }
-
-namespace {
-
-// The players' amounts put back as a test found them.
-struct KeepPlayers {
-    LONG saved[5][5];
-    KeepPlayers() {
-        for (int p = 0; p < 5; ++p)
-            std::copy(g_players[p].resAmount, g_players[p].resAmount + 5, saved[p]);
-    }
-    ~KeepPlayers() {
-        for (int p = 0; p < 5; ++p)
-            std::copy(saved[p], saved[p] + 5, g_players[p].resAmount);
-    }
-};
-
-}  // namespace
 
 TEST(AIController, TheEconomyScoreOfTheOwnersFoodBioAndMetal) {
     KeepPlayers keep;

@@ -33,7 +33,7 @@ struct CellValues {
 };
 
 struct AIUnitsWorld : OrderWorld {
-    AIUnitsWorld() {
+    explicit AIUnitsWorld(const DisplayOptions& options = Small()) : OrderWorld(options) {
         for (int p = 0; p < 3; ++p) {
             typesWere[p] = g_players[p].type;
             std::memcpy(amountsWere[p], g_players[p].resAmount, sizeof amountsWere[p]);

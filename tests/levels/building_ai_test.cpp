@@ -22,21 +22,6 @@ T* Type(LONG id) {
     return dynamic_cast<T*>(g_kdf.LoadRecord(id, 1).object);
 }
 
-// The players' amounts and the presence flags put back as a test found them.
-struct KeepPlayers {
-    LONG saved[5][5];
-    KeepPlayers() {
-        for (int p = 0; p < 5; ++p)
-            std::copy(g_players[p].resAmount, g_players[p].resAmount + 5, saved[p]);
-    }
-    ~KeepPlayers() {
-        for (int p = 0; p < 5; ++p)
-            std::copy(saved[p], saved[p] + 5, g_players[p].resAmount);
-        std::fill(g_aiPlayerActive, g_aiPlayerActive + 5, 0u);
-        g_bEditPlace = 0;
-    }
-};
-
 void SetAmounts(int player, std::array<LONG, 5> a) {
     std::copy(a.begin(), a.end(), g_players[player].resAmount);
 }

@@ -1,4 +1,4 @@
-// The strength grid's tests' world: an initialised game (its grids allocated) on flat ground
+// The computer players' tests' world: an initialised game (its grids allocated) on flat ground
 // over the whole map, with units, buildings and statics placed at chosen points and owners, and
 // the grids read back as cells.
 //
@@ -13,10 +13,30 @@
 #include <cstring>
 
 #include "levels/grid_man.h"
+#include "levels/player_ai.h"
 #include "platform/sysinfo.h"
+#include "shell/edit_place.h"
 #include "shell/frame.h"
 #include "tests/fixtures/game_archive.h"
 #include "tests/shell/game_world.h"
+#include "units/player.h"
+
+// The players' amounts, the presence flags and the placement mode put back as a test found them.
+struct KeepPlayers {
+    LONG saved[kPlayerCount][5];
+    KeepPlayers() {
+        for (int p = 0; p < kPlayerCount; ++p)
+            std::copy(g_players[p].resAmount, g_players[p].resAmount + 5, saved[p]);
+    }
+    ~KeepPlayers() {
+        for (int p = 0; p < kPlayerCount; ++p)
+            std::copy(saved[p], saved[p] + 5, g_players[p].resAmount);
+        std::fill(g_aiPlayerActive, g_aiPlayerActive + 5, 0u);
+        g_bEditPlace = 0;
+    }
+    KeepPlayers(const KeepPlayers&) = delete;
+    KeepPlayers& operator=(const KeepPlayers&) = delete;
+};
 
 struct GridWorld : GameWorld {
     GridWorld() {

@@ -102,6 +102,16 @@ TEST(SampleProgram, TheHeadlessRunLoadsTheIntroInOrderAndReleasesItsTerrainWitho
     EXPECT_EQ(close[close.size() - 2], "QUIT GAME");
     EXPECT_EQ(close.back(), "quit game");
     for (const std::string& t : texts) EXPECT_EQ(t.find("FAILED"), std::string::npos) << t;
+    // The strength grids' dump, written at the start and again at exit, its parts in order.
+    const std::string gman = h.ReadFile("GMAN.TXT");
+    size_t at = 0;
+    for (const char* part : {"COMPUTER UNITS\r\n", "COMPUTER BUILDINGS\r\n", "HUMAN UNITS\r\n", "HUMAN BUILDINGS\r\n",
+                             "IMPORTANCE ORDER\r\n", "HUMAN\r\n0 ", "COMPUTER\r\n0 ", "Computer Importance Total: ",
+                             "Human Importance Total: ", "Computer Power Total: ", "Human Power Total: ",
+                             "\r\nRESOURCES\r\n"}) {
+        at = gman.find(part, at);
+        ASSERT_NE(at, std::string::npos) << part << "\n" << gman;
+    }
 }
 
 // The loading lines stand on screen until the loader's fade, whose first step presents them

@@ -21,6 +21,10 @@ constexpr size_t kTranslationAt = 145;
 constexpr size_t kDockAt = 328;
 constexpr DWORD kInView = 0x10000000;
 constexpr size_t kEntryHead = 6;  // u16 pool index, u32 definition id
+// A building's record: after the owned object's 448 bytes, the passenger count at 400 and the
+// passengers' handles, then the force-field link's handle.
+constexpr size_t kPassengersAt = 448 + 400;
+constexpr size_t kHandleSize = 8;
 constexpr size_t kCityHead = 152;
 
 DWORD U32(const std::string& b, size_t at) {
@@ -51,15 +55,30 @@ std::vector<std::string> Entries(const std::string& file, const QLevelBlocks& bl
     return out;
 }
 
+// A building's record with its link handle as the second record's when that one holds none: a
+// loaded building has no link (the force fields' emitters are not in the file).
+std::string WithLinkOf(std::string ra, const std::string& rb) {
+    if (ra.size() != rb.size() || ra.size() < kPassengersAt + 4) return ra;
+    const DWORD n = U32(ra, kPassengersAt);
+    if (n != U32(rb, kPassengersAt) || n > (ra.size() - kPassengersAt - 4) / kHandleSize) return ra;
+    const size_t link = kPassengersAt + 4 + kHandleSize * n;
+    if (link + kHandleSize > ra.size()) return ra;
+    const std::string none = "\xff\xff" + std::string(6, '\0');
+    if (rb.compare(link, kHandleSize, none) == 0) ra.replace(link, kHandleSize, none);
+    return ra;
+}
+
 bool ListResets(const std::string& a, const QLevelBlocks& ta, long aEnd, const std::string& b, const QLevelBlocks& tb,
                 long bEnd, int list) {
     const std::vector<std::string> ea = Entries(a, ta, list, aEnd), eb = Entries(b, tb, list, bEnd);
     if (ea.size() != eb.size() || ea.size() != ta.entries[list].size()) return false;
     // The DA objects carry no game object's part.
     const bool gameObjects = std::strcmp(kObjectListNames[list], "das") != 0;
+    const bool buildings = std::strcmp(kObjectListNames[list], "buildings") == 0;
     for (size_t i = 0; i < ea.size(); ++i) {
         if (ea[i].size() != eb[i].size() || ea[i].compare(0, kEntryHead, eb[i], 0, kEntryHead) != 0) return false;
-        const std::string ra = ea[i].substr(kEntryHead), rb = eb[i].substr(kEntryHead);
+        const std::string rb = eb[i].substr(kEntryHead);
+        const std::string ra = buildings ? WithLinkOf(ea[i].substr(kEntryHead), rb) : ea[i].substr(kEntryHead);
         if (ra != rb && (!gameObjects || WithoutRestarts(ra) != WithoutRestarts(rb))) return false;
     }
     return true;

@@ -1,0 +1,128 @@
+// Writes the seed inputs of the level file's fuzzing target, every one made by the level writer
+// or by the game's own SaveLevel on the save tests' world:
+//   - the writer's empty level, one without the tagged blocks, and the sample's built levels
+//     (its INTRO.QSV and !base.QSV, from "mrxdata build" of the sample's sources);
+//   - the round-trip scene saved in play and saved as a level start;
+//   - the one-of-each scene's entries, each kind's first record cut short in a file of its own;
+//   - the damaged unit lists: a count above the pool, an index at the pool's size, an index
+//     twice and a unit of a building type;
+//   - a groups block with a command count of 16 and a unit count of 11, and cities with members.
+//
+//     make_level_seeds OUT SOURCES      OUT: the seeds' folder; SOURCES: the sample's data/
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "tests/levels/save_scene.h"
+#include "tools/mrxdata/commands.h"
+#include "tools/writers/file_out.h"
+
+namespace {
+
+std::string g_out;
+int g_written = 0;
+
+bool Seed(const std::string& name, const std::string& bytes) {
+    if (!WriteFileReplacing(g_out + "/" + name + ".QSV", bytes)) return false;
+    ++g_written;
+    return true;
+}
+bool Seed(const std::string& name, const LevelSource& level) { return Seed(name, LevelFile(level).Bytes()); }
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The sample's own levels, as "mrxdata build" makes them.
+bool SampleLevels(const std::string& sources) {
+    const std::string tree = MakeTempFolder("murrox-level-seeds");
+    if (tree.empty()) return false;
+    std::ostringstream os, err;
+    const bool built = RunBuildCommand(sources, tree, os, err) == 0;
+    if (!built) std::fprintf(stderr, "make_level_seeds: the sample did not build: %s\n", err.str().c_str());
+    const bool ok = built && Seed("intro", Read(tree + "/qsv/INTRO.QSV")) && Seed("base", Read(tree + "/qsv/!base.QSV"));
+    std::error_code ec;
+    std::filesystem::remove_all(tree, ec);
+    return ok;
+}
+
+bool WriterLevels() {
+    LevelSource noTags = FixtureLevel();
+    noTags.tags = false;
+    LevelSource groups = FixtureLevel();
+    LevelGroup& g = groups.groups.At(0, 1);
+    g.cmds[0] = g.cmds[1] = GroupCommand(BCMD_MOVE, 1, 0, 0, 90, 0, 80);
+    g.nCmds = 2;
+    g.nUnits = 2;
+    g.units[0] = {0, KIND_UNIT};
+    g.units[1] = {7, KIND_UNIT};
+    LevelSource overfull = FixtureLevel();
+    overfull.groups.At(2, 4).nCmds = 16;
+    overfull.groups.At(0, 0).nUnits = 11;
+    LevelSource cities = FixtureLevel();
+    LevelCity city;
+    city.members = {{0, KIND_BUILDING}, {3, KIND_BUILDING}, {0xFFFF, 0}};
+    cities.cities = {city, LevelCity{}};
+    return Seed("empty", FixtureLevel()) && Seed("no-tags", noTags) && Seed("groups", groups) && Seed("groups-overfull", overfull) &&
+           Seed("cities", cities);
+}
+
+// The round-trip scene, saved in play and saved as a level start.
+bool RoundTripScene() {
+    SaveWorld w;
+    if (!w.loaded) return false;
+    w.RoundTrip();
+    return SaveLevel("SCENE", 1, 0) == 0 && Seed("scene", w.Bytes("SCENE")) && SaveLevel("START", 1, 1) == 0 &&
+           Seed("scene-start", w.Bytes("START"));
+}
+
+// The one-of-each scene's entries, damaged one way in each file.
+bool DamagedLists() {
+    SaveWorld w;
+    if (!w.loaded) return false;
+    w.OneOfEach();
+    if (SaveLevel("SCENE", 1, 0) != 0) return false;
+    const LevelSource scene = SaveWorld::WithSavedEntries(w.Bytes("SCENE"));
+    const auto damaged = [&](const std::string& name, const std::function<void(LevelSource&)>& damage) {
+        LevelSource l = scene;
+        damage(l);
+        return Seed(name, l);
+    };
+    for (int list = 0; list < kObjectListCount; ++list) {
+        const size_t k = static_cast<size_t>(list);
+        if (scene.objects[k].entries.empty()) return false;
+        if (!damaged(std::string("cut-") + kObjectListNames[list], [k](LevelSource& l) {
+                std::string& r = l.objects[k].entries[0].record;
+                r.resize(r.size() / 2);
+            }))
+            return false;
+    }
+    return damaged("units-over-pool", [](LevelSource& l) { l.objects[1].count = kUnitPool + 1; }) &&
+           damaged("units-index-at-pool",
+                   [](LevelSource& l) { l.objects[1].entries[0].index = static_cast<uint16_t>(kUnitPool); }) &&
+           damaged("units-index-twice", [](LevelSource& l) { l.objects[1].entries.push_back(l.objects[1].entries[0]); }) &&
+           damaged("unit-of-building-type", [](LevelSource& l) { l.objects[1].entries[0].defId = fixture::kBuildingAnt; });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_level_seeds OUT SOURCES\n");
+        return 2;
+    }
+    g_out = std::filesystem::absolute(argv[1]).string();
+    const std::string sources = std::filesystem::absolute(argv[2]).string();
+    if (!WriterLevels() || !SampleLevels(sources) || !RoundTripScene() || !DamagedLists()) {
+        std::fprintf(stderr, "make_level_seeds: a seed could not be made (%d written)\n", g_written);
+        return 1;
+    }
+    std::printf("make_level_seeds: %d seeds\n", g_written);
+    return 0;
+}
