@@ -14,9 +14,9 @@ using host::testkit::Harness;
 
 namespace {
 
-// The armies' level where the tree has it, else the intro's level (the same runner's paths).
-std::string Level(const skirmish::Runs& runs) {
-    return runs.HasLevel("SKIRMISH") ? "SKIRMISH" : "INTRO";
+// The skirmish of the sample tree.
+std::string Level(const skirmish::Runs&) {
+    return "SKIRMISH";
 }
 
 // A session of a player: the camera moved with the arrow keys, a box drawn, clicks on the
@@ -58,8 +58,8 @@ TEST(SkirmishRun, TwoRunsOfTheSameSessionInTwoProcessesEndInTheSameState) {
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_TRUE(Ended(a, 700)) << a.dump;
     EXPECT_EQ(a.dump, b.dump);
-    // The level's music starts as the level loads.
-    EXPECT_NE(a.out.find("frame 0: CD_PlayTrack("), std::string::npos) << a.out;
+    // The skirmish's battle music (track 2, the disc's third) starts as the level loads.
+    EXPECT_NE(a.out.find("frame 0: CD_PlayTrack(2, 0, 0)"), std::string::npos) << a.out;
 }
 
 TEST(SkirmishRun, TheRasterSkipDrawsNoPixelsAndChangesNoState) {

@@ -30,6 +30,7 @@
 #include "units/occupancy.h"
 #include "units/side_rules.h"
 #include "units/static_obj.h"
+#include "units/ti.h"
 #include "units/unit.h"
 #include "units/weapon.h"
 #include "units/projectile.h"
@@ -177,6 +178,8 @@ void OwnShells(QGameObj* o) {
         auto* weapon = dynamic_cast<QWeapon*>(o->docks[i].object);
         QProjectile* shell = weapon ? weapon->Shell() : nullptr;
         if (shell && shell->iPlayer != o->iPlayer) shell->ChangePlayer(o->iPlayer);
+        auto* ti = dynamic_cast<QTI*>(o->docks[i].object);
+        if (ti && ti->iPlayer != o->iPlayer) ti->ChangePlayer(o->iPlayer);
     }
 }
 
