@@ -55,6 +55,8 @@ bool SampleLevels(const std::string& sources) {
     return ok;
 }
 
+// The writer's levels: empty, without the tagged blocks, with groups, cities and the computer
+// players' records.
 bool WriterLevels() {
     LevelSource noTags = FixtureLevel();
     noTags.tags = false;
@@ -72,8 +74,21 @@ bool WriterLevels() {
     LevelCity city;
     city.members = {{0, KIND_BUILDING}, {3, KIND_BUILDING}, {0xFFFF, 0}};
     cities.cities = {city, LevelCity{}};
+    // The computer players' records: a full repair list with every cursor at 255, and a cursor of
+    // 256 or -1, which the loader refuses.
+    LevelSource controllers = FixtureLevel();
+    LevelComputerPlayer& full = controllers.computers[1];
+    full.repairCount = 256;
+    for (LevelHandle& h : full.repair)
+        h = {0, KIND_BUILDING};
+    full.cursors[0] = full.cursors[1] = full.cursors[2] = 255;
+    LevelSource cursor256 = FixtureLevel();
+    cursor256.computers[2].cursors[0] = 256;
+    LevelSource cursorMinus = FixtureLevel();
+    cursorMinus.computers[1].cursors[2] = -1;
     return Seed("empty", FixtureLevel()) && Seed("no-tags", noTags) && Seed("groups", groups) && Seed("groups-overfull", overfull) &&
-           Seed("cities", cities);
+           Seed("cities", cities) && Seed("controllers-full", controllers) && Seed("controller-cursor-256", cursor256) &&
+           Seed("controller-cursor-minus", cursorMinus);
 }
 
 // The round-trip scene, saved in play and saved as a level start.
