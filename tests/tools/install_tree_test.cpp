@@ -63,7 +63,8 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"cd/TRACK02.WAV", "cd/TRACK03.WAV", "cd/TRACK04.WAV", "cd/TRACK05.WAV",
                                                "kdf/MRXDEMO.DIX", "kdf/MRXDEMO.KDF", "qlc/init.qlc", "qsv/!base.QSV",
-                                               "qsv/CAMPAIGN.LST", "qsv/INTRO.QSV", "qsv/SCENARIO.LST", "wav/CAM.TXT",
+                                               "qsv/CAMPAIGN.LST", "qsv/DCAMP100.QSV", "qsv/DCAMP200.QSV",
+                                               "qsv/INTRO.QSV", "qsv/SCENARIO.LST", "qsv/SKIRMISH.QSV", "wav/CAM.TXT",
                                                "wav/OBJ1.WAV", "wav/OBJ2.WAV"}));
     EXPECT_EQ(m[1].str(), std::to_string(files.size()));
     EXPECT_EQ(m[2].str(), std::to_string(bytes));
@@ -75,11 +76,18 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
                                         "; SCENERIOS ... SCENERIO                 scenarios: <resource|*> <file|*> ~<name>\r\n"
                                         "; CAMPAIGN ~<name>                       a campaign; its levels follow as scenarios do\r\n"
                                         "KDF MRXDEMO\r\n"
-                                        "INTRO MRXDEMO * INTRO ~Intro\r\n");
+                                        "INTRO MRXDEMO * INTRO ~Intro\r\n"
+                                        "SCENERIOS\r\n"
+                                        "* SKIRMISH ~Skirmish\r\n"
+                                        "CAMPAIGN ~Demo Campaign\r\n"
+                                        "* DCAMP1 ~Crossing\r\n"
+                                        "* DCAMP2 ~Keep\r\n"
+                                        "SCENERIO\r\n");
     EXPECT_EQ(files.at("qsv/SCENARIO.LST"), kSlotList);
     EXPECT_EQ(files.at("qsv/CAMPAIGN.LST"), kSlotList);
-    EXPECT_EQ(files.at("qsv/INTRO.QSV").size(), 885612u);
-    EXPECT_EQ(files.at("qsv/!base.QSV").size(), 885612u);
+    // Every level holds more than the empty level's fields: its objects or its sides' lists.
+    for (const char* level : {"qsv/INTRO.QSV", "qsv/!base.QSV", "qsv/SKIRMISH.QSV", "qsv/DCAMP100.QSV", "qsv/DCAMP200.QSV"})
+        EXPECT_GT(files.at(level).size(), 885612u) << level;
     // The game's own files stay: its saves and its slot lists once it rewrote them.
     h.WriteFile("tree/qsv/01US.QSV", "a saved game");
     h.WriteFile("tree/qsv/SCENARIO.LST", "Slot one ~\r\n");
@@ -160,8 +168,10 @@ const BadSource kBadSources[] = {
      "INTRO.level: line 6: \"Blue Valley\" is no resource"},
     {"a terrain of another kind", "qsv/INTRO.level", "terrain \"Green Valley\"", "terrain DASysChrome",
      "INTRO.level: line 6: \"DASysChrome\" is a da, not a terrain"},
-    {"an object line", "qsv/!base.level", "camera-height 12", "object UnitBox 0 10 0 10",
-     "!base.level: line 14: objects come with the level compiler"},
+    {"a unit type the archive lacks", "qsv/!base.level", "camera-height 12", "unit Nobody player=0 at 200 0 200",
+     "!base.level: line 15: \"Nobody\" is no unit of the archive"},
+    {"a building on the river", "qsv/SKIRMISH.level", "building Mine player=0 at 160 0 440 heading=45",
+     "building Mine player=0 at 150 0 149", "SKIRMISH.level: line 96: the ground at 150.000000 149.000000 carries no building"},
     {"241 records", "wav/CAM.campath", "records 120", "records 241", "CAM.campath: line 8: 241 records"},
     {"a record outside the map", "wav/CAM.campath", "radius 40", "radius 250", "CAM.campath: line 6: record 0"},
     {"a note without its length", "cd/TRACK02.snd", "tempo 96", "tempo 96\nnote", "TRACK02.snd: line 6: \"note\" takes"},

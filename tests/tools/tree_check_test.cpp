@@ -180,11 +180,19 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     const std::string n = std::to_string(m.resources.size());
     EXPECT_NE(r.out.find("archive MRXDEMO: " + n + " of " + n + " records load and are released\n"), std::string::npos)
         << r.out;
-    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
+    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 2 scenarios, 1 campaigns\n",
                              "types of MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
                              "command panel of MRXDEMO: 87 buttons, 42 types with buttons\n",
-                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
-                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
+                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks, "
+                             "16 units, 0 buildings, 12 statics\n",
+                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks, "
+                             "0 units, 0 buildings, 0 statics\n",
+                             "level SKIRMISH: loads, terrain \"Red Mesa\", 3 objectives, 1 reinforcement block, "
+                             "22 units, 7 buildings, 28 statics\n",
+                             "level DCAMP100: loads, terrain \"Green Valley\", 3 objectives, 0 reinforcement blocks, "
+                             "11 units, 0 buildings, 8 statics\n",
+                             "level DCAMP200: loads, terrain \"Stone Ford\", 3 objectives, 0 reinforcement blocks, "
+                             "12 units, 8 buildings, 10 statics\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n",
                              "music: 4 audio tracks on the disc: 2 (60 s), 3 (64 s), 4 (48 s), 5 (42 s); ",
                              " levels find the tracks they play\n"})

@@ -30,10 +30,7 @@
 #include "units/occupancy.h"
 #include "units/side_rules.h"
 #include "units/static_obj.h"
-#include "units/ti.h"
 #include "units/unit.h"
-#include "units/weapon.h"
-#include "units/projectile.h"
 #include "world/terrain.h"
 
 namespace fs = std::filesystem;
@@ -169,17 +166,18 @@ bool Arm(QGameObj* o, const LevelObjectLine& l, const std::string& source, std::
     return true;
 }
 
-// The shells loaded into the object's weapons belong to the weapon's owner. A weapon docked when
-// the object is made takes its owner's player at its first update, but its shell keeps the
-// player it was made for until a load docks it again: given here, so that the saved file and
-// the file loaded back agree.
-void OwnShells(QGameObj* o) {
+// What an object carries belongs to its owner. The items docked when the object is made (its
+// weapons and their shells, its TIs) are made before the object takes its player; a weapon takes
+// its owner's player at its first update, the rest keep the player they were made for until a
+// load docks them again. Given here, so that the saved file and the file loaded back agree.
+void OwnDocked(QGameObj* o) {
     for (LONG i = 0; i < o->nDocks; ++i) {
-        auto* weapon = dynamic_cast<QWeapon*>(o->docks[i].object);
-        QProjectile* shell = weapon ? weapon->Shell() : nullptr;
-        if (shell && shell->iPlayer != o->iPlayer) shell->ChangePlayer(o->iPlayer);
-        auto* ti = dynamic_cast<QTI*>(o->docks[i].object);
-        if (ti && ti->iPlayer != o->iPlayer) ti->ChangePlayer(o->iPlayer);
+        QGameObj* d = o->docks[i].object;
+        if (!d) continue;
+        if (d->iPlayer != o->iPlayer)
+            d->ChangePlayer(o->iPlayer);
+        else
+            OwnDocked(d);
     }
 }
 
@@ -214,7 +212,7 @@ bool CreateObject(const LevelObjectLine& l, const std::string& source, std::stri
     Place(o, l, height, ground);
     if (!l.name.empty()) std::snprintf(o->name, sizeof o->name, "%s", l.name.c_str());
     if (!Arm(o, l, source, why)) return false;
-    OwnShells(o);
+    OwnDocked(o);
     // After the arms, so that the weapons docked for them take the colour as well.
     if (l.colour >= 0) o->SetColor(static_cast<BYTE>(l.colour));
     return true;
