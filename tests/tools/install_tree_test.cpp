@@ -146,6 +146,43 @@ TEST(InstallTree, TheSourcesAreTextFilesUnderOneMegabyte) {
     EXPECT_LT(total, 1000u * 1000);
 }
 
+// The disc's and the spoken files' sources alone make a tree of their PCM files; a bad one is
+// refused at its file (and line), and nothing of the tree is written.
+TEST(InstallTree, TheDiscsSourcesBuildAloneAndABadOneIsRefusedAtItsFileAndLine) {
+    Harness h;
+    std::string track;
+    ASSERT_TRUE(ReadWholeFile(std::string(MURROX_SAMPLE_DATA) + "/cd/TRACK05.snd", &track));
+    h.WriteFile("src/cd/TRACK05.snd", track);
+    h.WriteFile("src/wav/HELLO.snd", "note 0.5 300\nnote 0.5 0\n");
+    ToolResult r = sample::Build(h.Path("src"), h.Path("tree"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string installed;
+    ASSERT_TRUE(ReadWholeFile(std::string(MURROX_INSTALL_TREE) + "/cd/TRACK05.WAV", &installed));
+    EXPECT_TRUE(h.ReadFile("tree/cd/TRACK05.WAV") == installed) << "the same bytes as the whole tree's";
+    EXPECT_EQ(h.ReadFile("tree/wav/HELLO.WAV").size(), 44u + 22050 * 2);
+    const struct {
+        const char* file;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"cd/TRACK06.snd", "tempo 96\nnote\n", "TRACK06.snd: line 2: \"note\" takes a length above 0"},
+        {"cd/TRACK06.snd", "rate 11025\n" + track, "TRACK06.snd: the tree's music and spoken files are 16-bit PCM at 22050 Hz"},
+        {"wav/BYE.snd", "bits 8\nnote 1 440\n", "BYE.snd: the tree's music and spoken files are 16-bit PCM at 22050 Hz"},
+        {"cd/TRACK6.snd", track, "TRACK6.snd: a track of the disc is named TRACKnn.snd, nn from 01 to 99"},
+        {"cd/TRACK00.snd", track, "TRACK00.snd: a track of the disc is named TRACKnn.snd, nn from 01 to 99"},
+    };
+    const auto before = sample::Files(h.Path("tree"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        h.WriteFile(std::string("src/") + c.file, c.text);
+        r = sample::Build(h.Path("src"), h.Path("tree"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(sample::Files(h.Path("tree")), before);
+        fs::remove(h.Path(std::string("src/") + c.file));
+    }
+}
+
 namespace {
 
 // A source edited from `from` to `to` (null: a title of 256 characters after `from`), and what
@@ -174,9 +211,6 @@ const BadSource kBadSources[] = {
      "building Mine player=0 at 150 0 149", "SKIRMISH.level: line 96: the ground at 150.000000 149.000000 carries no building"},
     {"241 records", "wav/CAM.campath", "records 120", "records 241", "CAM.campath: line 8: 241 records"},
     {"a record outside the map", "wav/CAM.campath", "radius 40", "radius 250", "CAM.campath: line 6: record 0"},
-    {"a note without its length", "cd/TRACK02.snd", "tempo 96", "tempo 96\nnote", "TRACK02.snd: line 6: \"note\" takes"},
-    {"a track at 11025 Hz", "cd/TRACK04.snd", "tempo 80", "rate 11025\ntempo 80",
-     "TRACK04.snd: the tree's music and spoken files are 16-bit PCM at 22050 Hz"},
     {"a text statement missing its text", "kdf/title.pic",
      "text 430 206 16 C8D8F0 Arial \"Real-time strategy on a 3D terrain\" centre", "text 430 206 16 C8D8F0 Arial",
      "title.pic: line 29: \"text\" needs 6 words"},
