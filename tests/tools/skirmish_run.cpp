@@ -17,6 +17,7 @@
 // The runner watches every frame: the peak count of each pool (a pool that fills is a fault),
 // what each player made and lost, and the strength grids' totals against their cells. It exits
 // 1 when a check failed, 2 for a wrong command line, 3 when the game did not start.
+// MURROX_SCREENSHOT names a file that receives the last picture the run presented.
 #include <unistd.h>
 
 #include <chrono>
@@ -62,7 +63,7 @@ struct Options {
     std::string install = MURROX_INSTALL_DIR;
     std::string level = "SKIRMISH";
     long frames = 0;
-    std::string input, dump;
+    std::string input, dump, screenshot;
     bool autopilot = false, rasterSkip = false, report = false;
     long saveAt = -1;
     std::string saveName, loadName;
@@ -236,6 +237,8 @@ public:
         if (!o_.dump.empty() && !WriteDump()) return 1;
         if (o_.report) skirmish::PrintReport(stdout, frame_, seconds, watch_);
         for (const std::string& f : watch_.Faults()) std::fprintf(stderr, "skirmish_run: check failed: %s\n", f.c_str());
+        if (!o_.screenshot.empty() && !host::null::Current()->WriteScreenshot(o_.screenshot))
+            std::fprintf(stderr, "skirmish_run: the screenshot %s cannot be written\n", o_.screenshot.c_str());
         Stop();
         return watch_.Faults().empty() && !ended ? 0 : 1;
     }
@@ -384,7 +387,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skirmish_run: no install tree with a level catalogue at %s\n", o.install.c_str());
         return 2;
     }
-    // The runner decides the frames, the input and the pixels.
+    // The runner decides the frames and the input; a screenshot asked for is the last picture,
+    // written by the runner at the end.
+    if (const char* shot = std::getenv("MURROX_SCREENSHOT")) o.screenshot = shot;
     for (const char* v : {"MURROX_FRAMES", "MURROX_INPUT", "MURROX_INSTALL", "MURROX_SCREENSHOT"}) ::unsetenv(v);
     if (o.rasterSkip) ::setenv("MURROX_RASTER_SKIP", "1", 1);
     else ::unsetenv("MURROX_RASTER_SKIP");

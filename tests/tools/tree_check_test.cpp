@@ -80,25 +80,6 @@ void ThreeEntriesOfOneId(const std::string& tree) {
     ASSERT_TRUE(WriteFileReplacing(tree + "/kdf/MRXDEMO.DIX", b + added));
 }
 
-// A disc file in place of the one built.
-void WriteTrack(const std::string& tree, const char* name, const std::string& bytes) {
-    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/" + name, bytes));
-}
-
-void TrackOf30Seconds(const std::string& tree) {
-    WriteTrack(tree, "TRACK05.WAV", WriteWav(WavSound{1, 22050, 16, std::string(30 * 22050 * 2, '\0')}));
-}
-
-void TrackOfFloats(const std::string& tree) {
-    std::string wav = WriteWav(WavSound{1, 22050, 16, std::string(40 * 22050 * 2, '\0')});
-    wav[20] = 3;  // the format tag of float samples
-    WriteTrack(tree, "TRACK03.WAV", wav);
-}
-
-void NoTitleTheme(const std::string& tree) {
-    fs::remove(tree + "/cd/TRACK02.WAV");
-}
-
 // Seventeen small tiles of ground around the ford, which every view of the path looks at.
 const std::string kSeventeenTiles = [] {
     std::string s;
@@ -144,14 +125,6 @@ const Damage kDamages[] = {
      "fills all 16 batches"},
     {"a slot list missing", nullptr, nullptr, nullptr, NoCampaignList, "slot list CAMPAIGN.LST is missing"},
     {"an index of no bytes", nullptr, nullptr, nullptr, EmptyIndex, "MRXDEMO.DIX: the header is unreadable"},
-    {"a disc track of 30 s", nullptr, nullptr, nullptr, TrackOf30Seconds,
-     "music: cd/TRACK05.WAV lasts 30.000 s; a track lasts a whole number of seconds from 40 to 90"},
-    {"a disc track of 42.25 s", "cd/TRACK05.snd", "wave sine\nnote 2 0", "wave sine\nnote 2.5 0", nullptr,
-     "music: cd/TRACK05.WAV lasts 42.250 s; a track lasts a whole number of seconds from 40 to 90"},
-    {"a disc track of float samples", nullptr, nullptr, nullptr, TrackOfFloats,
-     "music: cd/TRACK03.WAV is no PCM track the drive reads: not PCM"},
-    {"the title theme missing", nullptr, nullptr, nullptr, NoTitleTheme,
-     "music: level INTRO plays track 1, and the disc has no audio track 2"},
     {"an id given by three entries", nullptr, nullptr, nullptr, ThreeEntriesOfOneId,
      "MRXDEMO: id 1 is given by 3 index entries, and the game reads only the last one's record", true},
 };
@@ -180,16 +153,50 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     const std::string n = std::to_string(m.resources.size());
     EXPECT_NE(r.out.find("archive MRXDEMO: " + n + " of " + n + " records load and are released\n"), std::string::npos)
         << r.out;
-    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
+    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 2 scenarios, 1 campaigns\n",
                              "types of MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
                              "command panel of MRXDEMO: 87 buttons, 42 types with buttons\n",
-                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
-                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
+                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks, "
+                             "16 units, 0 buildings, 12 statics\n",
+                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks, "
+                             "0 units, 0 buildings, 0 statics\n",
+                             "level SKIRMISH: loads, terrain \"Red Mesa\", 3 objectives, 1 reinforcement block, "
+                             "22 units, 7 buildings, 28 statics\n",
+                             "level DCAMP100: loads, terrain \"Green Valley\", 3 objectives, 0 reinforcement blocks, "
+                             "11 units, 0 buildings, 8 statics\n",
+                             "level DCAMP200: loads, terrain \"Stone Ford\", 3 objectives, 0 reinforcement blocks, "
+                             "12 units, 8 buildings, 10 statics\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n",
                              "music: 4 audio tracks on the disc: 2 (60 s), 3 (64 s), 4 (48 s), 5 (42 s); ",
                              " levels find the tracks they play\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("check: " + h.Path("tree") + " loads as the game loads it\n"), std::string::npos) << r.out;
+}
+
+// A disc damaged by hand: each track the drive cannot play whole, or of a length out of range,
+// is named with its reason, and each level whose track is then missing.
+TEST(TreeCheckWhole, ADamagedDiscNamesEachTrackAndEachLevelThatLosesItsTrack) {
+    Harness h;
+    const std::string tree = sample::InstallTree(h);
+    const auto silence = [](double seconds) {
+        return WriteWav(WavSound{1, 22050, 16, std::string(static_cast<size_t>(seconds * 22050) * 2, '\0')});
+    };
+    std::string floats = silence(40);
+    floats[20] = 3;  // the format tag of float samples
+    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/TRACK03.WAV", floats));
+    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/TRACK04.WAV", silence(42.25)));
+    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/TRACK05.WAV", silence(30)));
+    fs::remove(tree + "/cd/TRACK02.WAV");
+    const ToolResult r = RunTool({"check", tree});
+    EXPECT_EQ(r.status, 1);
+    for (const char* fault : {"music: cd/TRACK03.WAV is no PCM track the drive reads: not PCM\n",
+                              "music: cd/TRACK04.WAV lasts 42.250 s; a track lasts a whole number of seconds from 40 to 90\n",
+                              "music: cd/TRACK05.WAV lasts 30.000 s; a track lasts a whole number of seconds from 40 to 90\n",
+                              "music: level INTRO plays track 1, and the disc has no audio track 2\n",
+                              "music: level SKIRMISH plays track 2, and the disc has no audio track 3\n"})
+        EXPECT_NE(r.err.find(fault), std::string::npos) << fault << "\n" << r.err;
+    EXPECT_EQ(r.err.find("level DCAMP100 plays"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("music: 2 audio tracks on the disc: 4 (42 s), 5 (30 s); "), std::string::npos) << r.out;
 }
 
 // The archives' header strings are read past by the game: another text is a warning, no fault.

@@ -8,7 +8,7 @@
 // as canonical 16-bit PCM at 22050 Hz. README.txt files are documentation, neither built nor copied; the other files
 // of kdf/ are the pictures and descriptions the manifests name. The archives come first, then
 // the camera paths (which read the terrains), then the levels (which read the archives' ids and
-// the camera path). Everything is built under a staging folder in OUT and renamed into place
+// the camera path); the sounds, which read nothing else, come before them all. Everything is built under a staging folder in OUT and renamed into place
 // only when all of it built; the files of OUT the build does not write (saves in qsv/) stay.
 #include <algorithm>
 #include <cctype>
@@ -205,8 +205,8 @@ bool TreeBuild::Run(std::string* error) {
         *error = sources_ + " is not a folder of sources";
         return false;
     }
-    return Prepare(error) && Archives(error) && Catalogue(error) && CameraPaths(error) && Levels(error) &&
-           Sounds("wav", error) && Sounds("cd", error) && Install(error);
+    return Prepare(error) && Sounds("wav", error) && Sounds("cd", error) && Archives(error) && Catalogue(error) &&
+           CameraPaths(error) && Levels(error) && Install(error);
 }
 
 }  // namespace

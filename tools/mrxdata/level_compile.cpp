@@ -126,11 +126,12 @@ QGameObj* Create(DWORD kind, const SpawnInfo& spawn) {
     return g_procMan.CreateStatic(spawn);
 }
 
-// The object on the ground at its point, as the editor's SpawnAtPoint places one: units and
-// buildings dropped onto the ground, a static at the point's height with the ground's shade,
-// the footprint of buildings and statics marked.
-void Place(QGameObj* o, const LevelObjectLine& l, const MapDefEntry& ground) {
-    const D3DVECTOR at = {l.at[0], l.at[1], l.at[2]};
+// The object on the ground at its point, as the editor's SpawnAtPoint places one at a point it
+// picked on the ground: at the ground's height under the point (units and buildings also
+// dropped onto it), a static with the ground's shade, the footprint of buildings and statics
+// marked.
+void Place(QGameObj* o, const LevelObjectLine& l, float height, const MapDefEntry& ground) {
+    const D3DVECTOR at = {l.at[0], height, l.at[2]};
     o->SetInView();
     o->Update();
     o->SetPosition(at, 1);
@@ -165,6 +166,21 @@ bool Arm(QGameObj* o, const LevelObjectLine& l, const std::string& source, std::
     return true;
 }
 
+// What an object carries belongs to its owner. The items docked when the object is made (its
+// weapons and their shells, its TIs) are made before the object takes its player; a weapon takes
+// its owner's player at its first update, the rest keep the player they were made for until a
+// load docks them again. Given here, so that the saved file and the file loaded back agree.
+void OwnDocked(QGameObj* o) {
+    for (LONG i = 0; i < o->nDocks; ++i) {
+        QGameObj* d = o->docks[i].object;
+        if (!d) continue;
+        if (d->iPlayer != o->iPlayer)
+            d->ChangePlayer(o->iPlayer);
+        else
+            OwnDocked(d);
+    }
+}
+
 bool CreateObject(const LevelObjectLine& l, const std::string& source, std::string* why) {
     const LONG id = g_kdf.FindId(l.type.c_str(), l.kind);
     if (!id) {
@@ -193,9 +209,10 @@ bool CreateObject(const LevelObjectLine& l, const std::string& source, std::stri
         *why = At(source, l.line) + "the game makes no \"" + l.type + "\" (its pool is full or its record does not load)";
         return false;
     }
-    Place(o, l, ground);
+    Place(o, l, height, ground);
     if (!l.name.empty()) std::snprintf(o->name, sizeof o->name, "%s", l.name.c_str());
     if (!Arm(o, l, source, why)) return false;
+    OwnDocked(o);
     // After the arms, so that the weapons docked for them take the colour as well.
     if (l.colour >= 0) o->SetColor(static_cast<BYTE>(l.colour));
     return true;
