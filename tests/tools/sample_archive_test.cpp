@@ -12,7 +12,6 @@
 #include "platform/sound.h"
 #include "tests/platform/sound_world.h"
 #include "tools/mrxdata/sound_device.h"
-#include "tests/tools/run_tool.h"
 #include "tests/ui/interface_world.h"
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
@@ -26,11 +25,9 @@ namespace {
 struct SampleArchive : ::testing::Test, InterfaceWorld {
     RenderDevice render;  // the DA effects' materials
 
-    void SetUp() override {
-        ToolResult r = RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", h.Path("MRXDEMO")});
-        ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(g_kdf.Open("MRXDEMO"), 1);
-    }
+    // The built tree's archive: the builder, which draws the panel's portraits with a display
+    // of its own, is not run inside this world's display.
+    void SetUp() override { ASSERT_EQ(g_kdf.Open((std::string(MURROX_INSTALL_TREE) + "/kdf/MRXDEMO").c_str()), 1); }
     template <typename T>
     static T* Find(const char* name) {
         const LONG id = g_kdf.FindId(name, T::kKind);
