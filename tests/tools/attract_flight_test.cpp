@@ -217,25 +217,22 @@ int LiveBursts() {
 
 }  // namespace
 
-// The storm's bolts are bright streaks that only add light: with the camera held still, the
-// frame of a fresh bolt in front of it has near-white pixels the frame before had not, and no
-// pixel darker than before.
+// The storm's bolts are bright streaks that only add light. The storm's burst (the weather's
+// emitter of kind 5) is placed in front of the camera held on its first record, with the game
+// paused so that nothing else moves: the frame of the bolt has near-white pixels the frame
+// before had not, and no pixel darker than before.
 TEST(AttractFlight, TheStormsBoltsDrawAsBrightStreaksThatDarkenNothing) {
     Harness h;
-    const std::string data = sample::CopyData(h, "stormy");
-    ASSERT_TRUE(sample::Edit(data + "/qsv/INTRO.level", "atmosphere storm 0", "atmosphere storm 1"));
-    const ToolResult built = sample::Build(data, h.Path("tree"));
-    ASSERT_EQ(built.status, 0) << built.err;
-    AttractWorld w(h, h.Path("tree"));
+    AttractWorld w(h, MURROX_INSTALL_TREE);
     ASSERT_TRUE(w.Running());
-    ASSERT_EQ(g_atmosphere[ATMOS_STORM], 1u);
-    // The camera held on its first record and the storm's own strikes left to end, so that only
-    // the bolt placed here changes the picture.
     g_nCamPath = 0;
-    g_atmosphere[ATMOS_STORM] = 0;
-    for (int frame = 0; frame < 200 && LiveBursts() > 0; ++frame) ASSERT_TRUE(AttractWorld::Frame());
-    ASSERT_EQ(LiveBursts(), 0);
     ASSERT_TRUE(AttractWorld::Frame());
+    g_procMan.bPaused = 1;
+    struct Resume {
+        ~Resume() { g_procMan.bPaused = 0; }
+    } resume;
+    ASSERT_TRUE(AttractWorld::Frame());
+    ASSERT_EQ(LiveBursts(), 0);
     const colours::Image before = colours::Shown();
     EmitterSpawn spawn;
     spawn.kind = 5;
