@@ -149,7 +149,7 @@ TEST(AICloneRun, ComputerBuildingsCloneByEconomyAndWeightsForThreeMinutes) {
                 ++x.starts;
                 const LONG type = now->def->id;
                 ASSERT_TRUE(x.mayClone.count(type)) << "building of player " << int(b->iPlayer) << " cloned " << type;
-                if (b->def->id != fixture::kBuildingCamp) ASSERT_EQ(x.clone, nullptr) << "a start during a clone";
+                if (b->def->id != fixture::kBuildingCamp) { ASSERT_EQ(x.clone, nullptr) << "a start during a clone"; }
                 const DWORD ranks = now->u2Flags & 0x3FF00u;
                 const bool elite = ranks == 0x400u;
                 ASSERT_TRUE(ranks == 0 || (type == 463 && elite)) << type << " rank " << ranks;

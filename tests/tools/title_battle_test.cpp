@@ -122,7 +122,7 @@ TEST(TitleBattle, BothSidesFireAndFallAndTheSpawnsStopWhenTheSidesAreEvenAndCrow
     // Once the sides are even and together a crowd, a tick spawns nothing. (With the armies'
     // present numbers their losses keep pace with the spawns and the crowd is not reached: the
     // figure says how close the battle came.)
-    if (crowded) EXPECT_TRUE(crowdedTickSpawnedNothing);
+    if (crowded) { EXPECT_TRUE(crowdedTickSpawnedNothing); }
     std::printf("title battle: %d spawn ticks, at most %d units, %d and %d shots, %d and %d units lost\n", ticks, peak,
                 shots.own, shots.others, killed.own, killed.others);
 }

@@ -254,7 +254,7 @@ TEST_P(TreeCheck, ADamagedTreeFailsNamingItsFault) {
     const ToolResult r = RunTool({"check", h.Path("tree")});
     EXPECT_EQ(r.status, 1) << d.what;
     EXPECT_NE(r.err.find(d.fault), std::string::npos) << d.what << ":\n" << r.err;
-    if (d.once) EXPECT_EQ(r.err.find(d.fault), r.err.rfind(d.fault)) << d.what << ":\n" << r.err;
+    if (d.once) { EXPECT_EQ(r.err.find(d.fault), r.err.rfind(d.fault)) << d.what << ":\n" << r.err; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, TreeCheck, ::testing::ValuesIn(kDamages),

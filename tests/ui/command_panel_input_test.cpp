@@ -348,7 +348,7 @@ TEST_F(PanelWorld, TargetCommandsNeedTheirTargetOrReturnToModeZero) {
         ClickAt(320, 240);
         const auto q = Queued();
         ASSERT_EQ(q.size(), c.kind ? 1u : 0u);
-        if (c.kind) EXPECT_EQ(q[0].Kind(), c.kind);
+        if (c.kind) { EXPECT_EQ(q[0].Kind(), c.kind); }
         EXPECT_EQ(uiMan.mode, 0);
         EXPECT_EQ(uiMan.pressed, nullptr);
     }
