@@ -200,11 +200,11 @@ void PrintTo(const BadSource& b, std::ostream* os) {
 }
 
 const BadSource kBadSources[] = {
-    {"a title of 256 characters", "qsv/INTRO.level", "cdtrack 1", nullptr, "INTRO.level: line 5: title of 256"},
+    {"a title of 256 characters", "qsv/INTRO.level", "cdtrack 1", nullptr, "INTRO.level: line 6: title of 256"},
     {"an unknown terrain", "qsv/INTRO.level", "terrain \"Green Valley\"", "terrain \"Blue Valley\"",
-     "INTRO.level: line 6: \"Blue Valley\" is no resource"},
+     "INTRO.level: line 7: \"Blue Valley\" is no resource"},
     {"a terrain of another kind", "qsv/INTRO.level", "terrain \"Green Valley\"", "terrain DASysChrome",
-     "INTRO.level: line 6: \"DASysChrome\" is a da, not a terrain"},
+     "INTRO.level: line 7: \"DASysChrome\" is a da, not a terrain"},
     {"a unit type the archive lacks", "qsv/!base.level", "camera-height 12", "unit Nobody player=0 at 200 0 200",
      "!base.level: line 15: \"Nobody\" is no unit of the archive"},
     {"a building on the river", "qsv/SKIRMISH.level", "building Mine player=0 at 160 0 440 heading=45",

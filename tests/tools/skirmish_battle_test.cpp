@@ -36,7 +36,7 @@ bool Clean(const skirmish::RunResult& r) {
 TEST(SkirmishBattle, TheComputerOpponentBuildsClonesCastsAndAttacksOnItsOwn) {
     Harness h;
     skirmish::Runs runs(h);
-    if (!runs.HasLevel("SKIRMISH")) GTEST_SKIP() << "the tree has no SKIRMISH level";
+    ASSERT_TRUE(runs.HasLevel("SKIRMISH"));
     const skirmish::RunResult r = runs.Run("alone", {"--level", "SKIRMISH", "--frames", "23040", "--raster-skip", "--report"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Clean(r)) << r.err;
@@ -55,18 +55,19 @@ TEST(SkirmishBattle, TheComputerOpponentBuildsClonesCastsAndAttacksOnItsOwn) {
     EXPECT_GT(skirmish::NumberBefore(local, "hit points lost"), 0) << local;
 }
 
-// The computer on both sides under the raster skip: both sides clone and lose units, a building
-// falls, no pool fills, the grids' totals hold at every frame, and a second process ends alike.
+// The computer on both sides under the raster skip for six game minutes: both sides clone and
+// lose units, a building falls, no pool fills, the grids' totals hold at every frame, and a
+// second process ends alike. A won level is only logged, so the battle goes on.
 TEST(SkirmishBattle, TheComputerOnBothSidesFightsAndEndsAlikeInTwoProcesses) {
     Harness h;
     skirmish::Runs runs(h);
-    if (!runs.HasLevel("SKIRMISH")) GTEST_SKIP() << "the tree has no SKIRMISH level";
+    ASSERT_TRUE(runs.HasLevel("SKIRMISH"));
     const auto [a, b] =
-        runs.Twice("both", {"--level", "SKIRMISH", "--frames", "7680", "--autopilot", "--raster-skip", "--report"});
+        runs.Twice("both", {"--level", "SKIRMISH", "--frames", "23040", "--autopilot", "--raster-skip", "--report"});
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_TRUE(Clean(a)) << a.err;
-    EXPECT_NE(a.out.find("checks: 7680 frames checked, 0 faults"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("checks: 23040 frames checked, 0 faults"), std::string::npos) << a.out;
     long buildingsLost = 0;
     for (int p = 0; p < 2; ++p) {
         const std::string line = skirmish::PlayerLine(a.out, p);

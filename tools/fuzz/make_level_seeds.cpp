@@ -6,7 +6,10 @@
 //   - the one-of-each scene's entries, each kind's first record cut short in a file of its own;
 //   - the damaged unit lists: a count above the pool, an index at the pool's size, an index
 //     twice and a unit of a building type;
-//   - a groups block with a command count of 16 and a unit count of 11, and cities with members.
+//   - a groups block with a command count of 16 and a unit count of 11, and cities with members;
+//   - the round-trip scene's entries (its buildings with their controllers' records) under grids
+//     blocks holding a cursor of 256, an AI cell order entry of 300, a local importance order
+//     entry of 4294967295, valid cells, orders and totals, and a file cut inside the block.
 //
 //     make_level_seeds OUT SOURCES      OUT: the seeds' folder; SOURCES: the sample's data/
 #include <cstdio>
@@ -52,6 +55,8 @@ bool SampleLevels(const std::string& sources) {
     return ok;
 }
 
+// The writer's levels: empty, without the tagged blocks, with groups, cities and the computer
+// players' records.
 bool WriterLevels() {
     LevelSource noTags = FixtureLevel();
     noTags.tags = false;
@@ -69,8 +74,21 @@ bool WriterLevels() {
     LevelCity city;
     city.members = {{0, KIND_BUILDING}, {3, KIND_BUILDING}, {0xFFFF, 0}};
     cities.cities = {city, LevelCity{}};
+    // The computer players' records: a full repair list with every cursor at 255, and a cursor of
+    // 256 or -1, which the loader refuses.
+    LevelSource controllers = FixtureLevel();
+    LevelComputerPlayer& full = controllers.computers[1];
+    full.repairCount = 256;
+    for (LevelHandle& h : full.repair)
+        h = {0, KIND_BUILDING};
+    full.cursors[0] = full.cursors[1] = full.cursors[2] = 255;
+    LevelSource cursor256 = FixtureLevel();
+    cursor256.computers[2].cursors[0] = 256;
+    LevelSource cursorMinus = FixtureLevel();
+    cursorMinus.computers[1].cursors[2] = -1;
     return Seed("empty", FixtureLevel()) && Seed("no-tags", noTags) && Seed("groups", groups) && Seed("groups-overfull", overfull) &&
-           Seed("cities", cities);
+           Seed("cities", cities) && Seed("controllers-full", controllers) && Seed("controller-cursor-256", cursor256) &&
+           Seed("controller-cursor-minus", cursorMinus);
 }
 
 // The round-trip scene, saved in play and saved as a level start.
@@ -110,6 +128,42 @@ bool DamagedLists() {
            damaged("unit-of-building-type", [](LevelSource& l) { l.objects[1].entries[0].defId = fixture::kBuildingAnt; });
 }
 
+// The round-trip scene's entries under damaged and valid grids blocks.
+bool GridLevels() {
+    SaveWorld w;
+    if (!w.loaded) return false;
+    w.RoundTrip();
+    if (SaveLevel("GRIDS", 1, 0) != 0) return false;
+    const LevelSource scene = SaveWorld::WithSavedEntries(w.Bytes("GRIDS"));
+    const auto seed = [&](const std::string& name, const std::function<void(LevelGrids&)>& set) {
+        LevelSource l = scene;
+        for (auto* order : {&l.grids.localOrder, &l.grids.otherOrder, &l.grids.aiOrder})
+            for (uint32_t c = 0; c < 256; ++c) (*order)[c] = c;
+        set(l.grids);
+        return Seed(name, l);
+    };
+    LevelLayout layout;
+    const std::string whole = LevelFile(scene, &layout).Bytes();
+    const size_t grids = layout.At("grids");
+    return seed("grids-cursor-256", [](LevelGrids& g) { g.cursor = 256; }) &&
+           seed("grids-ai-order-300", [](LevelGrids& g) { g.aiOrder[17] = 300; }) &&
+           seed("grids-local-order-max", [](LevelGrids& g) { g.localOrder[0] = 4294967295u; }) &&
+           seed("grids-valid",
+                [](LevelGrids& g) {
+                    g.Cell(0, 17, 8) = 150;
+                    g.Cell(2, 40, 8) = 300;
+                    g.Cell(1, 17, 3) = 6;
+                    g.Cell(3, 200, 3) = 9;
+                    g.statics[5 * 30] = 500;
+                    g.localOrder[0] = 17;
+                    g.localOrder[17] = 0;
+                    g.cursor = 99;
+                    g.timer = 0.01f;
+                    g.totals = {150, 300, 6, 9};
+                }) &&
+           Seed("grids-cut", whole.substr(0, grids + 20000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +173,7 @@ int main(int argc, char** argv) {
     }
     g_out = std::filesystem::absolute(argv[1]).string();
     const std::string sources = std::filesystem::absolute(argv[2]).string();
-    if (!WriterLevels() || !SampleLevels(sources) || !RoundTripScene() || !DamagedLists()) {
+    if (!WriterLevels() || !SampleLevels(sources) || !RoundTripScene() || !DamagedLists() || !GridLevels()) {
         std::fprintf(stderr, "make_level_seeds: a seed could not be made (%d written)\n", g_written);
         return 1;
     }
