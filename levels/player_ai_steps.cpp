@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kUnitList = 512;
-constexpr int kBuildingList = 256;
 constexpr float kRandScale = 1.0f / 32767.0f;
 constexpr float kCellSize = 32.0f;
 constexpr int kMaxLiveDistance = 10000;

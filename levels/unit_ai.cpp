@@ -1,13 +1,13 @@
 #include "levels/unit_ai.h"
 
 #include "objects/proc_man.h"
+#include "platform/sysinfo.h"
 #include "shell/edit_place.h"
 #include "shell/frame.h"
 #include "units/player.h"
 #include "units/side_rules.h"
 #include "units/spiral.h"
 #include "units/unit.h"
-#include "platform/sysinfo.h"
 
 DWORD g_aiResourceAvailable[5];
 float g_aiNewCityClock;

@@ -17,6 +17,7 @@
 #include "platform/sysinfo.h"
 #include "tests/fixtures/game_archive.h"
 #include "tests/shell/game_world.h"
+#include "units/building.h"
 #include "units/player.h"
 #include "units/unit_type.h"
 
@@ -84,6 +85,10 @@ TEST(AICloneRun, ComputerBuildingsCloneByEconomyAndWeightsForThreeMinutes) {
         t->objFlags = id == 605 ? (t->objFlags & ~OBJ_COMPUTER_ALLOWED) : (t->objFlags | OBJ_COMPUTER_ALLOWED);
         t->airAttack = t->airDefend = t->grndAttack = t->importance = 0;
     }
+    // The 505s that the 668 supplies plan no buildings here: every type a computer worker plans
+    // costs more lumber than a player holds, so only the clones spend.
+    for (LONG id : std::initializer_list<LONG>{667, 668, 669, 1349, 671, 510, 504, 499, 1000})
+        if (auto* t = CloneRun::Type<QBuildingType>(id)) t->cost[4] = 1000000;
     const LONG startAmounts[3][5] = {{20000, 20000, 20000, 50000, 50000},
                                      {20000, 20000, 20000, 50000, 50000},
                                      {5000, 5000, 5000, 50000, 50000}};
@@ -111,6 +116,10 @@ TEST(AICloneRun, ComputerBuildingsCloneByEconomyAndWeightsForThreeMinutes) {
     AI_ScanPlayersPresent();
     ASSERT_EQ(std::vector<DWORD>(g_aiPlayerActive, g_aiPlayerActive + 3), (std::vector<DWORD>{0, 1, 1}));
     gridMan.InitialUpdate();
+    // The run watches the buildings' controllers alone: the players' controllers, which would send
+    // the clones into garrisons and waves and hand their slaves out, never come round.
+    for (QPlayerAI& ai : g_aiCtl)
+        std::fill(std::begin(ai.timers), std::end(ai.timers), -1.0e9f);
     for (Watched& x : watched)
         x.timer0 = x.b->pAI->timers[0];
 
@@ -222,4 +231,6 @@ TEST(AICloneRun, ComputerBuildingsCloneByEconomyAndWeightsForThreeMinutes) {
     for (int p = 0; p < 3; ++p)
         std::copy(saved[p], saved[p] + 5, g_players[p].resAmount);
     std::fill(g_aiPlayerActive, g_aiPlayerActive + 5, 0u);
+    for (int p = 0; p < 5; ++p)
+        g_aiCtl[p].Init(p);
 }

@@ -15,7 +15,10 @@ class QUnit;
 
 class Autopilot {
 public:
-    explicit Autopilot(uint32_t seed = 12345) : state_(seed) {}
+    static constexpr uint32_t kSeed = 12345;
+    explicit Autopilot(uint32_t seed = kSeed) : state_(seed) {}
+    // Starts its generator again, as every run that goes on from a loaded game does.
+    void Reseed(uint32_t seed = kSeed) { state_ = seed; }
     // Called before every frame; it acts every half second of game time.
     void Step(long frame);
 

@@ -185,6 +185,9 @@ const char* GameMessageName(UINT id) {
 // What the level file does not carry, set alike in every run that goes on from a loaded game.
 void EqualiseBeforeLoad() {
     g_frameTime = 0.0f;
+    // The load draws from the generator (the computer players' and the buildings' controllers
+    // start their timers at random shares of their periods): the same draws in every run.
+    host::srand(kLoadSeed);
 }
 void EqualiseAfterLoad() {
     host::srand(kLoadSeed);
@@ -339,6 +342,7 @@ private:
             return false;
         }
         EqualiseAfterLoad();
+        if (pilot_) pilot_->Reseed();
         std::printf("frame %ld: loaded %s\n", frame_, name.c_str());
         // The dump's messages are those of the game that goes on from the file.
         messages_.clear();

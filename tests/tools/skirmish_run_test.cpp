@@ -75,17 +75,16 @@ TEST(SkirmishRun, TheRasterSkipDrawsNoPixelsAndChangesNoState) {
     EXPECT_EQ(a.dump, b.dump);
 }
 
-// The saving run loads its own save and both runs take the equalising step, so both go on from
-// the file alike; the file saved in play round-trips with only the load's resets.
-// Disabled: on the skirmish a unit whose clone is in progress is saved at the origin and loaded
-// at (256, 20, 256), which the resave's comparison finds in the units' and buildings' lists, and
-// the two runs' computer players then part ways.
-TEST(SkirmishRun, DISABLED_AGameSavedMidwayGoesOnInAnotherProcessAsInTheOneThatSavedIt) {
+// The session saved five seconds in, with the computer's clones and sites in progress: the saving
+// run loads its own save and both runs take the equalising step, so both go on from the file
+// alike; the file saved in play round-trips with only the load's resets.
+TEST(SkirmishRun, AGameSavedMidwayGoesOnInAnotherProcessAsInTheOneThatSavedIt) {
     Harness h;
     skirmish::Runs runs(h);
     h.WriteFile("session.txt", kSession);
     const std::string level = Level(runs);
-    const std::vector<std::string> common = {"--level", level, "--frames", "900", "--input", h.Path("session.txt")};
+    const std::vector<std::string> common = {"--level", level, "--frames", "1200", "--input", h.Path("session.txt"),
+                                             "--raster-skip"};
     std::vector<std::string> saving = common, loading = common;
     saving.insert(saving.end(), {"--save-at", "320", "MID"});
     loading.insert(loading.end(), {"--load", "MID", "--from", "320"});
@@ -95,7 +94,7 @@ TEST(SkirmishRun, DISABLED_AGameSavedMidwayGoesOnInAnotherProcessAsInTheOneThatS
     EXPECT_NE(a.out.find("frame 320: loaded MID"), std::string::npos) << a.out;
     const skirmish::RunResult b = runs.Run("loading", loading);
     ASSERT_EQ(b.status, 0) << b.err;
-    EXPECT_TRUE(Ended(a, 900)) << a.dump;
+    EXPECT_TRUE(Ended(a, 1200)) << a.dump;
     EXPECT_EQ(a.dump, b.dump);
 
     const ToolResult resave = RunTool({"qsv", runs.Install(), "MID", "--resave", "MID2"});

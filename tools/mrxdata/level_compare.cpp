@@ -19,6 +19,12 @@ constexpr size_t kAnimTimeAt = 232;
 // position is set: its world matrix's translation becomes its position.
 constexpr size_t kTranslationAt = 145;
 constexpr size_t kDockAt = 328;
+// A carried object that is not docked (a clone in progress inside its building, a site its
+// worker has yet to place) is updated once as its owner takes it back: its position settles and
+// its translation and centre follow; it takes its place only when its carrier sets it down.
+constexpr size_t kPositionAt = 49;
+constexpr size_t kCentreAt = 248;
+constexpr size_t kOwnerAt = 320;
 constexpr DWORD kInView = 0x10000000;
 constexpr size_t kEntryHead = 6;  // u16 pool index, u32 definition id
 // A building's record: after the owned object's 448 bytes, the passenger count at 400 and the
@@ -35,8 +41,13 @@ DWORD U32(const std::string& b, size_t at) {
 std::string WithoutRestarts(std::string r) {
     if (r.size() < kDockAt + 4) return r;
     const bool docked = U32(r, kDockAt) != 0xFFFFFFFFu;
+    const bool carried = !docked && GetU16(reinterpret_cast<const BYTE*>(r.data() + kOwnerAt)) != 0xFFFF;
     PutU32(reinterpret_cast<BYTE*>(r.data() + kOFlagsAt), U32(r, kOFlagsAt) & ~(kSelectionBits | (docked ? kInView : 0)));
-    if (docked) std::memset(r.data() + kTranslationAt, 0, 12);
+    if (docked || carried) std::memset(r.data() + kTranslationAt, 0, 12);
+    if (carried) {
+        std::memset(r.data() + kPositionAt, 0, 12);
+        std::memset(r.data() + kCentreAt, 0, 12);
+    }
     for (const auto& [at, n] : {std::pair{kAnimDoneAt, 4u}, std::pair{kActionAt, 1u}, std::pair{kAnimWordAt, 4u},
                                 std::pair{kAnimTimeAt, 4u}})
         std::memset(r.data() + at, 0, n);
