@@ -115,6 +115,14 @@ inline bool BlueLargest(Rgb c, int by) {
     return c.b >= std::max(c.r, c.g) + by;
 }
 
+// The team tints of players 0 (gold) and 1 (red) as the lit PLAYER meshes show them.
+inline bool TeamGold(Rgb c) {
+    return c.r > 60 && c.g * 100 >= c.r * 74 && c.g * 100 <= c.r * 92 && c.b * 100 <= c.r * 45;
+}
+inline bool TeamRed(Rgb c) {
+    return c.r > 60 && c.g * 100 >= c.r * 34 && c.g * 100 <= c.r * 52 && std::abs(c.g - c.b) * 100 <= c.r * 8;
+}
+
 // The share of the pixels of [x0, x1) x [y0, y1) that pass, among those that count.
 inline double Share(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pass,
                     const std::function<bool(Rgb)>& counts = [](Rgb) { return true; }) {

@@ -28,16 +28,18 @@ std::vector<std::string> From(const std::vector<std::string>& texts, const std::
 }
 
 // The texts from `first` on without the terrain's own lines (between "terrain load..." and its
-// "OK") and the texture loader's lines of the DAs it loads.
+// "OK"), the lines the records of the intro's objects log between "load KIND..." and its "OK",
+// and the texture loader's lines of the DAs it loads.
 std::vector<std::string> LoaderLines(const std::vector<std::string>& texts, const std::string& first) {
     static const std::regex kTextureLine(R"(\(-?\d+\) -?\d+ -?\d+ -?\d+ -?\d+)");
+    static const std::regex kListOpen(R"(terrain load\.\.\.|load (statics|units|buildings|das|weapons|tis|projectiles|explosions|spells)\.\.\.)");
     std::vector<std::string> out;
-    bool inTerrain = false;
+    std::string closing;  // the line that ends the block being left out
     for (const std::string& t : From(texts, first)) {
-        if (t == "terrain load...OK") inTerrain = false;
-        if (inTerrain || std::regex_match(t, kTextureLine)) continue;
+        if (!closing.empty() && t == closing) closing.clear();
+        if (!closing.empty() || std::regex_match(t, kTextureLine)) continue;
         out.push_back(t);
-        if (t == "terrain load...") inTerrain = true;
+        if (std::regex_match(t, kListOpen)) closing = t + "OK";
     }
     return out;
 }

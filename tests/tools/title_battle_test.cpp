@@ -15,6 +15,7 @@
 #include "shell/frame.h"
 #include "tests/shell/program_run.h"
 #include "tests/tools/attract_world.h"
+#include "tests/tools/colour_classes.h"
 #include "tests/tools/sample_tree.h"
 #include "units/player.h"
 #include "units/projectile.h"
@@ -70,6 +71,17 @@ TEST(TitleBattle, TheProgramPlaysThreeMinutesOfTheBattleAndExitsCleanly) {
     const std::string err = h.ReadFile("stderr.txt");
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err.substr(0, 2000);
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << err.substr(0, 2000);
+}
+
+// Thirty seconds in, drawn: the armies fight at the ford, and both teams' colours show.
+TEST(TitleBattle, ThirtySecondsInBothTeamsShowAtTheFord) {
+    Harness h;
+    sample::InstallTree(h);
+    ASSERT_EQ(program::WaitStatus(program::Start(h, "1920", "battle.png")), 0);
+    const colours::Image shot = colours::FromPng(h.Path("battle.png"));
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_GE(colours::Count(shot, 0, 0, 640, 480, colours::TeamGold), 20);
+    EXPECT_GE(colours::Count(shot, 0, 0, 640, 480, colours::TeamRed), 20);
 }
 
 TEST(TitleBattle, BothSidesFireAndFallAndTheSpawnsStopWhenTheSidesAreEvenAndCrowded) {
