@@ -153,7 +153,7 @@ TEST_F(SpellScene, ASummonsWithNoFreeSpotNearItsTargetMakesAndReleasesItsUnits) 
     caster->DropToTerrain(1);
     QUnit* enemy = OrderWorld::Place(kGunner, 1, {505, 0, 505});
     ASSERT_NE(enemy, nullptr);
-    enemy->uFlags |= UF_NO_STRIKE_BACK;
+    enemy->uFlags |= UF_NO_STRIKE_BACK | UF_AI_IGNORE | UF_HOLD;  // it stays where no spot is free
     w.Step();
     const LONG units = g_procMan.units.count;
     ASSERT_NE(Cast(kSpellSummon, enemy), nullptr);
