@@ -11,6 +11,7 @@
 
 #include "platform/surface_util.h"
 #include "shell/startup.h"
+#include "units/projectile.h"
 
 namespace {
 
@@ -292,4 +293,63 @@ TEST_F(PanelDraw, AFrameShowsThePanelOfTheSelectedUnit) {
     std::filesystem::create_directories(MURROX_TEST_PICTURES);
     EXPECT_TRUE(n->WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/panel_unit.png"));
     u->Release(0);
+}
+
+// The research pages list the types the player may not use yet; the hovered entry's name and
+// progress come from that entry's own place in the building's list, whatever the page shows
+// before it.
+TEST_F(PanelDraw, TheResearchPagesListWhatIsNotYetAllowedWithTheHoveredEntrysProgress) {
+    QBuilding* plant = Building(fixture::kPanelPlant);
+    Select({plant});
+    QBuildingType* t = plant->BuildingType();
+    ASSERT_NE(t, nullptr);
+    auto* shellA = dynamic_cast<QProjectileType*>(g_kdf.LoadObject(fixture::kPanelShellA, 1));
+    auto* shellB = dynamic_cast<QProjectileType*>(g_kdf.LoadObject(fixture::kPanelShellB, 1));
+    QSpellType* point = SpellType(fixture::kPanelSpellPoint, 0x4000);
+    QSpellType* object = SpellType(fixture::kPanelSpellObject, 0);
+    ASSERT_TRUE(shellA && shellB && point && object);
+    QProjectileType* shells[2] = {shellA, shellB};  // A is allowed for the player, B is not
+    QSpellType* spells[2] = {object, point};
+    const DWORD pointFlags = point->flags;
+    point->flags &= ~(1u << MENU_PLAYER_SHIFT);  // the point spell not yet allowed for player 0
+    QProjectileType** keptShells = t->resProjList;
+    QSpellType** keptSpells = t->resSpellList;
+    const LONG keptShellCount = t->nResProjList, keptSpellCount = t->nResSpellList;
+    t->resProjList = shells;
+    t->nResProjList = 2;
+    t->resSpellList = spells;
+    t->nResSpellList = 2;
+    const DWORD shellValue = shellB->value2, pointValue = point->value2;
+    shellB->value2 = (120u << 16) | (shellValue & 0xFFFF);  // the research amount
+    point->value2 = (200u << 16) | (pointValue & 0xFFFF);
+    plant->nResProjSlavesAcc[1] = 30;
+    plant->nResSpellSlavesAcc[1] = 150;
+
+    uiMan.SetMode(13);
+    EXPECT_EQ(Buttons(), (Commands{0, 19, 1008, 1009, 1010, 1011, 1016}));
+    const QUIButton* entry = Find(1016);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->object, shellB);
+    EXPECT_EQ(entry->left, 151);
+    uiMan.OnMouseMove(Middle(entry).x, Middle(entry).y);
+    ExpectTexts({320, 440, 640, 470}, [](HDC dc) { Text(dc, 325, 452, 0x80FF80, "PanelShellB - 25%"); });
+
+    uiMan.SetMode(14);
+    EXPECT_EQ(Buttons(), (Commands{0, 19, 1008, 1009, 1010, 1011, 1017}));
+    entry = Find(1017);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->object, point);
+    uiMan.OnMouseMove(Middle(entry).x, Middle(entry).y);
+    ExpectTexts({320, 440, 640, 470}, [](HDC dc) { Text(dc, 325, 452, 0x80FF80, "PanelSpellPoint - 75%"); });
+
+    uiMan.SetMode(0);
+    t->resProjList = keptShells;
+    t->nResProjList = keptShellCount;
+    t->resSpellList = keptSpells;
+    t->nResSpellList = keptSpellCount;
+    point->flags = pointFlags;
+    shellB->value2 = shellValue;
+    point->value2 = pointValue;
+    point->spellFlags = 0;
+    plant->Release(0);
 }
