@@ -353,3 +353,72 @@ TEST_F(PanelDraw, TheResearchPagesListWhatIsNotYetAllowedWithTheHoveredEntrysPro
     point->spellFlags = 0;
     plant->Release(0);
 }
+
+// The line of what a building grows, the hovered button's name by its kind, and the frame
+// around the configuration page's chosen tab.
+TEST_F(PanelDraw, TheProductLineTheHoveredNamesAndThePagesFrame) {
+    QBuilding* plant = Building(fixture::kPanelPlant);
+    QUnit* clone = Unit(fixture::kPanelCaster);
+    clone->oFlags |= OF_INACTIVE;
+    plant->pUnitToClone = clone;
+    plant->cloneTime = 1.0f;
+    plant->maxCloneTime = 4.0f;
+    Select({plant});
+    uiMan.SetMode(0);
+    const std::string product = std::string(dynamic_cast<QMenu*>(clone->definition)->caption) + " " + clone->name + " ...";
+    ExpectTexts({140, 430, 320, 452}, [&product](HDC dc) { Text(dc, 146, 440, 0xFF8080, product.c_str()); });
+    // The building's icon: its own name.
+    const QUIButton* icon = Find(CMD_ICON_BUILDING);
+    ASSERT_NE(icon, nullptr);
+    uiMan.OnMouseMove(Middle(icon).x, Middle(icon).y);
+    ExpectTexts({320, 440, 640, 470}, [plant](HDC dc) { Text(dc, 325, 452, 0x80FF80, plant->name); });
+    plant->pUnitToClone = nullptr;
+    clone->Release(0);
+
+    // The slave market: a listed round by its name and the count the player holds; another
+    // building's queue buttons and the arrows have none.
+    uiMan.SetMode(11);
+    const QUIButton* round = Find(CMD_LIST_PROD);
+    ASSERT_NE(round, nullptr);
+    const auto* def = static_cast<const Q3DObject*>(round->object);
+    const std::string entry = std::string(def->name) + " - " + std::to_string(def->CountOwned(0));
+    uiMan.OnMouseMove(Middle(round).x, Middle(round).y);
+    ExpectTexts({320, 440, 640, 470}, [&entry](HDC dc) { Text(dc, 325, 452, 0x80FF80, entry.c_str()); });
+    QBuilding* mine = Building(fixture::kBuildingMine);
+    Select({mine});
+    uiMan.SetMode(11);
+    for (DWORD command : {CMD_QUEUE_PLUS, CMD_QUEUE_MINUS, CMD_LIST_LEFT, CMD_LIST_RIGHT}) {
+        const QUIButton* b = Find(command);
+        ASSERT_NE(b, nullptr) << command;
+        uiMan.OnMouseMove(Middle(b).x, Middle(b).y);
+        Fill();
+        OnDC([](HDC dc) { uiMan.DrawOverlay(dc); });
+        const std::vector<DWORD> hover = Capture({320, 440, 640, 470});
+        EXPECT_EQ(std::count(hover.begin(), hover.end(), 0u), static_cast<long>(hover.size())) << command;
+    }
+
+    mine->Release(0);
+
+    // The configuration page's frame, in its pen's colour.
+    Select({plant});
+    g_pPreviewUnit = Unit(fixture::kPanelRanked);
+    g_pPreviewUnit->oFlags |= OF_INACTIVE;
+    uiMan.SetMode(8);
+    uiMan.OnMouseMove(600, 100);
+    g_bPanelFrame = 1;
+    g_panelFrameRect = {150, 388, 176, 414};
+    Fill();
+    OnDC([](HDC dc) { uiMan.DrawOverlay(dc); });
+    const Rgb pen = {0xC4, 0x80, 0x40};
+    for (int x = 150; x < 176; ++x) {
+        EXPECT_TRUE(Near(Pixel(x, 388), pen)) << x;
+        EXPECT_TRUE(Near(Pixel(x, 413), pen)) << x;
+    }
+    for (int y = 388; y < 414; ++y) {
+        EXPECT_TRUE(Near(Pixel(150, y), pen)) << y;
+        EXPECT_TRUE(Near(Pixel(175, y), pen)) << y;
+    }
+    EXPECT_FALSE(Near(Pixel(160, 400), pen));
+    uiMan.SetMode(0);
+    plant->Release(0);
+}
