@@ -5,8 +5,6 @@
 // terrain's own map picture where the fog lifted.
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +17,7 @@
 
 #include "tests/shell/program_run.h"
 #include "tests/tools/colour_classes.h"
+#include "tests/tools/program_shots.h"
 #include "tests/tools/sample_tree.h"
 #include "ui/minimap.h"
 
@@ -126,70 +125,6 @@ Lit LitPixels(const colours::Image& shot, const Picture& map) {
     return lit;
 }
 
-// The pixels of that colour inside the rectangle (the screenshot's channels may differ from the
-// stored ones in their lowest bits).
-std::vector<POINT> PixelsOf(const colours::Image& shot, Rgb c, int x0, int y0, int x1, int y1) {
-    std::vector<POINT> out;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (colours::Near(shot.At(x, y), c, 8)) out.push_back({x, y});
-    return out;
-}
-
-bool AnyWithin(const std::vector<POINT>& pixels, POINT c, int d) {
-    return std::any_of(pixels.begin(), pixels.end(),
-                       [&](const POINT& p) { return std::abs(p.x - c.x) <= d && std::abs(p.y - c.y) <= d; });
-}
-
-// The share of an arrow's drawn (unkeyed) pixels that the screenshot shows at (x, y).
-double ArrowShown(const colours::Image& shot, const Picture& arrow, int x0, int y0) {
-    long drawn = 0, same = 0;
-    for (int y = 0; y < arrow.height; ++y)
-        for (int x = 0; x < arrow.width; ++x) {
-            const size_t at = 3 * (static_cast<size_t>(y) * arrow.width + x);
-            const Rgb c = {static_cast<uint8_t>(arrow.bgr[at + 2]), static_cast<uint8_t>(arrow.bgr[at + 1]),
-                           static_cast<uint8_t>(arrow.bgr[at])};
-            if (c.r == 0 && c.g == 0 && c.b == 0) continue;  // the key
-            ++drawn;
-            same += colours::Near(shot.At(x0 + x, y0 + y), colours::Stored(c), 8);
-        }
-    return drawn ? static_cast<double>(same) / static_cast<double>(drawn) : 0.0;
-}
-
-Picture ReadPicture(const std::string& name) {
-    Picture pic;
-    std::string error;
-    EXPECT_TRUE(ReadPictureDescription(std::string(MURROX_SAMPLE_DATA) + "/kdf/" + name, &pic, &error)) << error;
-    return pic;
-}
-
-// The second of the fake clock at which the log's line was written ("12:00:07" is 7).
-int LogSecond(const std::string& log, const std::string& text) {
-    std::smatch m;
-    const std::regex line("\\d\\d/\\d\\d/\\d\\d 12:(\\d\\d):(\\d\\d) > " + text + "\r");
-    if (!std::regex_search(log, m, line)) return -1;
-    return std::stoi(m[1]) * 60 + std::stoi(m[2]);
-}
-
-// The script: each step at its time in milliseconds from the program's start.
-struct Script {
-    std::string text;
-    void At(double ms, const std::string& event) { text += std::to_string(std::lround(ms)) + " " + event + "\n"; }
-    // F12 held 100 ms, as a person presses it.
-    void Shot(double ms) {
-        At(ms, "keydown 0x58");
-        At(ms + 100, "keyup 0x58");
-    }
-};
-
-void KeepPicture(const colours::Image& img, const std::string& name) {
-    std::filesystem::create_directories(MURROX_TEST_PICTURES);
-    std::vector<unsigned char> rgb;
-    for (const Rgb& c : img.pixels) rgb.insert(rgb.end(), {c.r, c.g, c.b});
-    EXPECT_TRUE(stbi_write_png((std::string(MURROX_TEST_PICTURES) + "/" + name).c_str(), img.width, img.height, 3,
-                               rgb.data(), img.width * 3));
-}
-
 }  // namespace
 
 TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAndTheCamera) {
@@ -214,7 +149,7 @@ TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAnd
     // units are drawn, and so can be boxed, once the first refresh 2 s into play has shown the
     // ground they stand on.
     constexpr double B = 8000;
-    Script s;
+    shots::Script s;
     s.At(B + 2300, "move 4 62");
     s.At(B + 2400, "down L");
     s.At(B + 2500, "move 14 72");
@@ -256,7 +191,7 @@ TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAnd
         << h.ReadFile("stderr.txt");
     const std::string log = h.ReadFile("MRXLOG.TXT");
     // t0 lies within the second the log names for the game loop's start.
-    const int t0s = LogSecond(log, "game loop\\.\\.\\.");
+    const int t0s = shots::LogSecond(log, "game loop\\.\\.\\.");
     ASSERT_GE(t0s, 0) << "no game loop in the log";
     const double t0Low = t0s * 1000.0, t0High = t0Low + 1000.0;
     const auto window = [&](const char* step, double at, double from, double to) {
@@ -283,9 +218,9 @@ TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAnd
         ASSERT_EQ(shots.back().width, 640) << name;
         ASSERT_EQ(shots.back().height, 480) << name;
     }
-    for (int i = 0; i < 3; ++i) KeepPicture(shots[i], "skirmish_minimap_" + std::to_string(i) + ".png");
+    for (int i = 0; i < 3; ++i) shots::KeepPicture(shots[i], "skirmish_minimap_" + std::to_string(i) + ".png");
 
-    const Picture map = ReadPicture("map_red.pic");
+    const Picture map = shots::ReadPicture("map_red.pic");
     ASSERT_EQ(map.width, 91);
     const Lit lit0 = LitPixels(shots[0], map), lit1 = LitPixels(shots[1], map), lit2 = LitPixels(shots[2], map);
     constexpr long kArea = (kAreaX1 - kAreaX0) * (kAreaY1 - kAreaY0);
@@ -305,19 +240,19 @@ TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAnd
                                          [&](const POINT& q) { return q.x >= midX && q.y < midY; });
     EXPECT_LT(northEast * 100, 2L * (kAreaX1 - midX) * (midY - kAreaY0));
     // Player 0's dots and squares stand on lit ground.
-    const std::vector<POINT> dots0 = PixelsOf(shots[0], kPlayer0, kAreaX0, kAreaY0, kAreaX1, kAreaY1);
+    const std::vector<POINT> dots0 = shots::PixelsOf(shots[0], kPlayer0, kAreaX0, kAreaY0, kAreaX1, kAreaY1);
     EXPECT_GE(dots0.size(), 4u);
     for (const POINT& d : dots0) EXPECT_GT(lit0.Within(d, 3), 0) << d.x << ", " << d.y;
     for (const Placed& p : placed) {
         if (!p.building || p.player != 0) continue;
         const POINT px = {3 + static_cast<int>(p.x * 0.17578125f), 93 - static_cast<int>(p.z * 0.17578125f)};
         const POINT at = {ScreenCoord(px.x - 3, kAreaX0), ScreenCoord(px.y - 3, kAreaY0)};
-        EXPECT_TRUE(AnyWithin(dots0, at, 2)) << p.type << " at " << at.x << ", " << at.y;
+        EXPECT_TRUE(shots::AnyWithin(dots0, at, 2)) << p.type << " at " << at.x << ", " << at.y;
     }
     // The view cone's lines meet over the start camera.
-    const std::vector<POINT> cone0 = PixelsOf(shots[0], kYellow, kLeft, kTop, 640, 480);
+    const std::vector<POINT> cone0 = shots::PixelsOf(shots[0], kYellow, kLeft, kTop, 640, 480);
     EXPECT_GE(cone0.size(), 20u);
-    EXPECT_TRUE(AnyWithin(cone0, ScreenPixel(155, 318), 2));
+    EXPECT_TRUE(shots::AnyWithin(cone0, ScreenPixel(155, 318), 2));
 
     // MRX01: the army at the outpost has lifted the fog there, and the base is still seen.
     EXPECT_GT(lit1.Within(outpostPixel, 3), 0);
@@ -326,14 +261,14 @@ TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAnd
     // The base's buildings keep their ground lit, so the centre moves by less than the army.
     EXPECT_LE(d1, d0 * 0.9) << "MRX00 " << d0 << ", MRX01 " << d1;
     EXPECT_GT(lit1.Within(ScreenPixel(120, 400), 6), 0) << "the base";
-    const std::vector<POINT> enemy1 = PixelsOf(shots[1], kPlayer1, kAreaX0, kAreaY0, kAreaX1, kAreaY1);
+    const std::vector<POINT> enemy1 = shots::PixelsOf(shots[1], kPlayer1, kAreaX0, kAreaY0, kAreaX1, kAreaY1);
     const POINT outpostSquare = {ScreenCoord(static_cast<int>(outpost->x * 0.17578125f), kAreaX0),
                                  ScreenCoord(90 - static_cast<int>(outpost->z * 0.17578125f), kAreaY0)};
-    EXPECT_TRUE(AnyWithin(enemy1, outpostSquare, 2)) << outpostSquare.x << ", " << outpostSquare.y;
+    EXPECT_TRUE(shots::AnyWithin(enemy1, outpostSquare, 2)) << outpostSquare.x << ", " << outpostSquare.y;
 
     // MRX02: the camera stands at the clicked pixel and the view shows another place.
-    const std::vector<POINT> cone2 = PixelsOf(shots[2], kYellow, kLeft, kTop, 640, 480);
-    EXPECT_TRUE(AnyWithin(cone2, {600, 380}, 2));
+    const std::vector<POINT> cone2 = shots::PixelsOf(shots[2], kYellow, kLeft, kTop, 640, 480);
+    EXPECT_TRUE(shots::AnyWithin(cone2, {600, 380}, 2));
     long differs = 0, counted = 0;
     for (int y = 70; y < 380; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -344,13 +279,13 @@ TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAnd
     EXPECT_FALSE(lit2.pixels.empty());
 
     // The event strip: "Majik Low" is listed throughout, its arrows drawn, its text blinking.
-    const Picture arrowLeft = ReadPicture("arrow_left.pic"), arrowRight = ReadPicture("arrow_right.pic");
+    const Picture arrowLeft = shots::ReadPicture("arrow_left.pic"), arrowRight = shots::ReadPicture("arrow_right.pic");
     int withText = 0, withoutText = 0;
     for (int i = 0; i < 13; ++i) {
-        EXPECT_GE(ArrowShown(shots[i], arrowLeft, 240, 40), 0.9) << "MRX" << i;
-        EXPECT_GE(ArrowShown(shots[i], arrowRight, 384, 40), 0.9) << "MRX" << i;
+        EXPECT_GE(shots::PictureShown(shots[i], arrowLeft, 240, 40), 0.9) << "MRX" << i;
+        EXPECT_GE(shots::PictureShown(shots[i], arrowRight, 384, 40), 0.9) << "MRX" << i;
         if (i < 3) continue;
-        const size_t text = PixelsOf(shots[i], kStripText, 256, 40, 384, 56).size();
+        const size_t text = shots::PixelsOf(shots[i], kStripText, 256, 40, 384, 56).size();
         withText += text >= 10;
         withoutText += text == 0;
     }
