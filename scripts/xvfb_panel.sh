@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The command panel played with the mouse in a real window: the skirmish ("/SSkirmish") on the SDL
-# host under Xvfb at 640 x 480 x 24 with SDL's dummy audio. Once the game loop has run for 3 s
+# host under Xvfb at 640 x 480 x 24 with SDL's dummy audio. Once the game loop has run for 4 s
 # (the first two-second refresh shows the units), xdotool drags a box from (X0, Y0) to (X1, Y1)
 # and the screen is grabbed into OUT/group.xwd; then it clicks the move button (the grid's
 # first, at (138, 422) to (161, 445)) and the ground at (GX, GY), and grabs OUT/moved.xwd 4 s
@@ -67,7 +67,7 @@ await_log() {
 pointer() { DISPLAY=":$display" xdotool "$@"; sleep 0.3; }
 
 await_log "game loop\.\.\." "game loop..."
-sleep 3
+sleep 4
 pointer mousemove "${box[0]}" "${box[1]}"
 pointer mousedown 1
 pointer mousemove $((box[0] + 10)) $((box[1] + 10))
