@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -335,6 +336,8 @@ RunResult RunScene(bool picture) {
     if (picture) {
         AIUnitsWorld::PlaceCamera({250, 30, 170}, {0, -0.6f, 1});
         AIUnitsWorld::Frame(kFrame);
+        // The folder may not be there yet: this can be the first picture of a fresh build.
+        std::filesystem::create_directories(MURROX_TEST_PICTURES);
         EXPECT_TRUE(w.h.Null().WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/ai_players_run.png"));
     }
     g_bTitleMode = titleWas;
