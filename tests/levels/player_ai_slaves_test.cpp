@@ -1,5 +1,5 @@
 // Timer 5 of the computer player's controller: the slaves spread over the mines of each resource
-// by its need, and the buildings that take no part.
+// by its need, the buildings that take no part, and the free slaves over projectile production.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "levels/player_ai.h"
+#include "objects/archive.h"
+#include "tests/fixtures/combat_types.h"
 #include "tests/levels/ai_units_world.h"
 #include "units/building.h"
+#include "units/projectile.h"
 #include "units/static_obj.h"
 
 namespace {
@@ -104,6 +107,87 @@ TEST_F(SlavesTest, ASlaveMarketAConstructionAnInactiveACarriedOrAnotherPlayersMi
     ai.Think(5);
     EXPECT_EQ(good->nSlaves, 30);
     EXPECT_EQ(theirs->nSlaves, 0);
+}
+
+// Three buildings of player 1 whose type makes the two projectiles, allowed for the computer side
+// and for player 1, each of the given B (the third value after the second cost vector; A is 8).
+struct ProductionTest : SlavesTest {
+    QBuildingType* type = nullptr;
+    QProjectileType* made[2] = {};
+    QProjectileType** listWas = nullptr;
+    LONG countWas = 0;
+    bool listed = false;
+    struct Kept {
+        DWORD objFlags, flags, value3, value5;
+    } kept[2] = {};
+    std::vector<QBuilding*> buildings;
+
+    void Make(DWORD b0, DWORD b1) {
+        type = dynamic_cast<QBuildingType*>(g_kdf.LoadRecord(fixture::kBuildingAnt, 1, KIND_BUILDING).object);
+        ASSERT_NE(type, nullptr);
+        const LONG ids[2] = {fixture::kSlug, fixture::kOrb};
+        const DWORD bs[2] = {b0, b1};
+        for (int k = 0; k < 2; ++k) {
+            made[k] = dynamic_cast<QProjectileType*>(g_kdf.LoadRecord(ids[k], 1, KIND_PROJECTILE).object);
+            ASSERT_NE(made[k], nullptr);
+            kept[k] = {made[k]->objFlags, made[k]->flags, made[k]->value3, made[k]->value5};
+            made[k]->objFlags |= OBJ_COMPUTER_ALLOWED;
+            made[k]->flags |= 1u << (MENU_PLAYER_SHIFT + 1);
+            made[k]->value3 = 8;
+            made[k]->value5 = bs[k];
+        }
+        listWas = type->prodList;
+        countWas = type->nProdList;
+        type->prodList = made;
+        type->nProdList = 2;
+        listed = true;
+        for (int i = 0; i < 3; ++i) {
+            buildings.push_back(OrderWorld::Placed(fixture::kBuildingAnt, 1, {100.0f + 40.0f * static_cast<float>(i), 0, 100}));
+            ASSERT_NE(buildings.back(), nullptr);
+        }
+        g_players[1].nSlavesTotal = 10;
+    }
+    void TearDown() override {
+        for (QBuilding* b : buildings)
+            if (b) b->ReleaseSlaves();
+        if (listed) {
+            type->prodList = listWas;
+            type->nProdList = countWas;
+        }
+        for (int k = 0; k < 2; ++k)
+            if (made[k]) {
+                made[k]->objFlags = kept[k].objFlags;
+                made[k]->flags = kept[k].flags;
+                made[k]->value3 = kept[k].value3;
+                made[k]->value5 = kept[k].value5;
+            }
+        SlavesTest::TearDown();
+    }
+};
+
+TEST_F(ProductionTest, TheFreeSlavesGoEvenlyToTheProducersTheLastTakingTheRestAndEqualWorthsShareThem) {
+    Make(2, 2);
+    ai.Think(5);
+    // 10 free over 3: 3, 3 and the last 4; each building's idle slaves split over the two
+    // projectiles of equal worth, log10((0 + 2) x (8 / 2 + 2)) = log10(12) each.
+    const LONG expected[3] = {3, 3, 4};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buildings[i]->nSlaves, expected[i]);
+        EXPECT_EQ(buildings[i]->nProdProjSlaves[0], expected[i] / 2);
+        EXPECT_EQ(buildings[i]->nProdProjSlaves[1], expected[i] / 2);
+    }
+}
+
+TEST_F(ProductionTest, AProjectileWhoseBIsZeroIsWorthNothingAndTheOtherTakesEveryIdleSlave) {
+    Make(2, 0);
+    ai.Think(5);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // w / W = 1 for the first: all its building's idle slaves, none left for the second.
+        EXPECT_EQ(buildings[i]->nProdProjSlaves[0], buildings[i]->nSlaves);
+        EXPECT_EQ(buildings[i]->IdleSlaves(), 0);
+    }
 }
 
 }  // namespace
