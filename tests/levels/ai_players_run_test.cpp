@@ -282,6 +282,19 @@ RunResult RunScene(bool picture) {
                 if (table == 2) {
                     EXPECT_EQ(m.U16(10), 0xFFFF);
                 }
+                // A friendly spell goes to the caster's own side, a hostile one to a unit of the
+                // human player.
+                const WORD target = m.U16(10);
+                const bool onUnit = m.U16(12) == KIND_UNIT && target < kUnitPool;
+                if (table == 0 && onUnit) {
+                    EXPECT_EQ(g_procMan.units.objects[target].iPlayer, u.iPlayer) << g_frame;
+                }
+                if (table == 1) {
+                    EXPECT_TRUE(onUnit) << g_frame;
+                    if (onUnit) {
+                        EXPECT_EQ(g_procMan.units.objects[target].iPlayer, 0) << g_frame;
+                    }
+                }
                 if (table >= 0) r.counts[u.iPlayer].casts[table] += 1;
             }
         }
@@ -350,6 +363,9 @@ RunResult RunScene(bool picture) {
             if (owner < 0 && plan.typeId != 0 && plan.builder < static_cast<DWORD>(kUnitPool))
                 owner = g_procMan.units.objects[plan.builder].iPlayer;
         if (owner >= 0 && owner <= 2) r.cities[owner] += 1;
+        // Founded on the spiral walk, within 75..437 on both axes.
+        EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
+            << c->vCenter.x << ", " << c->vCenter.z;
         std::printf("city at (%.0f, %.0f) of player %d, %d members\n", c->vCenter.x, c->vCenter.z, owner, c->CountMembers());
     }
     if (picture) {
