@@ -1,5 +1,6 @@
 // Timer 5 of the computer player's controller: the slaves spread over the mines of each resource
 // by its need, the buildings that take no part, and the free slaves over projectile production.
+// Each test puts back the player's slaves and rates, which outlive the test's world.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,6 +24,7 @@ struct SlavesTest : ::testing::Test {
     QPlayerAI ai;
     QStatic* ore = nullptr;
     LONG slavesWere = 0, workingWere = 0;
+    float spendWere[kResourceCount] = {}, gainWere[kResourceCount] = {};
 
     void SetUp() override {
         ASSERT_TRUE(w.ok);
@@ -32,14 +34,22 @@ struct SlavesTest : ::testing::Test {
         workingWere = p.nSlavesWorking;
         p.nSlavesTotal = 40;
         p.nSlavesWorking = 0;
-        for (int r = 0; r < kResourceCount; ++r)
+        for (int r = 0; r < kResourceCount; ++r) {
+            spendWere[r] = p.spendRate[r];
+            gainWere[r] = p.gainRate[r];
             p.spendRate[r] = p.gainRate[r] = 0.0f;
+        }
         ore = OrderWorld::Static(fixture::kStaticOre, {300, 0, 300});
         ASSERT_NE(ore, nullptr);
     }
     void TearDown() override {
-        g_players[1].nSlavesTotal = slavesWere;
-        g_players[1].nSlavesWorking = workingWere;
+        QPlayer& p = g_players[1];
+        p.nSlavesTotal = slavesWere;
+        p.nSlavesWorking = workingWere;
+        for (int r = 0; r < kResourceCount; ++r) {
+            p.spendRate[r] = spendWere[r];
+            p.gainRate[r] = gainWere[r];
+        }
     }
 
     // A finished mine of the player with the ore as its metal source.
@@ -71,6 +81,19 @@ TEST_F(SlavesTest, TheMinesOfAResourceShareThreeQuartersOfTheSlavesByItsNeed) {
             g_procMan.FreeBuilding(b->poolIndex);
         }
     }
+}
+
+TEST_F(SlavesTest, TheNeedOfAResourceNoMineGathersKeepsItsShareAndTheMinesGetTheRest) {
+    // Food is spent at 1 a second and no building gathers it: its need is 1 (times 2 - 5000 / 5000),
+    // as much as the one metal mine's need of 1, so half of the 30 stays unassigned.
+    g_players[1].resAmount[0] = 5000;
+    g_players[1].spendRate[0] = 1.0f;
+    QBuilding* mine = Mine(1, 280);
+    ASSERT_NE(mine, nullptr);
+    ai.Think(5);
+    EXPECT_EQ(mine->nSlaves, 15);
+    EXPECT_EQ(g_players[1].nSlavesWorking, 15);
+    mine->ReleaseSlaves();
 }
 
 TEST_F(SlavesTest, ASlaveMarketAConstructionAnInactiveACarriedOrAnotherPlayersMineTakesNoPart) {
