@@ -229,7 +229,8 @@ TEST(FightRun, AWeaponIsReadyWithItsShellSetAndItsRechargeDone) {
     QUnit* gunner = OrderWorld::Place(kGunner, 0, {100, 0, 100});
     QUnit* biter = OrderWorld::Place(kBiter, 1, {110, 0, 100});
     QUnit* caster = OrderWorld::Place(kCaster, 0, {100, 0, 110});
-    ASSERT_TRUE(gunner && biter && caster);
+    QUnit* twoGuns = OrderWorld::Place(kCaster, 0, {100, 0, 120});
+    ASSERT_TRUE(gunner && biter && caster && twoGuns);
     auto* gun = dynamic_cast<QWeapon*>(gunner->docks[0].object);
     ASSERT_NE(gun, nullptr);
     ASSERT_NE(gun->Shell(), nullptr);
@@ -242,6 +243,17 @@ TEST(FightRun, AWeaponIsReadyWithItsShellSetAndItsRechargeDone) {
     QSpell* spell = g_procMan.CreateSpell(s);
     ASSERT_NE(spell, nullptr);
     ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+    // A caster given a second gun in its spell dock: the first gun not ready, the second one is.
+    auto* firstGun = dynamic_cast<QWeapon*>(twoGuns->docks[0].object);
+    ASSERT_NE(firstGun, nullptr);
+    firstGun->rechargeTime = 0;
+    SpawnInfo g;
+    g.defId = kGun;
+    QWeapon* secondGun = g_procMan.CreateWeapon(g);
+    ASSERT_NE(secondGun, nullptr);
+    ASSERT_EQ(twoGuns->AttachDocked(1, secondGun), 1);
+    ASSERT_EQ(secondGun->SetProjectile(static_cast<DWORD>(kSlug)), 1);
+    secondGun->rechargeTime = secondGun->rechargeMaxTime;
     struct Case {
         const char* what;
         QUnit* unit;
@@ -254,6 +266,7 @@ TEST(FightRun, AWeaponIsReadyWithItsShellSetAndItsRechargeDone) {
         {"just short of its recharge", gunner, 0.999f, true, 0},
         {"recharged, without a shell", gunner, 1.0f, false, 0},
         {"a spell in the second dock", caster, 1.0f, true, 0},
+        {"only the second weapon ready", twoGuns, 1.0f, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

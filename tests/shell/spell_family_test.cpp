@@ -90,6 +90,60 @@ TEST_F(SpellScene, AReviveRaisesASinkingUnitWithAQuarterOfItsDefinition) {
     EXPECT_TRUE(NoSpellLeft());
 }
 
+TEST_F(SpellScene, AReviveThatLastsGivesHalfAndASpellOfAnotherKindLeavesTheDeadToSink) {
+    struct Case {
+        const char* what;
+        LONG spell;
+        float duration;  // the type's, for this row
+        LONG hitpoints;  // once raised; -1 when never raised
+    } cases[] = {
+        {"a revive of 10 s", kSpellRevive, 10.0f, 50},
+        {"a heal", kSpellHeal, -1.0f, -1},
+    };
+    float z = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QUnit* fallen = OrderWorld::Place(kFootman, 0, {112, 0, z});
+        ASSERT_NE(fallen, nullptr);
+        z += 10;
+        w.Step();
+        fallen->hitpoints = -1;
+        w.Run(4);
+        ASSERT_TRUE(fallen->IsCurrentAction(ACTION_DIE));
+        QSpell* spell = NewSpell(c.spell);
+        ASSERT_NE(spell, nullptr);
+        QSpellType* type = spell->type;
+        const float durationWas = type->lifetime;
+        if (c.duration >= 0) type->lifetime = c.duration;
+        spell->target = fallen;
+        if (c.hitpoints >= 0) {
+            ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+            QAnimKey castKey;  // the cast key: event code 5 releases the spell in dock 1
+            castKey.pEvents = new AnimEventRecord[1]{{1, 5, 0}};
+            castKey.nEvents = 1;
+            caster->HandleAnimEvents(&castKey);
+            ASSERT_GT(w.RunUntil([&] { return fallen->hitpoints >= 0; }, 80), 0);
+            EXPECT_EQ(fallen->hitpoints, c.hitpoints);
+            EXPECT_TRUE(Holds(fallen, spell));
+            w.Run(Frames(c.duration + 1.0));
+            EXPECT_TRUE(fallen->inUse);
+            EXPECT_GE(fallen->hitpoints, c.hitpoints);  // a revive's points stay after it ends
+        } else {
+            spell->attacker = caster;
+            spell->bStart = 1;
+            spell->splFlags |= SPL_STARTED;
+            // What its carrier's hit does at the dead target.
+            EXPECT_EQ(spell->Apply(0), nullptr);
+            EXPECT_FALSE(spell->inUse);
+            EXPECT_LT(fallen->hitpoints, 0);
+            for (QSpell* s : fallen->spells) EXPECT_EQ(s, nullptr);
+            EXPECT_GT(w.RunUntil([&] { return !fallen->inUse; }, Frames(8.0)), 0);  // it sinks on and goes
+        }
+        type->lifetime = durationWas;
+        EXPECT_TRUE(NoSpellLeft());
+    }
+}
+
 TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
     QUnit* walker = OrderWorld::Place(kFootman, 0, {112, 0, 100});
     ASSERT_NE(walker, nullptr);

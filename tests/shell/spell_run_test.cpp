@@ -50,6 +50,38 @@ TEST_F(SpellScene, AHealFliesToItsTargetHealsWhileHeldAndGivesItsPointsBackAtThe
     EXPECT_TRUE(NoSpellLeft());
 }
 
+TEST_F(SpellScene, AHeldHealStopsAtTheMaximumAndTakesItsPointsBackUnlessItIsPermanent) {
+    for (const bool permanent : {false, true}) {
+        SCOPED_TRACE(permanent ? "permanent" : "taken back");
+        QUnit* u = OrderWorld::Place(kFootman, 0, {110, 0, permanent ? 110.0f : 100.0f});
+        ASSERT_NE(u, nullptr);
+        u->hitpoints = u->maxHitPoints - 5;
+        QSpell* heal = NewSpell(kSpellHeal);
+        ASSERT_NE(heal, nullptr);
+        QSpellType* type = heal->type;
+        const DWORD flagsWas = type->spellFlags;
+        if (permanent) type->spellFlags |= SPL_PERMANENT;
+        heal->target = u;
+        heal->bStart = 1;
+        heal->splFlags |= SPL_STARTED;
+        ASSERT_EQ(heal->Apply(1), u);
+        LONG most = u->hitpoints, last = u->hitpoints;
+        ASSERT_GT(w.RunUntil([&] {
+            if (!Holds(u, heal)) return true;
+            most = std::max(most, u->hitpoints);
+            last = u->hitpoints;
+            return false;
+        }, static_cast<int>(40.0 / kFrame)), 0);
+        EXPECT_EQ(most, u->maxHitPoints);  // 95 and a heal of 10 make 100, not 105
+        // The removal's frame may also bring the regeneration's point.
+        const LONG back = permanent ? 0 : type->splHitPoints;
+        EXPECT_GE(u->hitpoints, last - back);
+        EXPECT_LE(u->hitpoints, last - back + 1);
+        type->spellFlags = flagsWas;
+        EXPECT_TRUE(NoSpellLeft());
+    }
+}
+
 TEST_F(SpellScene, APillarCastWithoutDurationFreesItsSlotOnce) {
     QUnit* t = OrderWorld::Place(kFootman, 1, {110, 0, 100});
     ASSERT_NE(t, nullptr);
