@@ -31,7 +31,7 @@ bool IsSide(const QUnit* u, BYTE player) {
 
 // What the frames of a fight saw.
 struct Tally {
-    int rounds = 0, melee = 0, frames = 0;
+    int rounds = 0, hits = 0, melee = 0, frames = 0;
     int killedA = 0, killedB = 0;
 };
 
@@ -50,6 +50,19 @@ void CheckUnits() {
         EXPECT_TRUE(Finite(u->vPos));
         EXPECT_TRUE(Finite(u->vVelocity));
     }
+}
+
+// An enemy of the unit that it may attack, standing within its vision.
+bool EnemyInVision(QUnit* u) {
+    for (QUnit* o : CombatWorld::Units())
+        if (o->iPlayer != u->iPlayer && o->hitpoints >= 0 && u->CanAttack(o) &&
+            std::hypot(o->vPos.x - u->vPos.x, o->vPos.z - u->vPos.z) <= static_cast<float>(u->vision))
+            return true;
+    return false;
+}
+
+QWeapon* GunOf(const QUnit* u) {
+    return u->nDocks > 0 ? dynamic_cast<QWeapon*>(u->docks[0].object) : nullptr;
 }
 
 }  // namespace
@@ -95,11 +108,22 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
 
     Tally tally;
     std::set<QProjectile*> seen;
-    std::map<QUnit*, LONG> hp;
-    bool a1Walked = false, a1Stopped = false, firstDrop = true;
+    // The frame at which each gunner's shell was first seen set; the shells set before the fight
+    // may leave at once.
+    std::map<QProjectile*, int> shellSet;
+    for (QUnit* u : a)
+        if (QWeapon* gun = GunOf(u); gun && gun->Shell()) shellSet[gun->Shell()] = -1000;
+    // The grouped units whose target died in the last frame: by the end of this one they hold a
+    // new one while an enemy is in sight.
+    std::set<QUnit*> lostTarget;
+    bool a1Walked = false, a1Stopped = false, firstDrop = true, a2Attacked = false;
     const auto frame = [&] {
         std::map<QUnit*, LONG> before;
-        for (QUnit* u : CombatWorld::Units()) before[u] = u->hitpoints;
+        std::map<QUnit*, QGameObj*> targets;
+        for (QUnit* u : CombatWorld::Units()) {
+            before[u] = u->hitpoints;
+            targets[u] = u->target;
+        }
         // The frame's own deaths: the frame's periodic losing check zeroes the counters.
         g_nOwnUnitDeaths = g_nOtherUnitDeaths = 0;
         w.Step();
@@ -112,8 +136,23 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
                 EXPECT_LT(u->hitpoints, 0) << "a unit left at " << u->hitpoints << " hit points";
             }
         CheckUnits();
-        // A2 never moves; its first target is gone after its first update.
+        for (QUnit* u : lostTarget)
+            if (u->inUse && u->hitpoints >= 0 && EnemyInVision(u)) {
+                EXPECT_NE(u->target, nullptr) << "a grouped unit found no new target";
+            }
+        lostTarget.clear();
+        for (auto& [u, t] : targets)
+            if (u->inUse && u->groupID != 0 && t && (!t->inUse || t->hitpoints < 0)) lostTarget.insert(u);
+        // A2 never moves; its first target is gone after its first update. It stands at the end
+        // of every frame but one in which a melee hit made it attack after its own update, and
+        // its next update stops it again.
         EXPECT_LT(Dist(a[1]->vPos, held), 0.001f);
+        if (a[1]->inUse) {
+            if (a[1]->fstr != 0) {
+                EXPECT_FALSE(a2Attacked) << "A2 walks on";
+            }
+            a2Attacked = a[1]->fstr != 0;
+        }
         if (firstDrop) {
             EXPECT_EQ(a[1]->target, nullptr);
             EXPECT_EQ(a[1]->poFlags & PO_ATTACKING, 0u);
@@ -133,6 +172,8 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
                 EXPECT_FALSE(u->IsCurrentAction(ACTION_FIRE));
             }
         // Every new round leaves a gunner that plays its fire animation, in range of its target.
+        // Its shell left no sooner than the weapon's recharge after it was set (within the frame
+        // in which it was set).
         for (QProjectile* p : CombatWorld::Flying(kSlug)) {
             if (!seen.insert(p).second) continue;
             ++tally.rounds;
@@ -141,11 +182,21 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
             EXPECT_TRUE(host->IsCurrentAction(ACTION_FIRE));
             EXPECT_GE(host->dtt, 0.0f);
             EXPECT_LE(host->dtt, 15.0f);
+            const QWeapon* gun = GunOf(host);
+            ASSERT_NE(gun, nullptr);
+            ASSERT_TRUE(shellSet.count(p)) << "a round that was never seen as its gun's shell";
+            EXPECT_GE((tally.frames - shellSet[p] + 1) / 30.0f, gun->rechargeMaxTime - 1e-4f);
+            shellSet.erase(p);
         }
+        for (QUnit* u : a)
+            if (QWeapon* gun = u->inUse ? GunOf(u) : nullptr; gun && gun->Shell() && !shellSet.count(gun->Shell()))
+                shellSet[gun->Shell()] = tally.frames;
         for (auto it = seen.begin(); it != seen.end();) it = (*it)->inUse ? std::next(it) : seen.erase(it);
-        // A melee hit takes 10 from a gunner.
+        // A melee hit takes 10 from a gunner; a biter's loss is a round's hit.
         for (QUnit* u : a)
             if (u->inUse && before.count(u) && before[u] - u->hitpoints == 10) ++tally.melee;
+        for (QUnit* u : b)
+            if (before.count(u) && u->hitpoints < before[u]) ++tally.hits;
     };
     const auto sideBGone = [&] {
         for (QUnit* u : b)
@@ -179,9 +230,9 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
     EXPECT_EQ(biters[kCounterKilled + 1], 4);
     const WORD* gunners = &pObjInfo[kGunner * kObjInfoCounters];
     EXPECT_EQ(gunners[kCounterKilled + 0], 3 - survivors);
-    std::printf("fight: side B gone after %.2f s; %d rounds fired, %d melee hits, %d of 3 gunners left, kills %d of "
-                "side A and %d of side B\n",
-                won, tally.rounds, tally.melee, survivors, tally.killedA, tally.killedB);
+    std::printf("fight: side B gone after %.2f s; %d rounds fired, %d hits on biters, %d melee hits, %d of 3 gunners "
+                "left, kills %d of side A and %d of side B\n",
+                won, tally.rounds, tally.hits, tally.melee, survivors, tally.killedA, tally.killedB);
 }
 
 TEST(FightRun, AGunnerChasesABiterSetDownBeyondItsRangeAndFiresOnceBackWithin) {
