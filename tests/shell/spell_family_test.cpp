@@ -12,6 +12,7 @@
 #include "objects/anim_track.h"
 #include "tests/shell/spell_scene.h"
 #include "units/projectile.h"
+#include "world/emitter.h"
 #include "world/particle_system.h"
 
 using namespace spell_scene;
@@ -24,6 +25,23 @@ float FlatDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
 
 int Frames(double seconds) {
     return static_cast<int>(seconds / kFrame);
+}
+
+// The bursts (emitters of kind 5) standing on the point, seen from above.
+int BurstsAt(const D3DVECTOR& at) {
+    int n = 0;
+    auto& pool = g_procMan.emitters;
+    for (LONG i = 0; i < pool.count; ++i) {
+        const QEmitter& e = pool.objects[pool.active[i]];
+        if (e.kind == 5 && FlatDistance(e.start, at) < 0.01f) ++n;
+    }
+    return n;
+}
+
+// A heading of whole degrees: the forward direction (sin h, 0, cos h).
+bool WholeDegrees(const D3DVECTOR& forward) {
+    const double h = std::atan2(forward.x, forward.z) * 180.0 / 3.14159265358979;
+    return std::fabs(h - std::round(h)) < 0.01;
 }
 
 }  // namespace
@@ -167,6 +185,8 @@ TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
     };
     EXPECT_EQ(bursts(48, from), 10);
     EXPECT_GE(bursts(47, walker->vPos), 10);
+    EXPECT_EQ(BurstsAt(from), 1);
+    EXPECT_EQ(BurstsAt(walker->vPos), 1);
     EXPECT_EQ(walker->fstr, 0u);
     EXPECT_TRUE(walker->IsCurrentAction(ACTION_IDLE));
     EXPECT_NEAR(walker->vU.y, 1.0f, 1e-5f);
@@ -194,6 +214,10 @@ TEST_F(SpellScene, ASummonsStandsFourUnitsNearItsTargetAttackingItByForce) {
     EXPECT_EQ(summoned.size(), 4u);
     for (QUnit* u : summoned) {
         EXPECT_LE(FlatDistance(u->vPos, enemy->vCentre), 20.0f + 1.0f);
+        EXPECT_TRUE(WholeDegrees(u->vF)) << u->vF.x << ", " << u->vF.z;
+        float ground = -1;
+        ASSERT_EQ(GroundHeightAt(u->vPos, &ground), 1);
+        EXPECT_NEAR(u->vPos.y, ground, 1e-3f);
         EXPECT_EQ(u->target, enemy);
         EXPECT_TRUE(u->poFlags & PO_FORCED_TARGET);
     }
@@ -225,7 +249,10 @@ TEST_F(SpellScene, ASummonsWithNoFreeSpotNearItsTargetMakesAndReleasesItsUnits) 
 TEST_F(SpellScene, ARainDropsARoundEachPeriodOverItsPointForItsDuration) {
     const D3DVECTOR p = {112, 0, 100};
     w.Step();
-    ASSERT_NE(Cast(kSpellRain, nullptr, p), nullptr);
+    QSpell* rain = Cast(kSpellRain, nullptr, p);
+    ASSERT_NE(rain, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return (rain->splFlags & SPL_APPLIED) != 0; }, 80), 0);
+    const float appliedAt = rain->lifetime;
     std::set<QProjectile*> drops;
     for (int i = 0; i < Frames(6.0); ++i) {
         w.Step();
@@ -236,9 +263,11 @@ TEST_F(SpellScene, ARainDropsARoundEachPeriodOverItsPointForItsDuration) {
                 EXPECT_GT(d->vPos.y, 30.0f);
             }
     }
-    // The duration counts from the spell's first update, the carrier's flight included.
+    // The duration counts from the spell's first update, the carrier's flight included: one drop
+    // for each whole period after the application that ends before the duration does (a period
+    // that ends with it ends in the update that releases the spell first).
     EXPECT_GE(drops.size(), 1u);
-    EXPECT_LE(drops.size(), 4u);
+    EXPECT_EQ(drops.size(), static_cast<size_t>(std::ceil((2.0f - appliedAt) / 0.5f)) - 1) << appliedAt;
     EXPECT_TRUE(NoSpellLeft());
 }
 
