@@ -115,6 +115,14 @@ TEST(CombatSlots, AnAttackTakesSetsOrRefusesAsItsCaseAsks) {
              EXPECT_EQ(s.u->target, nullptr);
              s.u->pReserved = nullptr;
          }},
+        {"a computer's order to a unit at a building site", 8, 5,
+         [](Scene& s) { s.u->pSite = OrderWorld::Placed(kBuildingAnt, 0, {s.u->vPos.x, 0, 130}); },
+         0, 1, true,
+         [](Scene& s) {
+             EXPECT_EQ(s.result, 1);
+             EXPECT_EQ(s.u->target, nullptr);
+             s.u->pSite = nullptr;
+         }},
         {"a computer's order to a unit entering a building", 8, 5,
          [](Scene& s) { s.u->pEnterBuilding = OrderWorld::Placed(kBuildingAnt, 0, {s.u->vPos.x, 0, 130}); },
          0, 1, true,

@@ -153,6 +153,23 @@ TEST_F(SpellScene, ATurningSpellReplacesItsTargetAndIsReleasedAtOnce) {
     EXPECT_EQ(g_procMan.spells.count, 0);
 }
 
+TEST_F(SpellScene, AFlyerRefusesATurningSpellAndKeepsItsForm) {
+    QUnit* flyer = OrderWorld::Place(kFootman, 1, {112, 0, 100});
+    ASSERT_NE(flyer, nullptr);
+    flyer->uFlags |= UF_NO_STRIKE_BACK;
+    w.Step();
+    flyer->oFlags |= OF_FLYING;
+    QSpell* turn = Cast(kSpellTransform, flyer);
+    ASSERT_NE(turn, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return (turn->splFlags & SPL_APPLIED) != 0 || !turn->inUse; }, 200), 0);
+    EXPECT_FALSE(turn->inUse);
+    EXPECT_TRUE(flyer->inUse);
+    EXPECT_EQ(flyer->def->id, kFootman);
+    for (QUnit* u : CombatWorld::Units()) EXPECT_NE(u->def->id, kBiter);
+    flyer->oFlags &= ~OF_FLYING;
+    EXPECT_TRUE(NoSpellLeft());
+}
+
 // The lightning's strikes: bursts of kind 5 sent by the caster.
 std::vector<const QEmitter*> Strikes(const QGameObj* caster) {
     std::vector<const QEmitter*> out;
