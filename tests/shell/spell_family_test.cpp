@@ -196,6 +196,32 @@ TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
     EXPECT_TRUE(NoSpellLeft());
 }
 
+TEST_F(SpellScene, ATeleportToAPointOnWaterLeavesTheWalkerWhereItStands) {
+    QUnit* walker = OrderWorld::Place(kFootman, 0, {112, 0, 100});
+    ASSERT_NE(walker, nullptr);
+    w.Step();
+    // A pond of water cells about the spell point.
+    const D3DVECTOR point = {112, 0, 160};
+    std::vector<std::pair<LONG, WORD>> was;
+    for (LONG z = 150; z <= 170; ++z)
+        for (LONG x = 102; x <= 122; ++x) {
+            WORD& f = g_pTerrain->cellFlags[z * kTerrainCells + x];
+            was.push_back({z * kTerrainCells + x, f});
+            f = 0x0600;
+        }
+    QSpell* teleport = NewSpell(kSpellTeleport);
+    ASSERT_NE(teleport, nullptr);
+    const D3DVECTOR from = walker->vPos;
+    OrderWorld::Run(CastOrder(caster->poolIndex, 12, teleport->poolIndex, walker->poolIndex, 12, point));
+    ASSERT_GT(w.RunUntil([&] { return !teleport->inUse; }, 80), 0);
+    w.Run(4);
+    EXPECT_EQ(g_players[0].resAmount[kMajik], 1000 - kSpellCost);  // it was cast
+    EXPECT_LT(FlatDistance(walker->vPos, from), 0.01f);
+    EXPECT_EQ(BurstsAt(from), 0);
+    for (const auto& [cell, flags] : was) g_pTerrain->cellFlags[cell] = flags;
+    EXPECT_TRUE(NoSpellLeft());
+}
+
 TEST_F(SpellScene, ASummonsStandsFourUnitsNearItsTargetAttackingItByForce) {
     QUnit* enemy = OrderWorld::Place(kGunner, 1, {115, 0, 100});
     ASSERT_NE(enemy, nullptr);
