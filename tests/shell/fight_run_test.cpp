@@ -8,6 +8,7 @@
 #include <set>
 
 #include "levels/batch_man.h"
+#include "objects/game_obj_node.h"
 #include "tests/shell/combat_world.h"
 #include "units/projectile.h"
 #include "units/spell.h"
@@ -59,6 +60,16 @@ bool EnemyInVision(QUnit* u) {
             std::hypot(o->vPos.x - u->vPos.x, o->vPos.z - u->vPos.z) <= static_cast<float>(u->vision))
             return true;
     return false;
+}
+
+// The key that the unit's root node stands on in its current set, or -1. The fixture's fire and
+// close-combat sets carry their events on key 1.
+int RootKey(const QUnit* u) {
+    for (LONG i = 0; i < u->nNodes; ++i) {
+        const QGameObjNode& n = u->nodes[i];
+        if (!n.parent && n.track && n.key) return static_cast<int>(n.key - n.track->pKeys);
+    }
+    return -1;
 }
 
 QWeapon* GunOf(const QUnit* u) {
@@ -180,6 +191,7 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
             auto* host = dynamic_cast<QUnit*>(p->attacker);
             ASSERT_NE(host, nullptr);
             EXPECT_TRUE(host->IsCurrentAction(ACTION_FIRE));
+            EXPECT_EQ(RootKey(host), 1);  // the fire key
             EXPECT_GE(host->dtt, 0.0f);
             EXPECT_LE(host->dtt, 15.0f);
             const QWeapon* gun = GunOf(host);
@@ -193,8 +205,15 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
                 shellSet[gun->Shell()] = tally.frames;
         for (auto it = seen.begin(); it != seen.end();) it = (*it)->inUse ? std::next(it) : seen.erase(it);
         // A melee hit takes 10 from a gunner; a biter's loss is a round's hit.
+        // It lands on key 1 of the biter's close-combat set.
         for (QUnit* u : a)
-            if (u->inUse && before.count(u) && before[u] - u->hitpoints == 10) ++tally.melee;
+            if (u->inUse && before.count(u) && before[u] - u->hitpoints == 10) {
+                ++tally.melee;
+                bool struck = false;
+                for (QUnit* o : b)
+                    struck = struck || (o->inUse && o->target == u && o->IsCurrentAction(ACTION_MELEE) && RootKey(o) == 1);
+                EXPECT_TRUE(struck) << "a loss of 10 without a biter on its melee key";
+            }
         for (QUnit* u : b)
             if (before.count(u) && u->hitpoints < before[u]) ++tally.hits;
     };
