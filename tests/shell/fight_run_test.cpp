@@ -127,7 +127,8 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
     // The grouped units whose target died in the last frame: by the end of this one they hold a
     // new one while an enemy is in sight.
     std::set<QUnit*> lostTarget;
-    bool a1Walked = false, a1Stopped = false, firstDrop = true, a2Attacked = false;
+    bool a1Walked = false, a1Stopped = false, firstDrop = true, a2Attacked = false, a3Lost = false;
+    int a3Returns = 0;
     const auto frame = [&] {
         std::map<QUnit*, LONG> before;
         std::map<QUnit*, QGameObj*> targets;
@@ -152,6 +153,15 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
                 EXPECT_NE(u->target, nullptr) << "a grouped unit found no new target";
             }
         lostTarget.clear();
+        // A3, whose target died, walks back to its post as a defender, not on a move order.
+        if (a3Lost && a[2]->inUse && !a[2]->target) {
+            ++a3Returns;
+            EXPECT_NE(a[2]->uFlags & UF_AIRETURNTOSTART, 0u);
+            EXPECT_EQ(a[2]->uFlags & UF_WALKING, 0u);
+            EXPECT_NEAR(a[2]->vMoveDest.x, post.x, 1e-3f);
+            EXPECT_NEAR(a[2]->vMoveDest.z, post.z, 1e-3f);
+        }
+        a3Lost = targets.count(a[2]) && targets[a[2]] && (!targets[a[2]]->inUse || targets[a[2]]->hitpoints < 0);
         for (auto& [u, t] : targets)
             if (u->inUse && u->groupID != 0 && t && (!t->inUse || t->hitpoints < 0)) lostTarget.insert(u);
         // A2 never moves; its first target is gone after its first update. It stands at the end
@@ -243,6 +253,7 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
     EXPECT_EQ(tally.killedA, 3 - survivors);
     EXPECT_EQ(tally.killedB, 4);
     ASSERT_TRUE(a[2]->inUse);
+    EXPECT_GT(a3Returns, 0);
     EXPECT_LT(Dist(a[2]->vPos, post), a[2]->arrivalRadius + 0.01f);
     EXPECT_NE(a[2]->uFlags & UF_AIRETURNTOSTART, 0u);
     const WORD* biters = &pObjInfo[kBiter * kObjInfoCounters];
