@@ -162,6 +162,24 @@ TEST_F(SpellScene, AReviveThatLastsGivesHalfAndASpellOfAnotherKindLeavesTheDeadT
     }
 }
 
+TEST_F(SpellScene, ACarrierWhoseTargetDiesOnTheWaySlidesOnAndIsGoneWithItsSpellAtTheEndOfItsFlight) {
+    QUnit* friend_ = OrderWorld::Place(kFootman, 0, {124, 0, 100});
+    ASSERT_NE(friend_, nullptr);
+    friend_->hitpoints = 50;
+    w.Step();
+    QSpell* heal = Cast(kSpellHeal, friend_);
+    ASSERT_NE(heal, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return !CombatWorld::Flying(kOrb).empty(); }, 80), 0);
+    QProjectile* orb = CombatWorld::Flying(kOrb)[0];
+    ASSERT_EQ(orb->pSpellOwner, heal);
+    friend_->hitpoints = -1;  // it dies and sinks before the carrier arrives
+    // The carrier drops its dead target and meets the ground; within its flight time of 10 s it
+    // is gone, and its spell with it, never applied.
+    ASSERT_GT(w.RunUntil([&] { return !heal->inUse && CombatWorld::Flying(kOrb).empty(); }, Frames(12.0)), 0);
+    for (QSpell* s : friend_->spells) EXPECT_EQ(s, nullptr);
+    EXPECT_TRUE(NoSpellLeft());
+}
+
 TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
     QUnit* walker = OrderWorld::Place(kFootman, 0, {112, 0, 100});
     ASSERT_NE(walker, nullptr);
