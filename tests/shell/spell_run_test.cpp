@@ -150,6 +150,12 @@ TEST_F(SpellScene, ATurningSpellReplacesItsTargetAndIsReleasedAtOnce) {
     ASSERT_NE(biter, nullptr);
     EXPECT_EQ(biter->iPlayer, 1);
     EXPECT_LT(std::fabs(biter->vPos.x - at.x) + std::fabs(biter->vPos.z - at.z), 0.01f);
+    // On the ground, heading a whole number of degrees.
+    float ground = -1;
+    ASSERT_EQ(GroundHeightAt(biter->vPos, &ground), 1);
+    EXPECT_NEAR(biter->vPos.y, ground, 1e-3f);
+    const double heading = std::atan2(biter->vF.x, biter->vF.z) * 180.0 / 3.14159265358979;
+    EXPECT_NEAR(heading, std::round(heading), 0.01);
     EXPECT_EQ(g_procMan.spells.count, 0);
 }
 
