@@ -44,6 +44,16 @@ bool WholeDegrees(const D3DVECTOR& forward) {
     return std::fabs(h - std::round(h)) < 0.01;
 }
 
+// A heal cast on the friend, brought to 50 hit points: its carrier once it flies, or null.
+QProjectile* HealInFlight(SpellScene& scene, QUnit* friend_) {
+    friend_->hitpoints = 50;
+    scene.w.Step();
+    QSpell* heal = scene.Cast(kSpellHeal, friend_);
+    if (!heal || scene.w.RunUntil([&] { return !CombatWorld::Flying(kOrb).empty(); }, 80) < 0) return nullptr;
+    QProjectile* orb = CombatWorld::Flying(kOrb)[0];
+    return orb->pSpellOwner == heal ? orb : nullptr;
+}
+
 }  // namespace
 
 TEST_F(SpellScene, ASlowHalvesAWalkersSpeedPastItsDurationUntilAHealFreesIt) {
@@ -165,13 +175,9 @@ TEST_F(SpellScene, AReviveThatLastsGivesHalfAndASpellOfAnotherKindLeavesTheDeadT
 TEST_F(SpellScene, ACarrierWhoseTargetDiesOnTheWaySlidesOnAndIsGoneWithItsSpellAtTheEndOfItsFlight) {
     QUnit* friend_ = OrderWorld::Place(kFootman, 0, {124, 0, 100});
     ASSERT_NE(friend_, nullptr);
-    friend_->hitpoints = 50;
-    w.Step();
-    QSpell* heal = Cast(kSpellHeal, friend_);
-    ASSERT_NE(heal, nullptr);
-    ASSERT_GT(w.RunUntil([&] { return !CombatWorld::Flying(kOrb).empty(); }, 80), 0);
-    QProjectile* orb = CombatWorld::Flying(kOrb)[0];
-    ASSERT_EQ(orb->pSpellOwner, heal);
+    QProjectile* orb = HealInFlight(*this, friend_);
+    ASSERT_NE(orb, nullptr);
+    QSpell* heal = orb->pSpellOwner;
     friend_->hitpoints = -1;  // it dies and sinks before the carrier arrives
     // The carrier drops its dead target and meets the ground; within its flight time of 10 s it
     // is gone, and its spell with it, never applied.
@@ -392,13 +398,9 @@ TEST_F(SpellScene, AChannelsChainGrowsByALinkForEachWholeSecondItHasLasted) {
 TEST_F(SpellScene, ASpellReleasedWhileItsCarrierFliesIsNeverApplied) {
     QUnit* friend_ = OrderWorld::Place(kFootman, 0, {125, 0, 100});
     ASSERT_NE(friend_, nullptr);
-    friend_->hitpoints = 50;
-    w.Step();
-    QSpell* heal = Cast(kSpellHeal, friend_);
-    ASSERT_NE(heal, nullptr);
-    ASSERT_GT(w.RunUntil([&] { return !CombatWorld::Flying(kOrb).empty(); }, 80), 0);
-    QProjectile* orb = CombatWorld::Flying(kOrb)[0];
-    ASSERT_EQ(orb->pSpellOwner, heal);
+    QProjectile* orb = HealInFlight(*this, friend_);
+    ASSERT_NE(orb, nullptr);
+    QSpell* heal = orb->pSpellOwner;
     heal->Release(0);
     EXPECT_EQ(orb->pSpellOwner, nullptr);
     w.Run(Frames(4.0));
