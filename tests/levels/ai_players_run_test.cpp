@@ -145,13 +145,16 @@ struct RunResult {
     int plans[3] = {};
     bool outpostDestroyed = false;
     int garrisonedCells = 0;
+    bool waveAtOutpost = false;  // an assault unit stood in the outpost's cell
 };
 
 // The computer base around the centre: the supplier, the barracks, a mine beside its ore, the
-// worker, 12 fighters, a caster and a wanderer; the fighters first in pool order.
+// worker, 12 fighters, a caster and a wanderer; the fighters first in pool order. The fighters
+// stand south of the buildings, on the side toward the local base, so that a wave does not walk
+// around the base first.
 void ComputerBase(BYTE p, const D3DVECTOR& c) {
     for (int i = 0; i < 12; ++i)
-        ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 12 + 4.0f * (i % 6), 0, c.z + 14 + 4.0f * (i / 6)}), nullptr);
+        ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 12 + 4.0f * (i % 6), 0, c.z - 28 - 4.0f * (i / 6)}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingSupplier, p, {c.x, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingBarracks, p, {c.x + 16, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Static(fixture::kStaticOre, {c.x - 30, 0, c.z - 10}), nullptr);
@@ -345,6 +348,7 @@ RunResult RunScene(bool picture) {
             }
             seen[i] = {type, tag, u.uFlags};
             if ((u.iPlayer == 1 || u.iPlayer == 2) && tag != 0) garrisoned[tag - 1] = true;
+            if ((u.uFlags & UF_AIASSAULT) && tag == kOutpostCell + 1 && InCell(u.vPos, kOutpostCell)) r.waveAtOutpost = true;
             EXPECT_TRUE(std::isfinite(u.vPos.x) && std::isfinite(u.vPos.z) && u.vPos.x >= 0 && u.vPos.x <= 512 &&
                         u.vPos.z >= 0 && u.vPos.z <= 512)
                 << g_frame;
@@ -436,6 +440,8 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     ASSERT_EQ(a.counts.count(1), 1u);
     EXPECT_TRUE(a.counts.at(1).firstAttackAtOutpost);
     EXPECT_LE(a.counts.at(1).firstAttackFrame, 2);
+    // The fighters wait on the base's side toward the outpost, so a wave walks there unhindered.
+    EXPECT_TRUE(a.waveAtOutpost);
     // The cities belong to no player: a worker plans in the nearest open city, whoever founded it.
     EXPECT_GE(a.cities[1] + a.cities[2], 1);
     EXPECT_GT(a.plans[1] + a.plans[2], 0);
