@@ -261,6 +261,8 @@ RunResult RunScene(bool picture) {
     // The computer cells that held the other players' buildings in every frame, and those that
     // had a unit with their tag at some frame's end.
     std::vector<bool> alwaysImportant(kAIGridCells, true), garrisoned(kAIGridCells, false);
+    // The buildings (by slot and type) that were ever below their full hit points.
+    std::set<std::pair<int, LONG>> damaged;
     std::set<std::pair<int, int>> movesInFrame;
     const QBuilding* outpost = nullptr;
     for (int i = 0; i < kBuildingPool; ++i) {
@@ -322,6 +324,7 @@ RunResult RunScene(bool picture) {
                     EXPECT_TRUE(onUnit) << g_frame;
                     if (onUnit) {
                         EXPECT_EQ(g_procMan.units.objects[target].iPlayer, 0) << g_frame;
+                        EXPECT_GT(g_procMan.units.objects[target].hitpoints, 0) << g_frame;
                     }
                 }
                 if (table >= 0) r.counts[u.iPlayer].casts[table] += 1;
@@ -365,6 +368,17 @@ RunResult RunScene(bool picture) {
         if (outpost && (!outpost->inUse || outpost->hitpoints <= 0)) r.outpostDestroyed = true;
         for (int c = 0; c < kAIGridCells; ++c)
             if (gridMan.otherBuildings[c].values[GRID_IMPORTANCE] <= 0) alwaysImportant[c] = false;
+        // A building stands in a repair list only once it has been damaged.
+        for (int i = 0; i < kBuildingPool; ++i) {
+            const QBuilding& b = g_procMan.buildings.objects[i];
+            if (b.inUse && b.def && b.hitpoints < b.maxHitPoints) damaged.insert({i, b.def->id});
+        }
+        for (int p = 1; p <= 2; ++p)
+            for (LONG k = 0; k < g_aiCtl[p].repairCount; ++k) {
+                const auto* b = dynamic_cast<const QBuilding*>(g_aiCtl[p].repairList[k]);
+                if (!b || !b->inUse || !b->def) continue;
+                EXPECT_EQ(damaged.count({b->poolIndex, b->def->id}), 1u) << g_frame << " building " << b->poolIndex;
+            }
         // The next frame's messages were queued by controllers that saw the tags of this one's
         // start.
         for (int i = 0; i < kUnitPool; ++i)
@@ -386,6 +400,12 @@ RunResult RunScene(bool picture) {
         r.log += '\n';
     }
     r.state = StateOf();
+    std::printf("resources available at the end: %u %u %u %u %u\n", g_aiResourceAvailable[0], g_aiResourceAvailable[1],
+                g_aiResourceAvailable[2], g_aiResourceAvailable[3], g_aiResourceAvailable[4]);
+    // The ore is found, the absent lumber and bio are given up.
+    EXPECT_EQ(g_aiResourceAvailable[2], 1u);
+    EXPECT_EQ(g_aiResourceAvailable[1], 0u);
+    EXPECT_EQ(g_aiResourceAvailable[4], 0u);
     for (const QCity* c = cityMan.pCities; c; c = c->pNext) {
         for (const QCityPlan& plan : c->planned) {
             if (plan.typeId == 0) continue;
@@ -405,6 +425,11 @@ RunResult RunScene(bool picture) {
             if (owner < 0 && plan.typeId != 0 && plan.builder < static_cast<DWORD>(kUnitPool))
                 owner = g_procMan.units.objects[plan.builder].iPlayer;
         if (owner >= 0 && owner <= 2) r.cities[owner] += 1;
+        // No lumber and no bio lie on the map, so nothing that needs them is planned.
+        for (const QCityPlan& plan : c->planned) {
+            EXPECT_NE(plan.typeId, 669u);
+            EXPECT_NE(plan.typeId, 1349u);
+        }
         // Founded on the spiral walk, within 75..437 on both axes.
         EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
             << c->vCenter.x << ", " << c->vCenter.z;
@@ -442,8 +467,9 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     EXPECT_LE(a.counts.at(1).firstAttackFrame, 2);
     // The fighters wait on the base's side toward the outpost, so a wave walks there unhindered.
     EXPECT_TRUE(a.waveAtOutpost);
-    // The cities belong to no player: a worker plans in the nearest open city, whoever founded it.
-    EXPECT_GE(a.cities[1] + a.cities[2], 1);
+    // Each computer player's worker founds a city of its own.
+    EXPECT_GE(a.cities[1], 1);
+    EXPECT_GE(a.cities[2], 1);
     EXPECT_GT(a.plans[1] + a.plans[2], 0);
     // The last unit a garrison takes lifts its share above the quota, and a release follows.
     EXPECT_GE((a.counts.count(1) ? a.counts.at(1).releases : 0) + (a.counts.count(2) ? a.counts.at(2).releases : 0), 1);
