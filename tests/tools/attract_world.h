@@ -1,8 +1,9 @@
 // The game brought up in title mode on an install tree as the start-up brings it up on the null
 // host: the main window, the display, the sound, the keyboard, game initialisation with the intro
 // level, and its frames; or, given a scenario's file name from the catalogue, that level in play.
-// It puts back what the run leaves in the game's globals (the title mode, the loading lines' switch, the current level, the level's atmosphere, the camera's mouse section
-// and the rest of the run state) as a fresh program holds them.
+// It puts back what the run leaves in the game's globals (the title mode, the loading lines'
+// switch, the current level, the level's atmosphere, the camera's mouse section and the rest of
+// the run state) as a fresh program holds them.
 #pragma once
 
 #include <gtest/gtest.h>
