@@ -29,40 +29,8 @@ else
     log="$repo/MRXLOG.TXT"
 fi
 
-# A display number no other X server holds.
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill -INT "$game_pid" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display}" ] && break
-    sleep 0.1
-done
-
-rm -f "$log"
-DISPLAY=":$display" MURROX_HOST=sdl SDL_AUDIODRIVER=dummy "${game[@]}" &
-game_pid=$!
-
-# Waits for a line of the log while the game runs (a build by run.sh comes before it).
-await_log() {
-    until grep -q "$1" "$log" 2>/dev/null; do
-        if ! kill -0 "$game_pid" 2>/dev/null; then
-            echo "xvfb_panel: the game ended before \"$2\"" >&2
-            wait "$game_pid" || true
-            exit 1
-        fi
-        sleep 0.05
-    done
-}
+script=xvfb_panel
+source "$repo/scripts/xvfb_game.sh"
 # The mouse, in steps a frame or more apart so the game sees each one.
 pointer() { DISPLAY=":$display" xdotool "$@"; sleep 0.3; }
 
