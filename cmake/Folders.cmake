@@ -38,12 +38,21 @@ function(murrox_folder_tests name)
     # minutes for.
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 1500 LABELS case)
-    murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null")
+    if(name STREQUAL "tools")
+        # The sample's long game runs (the skirmish and the title battle) take most of this
+        # program's time under the sanitizers: they run whole in a process of their own beside
+        # the rest, so that the two halves share the machine.
+        set(long "Skirmish*:TitleBattle*")
+        murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null" --gtest_filter=-${long})
+        murrox_whole_test(test_${name} test_${name}.whole.games "MURROX_HOST=null" --gtest_filter=${long})
+    else()
+        murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null")
+    endif()
 endfunction()
 
 # A test program run whole as one CTest test of the label "whole", with the environment given
 # and, after it, the program's own options (a --gtest_filter, say).
 function(murrox_whole_test program test environment)
     add_test(NAME ${test} COMMAND ${program} ${ARGN})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 3600 LABELS whole)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 5400 LABELS whole)
 endfunction()
