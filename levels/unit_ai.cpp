@@ -76,16 +76,16 @@ D3DVECTOR FirstFreeSpiralPoint(QGameObj* o, float radius) {
 
 }  // namespace
 
-void AI_PickDestination(D3DVECTOR* out, const AIDestSpec& spec, QGameObj* object) {
+void AI_PickDestination(D3DVECTOR* out, const AIDestSpec& how, QGameObj* object) {
     D3DVECTOR p = {};
-    switch (spec.mode) {
+    switch (how.mode) {
         case 0: {
             if (!object) break;
             QUnit* unit = dynamic_cast<QUnit*>(object);
             const QUnitType* t = unit ? unit->UnitType() : nullptr;
             // A submerged type also wanders up and down.
-            const float dy = t && (t->uFlagsTemplate & UF_SUBMERGED) ? RandomOffset(spec.radius) : 0.0f;
-            p = AroundPoint(object->vPos, spec.radius);
+            const float dy = t && (t->uFlagsTemplate & UF_SUBMERGED) ? RandomOffset(how.radius) : 0.0f;
+            p = AroundPoint(object->vPos, how.radius);
             p.y = object->vPos.y + dy;
             if (unit && !unit->IsCellPassable(p)) {
                 *out = object->vPos;
@@ -93,18 +93,18 @@ void AI_PickDestination(D3DVECTOR* out, const AIDestSpec& spec, QGameObj* object
             }
             break;
         }
-        case 1: p = AroundPoint(spec.point, spec.radius); break;
+        case 1: p = AroundPoint(how.point, how.radius); break;
         case 2:
-            if (spec.player < static_cast<DWORD>(kPlayerCount)) p = AroundPoint(g_players[spec.player].vBasePos, spec.radius);
+            if (how.player < static_cast<DWORD>(kPlayerCount)) p = AroundPoint(g_players[how.player].vBasePos, how.radius);
             break;
         case 3: {
-            const QPlayer* q = FirstOpponent(spec.player);
-            p = AroundPoint(q ? q->vBasePos : D3DVECTOR{0, 0, 0}, spec.radius);
+            const QPlayer* q = FirstOpponent(how.player);
+            p = AroundPoint(q ? q->vBasePos : D3DVECTOR{0, 0, 0}, how.radius);
             if (!q) p.y = 0.0f;
             break;
         }
         case 4:
-            if (object) p = FirstFreeSpiralPoint(object, spec.radius);
+            if (object) p = FirstFreeSpiralPoint(object, how.radius);
             break;
         default: break;
     }
@@ -114,11 +114,11 @@ void AI_PickDestination(D3DVECTOR* out, const AIDestSpec& spec, QGameObj* object
 }
 
 void AI_Wander(QUnit* unit, float radius) {
-    AIDestSpec spec;
-    spec.mode = 0;
-    spec.radius = radius;
+    AIDestSpec how;
+    how.mode = 0;
+    how.radius = radius;
     D3DVECTOR dest;
-    AI_PickDestination(&dest, spec, unit);
+    AI_PickDestination(&dest, how, unit);
     unit->MoveTo(dest);
 }
 

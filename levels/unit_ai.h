@@ -62,9 +62,9 @@ public:
 // The period of a unit type's controller, by the type's id and its uFlagsTemplate.
 float UnitAIPeriod(LONG typeId, DWORD uFlagsTemplate);
 
-// Fills `out` with a random destination by the spec around the object; x and z clamped to
+// Fills `out` with a random destination, as `how` asks, around the object; x and z clamped to
 // 25..486 (but for the own position of a unit whose random point it cannot pass).
-void AI_PickDestination(D3DVECTOR* out, const AIDestSpec& spec, QGameObj* object);
+void AI_PickDestination(D3DVECTOR* out, const AIDestSpec& how, QGameObj* object);
 // The unit walks (MoveTo) to a random point within the radius around it.
 void AI_Wander(QUnit* unit, float radius);
 

@@ -123,11 +123,11 @@ TEST_F(UnitAITest, EveryOtherTypeSearchesForATarget) {
 
 TEST_F(UnitAITest, ModeZeroDrawsOffsetsAroundTheUnitXBeforeZ) {
     QUnit* u = w.Computer(1, {200, 0, 220});
-    AIDestSpec spec;
-    spec.radius = 10.0f;
+    AIDestSpec how;
+    how.radius = 10.0f;
     host::srand(3);
     D3DVECTOR p;
-    AI_PickDestination(&p, spec, u);
+    AI_PickDestination(&p, how, u);
     EXPECT_FLOAT_EQ(p.x, 200.0f + Offset(DrawAfter(3, 0), 10.0f));
     EXPECT_FLOAT_EQ(p.z, 220.0f + Offset(DrawAfter(3, 1), 10.0f));
     EXPECT_EQ(p.y, u->vPos.y);
@@ -135,7 +135,7 @@ TEST_F(UnitAITest, ModeZeroDrawsOffsetsAroundTheUnitXBeforeZ) {
     QUnit* sub = w.Computer(1, {200, 0, 220}, fixture::kAISubmerged);
     sub->moveMask = 0xFFFF;
     host::srand(3);
-    AI_PickDestination(&p, spec, sub);
+    AI_PickDestination(&p, how, sub);
     EXPECT_FLOAT_EQ(p.y, sub->vPos.y + Offset(DrawAfter(3, 0), 10.0f));
     EXPECT_FLOAT_EQ(p.x, 200.0f + Offset(DrawAfter(3, 1), 10.0f));
     EXPECT_FLOAT_EQ(p.z, 220.0f + Offset(DrawAfter(3, 2), 10.0f));
@@ -144,10 +144,10 @@ TEST_F(UnitAITest, ModeZeroDrawsOffsetsAroundTheUnitXBeforeZ) {
 TEST_F(UnitAITest, APointTheUnitCannotPassGivesItsOwnPositionUnclamped) {
     QUnit* u = w.Computer(1, {10, 0, 300});
     u->moveMask = 0;
-    AIDestSpec spec;
-    spec.radius = 10.0f;
+    AIDestSpec how;
+    how.radius = 10.0f;
     D3DVECTOR p;
-    AI_PickDestination(&p, spec, u);
+    AI_PickDestination(&p, how, u);
     EXPECT_EQ(p.x, 10.0f);
     EXPECT_EQ(p.z, 300.0f);
 }
@@ -170,15 +170,15 @@ TEST_F(UnitAITest, TheOtherModesAndTheClamp) {
         {1, {5, 0, 600}, 1, {25, 0, 486}},  // clamped
     };
     for (const Case& c : cases) {
-        AIDestSpec spec;
-        spec.mode = c.mode;
-        spec.radius = c.mode == 1 && c.point.x == 5 ? 0.0f : 8.0f;
-        spec.point = c.point;
-        spec.player = c.player;
+        AIDestSpec how;
+        how.mode = c.mode;
+        how.radius = c.mode == 1 && c.point.x == 5 ? 0.0f : 8.0f;
+        how.point = c.point;
+        how.player = c.player;
         host::srand(4);
         D3DVECTOR p;
-        AI_PickDestination(&p, spec, u);
-        const float dx = Offset(DrawAfter(4, 0), spec.radius), dz = Offset(DrawAfter(4, 1), spec.radius);
+        AI_PickDestination(&p, how, u);
+        const float dx = Offset(DrawAfter(4, 0), how.radius), dz = Offset(DrawAfter(4, 1), how.radius);
         SCOPED_TRACE(c.mode);
         EXPECT_FLOAT_EQ(p.x, std::clamp(c.centre.x + dx, 25.0f, 486.0f));
         EXPECT_FLOAT_EQ(p.z, std::clamp(c.centre.z + dz, 25.0f, 486.0f));
@@ -188,21 +188,21 @@ TEST_F(UnitAITest, TheOtherModesAndTheClamp) {
     const LONG typeWas = g_players[0].type;
     g_players[0].type = 3;
     g_players[2].type = 3;
-    AIDestSpec spec;
-    spec.mode = 3;
-    spec.radius = 8.0f;
-    spec.player = 1;
+    AIDestSpec how;
+    how.mode = 3;
+    how.radius = 8.0f;
+    how.player = 1;
     D3DVECTOR p;
-    AI_PickDestination(&p, spec, u);
+    AI_PickDestination(&p, how, u);
     EXPECT_EQ(p.x, 25.0f);
     EXPECT_EQ(p.z, 25.0f);
     EXPECT_EQ(p.y, 0.0f);
     g_players[0].type = typeWas;
     g_players[2].type = 2;
     // Mode 4: the unit's own spot while nothing stands there.
-    spec.mode = 4;
-    spec.radius = 5.0f;
-    AI_PickDestination(&p, spec, u);
+    how.mode = 4;
+    how.radius = 5.0f;
+    AI_PickDestination(&p, how, u);
     EXPECT_EQ(p.x, u->vPos.x);
     EXPECT_EQ(p.z, u->vPos.z);
     for (int i = 0; i < 3; ++i)
