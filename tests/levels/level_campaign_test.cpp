@@ -76,6 +76,16 @@ struct CampaignTest : LevelWorld {
     void SetUp() override {
         LevelWorld::SetUp();
         g_bTitleMode = 0;
+        LeaveEveryScreen();
+    }
+    // Escape every 100 ms from the end of the first screen's fade on: each briefing and shop
+    // that a level start shows is left at once.
+    void LeaveEveryScreen() {
+        std::string script;
+        for (int ms = 2500; ms < 120000; ms += 100)
+            script += std::to_string(ms) + " key 0x01\n";
+        std::string error;
+        ASSERT_TRUE(h.Null().LoadScript(script, &error)) << error;
     }
     void TearDown() override {
         std::memset(&g_humanBought, 0, sizeof g_humanBought);
@@ -178,7 +188,10 @@ TEST_F(CampaignTest, TheBriefingAndTheShopRunAtACampaignLevelsStartBeforeTheMusi
     l.flags2 = 1;
     const auto screens = [] { return traced::Calls({"RunObjectivesScreen", "DoItemBuy", "CD_"}); };
     host::ClearTrace();
-    ASSERT_EQ(Load(l), 0);
+    const int rc = Load(l);
+    for (auto& line : traced::LogLines()) fprintf(stderr, "LOG %s\n", line.c_str());
+    for (auto& line : host::TraceLines()) fprintf(stderr, "TR %s\n", line.c_str());
+    ASSERT_EQ(rc, 0);
     EXPECT_EQ(screens(), (V{"RunObjectivesScreen()", "CD_Stop()", "CD_PlayTrack(6, 0, 0)", "DoItemBuy()", "CD_Stop()",
                             "CD_PlayTrack(2, 0, 0)"}));
     // A failing screen ends the load with its own line first.

@@ -108,7 +108,7 @@ TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
 
 TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
     Post("QM_MYPRIMARYCOMPLETE");
-    EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "SetPage(0)",
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)", "SetPage(0)",
                         "SetPaused(1)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(menuMan.open, 1u);
     EXPECT_EQ(g_procMan.bPaused, 1u);
@@ -126,7 +126,7 @@ TEST_F(LoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
     // The briefing's music stopped for the level's, its fade, then the replay of its start.
     ASSERT_GE(t.size(), 8u);
     EXPECT_EQ(V(t.begin(), t.begin() + 7),
-              (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "LoadLevel(LEVEL02)", "CD_Stop()",
+              (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)", "LoadLevel(LEVEL02)", "CD_Stop()",
                  "CD_Stop()", "FadeOutScreen(2000)", "SaveLevel(!REPLAY, 0, 0)"}));
     EXPECT_EQ(g_bScenario, 0u);
     // The quit of the frame budget then leaves a running level.
@@ -145,7 +145,7 @@ TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {
         menuMan.open = 0;
         std::strcpy(g_nextLevel, end);
         Post("QM_MYPRIMARYCOMPLETE");
-        EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "RunWinScreen()",
+        EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)", "RunWinScreen()", "CD_Stop()",
                             "CD_Stop()", "QUIT GAME"}))
             << end;
         EXPECT_EQ(g_bTitleMode, 1u);
@@ -162,7 +162,7 @@ TEST_F(LoopTest, ANextLevelThatFailsToLoadKeepsTheReplayAndOpensTheMenu) {
     host::ArmFault("LoadLevel");
     Post("QM_MYPRIMARYCOMPLETE");
     auto t = Run();
-    EXPECT_EQ(V(t.begin(), t.begin() + 5), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)",
+    EXPECT_EQ(V(t.begin(), t.begin() + 5), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)",
                                               "LoadLevel(BROKEN)", "SetPage(0)", "SetPaused(1)"}));
     EXPECT_EQ(std::count(t.begin(), t.end(), "SaveLevel(!REPLAY, 0, 0)"), 0);
     EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("> load level...FAILED(8)\r\n"), std::string::npos);
@@ -170,14 +170,14 @@ TEST_F(LoopTest, ANextLevelThatFailsToLoadKeepsTheReplayAndOpensTheMenu) {
 
 TEST_F(LoopTest, ADefeatShowsTheStatisticsAsLostAndPausesInTheMenu) {
     Post("QM_COMPUTERPRIMARYCOMPLETE");
-    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Defeated!)", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Defeated!)", "CD_Stop()", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
                         "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(g_bLevelEnded, 1u);
 }
 
 TEST_F(LoopTest, QuittingARunningLevelAdmitsDefeat) {
     EXPECT_EQ(Run(),
-              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
+              (V{"RunStatsScreen(1, Admitted Defeat)", "CD_Stop()", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(g_bQuitGame, 1u);
 }
 
@@ -222,7 +222,7 @@ TEST_F(LoopTest, TheSecondaryMessagesChangeNothing) {
     Post("QM_MYSECONDARYCOMPLETE");
     Post("QM_COMPUTERSECONDARYCOMPLETE");
     EXPECT_EQ(Run(),
-              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
+              (V{"RunStatsScreen(1, Admitted Defeat)", "CD_Stop()", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
 }
 
 TEST_F(LoopTest, ANewLevelRestartsTheGame) {
