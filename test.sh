@@ -5,7 +5,7 @@
 #     process, so that a case which leaves state behind for the next fails too;
 #  2. built optimised as ./run.sh builds the game, but with the tests (build-release/): each test
 #     program whole, so the build that ships passes the same tests.
-# Then a short run of the archive readers' fuzzing target (its own clang build, in build-fuzz/).
+# Then a short run of each fuzzing target (their own clang build, in build-fuzz/).
 # MURROX_JOBS limits the tests run at once (default: the processor count).
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_folder.h"
+#include "bench/bench_world.h"
 #include "bench/last_line_reporter.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
@@ -96,23 +96,8 @@ void ReleaseAll() {
 // The world above, made once and left to the end of the program.
 void MakeWorld() {
     static bool made = [] {
-        g_folder = EnterBenchFolder();
-        static QTerrain terrain;
-        static std::vector<float> heights(static_cast<size_t>(kHeightCacheSize) * kHeightCacheSize, 0.0f);
-        static std::vector<WORD> counters(static_cast<size_t>(kObjInfoRecords) * kObjInfoCounters, 0);
-        if (terrain.Init() != 1) std::abort();
-        g_pTerrain = &terrain;
-        g_heightCache = heights.data();
-        pObjInfo = counters.data();
-        for (int i = 0; i < kPlayerCount; ++i) {
-            g_players[i].Init();
-            g_players[i].index = i;
-        }
+        g_folder = EnterBenchWorld(Archive());
         g_players[0].nSlavesTotal = 2 * kBuildings;
-        g_sysInfo.localPlayer = 0;
-        g_pCurPlayer = &g_players[0];
-        g_pLevel = &g_level;
-        if (!Archive().Write("BENCH") || g_kdf.Open("BENCH") != 1 || g_procMan.Init() != 1) std::abort();
         std::atexit(ReleaseAll);
         host::srand(kSeed);
         SpawnInfo ore;

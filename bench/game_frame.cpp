@@ -15,6 +15,12 @@
 // (with ", 1 raster thread" after "game frame" for the second) and the process's peak resident
 // size. "--threads N" runs the measurement with N raster threads alone (its line then says
 // ", N raster threads"; "default" for the device's own choice).
+//
+// The second scene ("--scene skirmish"; both scenes run without --scene) starts the skirmish as
+// a player does ("/SSkirmish") and measures its battle (bench/skirmish_battle.h): about 150 units
+// a side at the near ford, sent at each other, the map revealed and the camera over the ford;
+// only the frames at the battle's peak are timed, and the line, "game frame, SKIRMISH battle: ...",
+// also gives the mean counts of units and projectiles of those frames.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,6 +35,7 @@
 #include <vector>
 
 #include "bench/bench_process.h"
+#include "bench/skirmish_battle.h"
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "host/raster/isa.h"
@@ -57,7 +64,12 @@ struct Options {
     std::string install = MURROX_INSTALL_DIR;
     int frames = 0;           // 0: one loop of the attract flight
     std::string threads;      // empty: both runs; "default" or a count: that run alone
+    std::string scene = "";   // empty: both scenes; "intro" or "skirmish": that one alone
 };
+
+// The skirmish battle's frames: at most this many are run waiting for the peak of the battle.
+constexpr int kBattleFramesMax = 20000;
+constexpr int kBattleFramesTimed = 600;
 
 // What a run reports when the game has ended.
 struct Report {
@@ -65,7 +77,7 @@ struct Report {
     std::string folder;  // the run's own folder, removed at the end
 };
 
-void PrintReport(const Report& r, const std::vector<double>& times, bool wrongMode) {
+void PrintReport(const Report& r, const std::vector<double>& times, bool wrongMode, const std::string& extra) {
     std::error_code ec;
     std::filesystem::remove_all(r.folder, ec);
     if (wrongMode) {
@@ -76,8 +88,8 @@ void PrintReport(const Report& r, const std::vector<double>& times, bool wrongMo
                     r.label.c_str());
     } else {
         const double median = bench::Median(times);
-        std::printf("%s: %.2f ms median, %.2f ms 95th percentile, %.1f%% of a 60 Hz frame\n", r.label.c_str(),
-                    median, bench::Percentile(times, 0.95), 100.0 * median / k60HzFrameMs);
+        std::printf("%s: %.2f ms median, %.2f ms 95th percentile, %.1f%% of a 60 Hz frame%s\n", r.label.c_str(),
+                    median, bench::Percentile(times, 0.95), 100.0 * median / k60HzFrameMs, extra.c_str());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -89,20 +101,36 @@ void PrintReport(const Report& r, const std::vector<double>& times, bool wrongMo
 // itself at the end of its start-up, so the report is made when the host is told of the exit.
 class FrameWatch : public host::null::NullDriver {
 public:
-    FrameWatch(int frames, Report report) : wanted_(frames), report_(std::move(report)) {}
+    FrameWatch(int frames, Report report, bool battle)
+        : wanted_(frames), report_(std::move(report)), battle_(battle) {}
 
     void OnEmptyTurn() override {
         const auto now = std::chrono::steady_clock::now();
         // The game loop has started once the game has enabled its input; the turns of the
         // start-up before (its splash and loading pictures) are not frames of the level.
         if (g_bInputEnabled && !done_) Tick(now);
+        if (battle_ && placed_ && !done_) scene_.SendOrders();
         NullDriver::OnEmptyTurn();
     }
     void OnExit() override {
         NullDriver::OnExit();
         if (reported_) return;
         reported_ = true;
-        PrintReport(report_, times_, wrongMode_);
+        std::string extra;
+        if (battle_ && !times_.empty()) {
+            char counts[96];
+            std::snprintf(counts, sizeof counts, ", mean %.0f units and %.0f projectiles", unitSum_ / times_.size(),
+                          projectileSum_ / times_.size());
+            extra = counts;
+        } else if (battle_ && !placed_) {
+            std::printf("%s: the level has no two sides' buildings to fight between\n", report_.label.c_str());
+        } else if (battle_) {
+            std::printf("%s: the battle did not reach %ld units and %ld projectiles in %d frames (at most %ld and %ld)\n",
+                        report_.label.c_str(), static_cast<long>(bench::SkirmishBattle::kPeakUnits),
+                        static_cast<long>(bench::SkirmishBattle::kPeakProjectiles), kBattleFramesMax, peakUnits_,
+                        peakProjectiles_);
+        }
+        PrintReport(report_, times_, wrongMode_, extra);
         // The game's own status says nothing of the measurement.
         if (Failed()) ::_exit(1);
     }
@@ -114,8 +142,23 @@ private:
             started_ = true;
             wrongMode_ = g_screenW != kWidth || g_screenH != kHeight || g_screenBpp != kBpp;
             if (wanted_ <= 0) wanted_ = g_nCamPath >= 2 ? g_nCamPath * kFramesPerRecord : kFramesWithoutFlight;
+            if (battle_) {
+                wanted_ = kBattleFramesTimed;
+                placed_ = scene_.SetUp();
+                if (!placed_) Stop();
+            }
             PrintHeader();
             if (wrongMode_) Stop();
+        } else if (battle_) {
+            const LONG units = bench::SkirmishBattle::Units(), projectiles = bench::SkirmishBattle::Projectiles();
+            peakUnits_ = std::max(peakUnits_, static_cast<long>(units));
+            peakProjectiles_ = std::max(peakProjectiles_, static_cast<long>(projectiles));
+            if (bench::SkirmishBattle::AtPeak()) {
+                times_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+                unitSum_ += units;
+                projectileSum_ += projectiles;
+            }
+            if (static_cast<int>(times_.size()) >= wanted_ || ++battleFrames_ >= kBattleFramesMax) Stop();
         } else {
             times_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
             if (static_cast<int>(times_.size()) >= wanted_) Stop();
@@ -138,6 +181,12 @@ private:
 
     int wanted_;
     Report report_;
+    bool battle_;
+    bench::SkirmishBattle scene_;
+    bool placed_ = false;
+    int battleFrames_ = 0;
+    long peakUnits_ = 0, peakProjectiles_ = 0;
+    double unitSum_ = 0, projectileSum_ = 0;
     bool started_ = false, done_ = false, wrongMode_ = false, reported_ = false;
     std::chrono::steady_clock::time_point last_;
     std::vector<double> times_;
@@ -174,16 +223,19 @@ int Measure(const Options& o) {
         setenv("MURROX_SCREENSHOT", std::filesystem::absolute(shot, ec).c_str(), 1);
     std::filesystem::current_path(folder, ec);
 
-    const std::string label = o.threads == "default" ? "game frame"
-                              : o.threads == "1"       ? "game frame, 1 raster thread"
-                                                       : "game frame, " + o.threads + " raster threads";
-    auto watch = std::make_unique<FrameWatch>(o.frames, Report{label, folder});
+    const bool battle = o.scene == "skirmish";
+    const std::string scene = battle ? "game frame, SKIRMISH battle" : "game frame";
+    const std::string label = o.threads == "default" ? scene
+                              : o.threads == "1"       ? scene + ", 1 raster thread"
+                                                       : scene + ", " + o.threads + " raster threads";
+    auto watch = std::make_unique<FrameWatch>(o.frames, Report{label, folder}, battle);
     FrameWatch* w = watch.get();
     theApp.m_nCmdShow = SW_SHOWNORMAL;
     RegisterGameResources();
     char program[] = "murrox";
-    char* argv[] = {program, nullptr};
-    const int status = host::AfxRunWithDriver(1, argv, std::move(watch));
+    char skirmish[] = "/SSkirmish";  // the scenario by its catalogue name, as a player starts it
+    char* argv[] = {program, battle ? skirmish : nullptr, nullptr};
+    const int status = host::AfxRunWithDriver(battle ? 2 : 1, argv, std::move(watch));
     w->OnExit();
     return status;
 }
@@ -197,6 +249,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         } else if (a == "--frames" && hasValue) {
             o->frames = std::atoi(argv[++i]);
             if (o->frames <= 0) return false;
+        } else if (a == "--scene" && hasValue) {
+            o->scene = argv[++i];
+            if (o->scene != "intro" && o->scene != "skirmish") return false;
         } else if (a == "--threads" && hasValue) {
             o->threads = argv[++i];
             const bool count = o->threads.find_first_not_of("0123456789") == std::string::npos &&
@@ -216,7 +271,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: bench_game_frame [--install DIR] [--frames N] [--threads default|N]\n");
+        std::fprintf(stderr,
+                     "usage: bench_game_frame [--install DIR] [--frames N] [--scene intro|skirmish] "
+                     "[--threads default|N]\n");
         return 2;
     }
     if (!o.threads.empty()) return Measure(o);
@@ -224,13 +281,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> args = {"bench_game_frame", "--install", o.install};
     if (o.frames > 0) args.insert(args.end(), {"--frames", std::to_string(o.frames)});
     int status = 0;
-    for (const char* threads : {"default", "1"}) {
+    std::vector<std::pair<std::string, const char*>> runs;
+    for (const char* scene : {"intro", "skirmish"})
+        if (o.scene.empty() || o.scene == scene)
+            for (const char* threads : {"default", "1"}) runs.push_back({scene, threads});
+    for (const auto& [scene, threads] : runs) {
         std::vector<std::string> run = args;
-        run.insert(run.end(), {"--threads", threads});
+        run.insert(run.end(), {"--scene", scene, "--threads", threads});
         if (const int s = bench::RunSelf(run); s != 0) {
-            std::printf("the game frame's run on %s failed (status %d)\n",
+            std::printf("the game frame's %s run on %s failed (status %d)\n", scene.c_str(),
                         threads[0] == '1' ? "one raster thread" : "the default raster threads", s);
-            status = s;
+            // The battle needs the skirmish level and its armies; the title's frame is measured
+            // whatever the tree holds.
+            if (scene == "intro") status = s;
         }
     }
     return status;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -216,6 +217,8 @@ IDirect3DDevice3::IDirect3DDevice3(IDirect3D3* d3d, int device, IDirectDrawSurfa
     // The draws of a scene are filled together (on the worker threads) when something needs
     // their pixels: EndScene, or any look at a surface.
     raster_->SetDeferred(true);
+    const char* skip = std::getenv("MURROX_RASTER_SKIP");
+    skipTriangles_ = skip && std::strcmp(skip, "1") == 0;
 }
 
 IDirect3DDevice3::~IDirect3DDevice3() {

@@ -396,6 +396,9 @@ private:
                        D3DCOLOR color, D3DVALUE z);
 
     std::unique_ptr<raster::Rasterizer> raster_;
+    // MURROX_RASTER_SKIP=1 when the device was made: every call is taken and its states kept,
+    // clears and presents go on, but no triangle is drawn (runs that only simulate).
+    bool skipTriangles_ = false;
     D3DMATRIX world_, view_, projection_;
     bool inScene_ = false;
     IDirect3DTexture2* textures_[3] = {};

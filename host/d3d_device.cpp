@@ -280,7 +280,7 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
     D3DRecorder* recorder = D3DRecorder::Active();
     // A recorded draw counts its own pixels: its filling is finished before and after it.
     const raster::Rasterizer::Stats before = recorder ? raster_->GetStats() : raster::Rasterizer::Stats{};
-    if (SUCCEEDED(hr) && vertexCount) {
+    if (SUCCEEDED(hr) && vertexCount && !skipTriangles_) {
         if (screen) BindTargets(current_);
         BindTextures();
         const WORD* idx = indexed ? indices : nullptr;

@@ -28,3 +28,15 @@ public:
     // which keeps its player's number itself).
     QObject* owner = nullptr;
 };
+
+class QGameObj;
+
+// The counter of live objects of the definition id owned by the player, and that of the ones
+// the player lost; 0 for an id outside the counter table or a player above 4.
+DWORD AI_LiveCount(DWORD id, DWORD player);
+DWORD AI_LostCount(DWORD id, DWORD player);
+// The economy score (0 to 1000) of the object's owner from its food, bio and metal (metal counted
+// twice), written to `out`; 1 (the controller is not used). An owner above 4 scores 0.
+DWORD AI_EconomyScore(QAIController* controller, const QGameObj* object, float* out);
+// 1 when the unit or building must not be given a new task (any other kind is always busy).
+DWORD AI_ObjectBusy(const QGameObj* object);

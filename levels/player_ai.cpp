@@ -1,15 +1,28 @@
 #include "levels/player_ai.h"
 
+#include "levels/grid_man.h"
+#include "levels/player_ai_steps.h"
 #include "objects/resource.h"
 #include "objects/proc_man.h"
 #include "objects/raw_stream.h"
+#include "platform/sysinfo.h"
+#include "shell/edit_place.h"
+#include "shell/frame.h"
+#include "units/player.h"
 
 QPlayerAI g_aiCtl[5];
-DWORD g_aiPlayerActive[3];
+DWORD g_aiPlayerActive[5];
 
 void QPlayerAI::Init(int p) {
     Trace("QPlayerAI::Init(%d)", p);
     player = p;
+    playerRecord = p >= 0 && p < kPlayerCount ? &g_players[p] : nullptr;
+    defendCursor = releaseCursor = attackCursor = 0;
+    for (int k = 0; k < kPlayerAITimers; ++k)
+        timers[k] = static_cast<float>(host::rand()) / 32767.0f * kPlayerAIPeriods[k];
+    repairCount = 0;
+    for (QObject*& entry : repairList)
+        entry = nullptr;
 }
 
 void QPlayerAI::Release() {
@@ -17,7 +30,26 @@ void QPlayerAI::Release() {
 }
 
 void QPlayerAI::Update() {
-    Trace("QPlayerAI::Update(%d)", player);
+    for (DWORD k = 0; k < kPlayerAITimers; ++k) {
+        timers[k] += g_frameTime;
+        if (timers[k] < kPlayerAIPeriods[k]) continue;
+        timers[k] = 0.0f;
+        if (!g_bEditPlace) Think(k);
+    }
+}
+
+void QPlayerAI::Think(DWORD index) {
+    if (player < 0 || player >= kPlayerCount || player == g_sysInfo.localPlayer) return;
+    switch (index) {
+        case 0: AI_DefendStep(*this); break;
+        case 1: AI_ReleaseStep(*this); break;
+        case 2: AI_FreeUnitsStep(*this); break;
+        case 3: AI_AttackStep(*this); break;
+        case 4: AI_ClearedStep(*this); break;
+        case 5: AI_SlavesStep(*this); break;
+        case 6: AI_RepairStep(*this); break;
+        default: break;
+    }
 }
 
 int QPlayerAI::LoadRaw(host::FILE* f) {
@@ -28,8 +60,11 @@ int QPlayerAI::LoadRaw(host::FILE* f) {
     if (!r.Bytes(reserved, sizeof reserved) || !r.U32(reservedWord) || !r.I32(defendCursor) ||
         !r.I32(releaseCursor) || !r.I32(attackCursor) || !r.I32(repairCount))
         return 0;
-    // The unit controllers walk repairCount entries of the list.
-    if (repairCount > kRepairListSize) return 0;
+    // The unit controllers walk repairCount entries of the list, and the steps index the
+    // 256-cell orders with the cursors.
+    if (repairCount > kRepairListSize || repairCount < 0) return 0;
+    for (LONG cursor : {defendCursor, releaseCursor, attackCursor})
+        if (cursor < 0 || cursor >= kAIGridCells) return 0;
     for (QObject*& entry : repairList) {
         ObjHandle h;
         if (!r.Handle(h)) return 0;

@@ -40,6 +40,7 @@ constexpr DWORD OF_VARIANTS = 0x40;      // actions play one of their random var
 constexpr DWORD OF_ALWAYS_VISIBLE = 0x100;
 constexpr DWORD OF_TINT = 0x200;        // projectiles tinted by their colour
 constexpr DWORD OF_CONTROLLER = 0x400;  // set by the unit controller, cleared by the events
+constexpr DWORD OF_SPELL_TARGET = OF_CONTROLLER;  // a computer caster's spell is on its way to it
 constexpr DWORD OF_NO_TARGET = 0x800;   // left out of strength sums and target searches
 constexpr DWORD OF_DEAD = 0x10000;
 constexpr DWORD OF_FLYING = 0x20000;

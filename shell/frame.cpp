@@ -10,6 +10,7 @@
 #include "levels/net_session.h"
 #include "levels/objectives.h"
 #include "levels/player_ai.h"
+#include "levels/unit_ai.h"
 #include "objects/frame.h"
 #include "objects/proc_man.h"
 #include "objects/vec_math.h"
@@ -60,7 +61,6 @@ DWORD g_elecFrame;
 
 float g_gameClock;
 float g_loseClock;
-float g_twoMinuteClock;
 float g_halfSecondClock;
 float g_upkeepClock;
 float g_weaponTickClock;
@@ -68,7 +68,6 @@ float g_titleBattleClock;
 
 DWORD g_bHalfSecondTick;
 DWORD g_bWeaponTick;
-DWORD g_bTwoMinuteTick;
 DWORD g_bVisionRefresh;
 DWORD g_bMiniMapRefresh;
 DWORD g_halfSecondCount;
@@ -175,7 +174,9 @@ void AdvanceClocks() {
     const bool running = !g_procMan.bPaused;
     if (running) g_gameClock += g_frameTime;
     if (!g_bTitleMode && Passed(g_loseClock, kLosePeriod)) LosingCheck();
-    if (Passed(g_twoMinuteClock, kTwoMinutes)) g_bTwoMinuteTick = 1;
+    // The two-minute tick: the new-city clock of the computer players' workers, who read and
+    // clear the flag.
+    if (Passed(g_aiNewCityClock, kTwoMinutes)) g_aiNewCityDue = 1;
     if (g_camRecFile && Passed(g_camRecTimer, kHalfSecond)) RecordCameraStep();
     AdvanceElectricity();
     HalfSecondTick();

@@ -18,7 +18,6 @@ extern DWORD g_bTitleMode;
 // The clocks: accumulators of frame time, set back to 0 when they pass their period.
 extern float g_gameClock;         // game seconds; runs while the world is not paused
 extern float g_loseClock;         // the losing check, every 10 s outside title mode
-extern float g_twoMinuteClock;    // the computer players' two-minute tick
 extern float g_halfSecondClock;   // the half-second tick
 extern float g_upkeepClock;       // unit upkeep and regeneration, every 5 s of running world
 extern float g_weaponTickClock;   // the weapons' half-second tick
@@ -27,7 +26,6 @@ extern float g_titleBattleClock;  // the title battle's spawns, every 2 s
 // The ticks of this frame and the flags the frame keeps.
 extern DWORD g_bHalfSecondTick;  // read by the unit, building and emitter updates
 extern DWORD g_bWeaponTick;      // read by the weapons
-extern DWORD g_bTwoMinuteTick;   // cleared by the unit controllers that read it
 extern DWORD g_bVisionRefresh;   // every 2 s, read by the terrain view
 extern DWORD g_bMiniMapRefresh;  // every 2 s, the minimap refresh runs while it is set
 // The half-second ticks counted since game initialisation (every fourth refreshes the maps).

@@ -1,6 +1,8 @@
 // Golden-image tests of the 3D device: everything reaches the rasterizer through the device's
 // own calls (states, textures over surfaces, viewports, the game's vertex layouts).
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "d3d_canvas.h"
 
@@ -657,4 +659,30 @@ TEST(D3DDraw, TheRecorderKeepsCopiesOfTheVerticesIndicesAndMatrices) {
     EXPECT_EQ(sc.fvf, 0x1C4u);
     EXPECT_EQ(sc.Vertex<D3DTLVERTEX>(2).color, 0xFF123456u);
     EXPECT_EQ(sc.Vertex<D3DTLVERTEX>(1).sx, 4.0f);
+}
+
+TEST(D3DDraw, TheRasterSkipKeepsEveryCallAndStateButDrawsNoTriangle) {
+    struct SkipSwitch {
+        SkipSwitch() { setenv("MURROX_RASTER_SKIP", "1", 1); }
+        ~SkipSwitch() { unsetenv("MURROX_RASTER_SKIP"); }
+    };
+    std::unique_ptr<Device> skipping;
+    {
+        SkipSwitch on;
+        skipping = std::make_unique<Device>(8, 6);
+    }
+    Device drawing(8, 6);
+    for (Device* d : {skipping.get(), &drawing}) {
+        d->Fill(kBlue);
+        ASSERT_EQ(d->dev->BeginScene(), D3D_OK);
+        EXPECT_EQ(d->dev->SetRenderState(D3DRENDERSTATE_ZENABLE, 0), D3D_OK);
+        EXPECT_EQ(d->Quad(0, 0, 8, 6, 0.5f, 0xFFFF0000u), D3D_OK);
+        EXPECT_EQ(d->dev->EndScene(), D3D_OK);
+        DWORD z = 1;
+        EXPECT_EQ(d->dev->GetRenderState(D3DRENDERSTATE_ZENABLE, &z), D3D_OK);
+        EXPECT_EQ(z, 0u);
+    }
+    // The clear shows in both; the quad only where triangles are drawn.
+    EXPECT_EQ(skipping->Count(kBlue), 48);
+    EXPECT_EQ(drawing.Count(kRed), 48);
 }

@@ -71,7 +71,8 @@ V ExpectedLoaderLines(const std::string& name) {
     for (const char* l : {"load grid man...", "load grid man...OK", "load batch man...", "load batch man...OK",
                           "load timer man...", "load timer man...OK", "load CityMan...", "load CityMan...OK",
                           "load brains...", "load brains...OK", "attempting level load...",
-                          "attempting level load...OK", "OBJECTIVES_Init"})
+                          "attempting level load...OK", "in gm iu...", "calc units...OK", "calc buildings...OK",
+                          "calc statics...OK", "OBJECTIVES_Init"})
         v.push_back(l);
     return v;
 }

@@ -105,22 +105,6 @@ TEST_F(LoadObjects, EveryObjectComesBackIntoItsSlotInTheOrderOfItsPoolsList) {
 
 namespace {
 
-// The base level with the entries of the scene's saved file, each as the game wrote it.
-LevelSource WithSavedEntries(const std::string& saved) {
-    LevelSource l = SaveWorld::BaseLevel();
-    for (int list = 0; list < kObjectListCount; ++list) {
-        const std::vector<long>& at = g_savedBlocks.entries[list];
-        const long end = g_savedBlocks.Find(list + 1 < kObjectListCount ? kObjectListNames[list + 1] : "grids")->offset;
-        for (size_t e = 0; e < at.size(); ++e) {
-            const long next = e + 1 < at.size() ? at[e + 1] : end;
-            const BYTE* p = reinterpret_cast<const BYTE*>(saved.data() + at[e]);
-            l.objects[static_cast<size_t>(list)].entries.push_back(
-                {GetU16(p), GetU32(p + 2), saved.substr(static_cast<size_t>(at[e] + 6), static_cast<size_t>(next - at[e] - 6))});
-        }
-    }
-    return l;
-}
-
 // The load codes of the lists (count, index, definition id, record), in file order.
 constexpr int kListCodes[kObjectListCount][4] = {{7, 8, 9, 10},     {11, 12, 13, 14}, {15, 16, 17, 18},
                                                  {37, 38, 39, 40},  {19, 20, 21, 22}, {57, 58, 59, 60},
@@ -184,7 +168,7 @@ struct BadObjects : LoadObjects {
 
 TEST_F(BadObjects, AFileCutInsideEachObjectFieldFailsWithItsKindsCode) {
     LevelLayout layout;
-    const std::string bytes = LevelFile(WithSavedEntries(w.Bytes("SCENE")), &layout).Bytes();
+    const std::string bytes = LevelFile(SaveWorld::WithSavedEntries(w.Bytes("SCENE")), &layout).Bytes();
     ASSERT_TRUE(w.Write("WHOLE", bytes));
     ASSERT_EQ(SaveWorld::LoadEdit("WHOLE"), 0);
     int cut = 0;
@@ -200,7 +184,7 @@ TEST_F(BadObjects, AFileCutInsideEachObjectFieldFailsWithItsKindsCode) {
 }
 
 TEST_F(BadObjects, DamagedListsAndBoughtIdsOfNoTypeAreRefusedWithTheirCodes) {
-    const LevelSource scene = WithSavedEntries(w.Bytes("SCENE"));
+    const LevelSource scene = SaveWorld::WithSavedEntries(w.Bytes("SCENE"));
     struct Case {
         std::string what;
         std::function<void(LevelSource&)> damage;
@@ -247,7 +231,7 @@ TEST_F(BadObjects, DamagedListsAndBoughtIdsOfNoTypeAreRefusedWithTheirCodes) {
 
 TEST_F(BadObjects, AFileCutInsideTheTailOfAStaticOrATIRecordFailsWithItsRecordCode) {
     LevelLayout layout;
-    const std::string bytes = LevelFile(WithSavedEntries(w.Bytes("SCENE")), &layout).Bytes();
+    const std::string bytes = LevelFile(SaveWorld::WithSavedEntries(w.Bytes("SCENE")), &layout).Bytes();
     int cut = 0;
     for (size_t i = 0; i + 1 < layout.fields.size(); ++i) {
         const auto& [field, start] = layout.fields[i];

@@ -1,11 +1,16 @@
 // The round trip: a game saved, loaded and saved again keeps every block but what the load sets
-// on purpose (the vision map, the restarted animations, the reversed cities); a second round trip
+// on purpose (the vision map, the restarted animations, the reversed cities, the buildings'
+// force-field links); a second round trip
 // differs from the first only in the cities, and a third gives the first back whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "shell/frame.h"
+#include "units/building.h"
+#include "units/projectile.h"
+#include "units/spell.h"
 #include "tests/levels/save_scene.h"
 #include "tools/mrxdata/level_compare.h"
 
@@ -48,8 +53,37 @@ struct RoundTrip : ::testing::Test {
 
 }  // namespace
 
+namespace {
+
+bool Holds(const QGameObj* o, LONG spellType) {
+    return std::any_of(std::begin(o->spells), std::end(o->spells),
+                       [&](const QSpell* s) { return s && s->def && s->def->id == spellType; });
+}
+// A spell of the type in use, carried by a projectile in flight.
+bool InCarrier(LONG spellType) {
+    auto& pool = g_procMan.projectiles;
+    for (LONG i = 0; i < pool.count; ++i) {
+        const QProjectile& p = pool.objects[pool.active[i]];
+        const QSpell* s = p.pSpellOwner;
+        if (!p.owner && s && s->inUse && s->def && s->def->id == spellType) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 TEST_F(RoundTrip, ASavedGameLoadsAndSavesBackWithOnlyTheLoadsResets) {
-    w.RoundTrip();
+    const SaveWorld::RoundTripScene r = w.RoundTrip();
+    // What the scene holds besides one of each: passengers, a link, a spell held by the unit it
+    // took effect on, one waiting in its caster, one in flight in its carrier.
+    ASSERT_TRUE(r.hall && r.healed && r.slow && r.waiting);
+    const WORD hall = r.hall->poolIndex, healed = r.healed->poolIndex, waiting = r.waiting->poolIndex;
+    ASSERT_NE(r.waiting->owner, nullptr);
+    const WORD holder = r.waiting->owner->poolIndex;
+    EXPECT_EQ(r.hall->nPassengers, 2);
+    EXPECT_NE(r.hall->pLink, nullptr);
+    EXPECT_TRUE(Holds(r.healed, fixture::kSpellHeal));
+    EXPECT_TRUE(InCarrier(fixture::kSpellSlow));
     const std::array<LONG, 9> counts = SaveWorld::Counts();
     for (size_t k = 0; k < counts.size(); ++k)
         EXPECT_GT(counts[k], 0) << kObjectListNames[k];
@@ -57,6 +91,13 @@ TEST_F(RoundTrip, ASavedGameLoadsAndSavesBackWithOnlyTheLoadsResets) {
     const Saved a = Save("A");
     const Saved b = Resave("A", "B");
     EXPECT_EQ(SaveWorld::Counts(), counts);
+    // The passengers, the held spell and the carried one come back; the link does not.
+    const QBuilding& loadedHall = g_procMan.buildings.objects[hall];
+    EXPECT_EQ(loadedHall.nPassengers, 2);
+    EXPECT_EQ(loadedHall.pLink, nullptr);
+    EXPECT_TRUE(Holds(&g_procMan.units.objects[healed], fixture::kSpellHeal));
+    EXPECT_TRUE(InCarrier(fixture::kSpellSlow));
+    EXPECT_EQ(g_procMan.spells.objects[waiting].owner, &g_procMan.units.objects[holder]);
     const auto reset = NotSame(a, b);
     for (const auto& [name, word] : reset)
         EXPECT_EQ(word, "reset") << name;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <vector>
 
 #include "levels/level_save.h"
@@ -54,7 +55,11 @@ TEST_F(SaveTest, AnEmptyLevelSavesBackAsTheWritersBytes) {
     ASSERT_EQ(SaveLevel("COPY", l.flags1, l.flags2), 0);
     const std::string bytes = w.Bytes("COPY");
     EXPECT_EQ(bytes.size(), kLevelEmptyFileSize);
-    EXPECT_TRUE(bytes == LevelFile(l).Bytes());
+    // The load rebuilds the grids: an empty level's cells all weigh nothing and keep their order.
+    LevelSource rebuilt = l;
+    for (auto* order : {&rebuilt.grids.localOrder, &rebuilt.grids.otherOrder, &rebuilt.grids.aiOrder})
+        std::iota(order->begin(), order->end(), 0u);
+    EXPECT_TRUE(bytes == LevelFile(rebuilt).Bytes());
     // The table names the writer's fields at the writer's offsets.
     LevelLayout layout;
     LevelFile(l, &layout);

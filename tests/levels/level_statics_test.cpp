@@ -31,19 +31,8 @@ struct LevelStatics : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(w.loaded);
-        QStatic* ore = g_procMan.CreateStatic(SaveWorld::Spawn(fixture::kStaticOreSmall));
-        QStatic* flat = g_procMan.CreateStatic(SaveWorld::Spawn(fixture::kStaticBox));
-        QUnit* unit = OrderWorld::Place(fixture::kUnitCharmed, 0, {120, 0, 110});
-        ASSERT_TRUE(ore && flat && unit);
-        ore->SetPosition(kOreAt, 1);
-        ore->instFlags |= OBJ_OCCUPANCY_MARKED;
-        MarkOccupancy(kOreAt.x, kOreAt.y, kOreAt.z, ore->def->occupancyRadius);
-        ore->amounts[2] = 5;
-        flat->SetPosition(kFlatAt, 1);
-        flat->instFlags |= OBJ_FLAT_STATIC;  // placed flat: no square
-        auto* ti = dynamic_cast<QTI*>(unit->docks[0].object);
-        ASSERT_NE(ti, nullptr);
-        ti->timer = 1.0f;
+        const SaveWorld::StaticsScene s = SaveWorld::Statics(kOreAt, kFlatAt);
+        ASSERT_TRUE(s.ore && s.flat && s.unit && s.ti);
         ASSERT_EQ(CellAt(kFlatAt) & 0x08, 0);
     }
 };

@@ -22,7 +22,9 @@
 #include "levels/level_load.h"
 #include "levels/level_save.h"
 #include "levels/objectives.h"
+#include "objects/le_fields.h"
 #include "objects/proc_man.h"
+#include "tests/fixtures/combat_types.h"
 #include "tests/fixtures/fixture_level.h"
 #include "tests/fixtures/level_types.h"
 #include "tests/fixtures/order_types.h"
@@ -45,10 +47,13 @@ inline const char* const kSaveSceneScript =
     "PO CALLUNITS WIN 500\r\nRFORCE 10 40 0 40 1\r\ntype=UnitGrunt cnt=3\r\nRFORCE_END\r\n";
 
 struct SaveWorld : OrderWorld {
+    static constexpr int kCasterSpellDock = 1;  // the fixture caster's spell dock
+
     bool loaded = false;
 
     SaveWorld() {
         if (!ok) return;
+        g_bTitleMode = 0;  // a game in play: no title battle
         loaded = LoadEdit(BaseLevel(), "BASE") == 0;
         // The script's objectives and reinforcements, as a level start would parse them.
         OBJECTIVES_Init(g_script, kScriptSize);
@@ -178,7 +183,9 @@ struct SaveWorld : OrderWorld {
     }
 
     // The round trip's scene: every saved kind, with players, side rules, bought lists, groups
-    // under way and buildings at work, then 90 frames of 1/30 s.
+    // under way, buildings at work (one with passengers and a force-field link) and spells (one
+    // held by the unit it took effect on, one waiting in its caster, one on its way in its
+    // carrier), then 90 frames of 1/30 s.
     struct RoundTripScene : OneOfEachScene {
         QUnit* walker = nullptr;
         QUnit* holder = nullptr;
@@ -187,6 +194,11 @@ struct SaveWorld : OrderWorld {
         QBuilding* site = nullptr;
         QBuilding* hatchery = nullptr;
         QWeapon* homing = nullptr;
+        QUnit* caster = nullptr;
+        QUnit* healed = nullptr;    // holds the heal the caster cast on it
+        QSpell* slow = nullptr;     // on its way to the enemy in its carrier at the save
+        QSpell* waiting = nullptr;  // held in a second caster's spell dock, not cast
+        QUnit* passengers[2] = {};  // inside the hall
     };
     RoundTripScene RoundTrip() {
         RoundTripScene r;
@@ -251,14 +263,85 @@ struct SaveWorld : OrderWorld {
             if (r.hatchery) cityMan.AddMember(c, r.hatchery);
             if (r.homing) cityMan.AddMember(c, Host(r.homing));
         }
+        // Two units inside the hall, and the hall linked to the hatchery by a force field.
+        for (int i = 0; i < 2; ++i)
+            if ((r.passengers[i] = Own({118.0f + 2 * i, 0, 94})) && r.hall) r.passengers[i]->EnterBuilding(r.hall);
+        if (r.hall && r.hatchery) r.hall->LinkForceField(r.hatchery);
+        // A caster that heals one of its own at once, and slows the enemy late, so that the
+        // slow is still on its way in its carrier at the save.
+        r.caster = Place(fixture::kCaster, 0, {120, 0, 116});
+        r.healed = Own({100, 0, 116});
+        if (r.caster && r.healed) Cast(r.caster, fixture::kSpellHeal, r.healed);
+        if (QUnit* holder = Place(fixture::kCaster, 0, {64, 0, 116})) {
+            r.waiting = g_procMan.CreateSpell(Spawn(fixture::kSpellSlow));
+            if (r.waiting && holder->AttachDocked(kCasterSpellDock, r.waiting) != 1) r.waiting = nullptr;
+        }
         g_gameClock = 2.0f;
-        for (int n = 0; n < 90; ++n)
+        for (int n = 0; n < 90; ++n) {
+            if (n == 80 && r.caster && r.enemy) r.slow = Cast(r.caster, fixture::kSpellSlow, r.enemy);
             Frame(1.0 / 30);
+        }
         // What the frames would have used up: a DA and an explosion of their last moments, and
         // the explored ground in sight.
         AddShortLived();
         std::fill(g_visionMap + 512 * 40, g_visionMap + 512 * 200, BYTE{1});
         return r;
+    }
+
+    // The base level with the entries of a file the scene saved last (its bytes), each as the
+    // game wrote it: the level writer's lists, for damaged copies of good entries.
+    static LevelSource WithSavedEntries(const std::string& saved) {
+        LevelSource l = BaseLevel();
+        for (int list = 0; list < kObjectListCount; ++list) {
+            const std::vector<long>& at = g_savedBlocks.entries[list];
+            const char* next = list + 1 < kObjectListCount ? kObjectListNames[list + 1] : "grids";
+            const long end = g_savedBlocks.Find(next)->offset;
+            for (size_t e = 0; e < at.size(); ++e) {
+                const long stop = e + 1 < at.size() ? at[e + 1] : end;
+                const BYTE* p = reinterpret_cast<const BYTE*>(saved.data() + at[e]);
+                l.objects[static_cast<size_t>(list)].entries.push_back(
+                    {GetU16(p), GetU32(p + 2),
+                     saved.substr(static_cast<size_t>(at[e] + 6), static_cast<size_t>(stop - at[e] - 6))});
+            }
+        }
+        return l;
+    }
+
+    // Two statics and a unit carrying a TI: a resource source marked on its square and mined to
+    // 5 of its 12 metal, a box placed flat (no square), and a charmed unit whose TI stands at
+    // 1.0 of its period.
+    struct StaticsScene {
+        QStatic* ore = nullptr;
+        QStatic* flat = nullptr;
+        QUnit* unit = nullptr;
+        QTI* ti = nullptr;
+    };
+    static StaticsScene Statics(const D3DVECTOR& oreAt, const D3DVECTOR& flatAt) {
+        StaticsScene s;
+        s.ore = g_procMan.CreateStatic(Spawn(fixture::kStaticOreSmall));
+        s.flat = g_procMan.CreateStatic(Spawn(fixture::kStaticBox));
+        s.unit = Place(fixture::kUnitCharmed, 0, {120, 0, 110});
+        if (s.ore) {
+            s.ore->SetPosition(oreAt, 1);
+            s.ore->instFlags |= OBJ_OCCUPANCY_MARKED;
+            MarkOccupancy(oreAt.x, oreAt.y, oreAt.z, s.ore->def->occupancyRadius);
+            s.ore->amounts[2] = 5;
+        }
+        if (s.flat) {
+            s.flat->SetPosition(flatAt, 1);
+            s.flat->instFlags |= OBJ_FLAT_STATIC;  // placed flat: no square
+        }
+        if (s.unit) s.ti = dynamic_cast<QTI*>(s.unit->docks[0].object);
+        if (s.ti) s.ti->timer = 1.0f;
+        return s;
+    }
+
+    // The caster's order to cast a new spell of the type on the unit; the spell.
+    static QSpell* Cast(QUnit* caster, LONG spellType, QUnit* target) {
+        QSpell* spell = g_procMan.CreateSpell(Spawn(spellType, caster->iPlayer));
+        if (spell)
+            Run(CastOrder(caster->poolIndex, KIND_UNIT, spell->poolIndex, target->poolIndex, KIND_UNIT, target->vCentre));
+        return spell;
     }
 
     // The counts of the nine pools in file order.

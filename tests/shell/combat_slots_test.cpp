@@ -1,12 +1,18 @@
-// The unit's combat slots on flat land: what an attack takes and sets, the cast it takes and the
-// walk to it, and the ground attack's box.
+// The unit's combat slots on flat land: what an attack takes and sets (the sight bits behind a
+// ridge too) and the ammunition notice it gives, the cast it takes and the walk to it, and the
+// ground attack's box.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "tests/shell/combat_world.h"
+#include "ui/event_man.h"
 #include "units/building.h"
+#include "units/projectile.h"
+#include "units/weapon.h"
+#include "world/terrain.h"
 #include "units/spell.h"
 
 using namespace fixture;
@@ -31,6 +37,32 @@ Scene Lay(float x0, float dt, float dOld) {
     return s;
 }
 
+// A wall across the row's line at x, raised by the height in the height cache that the line of
+// sight reads (the negative height takes it down again).
+void Ridge(float x, float height) {
+    for (int z = 96; z <= 104; ++z)
+        for (int dx = 0; dx < 2; ++dx)
+            g_heightCache[z * kHeightCacheSize + static_cast<int>(x) + dx] += height;
+}
+
+SpawnInfo Spawn(LONG defId, BYTE player) {
+    SpawnInfo s;
+    s.defId = static_cast<DWORD>(defId);
+    s.player = player;
+    return s;
+}
+
+QProjectileType* Round(LONG id) {
+    return dynamic_cast<QProjectileType*>(g_kdf.LoadRecord(id, 1, KIND_PROJECTILE).object);
+}
+
+// The events listed, newest first: their kinds.
+std::vector<DWORD> EventKinds() {
+    std::vector<DWORD> out;
+    for (int i = 0; i < eventMan.count; ++i) out.push_back(eventMan.events[i].kind);
+    return out;
+}
+
 }  // namespace
 
 TEST(CombatSlots, AnAttackTakesSetsOrRefusesAsItsCaseAsks) {
@@ -46,6 +78,15 @@ TEST(CombatSlots, AnAttackTakesSetsOrRefusesAsItsCaseAsks) {
         bool toT;  // Attack is given t (else no target)
         Step check;
     } cases[] = {
+        // First, while the row lies within the height cache's 512 x 512.
+        {"a ridge between them: out of sight", 8, 30,
+         [](Scene& s) { Ridge(s.u->vPos.x + 4, 50.0f); }, 0, 0, true,
+         [](Scene& s) {
+             Ridge(s.u->vPos.x + 4, -50.0f);
+             EXPECT_EQ(s.u->target, s.t);
+             EXPECT_TRUE(s.u->poFlags & PO_OUT_OF_SIGHT);
+             EXPECT_FALSE(s.u->poFlags & PO_IN_SIGHT);
+         }},
         {"no target", 8, 5, [](Scene&) {}, 0, 0, false,
          [](Scene& s) {
              EXPECT_EQ(s.result, 1);
@@ -176,6 +217,65 @@ TEST(CombatSlots, AnAttackTakesSetsOrRefusesAsItsCaseAsks) {
         s.result = s.u->Attack(c.toT ? s.t : nullptr, c.forced, c.fromAI);
         c.check(s);
     }
+}
+
+TEST(CombatSlots, TheAmmunitionNoticeCountsTheFirstCountedRoundOfALocalUnit) {
+    CombatWorld w;
+    ASSERT_TRUE(w.ok);
+    GameWorld::LoadLevelInSight();
+    const std::vector<DWORD> none, low = {13}, out = {13, 12};  // newest first
+    struct Weapon {
+        LONG round;
+        int owned;  // the owner's stock of the round
+    };
+    struct Case {
+        const char* what;
+        BYTE player;
+        std::vector<Weapon> weapons;  // dock 0, then dock 1
+        std::vector<DWORD> events;
+    } cases[] = {
+        {"five left", 0, {{kProjectileLight, 5}}, low},
+        {"none left", 0, {{kProjectileLight, 0}}, out},
+        {"ten left", 0, {{kProjectileLight, 10}}, none},
+        {"an unlimited round", 0, {{kSlug, 0}}, none},
+        {"a computer's unit", 1, {{kProjectileLight, 0}}, none},
+        {"the first dock's plenty hides the second's none", 0, {{kProjectileLight, 50}, {kProjectileBolt, 0}}, none},
+        {"the first dock's none", 0, {{kProjectileBolt, 0}, {kProjectileLight, 50}}, out},
+        {"an unlimited first dock leaves the second's", 0, {{kSlug, 0}, {kProjectileBolt, 5}}, low},
+    };
+    float x0 = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eventMan.count = eventMan.shown = 0;
+        QUnit* u = OrderWorld::Place(kCaster, c.player, {x0, 0, 100});
+        QUnit* t = OrderWorld::Place(kBiter, c.player == 0 ? 1 : 0, {x0 + 8, 0, 100});
+        ASSERT_TRUE(u && t);
+        for (size_t d = 0; d < c.weapons.size(); ++d) {
+            QProjectileType* round = Round(c.weapons[d].round);
+            ASSERT_NE(round, nullptr);
+            round->SetOwnedCount(c.player, c.weapons[d].owned);
+            if (d == 1) {
+                // The caster's second dock, given a gun of its own.
+                QWeapon* gun = g_procMan.CreateWeapon(Spawn(kGun, c.player));
+                ASSERT_NE(gun, nullptr);
+                ASSERT_EQ(u->AttachDocked(1, gun), 1);
+            }
+            auto* weapon = dynamic_cast<QWeapon*>(u->docks[d].object);
+            ASSERT_NE(weapon, nullptr);
+            weapon->pProjType = round;
+        }
+        EXPECT_EQ(u->Attack(t, 0, 0), 1);
+        EXPECT_EQ(EventKinds(), c.events);
+        if (c.events == out) {
+            EXPECT_STREQ(eventMan.events[1].text, "Out of Ammo");
+            EXPECT_STREQ(eventMan.events[0].text, "Low On Ammo");
+            EXPECT_FLOAT_EQ(eventMan.events[0].pos.x, u->vPos.x);
+            EXPECT_FLOAT_EQ(eventMan.events[0].pos.z, u->vPos.z);
+        }
+        for (const Weapon& wp : c.weapons) Round(wp.round)->SetOwnedCount(c.player, 0);
+        x0 += 40;
+    }
+    eventMan.count = eventMan.shown = 0;
 }
 
 TEST(CombatSlots, AnAttackOnItselfReturnsAtOnceAndTakesNothing) {

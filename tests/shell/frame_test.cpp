@@ -9,6 +9,7 @@
 #include "levels/atmosphere.h"
 #include "levels/batch_map_man.h"
 #include "levels/objectives.h"
+#include "levels/unit_ai.h"
 #include "objects/frame.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
@@ -146,10 +147,10 @@ TEST_F(GameFrameTest, TheClocksTickAtTheirPeriods) {
     EXPECT_EQ(std::vector<int>(elec.begin(), elec.begin() + 3), (std::vector<int>{3, 6, 9}));
     EXPECT_EQ(std::vector<DWORD>(elecFrames.begin(), elecFrames.begin() + 3), (std::vector<DWORD>{1, 0, 1}));
     EXPECT_EQ(g_bVisionRefresh, 1u);
-    // The two-minute tick.
-    g_bTwoMinuteTick = 0;
+    // The two-minute tick, the computer workers' new-city clock.
+    g_aiNewCityDue = 0;
     GameWorld::Frame(120.0);
-    EXPECT_EQ(g_bTwoMinuteTick, 1u);
+    EXPECT_EQ(g_aiNewCityDue, 1u);
 }
 
 TEST_F(GameFrameTest, TheGameClockAndTheUpkeepClockStopWhileTheWorldIsPaused) {

@@ -189,12 +189,11 @@ TEST_F(InitTest, EachFailingStepEndsInitialisationAfterTheLineBeforeIt) {
         {"events", nullptr, "ArrowLeft", nullptr, "batchMapMan.Init", nullptr},
         {"events' right arrow", nullptr, "ArrowRight", nullptr, "batchMapMan.Init", nullptr},
         {"menu", nullptr, nullptr, [] { menuMan.initResult = 0; }, "cityMan.Init", nullptr},
-        {"grid", nullptr, nullptr, [] { gridMan.initResult = 0; }, "menuMan.Init", nullptr},
+        {"grid", "QGridMan::Init:grids", nullptr, nullptr, "menuMan.Init", nullptr},
     };
     auto succeedAll = [] {
         for (int* result : {&g_console.initResult, &projMan.initResult, &mapMan.initResult,
-                            &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult, &menuMan.initResult,
-                            &gridMan.initResult})
+                            &netMan.initResult, &batchMan.initResult, &batchMapMan.initResult, &menuMan.initResult})
             *result = 1;
     };
     for (const Case& c : cases) {

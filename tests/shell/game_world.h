@@ -71,10 +71,11 @@ struct GameWorld {
         g_pTerrain = terrain.get();
     }
     // Writer-made flat ground of class 0x0B at height y over the whole map in squares of 8, as the
-    // current terrain with the terrain view on it: its batches are made by the next frame that
-    // sees the view changed.
+    // current terrain with the terrain view on it and its grids (the cell flags 0 until rebuilt):
+    // its batches are made by the next frame that sees the view changed.
     void WriterGround(float y = 0.0f) {
         terrain = std::make_unique<QTerrain>();
+        ASSERT_EQ(terrain->Init(), 1);
         ASSERT_GE(AddWriterMesh(*terrain, FlatGroundMesh("land", 0, 0, 512, 512, y, 8), 0x0B), 0);
         ASSERT_EQ(terrain->BuildMapDef(), 1);
         terrain->width = terrain->depth = 512.0f;

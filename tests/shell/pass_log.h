@@ -52,6 +52,10 @@ inline const std::vector<std::string> kGameInitLog = {"textureMan.Init()",
                                                       "menuMan.Init",
                                                       "loading level...OK",
                                                       "grid man initial update...",
+                                                      "in gm iu...",
+                                                      "calc units...OK",
+                                                      "calc buildings...OK",
+                                                      "calc statics...OK",
                                                       "grid man initial update...OK",
                                                       "IN GAME"};
 

@@ -1,9 +1,12 @@
-// More spell families in the real frame: the slow, the revive, the teleport, the summons, the
-// rain and the channel, and a spell released while its carrier flies.
+// More spell families in the real frame: the slow, the revive, the teleport, the summons (with
+// and without a free spot), the rain and the channel (its carriers and its chains' links), and a
+// spell released while its carrier flies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "levels/order_msg.h"
 #include "objects/anim_track.h"
@@ -143,6 +146,28 @@ TEST_F(SpellScene, ASummonsStandsFourUnitsNearItsTargetAttackingItByForce) {
     EXPECT_TRUE(NoSpellLeft());
 }
 
+TEST_F(SpellScene, ASummonsWithNoFreeSpotNearItsTargetMakesAndReleasesItsUnits) {
+    // Every spot within the summons' reach of (505, 505) lies past the edge of the placeable
+    // ground (20 to 490 on x and z).
+    caster->SetPosition({485, 0, 485}, 1);
+    caster->DropToTerrain(1);
+    QUnit* enemy = OrderWorld::Place(kGunner, 1, {505, 0, 505});
+    ASSERT_NE(enemy, nullptr);
+    enemy->uFlags |= UF_NO_STRIKE_BACK;
+    w.Step();
+    const LONG units = g_procMan.units.count;
+    ASSERT_NE(Cast(kSpellSummon, enemy), nullptr);
+    bool flew = false;
+    const int frames = w.RunUntil([&] {
+        EXPECT_EQ(g_procMan.units.count, units);
+        flew = flew || !CombatWorld::Flying(kOrb).empty();
+        return flew && NoSpellLeft();
+    }, 120);
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(g_procMan.units.count, units);
+    for (QUnit* u : CombatWorld::Units()) EXPECT_TRUE(u == caster || u == enemy);
+}
+
 TEST_F(SpellScene, ARainDropsARoundEachPeriodOverItsPointForItsDuration) {
     const D3DVECTOR p = {112, 0, 100};
     w.Step();
@@ -188,6 +213,51 @@ TEST_F(SpellScene, AChannelShootsACarrierEachSecondUntilItsTargetIsGone) {
     first->hitpoints = -1;
     w.Run(Frames(3.0));
     EXPECT_FALSE(channel->inUse);
+    w.Run(Frames(10.0));
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, AChannelsChainGrowsByALinkForEachWholeSecondItHasLasted) {
+    // The first target 45 from the caster, ten more in a line 10 apart behind it: no chain
+    // reaches back to the caster.
+    QUnit* first = OrderWorld::Place(kFootman, 1, {145, 0, 100});
+    ASSERT_NE(first, nullptr);
+    for (int i = 1; i <= 10; ++i) ASSERT_NE(OrderWorld::Place(kFootman, 1, {145.0f + 10.0f * i, 0, 100}), nullptr);
+    w.Step();
+    QSpell* channel = Cast(kSpellChannel, first);
+    ASSERT_NE(channel, nullptr);
+    struct Shot {
+        float lasted;  // the spell's lifetime when it was shot
+        int links;
+    };
+    std::vector<Shot> shots;
+    // The carriers in flight at the end of the last frame: the others are new (the pool hands a
+    // freed slot out again, so a pointer seen before may be a new carrier).
+    std::set<QProjectile*> flying;
+    for (int i = 0; i < Frames(15.0) && channel->inUse; ++i) {
+        w.Step();
+        int carriers = 0, links = 0;
+        const std::vector<QProjectile*> now = CombatWorld::Flying(kOrb);
+        for (QProjectile* o : now) {
+            if (flying.count(o)) continue;
+            if (o->attacker == channel)
+                ++carriers;
+            else if (o->attacker && o->attacker->Kind() == KIND_UNIT)
+                ++links;
+        }
+        flying = std::set<QProjectile*>(now.begin(), now.end());
+        EXPECT_LE(carriers, 1);
+        if (carriers == 1) shots.push_back({channel->inUse ? channel->lifetime : 10.0f, links});
+        else EXPECT_EQ(links, 0) << "links without their carrier";
+    }
+    EXPECT_FALSE(channel->inUse);
+    // One a second over the duration of 10, from the end of the first second (nothing within
+    // it): the chains of 1 to 9 links.
+    ASSERT_EQ(shots.size(), 9u);
+    for (const Shot& s : shots) EXPECT_EQ(s.links, std::clamp(static_cast<int>(s.lasted), 0, 15)) << s.lasted;
+    EXPECT_FLOAT_EQ(shots.front().lasted, 1.0f);
+    EXPECT_EQ(shots.front().links, 1);
+    EXPECT_EQ(shots.back().links, 9);
     w.Run(Frames(10.0));
     EXPECT_TRUE(NoSpellLeft());
 }

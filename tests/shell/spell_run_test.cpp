@@ -167,8 +167,10 @@ struct LightningScene : SpellScene {
 
 TEST_F(LightningScene, LightningStrikesItsPointEachPeriodKillingWhatStandsThereAndSparingWhatStandsAside) {
     const D3DVECTOR q = {115, 0, 100};
-    QUnit* struck = OrderWorld::Place(kGunner, 1, q);
-    QUnit* aside = OrderWorld::Place(kGunner, 1, {118, 0, 100});
+    // On the caster's side: gunners of another player would take the caster as their target
+    // and walk into the strike.
+    QUnit* struck = OrderWorld::Place(kGunner, 0, q);
+    QUnit* aside = OrderWorld::Place(kGunner, 0, {118, 0, 100});
     ASSERT_NE(struck, nullptr);
     ASSERT_NE(aside, nullptr);
     float ground = 0;

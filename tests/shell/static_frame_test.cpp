@@ -1,6 +1,7 @@
 // Statics and TIs in the game's own frame (GameWorld::Frame, frames of 0.1 s) on the fixture's
 // flat level ground with its cell flags: slaves of a mine empty an ore, which then vanishes and
-// frees its cells; a destroyed rock bursts in view; a TI heals its carrier and widens its sight.
+// frees its cells; a destroyed rock bursts in view, which the picture shows about it; a TI heals
+// its carrier and widens its sight.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "platform/sysinfo.h"
 #include "tests/shell/game_world.h"
+#include "tests/world/screen_point.h"
 #include "ui/stats.h"
 #include "units/building.h"
 #include "units/occupancy.h"
@@ -32,6 +34,17 @@ T* Marked(T* o) {
     MarkOccupancy(o->vPos.x, o->vPos.y, o->vPos.z, o->def->occupancyRadius);
     return o;
 }
+
+// The pixels of the last picture shown, row by row.
+std::vector<DWORD> Shown(GameWorld& w) {
+    std::vector<DWORD> out;
+    const host::PixelView* v = w.h.Null().LastFrame();
+    if (!v) return out;
+    for (int y = 0; y < v->height; ++y)
+        for (int x = 0; x < v->width; ++x) out.push_back(host::ReadPixel(*v, x, y));
+    return out;
+}
+constexpr int kAround = 40;  // pixels about a point on the screen
 
 struct StaticFrame : ::testing::Test {
     void SetUp() override {
@@ -91,10 +104,21 @@ TEST_F(StaticFrame, ADestroyedRockInViewBurstsShattersAndFreesItsCells) {
     GameWorld::Frame(kStep);
     ASSERT_NE(rock->oFlags & OF_IN_VIEW, 0u) << "the cull sees it";
     ASSERT_EQ(rock->oFlags & OF_FAR, 0u);
+    const scene::ScreenPoint at = scene::Project(rock->vCentre);
+    const std::vector<DWORD> before = Shown(w);
     rock->TakeDamage(30, 0, 1, 0, 1, 0);
     ASSERT_EQ(rock->hitpoints, -10);
     const LONG a = g_particleCounts[7], b = g_particleCounts[8], debris = g_procMan.debris.count;
     GameWorld::Frame(kStep);
+    // The burst's frame differs from the one before it about the rock's screen point.
+    const std::vector<DWORD> after = Shown(w);
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (int y = static_cast<int>(at.y) - kAround; y <= static_cast<int>(at.y) + kAround; ++y)
+        for (int x = static_cast<int>(at.x) - kAround; x <= static_cast<int>(at.x) + kAround; ++x)
+            if (x >= 0 && x < scene::kW && y >= 0 && y < scene::kH)
+                changed += before[static_cast<size_t>(y * scene::kW + x)] != after[static_cast<size_t>(y * scene::kW + x)];
+    EXPECT_GE(changed, 500) << "about (" << at.x << ", " << at.y << ")";
     EXPECT_EQ(g_particleCounts[7], a + 5);
     EXPECT_EQ(g_particleCounts[8], b + 5);
     EXPECT_EQ(g_procMan.debris.count, debris + 2);

@@ -3,6 +3,7 @@
 // copy of the intro.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/mm.h"
 #include "levels/atmosphere.h"
 #include "objects/frame.h"
 #include "objects/proc_man.h"
@@ -19,9 +21,11 @@
 #include "shell/game_init.h"
 #include "shell/overlay.h"
 #include "shell/startup.h"
+#include "tests/fixtures/trace_lines.h"
 #include "tests/shell/camera_record.h"
 #include "tests/tools/attract_world.h"
 #include "tests/tools/colour_classes.h"
+#include "world/da.h"
 #include "world/emitter.h"
 #include "world/terrain.h"
 #include "world/terrain_view.h"
@@ -47,8 +51,7 @@ std::vector<Record> CamRecords() {
     return records;
 }
 
-// Pure green on the 5-6-5 surface: no colour of the flight (the logos' ink is the check's
-// magenta marker).
+// Pure green on the 5-6-5 surface: no colour of the flight.
 constexpr WORD kMarker = 0x07E0;
 
 void FillBackBuffer(WORD colour) {
@@ -64,6 +67,21 @@ long MarkersShown() {
     for (int y = 0; v && y < v->height; ++y)
         for (int x = 0; x < v->width; ++x) n += host::ReadPixel(*v, x, y) == kMarker;
     return n;
+}
+
+// Frame 0 of the interface texture as the game's DA reader loaded it: the atlas of the quads.
+colours::Image HudAtlas() {
+    if (!g_pHudDA || g_pHudDA->frameCount == 0 || !g_pHudDA->frames[0].surface) return {};
+    host::IDirectDrawSurface4* surface = g_pHudDA->frames[0].surface;
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    if (FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr))) return {};
+    const DDPIXELFORMAT& f = d.ddpfPixelFormat;
+    const host::PixelView view{d.lpSurface, d.lPitch, static_cast<int>(d.dwWidth), static_cast<int>(d.dwHeight),
+                               {f.dwRGBBitCount, f.dwRBitMask, f.dwGBitMask, f.dwBBitMask, f.dwRGBAlphaBitMask}};
+    colours::Image atlas = colours::FromView(view);
+    surface->Unlock(nullptr);
+    return atlas;
 }
 
 std::string PicturePath(const std::string& name) {
@@ -128,11 +146,22 @@ TEST(AttractFlight, TheFlightShowsSkyGroundWaterCreditsAndLogosAndMoves) {
         EXPECT_EQ(MarkersShown(), 0) << name;
         shots[frame] = colours::Shown();
         colours::ExpectAttract(shots[frame], name);
+        colours::ExpectLogos(shots[frame], HudAtlas(), name);
         EXPECT_TRUE(host::null::Current()->WriteScreenshot(PicturePath(name)));
     }
     for (auto a = shots.begin(); a != shots.end(); ++a)
         for (auto b = std::next(a); b != shots.end(); ++b)
             EXPECT_GT(colours::LowerHalfDiffers(a->second, b->second), 0.20) << a->first << " and " << b->first;
+    // Around the letters the logos show the scene, which the flight moves behind them.
+    const colours::Image atlas = HudAtlas();
+    for (const colours::LogoQuad& q : colours::LogoQuads(640, 480)) {
+        const colours::LogoPixels first = colours::ReadLogo(shots[320], atlas, q);
+        const colours::LogoPixels last = colours::ReadLogo(shots[1280], atlas, q);
+        ASSERT_EQ(first.key.size(), last.key.size());
+        long moved = 0;
+        for (size_t i = 0; i < first.key.size(); ++i) moved += !colours::Near(first.key[i], last.key[i], 8);
+        EXPECT_GE(moved * 4, static_cast<long>(first.key.size())) << "the key of the logo at " << q.x0;
+    }
 }
 
 TEST(AttractFlight, AFullLoopOfThePathRunsAndComesBackToItsStart) {
@@ -175,4 +204,84 @@ TEST(AttractFlight, AStormyIntroDrawsWeatherAndIsHeard) {
     for (size_t i = 0; i + 1 < heard.size(); i += 2)
         loud += std::abs(static_cast<int16_t>(heard[i] | (heard[i + 1] << 8))) > 64;
     EXPECT_GT(loud, 0) << "the audio capture of " << heard.size() << " bytes is not silent";
+}
+
+namespace {
+
+int LiveBursts() {
+    int n = 0;
+    auto& pool = g_procMan.emitters;
+    for (int i = 0; pool.objects && i < pool.count; ++i) n += pool.objects[pool.active[i]].kind == 5;
+    return n;
+}
+
+}  // namespace
+
+// The storm's bolts are bright streaks that only add light. The storm's burst (the weather's
+// emitter of kind 5) is placed in front of the camera held on its first record, with the game
+// paused so that nothing else moves: the frame of the bolt has near-white pixels the frame
+// before had not, and no pixel darker than before.
+TEST(AttractFlight, TheStormsBoltsDrawAsBrightStreaksThatDarkenNothing) {
+    Harness h;
+    AttractWorld w(h, MURROX_INSTALL_TREE);
+    ASSERT_TRUE(w.Running());
+    g_nCamPath = 0;
+    ASSERT_TRUE(AttractWorld::Frame());
+    g_procMan.bPaused = 1;
+    struct Resume {
+        ~Resume() { g_procMan.bPaused = 0; }
+    } resume;
+    ASSERT_TRUE(AttractWorld::Frame());
+    ASSERT_EQ(LiveBursts(), 0);
+    const colours::Image before = colours::Shown();
+    EmitterSpawn spawn;
+    spawn.kind = 5;
+    spawn.start = {g_cam.vPosition.x + g_cam.vDir.x * 30.0f, 0, g_cam.vPosition.z + g_cam.vDir.z * 30.0f};
+    float ground = 0;
+    ASSERT_EQ(g_pTerrain->GetHeight(spawn.start, &ground, nullptr, 0, nullptr), 1);
+    spawn.start.y = ground;
+    spawn.end = spawn.start;
+    ASSERT_NE(g_procMan.CreateEmitter(&spawn), nullptr);
+    ASSERT_TRUE(AttractWorld::Frame());
+    const colours::Image bolt = colours::Shown();
+    EXPECT_TRUE(host::null::Current()->WriteScreenshot(PicturePath("storm_bolt.png")));
+    ASSERT_EQ(bolt.pixels.size(), before.pixels.size());
+    const auto white = [](Rgb c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; };
+    long lit = 0, darker = 0;
+    for (size_t i = 0; i < bolt.pixels.size(); ++i) {
+        const Rgb now = bolt.pixels[i], was = before.pixels[i];
+        lit += white(now) && !white(was);
+        darker += now.r + 16 < was.r || now.g + 16 < was.g || now.b + 16 < was.b;
+    }
+    EXPECT_GE(lit, 30) << "near-white pixels of the bolt";
+    EXPECT_EQ(darker, 0) << "pixels darker than before the bolt";
+}
+
+// The title battle's music: the intro names the game's track 1, which the drive plays as disc
+// track 2, the title theme of the tree's cd/ folder, heard from the level's first seconds.
+TEST(AttractFlight, TheIntroPlaysTheTitleThemeFromTheDisc) {
+    Harness h;
+    ::setenv("MURROX_CD", h.Path("install/cd").c_str(), 1);
+    host::cd::Reset();
+    {
+        AttractWorld w(h, MURROX_INSTALL_TREE);
+        ASSERT_TRUE(w.Running());
+        h.Null().AudioCapture();
+        h.Null().ClearAudioCapture();
+        for (int frame = 0; frame < 192; ++frame) ASSERT_TRUE(AttractWorld::Frame());
+        const traced::Lines plays = traced::Calls({"CD_PlayTrack"});
+        EXPECT_NE(std::find(plays.begin(), plays.end(), "CD_PlayTrack(1, 0, 0)"), plays.end());
+        const std::vector<std::string>& drive = host::cd::Commands();
+        EXPECT_NE(std::find_if(drive.begin(), drive.end(),
+                               [](const std::string& c) { return c.find(" 2:0:0:0 to 2:1:0:0 notify") != std::string::npos; }),
+                  drive.end());
+        EXPECT_EQ(host::cd::PlayingTrack(), 2);
+        const std::vector<uint8_t>& heard = h.Null().AudioCapture();
+        long loud = 0;
+        for (size_t i = 0; i + 1 < heard.size(); i += 2)
+            loud += std::abs(static_cast<int16_t>(heard[i] | (heard[i + 1] << 8))) > 256;
+        EXPECT_GT(loud, 22050) << "the capture of " << heard.size() << " bytes in the first three seconds";
+    }
+    ::unsetenv("MURROX_CD");
+    host::cd::Reset();
 }

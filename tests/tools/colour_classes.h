@@ -1,6 +1,7 @@
 // Pictures of the sample game read from outside by their colour statistics: a picture from a PNG
 // file or from the last one the null host presented, the colours as the game's 5-6-5 surface
-// stores them, and the classes of the attract flight (sky, ground, water, credits, logos).
+// stores them, the classes of the attract flight (sky, ground, water, credits), and the title
+// logos read against the interface atlas they show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -113,6 +115,14 @@ inline bool BlueLargest(Rgb c, int by) {
     return c.b >= std::max(c.r, c.g) + by;
 }
 
+// The team tints of players 0 (gold) and 1 (red) as the lit PLAYER meshes show them.
+inline bool TeamGold(Rgb c) {
+    return c.r > 60 && c.g * 100 >= c.r * 74 && c.g * 100 <= c.r * 92 && c.b * 100 <= c.r * 45;
+}
+inline bool TeamRed(Rgb c) {
+    return c.r > 60 && c.g * 100 >= c.r * 34 && c.g * 100 <= c.r * 52 && std::abs(c.g - c.b) * 100 <= c.r * 8;
+}
+
 // The share of the pixels of [x0, x1) x [y0, y1) that pass, among those that count.
 inline double Share(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pass,
                     const std::function<bool(Rgb)>& counts = [](Rgb) { return true; }) {
@@ -134,9 +144,8 @@ inline long Count(const Image& img, int x0, int y0, int x1, int y1, const std::f
     return n;
 }
 
-// The credits' first lines in the GDI colours 0x4080FF, 0xC8F0FF and 0xD2FFC8, and the logos' ink.
+// The credits' first lines in the GDI colours 0x4080FF, 0xC8F0FF and 0xD2FFC8.
 inline const Rgb kCredits[3] = {Stored({255, 128, 64}), Stored({255, 240, 200}), Stored({200, 255, 210})};
-inline const Rgb kLogoInk = Stored({255, 0, 255});
 
 // The share of the picture's pixels, outside the rectangle, that lie within `within` of each
 // channel of a picture description (a path) as the 5-6-5 surface stores it; 0 when the sizes
@@ -179,9 +188,77 @@ inline void ExpectAttract(const Image& img, const std::string& name) {
                   20)
             << name << ": credit group " << i;
     }
-    for (const int x0 : {0, W - 200}) {
-        const double ink = Share(img, x0, H - 81, x0 + 67, H - 81 + 12, [](Rgb c) { return Near(c, kLogoInk, 24); });
-        EXPECT_GE(ink, 0.10) << name << ": the logo at " << x0;
+}
+
+// A title logo: its screen rectangle and the atlas texels it shows, read bottom up (v falls).
+struct LogoQuad {
+    int x0, y0, x1, y1;
+    float uLeft, uRight, vTop, vBottom;
+};
+inline std::vector<LogoQuad> LogoQuads(int W, int H) {
+    return {{0, H - 81, 67, H - 44, 99, 189, 96, 47}, {W - 200, H - 81, W - 133, H - 44, 99, 192, 45, 13}};
+}
+constexpr int kLogoRows = 8;  // the top rows, where the fade to black has barely begun
+
+// A logo's top rows: the pixels over key texels, and the others with what they should show.
+struct LogoPixels {
+    std::vector<Rgb> key;
+    std::vector<std::pair<Rgb, Rgb>> art;  // shown, expected
+};
+
+// The atlas filtered as the 3D device samples it: bilinearly, texel centres at +0.5.
+inline Rgb Bilinear(const Image& atlas, float u, float v) {
+    const float x = u - 0.5f, y = v - 0.5f;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const auto at = [&](int tx, int ty) { return atlas.At(std::clamp(tx, 0, atlas.width - 1), std::clamp(ty, 0, atlas.height - 1)); };
+    const Rgb a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+    const auto mix = [&](uint8_t p, uint8_t q, uint8_t r, uint8_t s) {
+        return (p * (1 - fx) + q * fx) * (1 - fy) + (r * (1 - fx) + s * fx) * fy;
+    };
+    return {static_cast<uint8_t>(std::lround(mix(a.r, b.r, c.r, d.r))), static_cast<uint8_t>(std::lround(mix(a.g, b.g, c.g, d.g))),
+            static_cast<uint8_t>(std::lround(mix(a.b, b.b, c.b, d.b)))};
+}
+
+// The pixels of a logo's top rows split by the atlas texel nearest to each: the key's (black),
+// and the others as a pair of what the picture holds and the filtered texels as the quad's fade
+// from white to black leaves them on that row.
+inline LogoPixels ReadLogo(const Image& shot, const Image& atlas, const LogoQuad& q) {
+    LogoPixels p;
+    const float w = static_cast<float>(q.x1 - q.x0), h = static_cast<float>(q.y1 - q.y0);
+    for (int y = q.y0; y < q.y0 + kLogoRows; ++y)
+        for (int x = q.x0; x < q.x1; ++x) {
+            const float fx = (static_cast<float>(x - q.x0) + 0.5f) / w, fy = (static_cast<float>(y - q.y0) + 0.5f) / h;
+            const float u = q.uLeft + fx * (q.uRight - q.uLeft), v = q.vTop + fy * (q.vBottom - q.vTop);
+            const Rgb t = atlas.At(std::clamp(static_cast<int>(u), 0, atlas.width - 1),
+                                   std::clamp(static_cast<int>(v), 0, atlas.height - 1));
+            if (t.r == 0 && t.g == 0 && t.b == 0) {
+                p.key.push_back(shot.At(x, y));
+                continue;
+            }
+            const Rgb f = Bilinear(atlas, u, v);
+            const float fade = 1.0f - fy;
+            const auto scaled = [&](uint8_t c) { return static_cast<uint8_t>(std::lround(c * fade)); };
+            p.art.push_back({shot.At(x, y), Stored({scaled(f.r), scaled(f.g), scaled(f.b)})});
+        }
+    return p;
+}
+
+// The share of the art's pixels that show their texel within 24 a channel.
+inline double ArtShown(const LogoPixels& p) {
+    long same = 0;
+    for (const auto& [shown, expected] : p.art) same += Near(shown, expected, 24);
+    return p.art.empty() ? 0.0 : static_cast<double>(same) / static_cast<double>(p.art.size());
+}
+
+// Both logos drawn as the atlas holds them: at least half of the art's pixels of their top rows
+// show their texels, and there is art and key in each.
+inline void ExpectLogos(const Image& shot, const Image& atlas, const std::string& name) {
+    for (const LogoQuad& q : LogoQuads(shot.width, shot.height)) {
+        const LogoPixels p = ReadLogo(shot, atlas, q);
+        EXPECT_GE(p.art.size(), 40u) << name << ": the logo at " << q.x0;
+        EXPECT_GE(p.key.size(), 40u) << name << ": the logo at " << q.x0;
+        EXPECT_GE(ArtShown(p), 0.5) << name << ": the logo at " << q.x0;
     }
 }
 

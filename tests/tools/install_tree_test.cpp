@@ -61,24 +61,33 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
         names.push_back(name);
         bytes += content.size();
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"kdf/MRXDEMO.DIX", "kdf/MRXDEMO.KDF", "qlc/init.qlc", "qsv/!base.QSV",
-                                               "qsv/CAMPAIGN.LST", "qsv/INTRO.QSV", "qsv/SCENARIO.LST", "wav/CAM.TXT"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"cd/TRACK02.WAV", "cd/TRACK03.WAV", "cd/TRACK04.WAV", "cd/TRACK05.WAV",
+                                               "kdf/MRXDEMO.DIX", "kdf/MRXDEMO.KDF", "qlc/init.qlc", "qsv/!base.QSV",
+                                               "qsv/CAMPAIGN.LST", "qsv/DCAMP100.QSV", "qsv/DCAMP200.QSV",
+                                               "qsv/INTRO.QSV", "qsv/SCENARIO.LST", "qsv/SKIRMISH.QSV", "wav/CAM.TXT",
+                                               "wav/OBJ1.WAV", "wav/OBJ2.WAV"}));
     EXPECT_EQ(m[1].str(), std::to_string(files.size()));
     EXPECT_EQ(m[2].str(), std::to_string(bytes));
-    EXPECT_LT(bytes, 10u * 1000 * 1000);
-    EXPECT_TRUE(fs::is_directory(h.Path("tree/cd")));
-    EXPECT_TRUE(fs::is_empty(h.Path("tree/cd")));
+    // The music is most of it: 214 s of 16-bit PCM at 22050 Hz.
+    EXPECT_LT(bytes, 40u * 1000 * 1000);
     EXPECT_EQ(files.at("qlc/init.qlc"), "; The level catalogue of the sample game.\r\n"
                                         "; KDF <archive>                          the archive of the lines that follow\r\n"
                                         "; INTRO <archive> <resource|*> <file|*> ~<name>   the level behind the title screen\r\n"
                                         "; SCENERIOS ... SCENERIO                 scenarios: <resource|*> <file|*> ~<name>\r\n"
                                         "; CAMPAIGN ~<name>                       a campaign; its levels follow as scenarios do\r\n"
                                         "KDF MRXDEMO\r\n"
-                                        "INTRO MRXDEMO * INTRO ~Intro\r\n");
+                                        "INTRO MRXDEMO * INTRO ~Intro\r\n"
+                                        "SCENERIOS\r\n"
+                                        "* SKIRMISH ~Skirmish\r\n"
+                                        "CAMPAIGN ~Demo Campaign\r\n"
+                                        "* DCAMP1 ~Crossing\r\n"
+                                        "* DCAMP2 ~Keep\r\n"
+                                        "SCENERIO\r\n");
     EXPECT_EQ(files.at("qsv/SCENARIO.LST"), kSlotList);
     EXPECT_EQ(files.at("qsv/CAMPAIGN.LST"), kSlotList);
-    EXPECT_EQ(files.at("qsv/INTRO.QSV").size(), 885612u);
-    EXPECT_EQ(files.at("qsv/!base.QSV").size(), 885612u);
+    // Every level holds more than the empty level's fields: its objects or its sides' lists.
+    for (const char* level : {"qsv/INTRO.QSV", "qsv/!base.QSV", "qsv/SKIRMISH.QSV", "qsv/DCAMP100.QSV", "qsv/DCAMP200.QSV"})
+        EXPECT_GT(files.at(level).size(), 885612u) << level;
     // The game's own files stay: its saves and its slot lists once it rewrote them.
     h.WriteFile("tree/qsv/01US.QSV", "a saved game");
     h.WriteFile("tree/qsv/SCENARIO.LST", "Slot one ~\r\n");
@@ -137,6 +146,43 @@ TEST(InstallTree, TheSourcesAreTextFilesUnderOneMegabyte) {
     EXPECT_LT(total, 1000u * 1000);
 }
 
+// The disc's and the spoken files' sources alone make a tree of their PCM files; a bad one is
+// refused at its file (and line), and nothing of the tree is written.
+TEST(InstallTree, TheDiscsSourcesBuildAloneAndABadOneIsRefusedAtItsFileAndLine) {
+    Harness h;
+    std::string track;
+    ASSERT_TRUE(ReadWholeFile(std::string(MURROX_SAMPLE_DATA) + "/cd/TRACK05.snd", &track));
+    h.WriteFile("src/cd/TRACK05.snd", track);
+    h.WriteFile("src/wav/HELLO.snd", "note 0.5 300\nnote 0.5 0\n");
+    ToolResult r = sample::Build(h.Path("src"), h.Path("tree"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string installed;
+    ASSERT_TRUE(ReadWholeFile(std::string(MURROX_INSTALL_TREE) + "/cd/TRACK05.WAV", &installed));
+    EXPECT_TRUE(h.ReadFile("tree/cd/TRACK05.WAV") == installed) << "the same bytes as the whole tree's";
+    EXPECT_EQ(h.ReadFile("tree/wav/HELLO.WAV").size(), 44u + 22050 * 2);
+    const struct {
+        const char* file;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"cd/TRACK06.snd", "tempo 96\nnote\n", "TRACK06.snd: line 2: \"note\" takes a length above 0"},
+        {"cd/TRACK06.snd", "rate 11025\n" + track, "TRACK06.snd: the tree's music and spoken files are 16-bit PCM at 22050 Hz"},
+        {"wav/BYE.snd", "bits 8\nnote 1 440\n", "BYE.snd: the tree's music and spoken files are 16-bit PCM at 22050 Hz"},
+        {"cd/TRACK6.snd", track, "TRACK6.snd: a track of the disc is named TRACKnn.snd, nn from 01 to 99"},
+        {"cd/TRACK00.snd", track, "TRACK00.snd: a track of the disc is named TRACKnn.snd, nn from 01 to 99"},
+    };
+    const auto before = sample::Files(h.Path("tree"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        h.WriteFile(std::string("src/") + c.file, c.text);
+        r = sample::Build(h.Path("src"), h.Path("tree"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(sample::Files(h.Path("tree")), before);
+        fs::remove(h.Path(std::string("src/") + c.file));
+    }
+}
+
 namespace {
 
 // A source edited from `from` to `to` (null: a title of 256 characters after `from`), and what
@@ -154,13 +200,15 @@ void PrintTo(const BadSource& b, std::ostream* os) {
 }
 
 const BadSource kBadSources[] = {
-    {"a title of 256 characters", "qsv/INTRO.level", "cdtrack 0", nullptr, "INTRO.level: line 5: title of 256"},
+    {"a title of 256 characters", "qsv/INTRO.level", "cdtrack 1", nullptr, "INTRO.level: line 6: title of 256"},
     {"an unknown terrain", "qsv/INTRO.level", "terrain \"Green Valley\"", "terrain \"Blue Valley\"",
-     "INTRO.level: line 6: \"Blue Valley\" is no resource"},
+     "INTRO.level: line 7: \"Blue Valley\" is no resource"},
     {"a terrain of another kind", "qsv/INTRO.level", "terrain \"Green Valley\"", "terrain DASysChrome",
-     "INTRO.level: line 6: \"DASysChrome\" is a da, not a terrain"},
-    {"an object line", "qsv/!base.level", "camera-height 12", "object UnitBox 0 10 0 10",
-     "!base.level: line 14: objects come with the level compiler"},
+     "INTRO.level: line 7: \"DASysChrome\" is a da, not a terrain"},
+    {"a unit type the archive lacks", "qsv/!base.level", "camera-height 12", "unit Nobody player=0 at 200 0 200",
+     "!base.level: line 15: \"Nobody\" is no unit of the archive"},
+    {"a building on the river", "qsv/SKIRMISH.level", "building Mine player=0 at 160 0 440 heading=45",
+     "building Mine player=0 at 150 0 149", "SKIRMISH.level: line 96: the ground at 150.000000 149.000000 carries no building"},
     {"241 records", "wav/CAM.campath", "records 120", "records 241", "CAM.campath: line 8: 241 records"},
     {"a record outside the map", "wav/CAM.campath", "radius 40", "radius 250", "CAM.campath: line 6: record 0"},
     {"a text statement missing its text", "kdf/title.pic",

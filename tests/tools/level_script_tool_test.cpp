@@ -79,7 +79,8 @@ TEST(LevelScriptTool, TheInstallCheckNamesTheFaultsOfEachLevelsScript) {
     for (const std::string& f : BadFaults())
         EXPECT_NE(r.err.find("level BAD: " + f + "\n"), std::string::npos) << f << "\n" << r.err;
     EXPECT_EQ(r.out.find("level BAD: loads"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("level !base: loads, terrain \"TERRLevel\", 3 objectives, 1 reinforcement block\n"),
+    EXPECT_NE(r.out.find("level !base: loads, terrain \"TERRLevel\", 3 objectives, 1 reinforcement block, 0 units, 0 buildings, "
+                         "0 statics\n"),
               std::string::npos)
         << r.out << r.err;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/testkit/testkit.h"
 #include "objects/archive.h"
@@ -43,11 +45,11 @@ TEST(ModelTool, TheTestModelBuildsAndShowsWithTheGamesReader) {
 
     ASSERT_EQ(std::system((program + " show TOWER.OX > show.out 2>&1").c_str()), 0) << h.ReadFile("show.out");
     const std::string shown = h.ReadFile("show.out");
-    for (const char* line : {
+    for (const std::string& line : std::vector<std::string>{
+             "  track 0 AS_BASE: 3 keys 0, 20, 21, loops\n",
              "TOWER.OX: 4 textures, 3 frames (3 in the tree)\n",
              "texture 3: 8x8, 2 levels, with alpha, key 0xFF000000, path \"ALPHA_glow\"\n",
              "frame 1 \"Tower\" parent 0 pivot (0, 0, 0)\n",
-             "  track 0 AS_BASE: 3 keys 0, 20, 21, loops\n",
              "  mesh PLINTH: flags 0x00000000, colour 0x80FFFFFF, 52 vertices, 48 faces, texture 0, box (-2, "
              "0, -2) "
              "(2, 6, 2)\n",
@@ -109,7 +111,21 @@ TEST(ModelTool, DescriptionErrorsNameTheLine) {
         {"frame A x 0\n", "line 1: \"x\" is not a number from 0 to 4294967295"},
         {"frame A 1 0\nframe A 2 1\n", "line 2: the frame \"A\" is given twice"},
         {"mesh A m box 1,1,1\n", "line 1: no frame \"A\""},
-        {"frame A 1 0\nmesh A m cone 1\n", "line 2: unknown shape \"cone\""},
+        {"frame A 1 0\nmesh A m spiral 1\n", "line 2: unknown shape \"spiral\""},
+        {"frame A 1 0\nmesh A m cone 1\n", "line 2: \"mesh\" needs 6 words"},
+        {"frame A 1 0\nmesh A m capsule 1 1 8\n", "line 2: a capsule's radius is above 0 and its length at least twice it"},
+        {"frame A 1 0\nmesh A m lathe 8 1,0\n", "line 2: \"mesh\" needs 6 words"},
+        {"frame A 1 0\nmesh A m lathe 8 1,0 -1,1\n", "line 2: a lathe's radius \"-1,1\" is below 0"},
+        {"frame A 1 0\nset S\nmotion S A hop 5 10\n",
+         "line 3: unknown motion \"hop\" (walk, bob, recoil, swing, raise, topple, sink, flap or spin)"},
+        {"frame A 1 0\nset S\nmotion T A walk 5 10\n", "line 3: no set \"T\""},
+        {"frame A 1 0\nset S\nmotion S A spin 100 10\n",
+         "line 3: a spin turns a whole number of times: its amplitude is a multiple of 360"},
+        {"frame A 1 0\nset S\nmotion S A walk 5 10 1\n", "line 3: a motion's phase runs from 0 to below 1"},
+        {"frame A 1 0\nset S\nkey A 0\nmotion S A walk 5 10\n",
+         "line 4: the frame \"A\" has keys in the set \"S\" already"},
+        {"frame A 1 0\nset S\nmotion S A walk 5 255\n", "line 3: \"255\" is not a number from 1 to 254"},
+        {"include missing.txt\n", "line 1: cannot open missing.txt: No such file or directory"},
         {"frame A 1 0\nmesh A m box 1,1\n", "line 2: \"1,1\" needs 3 numbers"},
         {"frame A 1 0\nmesh A m quad 1 1 2\n", "line 2: \"2\" is one word too many"},
         {"frame A 1 0\nmesh A m quad 1 1 texture=t\n", "line 2: no texture \"t\""},
@@ -173,4 +189,73 @@ TEST(ModelTool, AManifestTakesAModelTypeFromADescriptionAndTheGameLoadsIt) {
     EXPECT_EQ(t->docks[0].vMarkDir.z, 1.0f);
     EXPECT_EQ(t->docks[0].vMarkUp.y, 1.0f);
     g_kdf.Reset();
+}
+
+TEST(ModelTool, AnIncludedRigAndItsMotionBuildOneModel) {
+    Harness h;
+    // The rig and its walk in a folder of their own; the rig includes the walk from its folder.
+    h.WriteFile("src/rigs/biped.txt",
+                "frame Body 1 0\nframe Leg 2 1 pivot=0,1,0\n"
+                "mesh Body torso capsule 0.4 1.6 8 at=0,1.6,0\nmesh Leg leg cone 0.2 1 6 at=0,0.5,0\n"
+                "key Leg 0 pos=0.3,0,0\n"
+                "set Walk\ninclude walk.txt\n");
+    h.WriteFile("src/rigs/walk.txt", "motion Walk Leg walk 30 8\nmotion Walk Body bob 0.1 4 0.5\n");
+    h.WriteFile("src/soldier.txt", "include rigs/biped.txt\nset Spin\nmotion Spin Leg spin 720 4\n");
+    h.WriteFile("src/loop.txt", "include loop.txt\n");
+    ModelDescription d;
+    std::string error;
+    ASSERT_TRUE(ReadModelDescription(h.Path("src/soldier.txt"), &d, &error)) << error;
+    ASSERT_EQ(d.model.frames.size(), 2u);
+    ASSERT_EQ(d.model.sets.size(), 2u);
+    const std::vector<OxKey>& leg = d.model.sets[0].tracks[1];
+    ASSERT_EQ(leg.size(), 9u);  // a key at every number 0 to 8
+    for (size_t i = 0; i < leg.size(); ++i)
+        EXPECT_EQ(leg[i].number, i);
+    EXPECT_EQ(leg[0].pos[0], 0.3f);  // moved from the frame's rest key
+    EXPECT_NEAR(leg[2].rot[0], 30, 1e-4);
+    EXPECT_NEAR(leg[6].rot[0], -30, 1e-4);
+    EXPECT_EQ(std::memcmp(&leg[8].pos, &leg[0].pos, sizeof leg[0].pos), 0);
+    EXPECT_EQ(std::memcmp(&leg[8].rot, &leg[0].rot, sizeof leg[0].rot), 0);
+    const std::vector<OxKey>& body = d.model.sets[0].tracks[0];
+    ASSERT_EQ(body.size(), 5u);
+    EXPECT_NEAR(body[0].pos[1], 0.1f, 1e-6);  // half a period on: at the top of the step
+    EXPECT_EQ(body[4].pos[1], body[0].pos[1]);
+    const std::vector<OxKey>& spin = d.model.sets[1].tracks[1];
+    ASSERT_EQ(spin.size(), 5u);
+    EXPECT_EQ(spin[4].rot[0], 720.0f);  // two whole turns on
+    EXPECT_FALSE(ReadModelDescription(h.Path("src/loop.txt"), &d, &error));
+    EXPECT_NE(error.find("line 1: " + h.Path("src/loop.txt") + ": line 1: \"loop.txt\" includes itself"),
+              std::string::npos)
+        << error;
+}
+
+TEST(ModelTool, ASetWithEventsGetsTheTopFrameKeysItsEventsNeed) {
+    // "Fire": the top frame has no key of its own, its arm recoils over 6 keys and the shot is at
+    // key 3, so the top frame holds its rest at every number to 6; "Cast": the top frame's own
+    // keys 0 and 6 gain the cast's key 2, blended between them; "Stand" has no event and keeps
+    // the one key it was given.
+    const char* text = "frame Body 1 0\nframe Arm 2 1\n"
+                       "key Body 0 pos=0,0.5,0\n"
+                       "set Stand\nset Fire\nmotion Fire Arm recoil 0.3 6\n"
+                       "set Cast\nkey Body 0\nkey Body 6 rot=0,60,0\n"
+                       "event Fire 3 4\nevent Cast 2 5\n";
+    ModelDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseModelDescription(text, "", &d, &error)) << error;
+    EXPECT_EQ(d.model.sets[0].tracks[0].size(), 1u);
+    const std::vector<OxKey>& fire = d.model.sets[1].tracks[0];
+    ASSERT_EQ(fire.size(), 7u);
+    for (size_t i = 0; i < fire.size(); ++i) {
+        EXPECT_EQ(fire[i].number, i);
+        EXPECT_EQ(fire[i].pos[1], 0.5f);  // the rest key held
+    }
+    const std::vector<OxKey>& cast = d.model.sets[2].tracks[0];
+    ASSERT_EQ(cast.size(), 3u);
+    EXPECT_EQ(cast[1].number, 2u);
+    EXPECT_FLOAT_EQ(cast[1].rot[1], 20.0f);
+    EXPECT_EQ(cast[2].number, 6u);
+    EXPECT_FALSE(ParseModelDescription("frame Body 1 0\nset Fire\nevent Fire 300 4\n", "", &d, &error));
+    EXPECT_NE(error.find("the events of set 1 need top-frame keys to 300: a frame has at most 255 keys in a set"),
+              std::string::npos)
+        << error;
 }

@@ -31,14 +31,23 @@ Vec3 FaceNormal(const OxMesh& m, size_t f) {
 
 TEST(Primitives, EveryTrianglesGameNormalPointsIntoTheShapeAndEveryVertexNormalOut) {
     const Vec3 at = {1, 2, 3};
+    // A vase, its profile given upward and the same one downward: both face out.
+    const std::vector<LathePoint> vase = {{0.5f, -1}, {1, -0.5f}, {0.6f, 0.5f}, {0.8f, 1}};
+    const std::vector<LathePoint> downward(vase.rbegin(), vase.rend());
     for (const OxMesh& m :
-         {BoxMesh("b", {2, 4, 6}, at), CylinderMesh("c", 1.5f, 3, 7, at), SphereMesh("s", 2, 5, 6, at)}) {
+         {BoxMesh("b", {2, 4, 6}, at), CylinderMesh("c", 1.5f, 3, 7, at), SphereMesh("s", 2, 5, 6, at),
+          ConeMesh("cone", 1.5f, 3, 9, at), WedgeMesh("w", {2, 1, 3}, at), WedgeMesh("mirrored", {-2, 1, -3}, at),
+          CapsuleMesh("cap", 0.5f, 3, 8, at), LatheMesh("vase", vase, 10, at), LatheMesh("down", downward, 10, at)}) {
         ASSERT_FALSE(m.faces.empty()) << m.name;
         ASSERT_EQ(m.faces.size() % 3, 0u);
+        // The middle of the solid: the mean of its corners (the middle of a wedge lies low and back).
+        Vec3 mid = {0, 0, 0};
+        for (const OxVertexRec& v : m.verts)
+            mid = {mid.x + v.pos[0] / m.verts.size(), mid.y + v.pos[1] / m.verts.size(), mid.z + v.pos[2] / m.verts.size()};
         for (size_t f = 0; f < m.faces.size(); f += 3) {
             Vec3 p0 = P(m, m.faces[f]), p1 = P(m, m.faces[f + 1]), p2 = P(m, m.faces[f + 2]);
-            Vec3 out = {(p0.x + p1.x + p2.x) / 3 - at.x, (p0.y + p1.y + p2.y) / 3 - at.y,
-                        (p0.z + p1.z + p2.z) / 3 - at.z};
+            Vec3 out = {(p0.x + p1.x + p2.x) / 3 - mid.x, (p0.y + p1.y + p2.y) / 3 - mid.y,
+                        (p0.z + p1.z + p2.z) / 3 - mid.z};
             EXPECT_LT(Dot3(FaceNormal(m, f), out), 0) << m.name << " face " << f / 3;
             for (int k = 0; k < 3; ++k) {
                 const float* n = m.verts[m.faces[f + k]].normal;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "platform/sound.h"
 #include "tests/platform/sound_world.h"
 #include "tools/mrxdata/sound_device.h"
-#include "tests/tools/run_tool.h"
 #include "tests/ui/interface_world.h"
 #include "ui/widgets/bitmap.h"
 #include "ui/widgets/cursor.h"
@@ -25,11 +25,9 @@ namespace {
 struct SampleArchive : ::testing::Test, InterfaceWorld {
     RenderDevice render;  // the DA effects' materials
 
-    void SetUp() override {
-        ToolResult r = RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", h.Path("MRXDEMO")});
-        ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(g_kdf.Open("MRXDEMO"), 1);
-    }
+    // The built tree's archive: the builder, which draws the panel's portraits with a display
+    // of its own, is not run inside this world's display.
+    void SetUp() override { ASSERT_EQ(g_kdf.Open((std::string(MURROX_INSTALL_TREE) + "/kdf/MRXDEMO").c_str()), 1); }
     template <typename T>
     static T* Find(const char* name) {
         const LONG id = g_kdf.FindId(name, T::kKind);
@@ -122,11 +120,52 @@ TEST_F(SampleArchive, HoldsTheEventSoundsAndTheThunderEachOfItsOwn) {
         s = nullptr;
 }
 
+namespace {
+
+// The bolt's texture, which every bolt segment reads u across and v along: one row repeated
+// down it, a core near white-blue in its middle columns falling to pure black within a few
+// texels either side, drawn by its brightness (alpha mode 255) so that the black adds nothing.
+void ExpectBoltStreak(const QDA& bolt) {
+    EXPECT_EQ(bolt.texFormat, 255u);
+    ASSERT_NE(bolt.frames[0].surface, nullptr);
+    host::IDirectDrawSurface4* surface = bolt.frames[0].surface;
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    const DDPIXELFORMAT& f = d.ddpfPixelFormat;
+    const host::PixelView view{d.lpSurface, d.lPitch, static_cast<int>(d.dwWidth), static_cast<int>(d.dwHeight),
+                               {f.dwRGBBitCount, f.dwRBitMask, f.dwGBitMask, f.dwBBitMask, f.dwRGBAlphaBitMask}};
+    const auto rgb = [&](int x, int y) {
+        BYTE r, g, b, a;
+        host::UnpackPixel(view.format, host::ReadPixel(view, x, y), r, g, b, a);
+        return std::array<int, 3>{r, g, b};
+    };
+    const int w = view.width, h = view.height;
+    bool rowsAlike = true;
+    for (int y = 1; y < h; ++y)
+        for (int x = 0; x < w; ++x) rowsAlike = rowsAlike && rgb(x, y) == rgb(x, 0);
+    EXPECT_TRUE(rowsAlike) << "the streak is the same along v";
+    for (const int x : {w / 2 - 1, w / 2}) {
+        const auto c = rgb(x, 0);
+        EXPECT_GE(std::min({c[0], c[1], c[2]}), 224) << "core column " << x;
+        EXPECT_GE(c[2], c[0]) << "core column " << x;
+    }
+    for (int x = 0; x < w; ++x) {
+        const auto c = rgb(x, 0);
+        const bool black = c[0] == 0 && c[1] == 0 && c[2] == 0;
+        EXPECT_EQ(black, x < w / 2 - 4 || x >= w / 2 + 4) << "column " << x;
+    }
+    surface->Unlock(nullptr);
+}
+
+}  // namespace
+
 TEST_F(SampleArchive, HoldsTheLightningTheForceFieldTheSkullAndAnExplosionWithItsFireballAndSound) {
     SoundDevice sound;
     EXPECT_EQ(LIGHTNING_Init(), 1);
     ASSERT_NE(g_daLBolt, nullptr);
     EXPECT_EQ(g_daLBolt->frameCount, 1u);
+    ExpectBoltStreak(*g_daLBolt);
     ASSERT_NE(g_sndThunder, nullptr);
     auto* ff = Find<QDA>("DASysFF");
     ASSERT_NE(ff, nullptr);

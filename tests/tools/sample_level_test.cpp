@@ -32,20 +32,20 @@ std::vector<float> FirstCamRecord() {
 
 TEST(SampleLevel, TheIntroHoldsItsFieldsAtTheirOffsets) {
     const std::string b = Intro();
-    ASSERT_EQ(b.size(), 885612u);
+    ASSERT_GT(b.size(), 885612u) << "the armies and the side rules' lists follow the empty level's fields";
     EXPECT_EQ(b.substr(0, 11), "QSV.001.010");
     EXPECT_EQ(U32At(b, 11), 1u);
     EXPECT_EQ(U32At(b, 15), 1u);
     EXPECT_EQ(b[19], '\0') << "no texts";
     EXPECT_EQ(b[4691], '\0') << "no script";
-    EXPECT_EQ(U32At(b, 6811), 0u) << "CD track 0";
+    EXPECT_EQ(U32At(b, 6811), 1u) << "CD track 1, the title theme";
     EXPECT_EQ(b.substr(6815, 11), "BOUGHTITEMS");
     EXPECT_EQ(b.substr(8882, 19), "COMPUTERBOUGHTITEMS");
     EXPECT_EQ(b.substr(10961, 12), "RFORCEHEADER");
     EXPECT_EQ(b.substr(16477, 15), "OBJECTIVEHEADER");
-    // The counter table at 17648 and the maps at 252848 and 514992 are empty; the atmosphere
-    // follows at 777136: calm, neutral sky percentages in the order red, blue, green.
-    EXPECT_EQ(b.substr(17648, 235200), std::string(235200, '\0'));
+    // The counter table at 17648 counts the armies; the maps at 252848 and 514992 are empty; the
+    // atmosphere follows at 777136: calm, neutral sky percentages in the order red, blue, green.
+    EXPECT_NE(b.substr(17648, 235200), std::string(235200, '\0'));
     EXPECT_EQ(b.substr(252848, 2 * 262144), std::string(2 * 262144, '\0'));
     EXPECT_EQ(U32At(b, 777136), 0u);
     EXPECT_EQ(F32At(b, 777140), 0.5f);
@@ -71,27 +71,17 @@ TEST(SampleLevel, TheIntroHoldsItsFieldsAtTheirOffsets) {
         EXPECT_EQ(U32At(b, 777312 + 196 * p + 188), p) << "index " << p;
     }
     EXPECT_EQ(F32At(b, 778292), 4.0f) << "the camera height";
-    for (size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(U32At(b, 778296 + 4 * i), 0u) << "object list " << i;
-    // The grids at 778332, the groups at 827508 (their first unit slot empty), the timers.
-    EXPECT_EQ(b.substr(778332, 49176), std::string(49176, '\0'));
-    EXPECT_EQ(b.substr(827508 + 12 + 376, 8), std::string("\xFF\xFF\0\0\0\0\0\0", 8));
-    EXPECT_EQ(U32At(b, 850320), 0u);
-    EXPECT_EQ(b.substr(850328, 4), std::string("\xFF\xFF\x7F\x7F", 4));
-    // The cities, the clock, the computer players from 874908 and the side rules from 885468.
-    EXPECT_EQ(U32At(b, 874900), 0u);
-    EXPECT_EQ(F32At(b, 874904), 0.0f);
-    EXPECT_EQ(U32At(b, 874908), 0u) << "player index 0";
-    EXPECT_EQ(b.substr(874908 + 64, 8), std::string("\xFF\xFF\0\0\0\0\0\0", 8));
-    EXPECT_EQ(U32At(b, 874908 + 2112), 1u) << "player index 1";
-    EXPECT_EQ(b.substr(885468), std::string(144, '\0'));
+    // The statics list first: the trees and rocks around the ford.
+    EXPECT_EQ(U32At(b, 778296), 12u) << "statics";
 }
 
 TEST(SampleLevel, TheBaseLevelIsOnTheSameTerrainWithItsOwnCamera) {
     std::string b;
     ASSERT_TRUE(ReadWholeFile(std::string(MURROX_INSTALL_TREE) + "/qsv/!base.QSV", &b));
-    ASSERT_EQ(b.size(), 885612u);
+    ASSERT_GT(b.size(), 885612u) << "both sides' lists of every shipped type";
     EXPECT_EQ(U32At(b, 777280), 62u);
     EXPECT_EQ(F32At(b, 777476), 236.0f);
     EXPECT_EQ(F32At(b, 778292), 12.0f);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(U32At(b, 778296 + 4 * i), 0u) << "object list " << i;
 }

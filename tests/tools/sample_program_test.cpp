@@ -28,16 +28,18 @@ std::vector<std::string> From(const std::vector<std::string>& texts, const std::
 }
 
 // The texts from `first` on without the terrain's own lines (between "terrain load..." and its
-// "OK") and the texture loader's lines of the DAs it loads.
+// "OK"), the lines the records of the intro's objects log between "load KIND..." and its "OK",
+// and the texture loader's lines of the DAs it loads.
 std::vector<std::string> LoaderLines(const std::vector<std::string>& texts, const std::string& first) {
     static const std::regex kTextureLine(R"(\(-?\d+\) -?\d+ -?\d+ -?\d+ -?\d+)");
+    static const std::regex kListOpen(R"(terrain load\.\.\.|load (statics|units|buildings|das|weapons|tis|projectiles|explosions|spells)\.\.\.)");
     std::vector<std::string> out;
-    bool inTerrain = false;
+    std::string closing;  // the line that ends the block being left out
     for (const std::string& t : From(texts, first)) {
-        if (t == "terrain load...OK") inTerrain = false;
-        if (inTerrain || std::regex_match(t, kTextureLine)) continue;
+        if (!closing.empty() && t == closing) closing.clear();
+        if (!closing.empty() || std::regex_match(t, kTextureLine)) continue;
         out.push_back(t);
-        if (t == "terrain load...") inTerrain = true;
+        if (std::regex_match(t, kListOpen)) closing = t + "OK";
     }
     return out;
 }
@@ -65,8 +67,11 @@ const std::vector<std::string> kIntroLoad = [] {
         v.push_back(std::string("load ") + part + "...");
         v.push_back(std::string("load ") + part + "...OK");
     }
-    for (const char* line : {"attempting level load...", "attempting level load...OK", "OBJECTIVES_Init", "",
-                             "load level...OK", "loading level...OK", "grid man initial update...",
+    // The grids are rebuilt by the loader and again after the first level.
+    for (const char* line : {"attempting level load...", "attempting level load...OK", "in gm iu...",
+                             "calc units...OK", "calc buildings...OK", "calc statics...OK", "OBJECTIVES_Init", "",
+                             "load level...OK", "loading level...OK", "grid man initial update...", "in gm iu...",
+                             "calc units...OK", "calc buildings...OK", "calc statics...OK",
                              "grid man initial update...OK", "IN GAME", "DoGame", "init fps counter", "game loop..."})
         v.push_back(line);
     return v;
@@ -99,6 +104,16 @@ TEST(SampleProgram, TheHeadlessRunLoadsTheIntroInOrderAndReleasesItsTerrainWitho
     EXPECT_EQ(close[close.size() - 2], "QUIT GAME");
     EXPECT_EQ(close.back(), "quit game");
     for (const std::string& t : texts) EXPECT_EQ(t.find("FAILED"), std::string::npos) << t;
+    // The strength grids' dump, written at the start and again at exit, its parts in order.
+    const std::string gman = h.ReadFile("GMAN.TXT");
+    size_t at = 0;
+    for (const char* part : {"COMPUTER UNITS\r\n", "COMPUTER BUILDINGS\r\n", "HUMAN UNITS\r\n", "HUMAN BUILDINGS\r\n",
+                             "IMPORTANCE ORDER\r\n", "HUMAN\r\n0 ", "COMPUTER\r\n0 ", "Computer Importance Total: ",
+                             "Human Importance Total: ", "Computer Power Total: ", "Human Power Total: ",
+                             "\r\nRESOURCES\r\n"}) {
+        at = gman.find(part, at);
+        ASSERT_NE(at, std::string::npos) << part << "\n" << gman;
+    }
 }
 
 // The loading lines stand on screen until the loader's fade, whose first step presents them

@@ -42,10 +42,9 @@ double Rms(const std::vector<int>& v) {
 
 TEST(SampleSounds, AnEventSoundAndTheThunderAreHeardAndThenSilence) {
     SoundWorld w;
-    const ToolResult r =
-        RunTool({"kdf", std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", w.h.Path("MRXDEMO")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(g_kdf.Open("MRXDEMO"), 1);
+    // The built tree's archive: the builder, which draws the panel's portraits with a display of
+    // its own, is not run inside this world.
+    ASSERT_EQ(g_kdf.Open((std::string(MURROX_INSTALL_TREE) + "/kdf/MRXDEMO").c_str()), 1);
     ASSERT_EQ(EVSOUND_Init(), 1);
     QSound* ready = g_evSounds[0];
     QSound* thunder = LoadSystemResource<QSound>("SNDSysThunder");

@@ -284,3 +284,86 @@ TEST(ExplosionTool, AManifestLineBuildsAnExplosionTypeThatExplosionShowsWithItsN
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "mrxdata explosion: " + h.Path("X") + ": no explosion \"XPNone\"\n");
 }
+
+namespace {
+
+WavSound Sequence(const std::string& text) {
+    SoundDescription d;
+    std::string why;
+    EXPECT_TRUE(ParseSoundDescription(text, &d, &why)) << text << why;
+    return MakeSound(d);
+}
+
+int16_t SampleAt(const WavSound& s, size_t k) {
+    return static_cast<int16_t>(U16(s.data, 2 * k));
+}
+
+}  // namespace
+
+TEST(SoundTool, ASequencePlaysItsNotesOneAfterTheOther) {
+    // A chord is the sum of its tones, sample by sample.
+    const WavSound a = Sequence("amplitude 5000\nnote 0.5 440\n");
+    const WavSound b = Sequence("amplitude 5000\nnote 0.5 660\n");
+    const WavSound chord = Sequence("amplitude 5000\nnote 0.5 440 660\n");
+    ASSERT_EQ(chord.data.size(), 2u * 11025);
+    ASSERT_EQ(a.data.size(), chord.data.size());
+    bool summed = true;
+    for (size_t k = 0; k < 11025; ++k) summed = summed && SampleAt(chord, k) == SampleAt(a, k) + SampleAt(b, k);
+    EXPECT_TRUE(summed);
+    // A rest is silence, and the note after it starts on its own frame.
+    const WavSound rest = Sequence("wave square\namplitude 1000\nnote 0.25 0\nnote 0.25 100\n");
+    ASSERT_EQ(rest.data.size(), 2u * 11025);
+    EXPECT_EQ(rest.data.substr(0, 2 * 5512 + 2).find_first_not_of('\0'), std::string::npos);
+    EXPECT_EQ(SampleAt(rest, 5513), 1000);
+    // Settings apply to the notes after them; each note has its own envelope.
+    const WavSound two = Sequence("wave square\namplitude 1000\nnote 0.1 100\namplitude 2000\nattack 0.1\nnote 0.1 1\n");
+    EXPECT_EQ(SampleAt(two, 0), 1000);
+    EXPECT_EQ(SampleAt(two, 2205), 0);
+    EXPECT_EQ(SampleAt(two, 2205 + 2204), 2000 * 2204 / 2205);
+    // With a tempo lengths count beats: two beats at 120 a minute last a second.
+    EXPECT_EQ(Sequence("tempo 120\nnote 2 440\n").data.size(), 2u * 22050);
+    EXPECT_EQ(Sequence("tempo 120\nnote 2 440\n").data, Sequence("note 1 440\n").data);
+    // A repeat lays its passage again byte for byte, nested repeats multiply.
+    const WavSound once = Sequence("note 0.5 300\nnote 0.25 0\nnote 0.25 500 700\n");
+    const WavSound thrice = Sequence("repeat 3\nnote 0.5 300\nnote 0.25 0\nnote 0.25 500 700\nend\n");
+    EXPECT_EQ(thrice.data, once.data + once.data + once.data);
+    EXPECT_EQ(Sequence("repeat 2\nrepeat 3\nnote 0.5 300\nnote 0.25 0\nnote 0.25 500 700\nend\nend\n").data,
+              thrice.data + thrice.data);
+    // A tune may last 180 s; two builds of it give the same bytes.
+    const std::string longest = "wave noise\nseed 3\ndecay 0.1\nrepeat 180\nnote 0.5 1\nwave sine\nnote 0.5 220 330\nwave noise\nend\n";
+    const WavSound tune = Sequence(longest);
+    EXPECT_EQ(tune.data.size(), 2u * 22050 * 180);
+    EXPECT_EQ(WriteWav(tune), WriteWav(Sequence(longest)));
+}
+
+TEST(SoundTool, ABadSequenceIsRefusedAtItsLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"note 200 440\n", "line 1: the sequence lasts more than 180 s"},
+        {"# a minute\nrepeat 4\nnote 31 440\nnote 15 0\nend\n", "line 5: the sequence lasts more than 180 s"},
+        {"tempo 60\nnote 120 440\nnote 61 440\n", "line 3: the sequence lasts more than 180 s"},
+        {"note\n", "line 1: \"note\" takes a length above 0, then one or more frequencies (0 alone for a rest)"},
+        {"note 440\n", "line 1: \"note\" takes a length above 0, then one or more frequencies (0 alone for a rest)"},
+        {"note 0 440\n", "line 1: \"note\" takes a length above 0, then one or more frequencies (0 alone for a rest)"},
+        {"note 1 440 0\n", "line 1: \"note\" takes frequencies above 0, or 0 alone for a rest"},
+        {"note 1 -5\n", "line 1: \"note\" takes frequencies above 0, or 0 alone for a rest"},
+        {"tempo 2000\n", "line 1: \"tempo\" takes the beats a minute, 0 to 1000 (0: lengths in seconds)"},
+        {"repeat 0\nnote 1 1\nend\n", "line 1: \"repeat\" takes one whole number from 1 to 1000"},
+        {"note 1 440\nrepeat 2\nnote 1 440\n", "line 2: \"repeat\" has no \"end\""},
+        {"note 1 440\nend\n", "line 2: \"end\" closes no \"repeat\""},
+        {"note 1 440\nrate 11025\n", "line 2: \"rate\" holds for the whole sequence and comes before its first note"},
+        {"note 1 440\nfrequency 300\n",
+         "line 2: \"frequency\" belongs to a single sound: a sequence's notes give their own lengths and frequencies"},
+        {"duration 2\nnote 1 440\n",
+         "line 2: \"duration\" belongs to a single sound: a sequence's notes give their own lengths and frequencies"},
+    };
+    for (const Case& c : cases) {
+        SoundDescription d;
+        std::string why;
+        EXPECT_FALSE(ParseSoundDescription(c.text, &d, &why)) << c.text;
+        EXPECT_EQ(why, c.error) << c.text;
+    }
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/sample_tree.h"
+#include "tools/mrxdata/manifest.h"
+#include "tools/writers/wav_writer.h"
 
 using host::testkit::Harness;
 namespace fs = std::filesystem;
@@ -143,14 +145,58 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     const ToolResult r = RunTool({"check", h.Path("tree")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 1 scenarios, 0 campaigns\n",
-                             "archive MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
-                             "command panel of MRXDEMO: 48 buttons, 3 types with buttons\n",
-                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
-                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks\n",
-                             "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n"})
+    // Every resource of the manifest is a record that loads.
+    std::string text, error;
+    Manifest m;
+    ASSERT_TRUE(ReadWholeFile(std::string(MURROX_SAMPLE_DATA) + "/kdf/MRXDEMO.txt", &text));
+    ASSERT_TRUE(ParseManifest(text, std::string(MURROX_SAMPLE_DATA) + "/kdf", &m, &error)) << error;
+    const std::string n = std::to_string(m.resources.size());
+    EXPECT_NE(r.out.find("archive MRXDEMO: " + n + " of " + n + " records load and are released\n"), std::string::npos)
+        << r.out;
+    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 2 scenarios, 1 campaigns\n",
+                             "types of MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
+                             "command panel of MRXDEMO: 87 buttons, 42 types with buttons\n",
+                             "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks, "
+                             "16 units, 0 buildings, 12 statics\n",
+                             "level !base: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks, "
+                             "0 units, 0 buildings, 0 statics\n",
+                             "level SKIRMISH: loads, terrain \"Red Mesa\", 3 objectives, 1 reinforcement block, "
+                             "22 units, 7 buildings, 28 statics\n",
+                             "level DCAMP100: loads, terrain \"Green Valley\", 3 objectives, 0 reinforcement blocks, "
+                             "11 units, 0 buildings, 8 statics\n",
+                             "level DCAMP200: loads, terrain \"Stone Ford\", 3 objectives, 0 reinforcement blocks, "
+                             "12 units, 8 buildings, 10 statics\n",
+                             "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n",
+                             "music: 4 audio tracks on the disc: 2 (60 s), 3 (64 s), 4 (48 s), 5 (42 s); ",
+                             " levels find the tracks they play\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("check: " + h.Path("tree") + " loads as the game loads it\n"), std::string::npos) << r.out;
+}
+
+// A disc damaged by hand: each track the drive cannot play whole, or of a length out of range,
+// is named with its reason, and each level whose track is then missing.
+TEST(TreeCheckWhole, ADamagedDiscNamesEachTrackAndEachLevelThatLosesItsTrack) {
+    Harness h;
+    const std::string tree = sample::InstallTree(h);
+    const auto silence = [](double seconds) {
+        return WriteWav(WavSound{1, 22050, 16, std::string(static_cast<size_t>(seconds * 22050) * 2, '\0')});
+    };
+    std::string floats = silence(40);
+    floats[20] = 3;  // the format tag of float samples
+    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/TRACK03.WAV", floats));
+    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/TRACK04.WAV", silence(42.25)));
+    ASSERT_TRUE(WriteFileReplacing(tree + "/cd/TRACK05.WAV", silence(30)));
+    fs::remove(tree + "/cd/TRACK02.WAV");
+    const ToolResult r = RunTool({"check", tree});
+    EXPECT_EQ(r.status, 1);
+    for (const char* fault : {"music: cd/TRACK03.WAV is no PCM track the drive reads: not PCM\n",
+                              "music: cd/TRACK04.WAV lasts 42.250 s; a track lasts a whole number of seconds from 40 to 90\n",
+                              "music: cd/TRACK05.WAV lasts 30.000 s; a track lasts a whole number of seconds from 40 to 90\n",
+                              "music: level INTRO plays track 1, and the disc has no audio track 2\n",
+                              "music: level SKIRMISH plays track 2, and the disc has no audio track 3\n"})
+        EXPECT_NE(r.err.find(fault), std::string::npos) << fault << "\n" << r.err;
+    EXPECT_EQ(r.err.find("level DCAMP100 plays"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("music: 2 audio tracks on the disc: 4 (42 s), 5 (30 s); "), std::string::npos) << r.out;
 }
 
 // The archives' header strings are read past by the game: another text is a warning, no fault.
@@ -208,7 +254,7 @@ TEST_P(TreeCheck, ADamagedTreeFailsNamingItsFault) {
     const ToolResult r = RunTool({"check", h.Path("tree")});
     EXPECT_EQ(r.status, 1) << d.what;
     EXPECT_NE(r.err.find(d.fault), std::string::npos) << d.what << ":\n" << r.err;
-    if (d.once) EXPECT_EQ(r.err.find(d.fault), r.err.rfind(d.fault)) << d.what << ":\n" << r.err;
+    if (d.once) { EXPECT_EQ(r.err.find(d.fault), r.err.rfind(d.fault)) << d.what << ":\n" << r.err; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, TreeCheck, ::testing::ValuesIn(kDamages),

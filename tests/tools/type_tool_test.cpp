@@ -18,8 +18,12 @@ namespace {
 // The menu part (flags, button, build time, value 2, two texts, cost, yield, three values).
 const char* kMenu = "u32=0x1F000000,0 f32=2 u32=5 str=\"\" str=\"\" i32=0,0,0,0,0 i32=0,0,0,0,0 u32=0,0,0";
 
+// A model with the two dock markers and the fire and cast events that an armed caster's types
+// need, all in its base set (the fixture's actions bind no set of their own).
 const char* kModel = "frame Body 1 0\n"
                      "mesh Body HULL box 1,2,1 at=0,1,0\n"
+                     "dock 1 Body 0,1,0.5 0,0,1 0,1,0\ndock 2 Body 0,2,0 0,0,1 0,1,0\n"
+                     "event AS_BASE 2 4\nevent AS_BASE 3 5\n"
                      "type radius=1 centreHeight=1 halfExtents=0.5,1,0.5 hitPoints=100 vision=12\n";
 
 // A unit part of the manifest: the two templates and nine action names, all empty.
@@ -75,6 +79,14 @@ std::string Manifest() {
            " u32=0 u32=0 u32=2 id=Murrox u32=999 u32=0"
            " u32=0x10 i32=20 f32=2.5 i32=0,0,0,0,0 i32=0,0,4,0,1 u32=1 id=Shell u32=0 u32=0"
            " str=Stand str=Die str=Fire str=\"\"\n";
+}
+
+// Every action of the fixture's unit binds the base set, which carries the fire and cast events.
+std::string Events() {
+    std::string lines;
+    for (int a = 0; a < 9; ++a)
+        lines += "action " + std::to_string(a) + " AS_BASE: key 2 code 4 (fire dock 0), key 3 code 5 (fire dock 1, cast)\n";
+    return lines;
 }
 
 struct TypeTool : ::testing::Test {
@@ -195,7 +207,8 @@ TEST_F(TypeTool, AUnitShowsItsPartAndItsBuildListResolved) {
               "action 6: set 0 \"AS_BASE\"\naction 7: set 0 \"AS_BASE\"\naction 8: set 0 \"AS_BASE\"\n"
               "variants of action 0: 0\nvariants of action 1: 0\nvariants of action 2: 0\n"
               "variants of action 3: 0\nvariants of action 4: 0\nvariants of action 5: 0\n"
-              "variants of action 6: 0\nvariants of action 7: 0\nvariants of action 8: 0\n");
+              "variants of action 6: 0\nvariants of action 7: 0\nvariants of action 8: 0\n"
+              + Events());
 }
 
 TEST(TypeTools, AUnitTypeShowsItsTemplatesItsActionsSetsAndItsVariants) {
@@ -228,7 +241,10 @@ TEST(TypeTools, AUnitTypeShowsItsTemplatesItsActionsSetsAndItsVariants) {
               "variants of action 0: 2: set 1 \"Stand1\", set 2 \"Stand2\"\n"
               "variants of action 1: 0\nvariants of action 2: 0\nvariants of action 3: 0\n"
               "variants of action 4: 0\nvariants of action 5: 0\nvariants of action 6: 0\n"
-              "variants of action 7: 0\nvariants of action 8: 0\n");
+              "variants of action 7: 0\nvariants of action 8: 0\n"
+              "action 0 Stand1: no events\naction 1 Die: no events\naction 2 Expire: no events\n"
+              "action 3 Stand2: no events\naction 4 Fire: no events\naction 5 Walk: no events\n"
+              "action 6 Fly: no events\naction 7 Swim: no events\naction 8 Cast: no events\n");
     // Cut inside its unit part (the last name's terminator and a letter gone): it does not load.
     const std::string data = h.ReadFile("UNITS.KDF");
     h.WriteFile("UNITS.KDF", data.substr(0, data.size() - 2));

@@ -104,8 +104,9 @@ TEST_F(PanelDraw, TheBlitPassDrawsTheButtonsByStateAndTheBarsByTheirShare) {
         EXPECT_TRUE(Near(Pixel(icon->left + 3, icon->top + 3), StateColour(*icon, 0)));
         // The bars start at the icon's last row, which the icon covers: their rows below it show.
         EXPECT_EQ(RunOf(icon->left, icon->bottom + 1, fixture::kBarColours[0]), widths[i]) << i;
-        if (widths[i] < 24)
+        if (widths[i] < 24) {
             EXPECT_EQ(RunOf(icon->left + widths[i], icon->bottom + 1, fixture::kBarColours[1]), 24 - widths[i]) << i;
+        }
     }
     // Bars of a dying object or a zero maximum draw nothing.
     a->hitpoints = -5;

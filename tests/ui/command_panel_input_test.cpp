@@ -280,6 +280,44 @@ TEST_F(PanelWorld, SpellsAreCastAtAnObjectAPointOrTheMinimapsPoint) {
     caster->Release(0);
 }
 
+// One conversion for both: a point spell cast on the minimap and a right click there send the
+// caster to the same x and z, pixel for pixel (its edges included).
+TEST_F(PanelWorld, APointSpellAndARightClickOnTheMinimapTakeTheSamePointAtEachPixel) {
+    QUnit* caster = Unit(fixture::kPanelCaster);
+    ASSERT_NE(caster, nullptr);
+    SpellType(fixture::kPanelSpellObject, 0);
+    SpellType(fixture::kPanelSpellPoint, 0x4000);
+    SpellType(fixture::kPanelSpellTwo, 0x2);
+    miniMapMan.left = 520;
+    miniMapMan.top = 360;
+    miniMapMan.scale = 1.25f;
+    miniMapMan.shown = 1;
+    // Inside, and the first and the last pixel of the map area (its corner at 523.75, 363.75,
+    // its side 112.5).
+    const POINT pixels[] = {{580, 420}, {561, 377}, {600, 466}, {524, 364}, {636, 476}};
+    for (const POINT& at : pixels) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        Select({caster});
+        uiMan.SetMode(12);
+        Click(CMD_SPELL, 1);
+        ClickAt(at.x, at.y);
+        std::vector<QOrderMsg> q = Queued();
+        ASSERT_EQ(q.size(), 1u);
+        ASSERT_EQ(q[0].Kind(), ORDER_CAST);
+        const D3DVECTOR cast = q[0].Point(16);
+        Select({caster});
+        OnRButtonDown(at.x, at.y, 0);
+        OnRButtonUp(at.x, at.y, 0);
+        q = Queued();
+        ASSERT_EQ(q.size(), 1u);
+        ASSERT_EQ(q[0].Kind(), ORDER_MOVE);
+        const D3DVECTOR move = q[0].Point(4);
+        EXPECT_EQ(move.x, cast.x);
+        EXPECT_EQ(move.z, cast.z);
+    }
+    caster->Release(0);
+}
+
 TEST_F(PanelWorld, TargetCommandsNeedTheirTargetOrReturnToModeZero) {
     QBuilding* altar = Building(fixture::kPanelPlant);
     QUnit* own = Unit(fixture::kPanelRanked, 0, {30, 0, 30});
@@ -310,7 +348,7 @@ TEST_F(PanelWorld, TargetCommandsNeedTheirTargetOrReturnToModeZero) {
         ClickAt(320, 240);
         const auto q = Queued();
         ASSERT_EQ(q.size(), c.kind ? 1u : 0u);
-        if (c.kind) EXPECT_EQ(q[0].Kind(), c.kind);
+        if (c.kind) { EXPECT_EQ(q[0].Kind(), c.kind); }
         EXPECT_EQ(uiMan.mode, 0);
         EXPECT_EQ(uiMan.pressed, nullptr);
     }

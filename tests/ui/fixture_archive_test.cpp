@@ -180,6 +180,12 @@ TEST_F(Fixture, TheTypesCarryTheirMeshesAndNumbers) {
         ASSERT_NE(b, nullptr) << id;
         EXPECT_EQ(b->kind, KIND_UNIT);
     }
+    // The computer's building controller's definitions, each under its own id.
+    for (LONG id : std::initializer_list<LONG>{505, 1183, 1354, 667, 668, 669, 1349, 1362, fixture::kBuildingBarracks}) {
+        auto* t = Load<Q3DObject>(id);
+        ASSERT_NE(t, nullptr) << id;
+        EXPECT_EQ(t->kind, id == 505 || id == 1183 || id == 1354 ? KIND_UNIT : KIND_BUILDING) << id;
+    }
 }
 
 TEST_F(Fixture, TheInstallHoldsTheCatalogueAndTheArchiveAndTheCameraPathIsText) {

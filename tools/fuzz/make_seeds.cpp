@@ -258,7 +258,8 @@ ByteWriter SpellRecord(const SpellTypeFields& s) {
 
 // Spell types: one with three summon ids, one whose summon count is larger than the bytes left,
 // one cut inside its summon list, and one whose sound and explosion ids name records of other
-// kinds (a static and a projectile type).
+// kinds (a static and a projectile type); the computer's caster type 689, whose spell dock lists
+// a heal, a slowing curse and an id with no record.
 KdfWriter Spells() {
     SpellTypeFields summon;
     summon.flags = 0x4000;
@@ -286,6 +287,20 @@ KdfWriter Spells() {
     w.Add(5, KIND_STATIC, "Stone", "", Static(""));
     w.Add(6, KIND_SPELL, "Cut", "", ByteWriter().Raw(cutBytes));
     w.Add(7, KIND_SPELL, "Wrong", "", SpellRecord(wrong));
+    SpellTypeFields heal;
+    heal.flags = 0x4000000;
+    heal.hitPoints = 10;
+    heal.carrierId = 3;
+    heal.cooldown = 5.0f;
+    SpellTypeFields curse;
+    curse.flags = 0x2000000;
+    curse.carrierId = 3;
+    curse.cooldown = 5.0f;
+    w.Add(691, KIND_SPELL, "Heal", "", SpellRecord(heal));
+    w.Add(1093, KIND_SPELL, "Curse", "", SpellRecord(curse));
+    PlayerObjFields caster;
+    caster.docks[1] = {2, {691, 1093, 1160}};  // no record has 1160
+    w.Add(689, KIND_UNIT, "Caster", "", Unit("", caster));
     return w;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzing targets of the archive readers, of the object-file reader and of the level's
-# program script with clang and libFuzzer, apart from the game's g++ build, and runs each for the
+# Builds the fuzzing targets of the archive readers, of the object-file reader, of the level's
+# program script and of the level file with clang and libFuzzer, apart from the game's g++ build, and runs each for the
 # given number of seconds (default 30) under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Further arguments go to libFuzzer (e.g. -jobs=8 -workers=8; the workers' logs land in
 # build-fuzz/logs/<target>/). A crash leaves its input in build-fuzz/ and makes the script fail.
@@ -14,9 +14,11 @@ cmake -S "$root/tools/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/
 cmake --build "$build"
 build="$(cd "$build" && pwd)"  # the targets run in folders of their own
 
-rm -rf "$build/seeds" "$build/ox-seeds" "$build/script-seeds"
-mkdir -p "$build/seeds" "$build/corpus" "$build/ox-seeds" "$build/ox-corpus" "$build/script-seeds" "$build/script-corpus"
+rm -rf "$build/seeds" "$build/ox-seeds" "$build/script-seeds" "$build/level-seeds"
+mkdir -p "$build/seeds" "$build/corpus" "$build/ox-seeds" "$build/ox-corpus" "$build/script-seeds" "$build/script-corpus" \
+    "$build/level-seeds" "$build/level-corpus"
 "$build/make_fuzz_seeds" "$build/seeds" "$build/ox-seeds" "$build/script-seeds"
+"$build/make_level_seeds" "$build/level-seeds" "$root/data"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -37,3 +39,5 @@ echo "Fuzzing the object-file reader for ${seconds} s"
 fuzz fuzz_object_file 65536 "$build/ox-corpus" "$build/ox-seeds" "$@"
 echo "Fuzzing the level's program script for ${seconds} s"
 fuzz fuzz_script 2048 "$build/script-corpus" "$build/script-seeds" "$@"
+echo "Fuzzing the level file for ${seconds} s"
+fuzz fuzz_level 1048576 "$build/level-corpus" "$build/level-seeds" -dict="$root/tools/fuzz/level.dict" "$@"

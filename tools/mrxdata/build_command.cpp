@@ -3,18 +3,22 @@
 // Each source folder gives its install folder, and a source's ending picks its builder:
 // kdf/NAME.txt an archive's manifest (kdf/NAME.DIX and .KDF), qlc/init.qlc the catalogue with
 // CR LF line ends, wav/NAME.campath a camera path (wav/NAME.TXT), qsv/NAME.level a level file
-// (qsv/NAME.QSV). README.txt files are documentation, neither built nor copied; the other files
+// (qsv/NAME.QSV), wav/NAME.snd a spoken file (wav/NAME.WAV) and cd/TRACKnn.snd a track of the CD
+// drive's disc (cd/TRACKnn.WAV), each a sound description (tools/mrxdata/sound_desc.h) written
+// as canonical 16-bit PCM at 22050 Hz. README.txt files are documentation, neither built nor copied; the other files
 // of kdf/ are the pictures and descriptions the manifests name. The archives come first, then
 // the camera paths (which read the terrains), then the levels (which read the archives' ids and
-// the camera path). Everything is built under a staging folder in OUT and renamed into place
+// the camera path); the sounds, which read nothing else, come before them all. Everything is built under a staging folder in OUT and renamed into place
 // only when all of it built; the files of OUT the build does not write (saves in qsv/) stay.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/sound_source.h"
 #include "tools/writers/file_out.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +27,8 @@ namespace {
 
 constexpr const char* kStaging = ".mrxdata-build";
 constexpr int kSlotLines = 8;
+constexpr uint32_t kSoundRate = 22050;
+constexpr uint16_t kSoundBits = 16;
 
 // The sources of a folder with the ending, in name order, README.txt left out.
 std::vector<std::string> Sources(const std::string& folder, const std::string& ending) {
@@ -72,6 +78,7 @@ private:
     bool Catalogue(std::string* error);
     bool CameraPaths(std::string* error);
     bool Levels(std::string* error);
+    bool Sounds(const std::string& folder, std::string* error);
     bool Install(std::string* error);
     void Staged(const std::string& relative) { files_.push_back(relative); }
 
@@ -131,6 +138,33 @@ bool TreeBuild::CameraPaths(std::string* error) {
     return true;
 }
 
+// "TRACKnn" with nn from 01 to 99: the name the CD drive reads a track under.
+bool IsTrackName(const std::string& stem) {
+    return stem.size() == 7 && stem.compare(0, 5, "TRACK") == 0 && std::isdigit(static_cast<unsigned char>(stem[5])) &&
+           std::isdigit(static_cast<unsigned char>(stem[6])) && stem.compare(5, 2, "00") != 0;
+}
+
+// The folder's sound descriptions as WAV files of the tree's one format.
+bool TreeBuild::Sounds(const std::string& folder, std::string* error) {
+    for (const std::string& source : Sources(sources_ + "/" + folder, ".snd")) {
+        const std::string path = sources_ + "/" + folder + "/" + source;
+        if (folder == "cd" && !IsTrackName(Stem(source))) {
+            *error = path + ": a track of the disc is named TRACKnn.snd, nn from 01 to 99";
+            return false;
+        }
+        WavSound sound;
+        if (!ReadSoundSource(path, &sound, error)) return false;
+        if (sound.rate != kSoundRate || sound.bits != kSoundBits) {
+            *error = path + ": the tree's music and spoken files are 16-bit PCM at 22050 Hz";
+            return false;
+        }
+        const std::string out = folder + "/" + Stem(source) + ".WAV";
+        if (!WriteFileReplacing(stage_ + "/" + out, WriteWav(sound), error)) return false;
+        Staged(out);
+    }
+    return true;
+}
+
 bool TreeBuild::Levels(std::string* error) {
     for (const std::string& source : Sources(sources_ + "/qsv", ".level")) {
         if (archive_.empty()) {
@@ -171,8 +205,8 @@ bool TreeBuild::Run(std::string* error) {
         *error = sources_ + " is not a folder of sources";
         return false;
     }
-    return Prepare(error) && Archives(error) && Catalogue(error) && CameraPaths(error) && Levels(error) &&
-           Install(error);
+    return Prepare(error) && Sounds("wav", error) && Sounds("cd", error) && Archives(error) && Catalogue(error) &&
+           CameraPaths(error) && Levels(error) && Install(error);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "objects/archive.h"
 #include "platform/sound.h"
 #include "platform/sysinfo.h"
+#include "tools/mrxdata/check_types.h"
 #include "tools/mrxdata/manifest.h"
 #include "tools/mrxdata/tree_check.h"
 #include "tools/writers/kdf_writer.h"
@@ -197,6 +198,7 @@ void CheckArchive(const std::string& name, const std::string& base, CheckReport&
     CheckHeaders(a, name, r);
     CheckDuplicateIds(a, name, r);
     CheckRecords(a, name, r);
+    CheckTypes(a, name, r);
     CheckNames(a, name, r);
     CheckPanel(a, name, r);
     s.TextureDetail = detail;

@@ -49,15 +49,18 @@ std::vector<std::string> CheckCatalogue(const std::string& install, CheckReport&
             if (!Exists(install + "/kdf/" + g_sysInfo.archives[i] + ext))
                 r.Fail(std::string("catalogue: no kdf/") + g_sysInfo.archives[i] + ext);
     }
-    std::vector<const QLevelEntry*> entries = {&g_sysInfo.intro};
+    // A campaign's level is loaded from its file name followed by "00".
+    std::vector<std::pair<const QLevelEntry*, const char*>> entries = {{&g_sysInfo.intro, ""}};
     for (LONG i = 1; i < g_sysInfo.scenarioCount; ++i)
-        entries.push_back(&g_sysInfo.scenarios[i]);
+        entries.push_back({&g_sysInfo.scenarios[i], ""});
     for (LONG c = 0; c < g_sysInfo.campaignCount; ++c)
         for (LONG i = 0; i < g_sysInfo.campaigns[c].levelCount; ++i)
-            entries.push_back(&g_sysInfo.campaigns[c].levels[i]);
-    for (const QLevelEntry* e : entries)
-        if (e->file[0] && !Exists(install + "/qsv/" + e->file + ".QSV"))
-            r.Fail(std::string("catalogue: no qsv/") + e->file + ".QSV for \"" + e->displayName + "\"");
+            entries.push_back({&g_sysInfo.campaigns[c].levels[i], kCampaignLevelSuffix});
+    for (const auto& [e, suffix] : entries) {
+        const std::string file = std::string(e->file) + suffix;
+        if (e->file[0] && !Exists(install + "/qsv/" + file + ".QSV"))
+            r.Fail("catalogue: no qsv/" + file + ".QSV for \"" + e->displayName + "\"");
+    }
     r.out << "catalogue: " << archives.size() << " archives, intro \"" << g_sysInfo.intro.displayName << "\" ("
           << (g_sysInfo.intro.file[0] ? g_sysInfo.intro.file : "no level file") << "), "
           << g_sysInfo.scenarioCount << " scenarios, " << g_sysInfo.campaignCount << " campaigns\n";
@@ -106,6 +109,7 @@ int RunCheckCommand(const std::string& install, std::ostream& os, std::ostream& 
         if (r.failures.empty()) CheckGame(install, archives, r);
     }
     CheckSlotLists(install, r);
+    CheckMusic(install, r);
     for (const std::string& w : r.warnings)
         err << "mrxdata check: warning: " << w << "\n";
     if (r.failures.empty()) {

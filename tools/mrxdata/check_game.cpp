@@ -2,7 +2,6 @@
 // title mode, as the start-up brings it up on the null host.
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "levels/level_load.h"
 #include "levels/objectives.h"
@@ -31,52 +30,6 @@ constexpr float kHighest = 100.0f;
 constexpr int kRecordStep = 4;
 constexpr WORD kMarker = 0xF81F;  // magenta on the 5-6-5 surface
 constexpr DWORD kMaxTriangles = 5000;
-
-// "1 thing" or "N things".
-std::string Counted(DWORD n, const std::string& thing) {
-    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
-// The level files the catalogue names, each once, and the built-in scenario's.
-std::vector<std::string> LevelFiles() {
-    std::vector<std::string> files;
-    std::set<std::string> seen;
-    auto add = [&](const char* f) {
-        if (f[0] && seen.insert(f).second) files.push_back(f);
-    };
-    add(g_sysInfo.intro.file);
-    for (LONG i = 0; i < g_sysInfo.scenarioCount; ++i)
-        add(g_sysInfo.scenarios[i].file);
-    for (LONG c = 0; c < g_sysInfo.campaignCount; ++c)
-        for (LONG i = 0; i < g_sysInfo.campaigns[c].levelCount; ++i)
-            add(g_sysInfo.campaigns[c].levels[i].file);
-    add("!base");
-    return files;
-}
-
-void CheckLevels(CheckReport& r) {
-    int loaded = 0;
-    for (const std::string& file : LevelFiles()) {
-        const int rc = LoadLevel(file.c_str());
-        if (rc != 0) {
-            r.Fail("level " + file + ": load level...FAILED(" + std::to_string(rc) + ")");
-            continue;
-        }
-        if (!g_pTerrain || g_pTerrain->kind != KIND_TERRAIN) {
-            r.Fail("level " + file + ": its terrain id names no terrain");
-            continue;
-        }
-        // The load's own parse of the program script, with the objects of the level standing.
-        const QScriptFaultList& faults = OBJECTIVES_Faults();
-        for (const QScriptFault& f : faults)
-            r.Fail("level " + file + ": script line " + std::to_string(f.line) + ": " + ScriptFaultSeverity(f.severity) +
-                   ": " + f.reason);
-        if (faults.count > 0) continue;
-        r.out << "level " << file << ": loads, terrain \"" << g_pTerrain->name << "\", " << Counted(g_nObjectives, "objective")
-              << ", " << Counted(g_nRForce, "reinforcement block") << "\n";
-        ++loaded;
-    }
-}
 
 // The back buffer's pixels of the marker colour.
 long MarkerPixels() {

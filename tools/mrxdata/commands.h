@@ -101,9 +101,12 @@ int RunCampathCommand(const std::string& description, const std::string& out, co
                       std::ostream& os, std::ostream& err);
 // Builds the level file OUT from a level source (tools/mrxdata/level_source.h), its terrain named
 // in the archive BASE and its camera, unless the source gives one, record 0 of the camera path
-// file (empty for none); false with the reason.
+// file (empty for none); false with the reason. A source with objects or side-rule lists is
+// compiled in the game itself (tools/mrxdata/level_compile.h); the number of its objects goes to
+// `objects` when given.
 bool BuildLevelFile(const std::string& source, const std::string& out, const std::string& archive,
-                    const std::string& campath, std::string* error, size_t* bytes = nullptr);
+                    const std::string& campath, std::string* error, size_t* bytes = nullptr,
+                    size_t* objects = nullptr);
 // "mrxdata level SOURCE OUT --archive BASE [--campath FILE]".
 int RunLevelCommand(const std::string& source, const std::string& out, const std::string& archive,
                     const std::string& campath, std::ostream& os, std::ostream& err);

@@ -1,5 +1,6 @@
 // "mrxdata level": a level file from a level source, its terrain resolved in an archive and its
-// camera taken from the camera path.
+// camera taken from the camera path; a source with objects or side-rule lists is compiled in the
+// game (tools/mrxdata/level_compile.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "shell/camera.h"
 #include "shell/game_init.h"
 #include "tools/mrxdata/commands.h"
+#include "tools/mrxdata/level_compile.h"
 #include "tools/mrxdata/level_source.h"
 #include "tools/mrxdata/manifest.h"
 #include "tools/writers/file_out.h"
@@ -87,27 +89,10 @@ bool CameraFromPath(const LevelSourceRefs& r, const std::string& campath, LevelS
     return true;
 }
 
-// The game's own parse of the script over the open archive (no objects stand yet): true when it
-// finds no fault, else the faults, one line each with the source's line of the script line.
-bool CheckScript(const LevelSource& l, const LevelSourceRefs& r, const std::string& source, std::string* why) {
-    static char text[kScriptSize];
-    std::memset(text, 0, sizeof text);
-    std::memcpy(text, l.script.data(), std::min(l.script.size(), sizeof text - 1));
-    OBJECTIVES_Init(text, kScriptSize);
-    std::string lines;
-    for (const QScriptFault& f : OBJECTIVES_Faults()) {
-        if (!lines.empty()) lines += "\n";
-        lines += source + ": line " + std::to_string(r.scriptLine + f.line - 1) + ": script line " +
-                 std::to_string(f.line) + ": " + ScriptFaultSeverity(f.severity) + ": " + f.reason;
-    }
-    *why = lines;
-    return lines.empty();
-}
-
 }  // namespace
 
 bool BuildLevelFile(const std::string& source, const std::string& out, const std::string& archive,
-                    const std::string& campath, std::string* error, size_t* bytes) {
+                    const std::string& campath, std::string* error, size_t* bytes, size_t* objects) {
     std::string text;
     if (!ReadWholeFile(source, &text, error)) return false;
     LevelSource level;
@@ -119,8 +104,9 @@ bool BuildLevelFile(const std::string& source, const std::string& out, const std
         ok = false;
     }
     ok = ok && ResolveTerrain(refs, &level, &why) && CameraFromPath(refs, campath, &level, &why);
+    const bool inGame = !refs.objects.empty() || !refs.sideRules.empty();
     std::string faults;
-    const bool clean = !ok || CheckScript(level, refs, source, &faults);
+    const bool clean = !ok || inGame || CheckLevelScript(level, refs, source, &faults);
     g_kdf.Reset();
     g_kdf.Close();
     if (!ok) {
@@ -131,6 +117,14 @@ bool BuildLevelFile(const std::string& source, const std::string& out, const std
         *error = faults;
         return false;
     }
+    if (objects) *objects = refs.objects.size();
+    if (inGame) {
+        if (!CompileLevel(level, refs, source, out, archive, error)) return false;
+        std::string file;
+        ReadWholeFile(out, &file);
+        if (bytes) *bytes = file.size();
+        return true;
+    }
     const std::string file = LevelFile(level).Bytes();
     if (!WriteFileReplacing(out, file, error)) return false;
     if (bytes) *bytes = file.size();
@@ -140,7 +134,8 @@ bool BuildLevelFile(const std::string& source, const std::string& out, const std
 int RunLevelCommand(const std::string& source, const std::string& out, const std::string& archive,
                     const std::string& campath, std::ostream& os, std::ostream& err) {
     std::string error;
-    if (!BuildLevelFile(source, out, archive, campath, &error)) {
+    size_t objects = 0;
+    if (!BuildLevelFile(source, out, archive, campath, &error, nullptr, &objects)) {
         size_t start = 0;
         while (start <= error.size()) {
             const size_t end = std::min(error.find('\n', start), error.size());
@@ -149,6 +144,6 @@ int RunLevelCommand(const std::string& source, const std::string& out, const std
         }
         return 1;
     }
-    os << "wrote " << out << "\n";
+    os << "wrote " << out << " (" << objects << (objects == 1 ? " object" : " objects") << ")\n";
     return 0;
 }

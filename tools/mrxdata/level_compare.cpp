@@ -19,8 +19,18 @@ constexpr size_t kAnimTimeAt = 232;
 // position is set: its world matrix's translation becomes its position.
 constexpr size_t kTranslationAt = 145;
 constexpr size_t kDockAt = 328;
+// A carried object that is not docked (a clone in progress inside its building, a site its
+// worker has yet to place) is updated once as its owner takes it back: its position settles and
+// its translation and centre follow; it takes its place only when its carrier sets it down.
+constexpr size_t kPositionAt = 49;
+constexpr size_t kCentreAt = 248;
+constexpr size_t kOwnerAt = 320;
 constexpr DWORD kInView = 0x10000000;
 constexpr size_t kEntryHead = 6;  // u16 pool index, u32 definition id
+// A building's record: after the owned object's 448 bytes, the passenger count at 400 and the
+// passengers' handles, then the force-field link's handle.
+constexpr size_t kPassengersAt = 448 + 400;
+constexpr size_t kHandleSize = 8;
 constexpr size_t kCityHead = 152;
 
 DWORD U32(const std::string& b, size_t at) {
@@ -31,8 +41,13 @@ DWORD U32(const std::string& b, size_t at) {
 std::string WithoutRestarts(std::string r) {
     if (r.size() < kDockAt + 4) return r;
     const bool docked = U32(r, kDockAt) != 0xFFFFFFFFu;
+    const bool carried = !docked && GetU16(reinterpret_cast<const BYTE*>(r.data() + kOwnerAt)) != 0xFFFF;
     PutU32(reinterpret_cast<BYTE*>(r.data() + kOFlagsAt), U32(r, kOFlagsAt) & ~(kSelectionBits | (docked ? kInView : 0)));
-    if (docked) std::memset(r.data() + kTranslationAt, 0, 12);
+    if (docked || carried) std::memset(r.data() + kTranslationAt, 0, 12);
+    if (carried) {
+        std::memset(r.data() + kPositionAt, 0, 12);
+        std::memset(r.data() + kCentreAt, 0, 12);
+    }
     for (const auto& [at, n] : {std::pair{kAnimDoneAt, 4u}, std::pair{kActionAt, 1u}, std::pair{kAnimWordAt, 4u},
                                 std::pair{kAnimTimeAt, 4u}})
         std::memset(r.data() + at, 0, n);
@@ -51,15 +66,30 @@ std::vector<std::string> Entries(const std::string& file, const QLevelBlocks& bl
     return out;
 }
 
+// A building's record with its link handle as the second record's when that one holds none: a
+// loaded building has no link (the force fields' emitters are not in the file).
+std::string WithLinkOf(std::string ra, const std::string& rb) {
+    if (ra.size() != rb.size() || ra.size() < kPassengersAt + 4) return ra;
+    const DWORD n = U32(ra, kPassengersAt);
+    if (n != U32(rb, kPassengersAt) || n > (ra.size() - kPassengersAt - 4) / kHandleSize) return ra;
+    const size_t link = kPassengersAt + 4 + kHandleSize * n;
+    if (link + kHandleSize > ra.size()) return ra;
+    const std::string none = "\xff\xff" + std::string(6, '\0');
+    if (rb.compare(link, kHandleSize, none) == 0) ra.replace(link, kHandleSize, none);
+    return ra;
+}
+
 bool ListResets(const std::string& a, const QLevelBlocks& ta, long aEnd, const std::string& b, const QLevelBlocks& tb,
                 long bEnd, int list) {
     const std::vector<std::string> ea = Entries(a, ta, list, aEnd), eb = Entries(b, tb, list, bEnd);
     if (ea.size() != eb.size() || ea.size() != ta.entries[list].size()) return false;
     // The DA objects carry no game object's part.
     const bool gameObjects = std::strcmp(kObjectListNames[list], "das") != 0;
+    const bool buildings = std::strcmp(kObjectListNames[list], "buildings") == 0;
     for (size_t i = 0; i < ea.size(); ++i) {
         if (ea[i].size() != eb[i].size() || ea[i].compare(0, kEntryHead, eb[i], 0, kEntryHead) != 0) return false;
-        const std::string ra = ea[i].substr(kEntryHead), rb = eb[i].substr(kEntryHead);
+        const std::string rb = eb[i].substr(kEntryHead);
+        const std::string ra = buildings ? WithLinkOf(ea[i].substr(kEntryHead), rb) : ea[i].substr(kEntryHead);
         if (ra != rb && (!gameObjects || WithoutRestarts(ra) != WithoutRestarts(rb))) return false;
     }
     return true;
@@ -86,6 +116,14 @@ bool ReversedCities(const std::string& block, std::string* out) {
     for (auto it = cities.rbegin(); it != cities.rend(); ++it)
         *out += *it;
     return true;
+}
+
+// The grids' block is rebuilt by every load, which keeps only its refresh cursor and timer.
+constexpr size_t kGridsSize = 49176;
+constexpr size_t kGridsCursorAt = 48128;  // the cursor, then the timer
+
+bool GridsRebuilt(const std::string& a, const std::string& b) {
+    return a.size() == kGridsSize && b.size() == kGridsSize && a.compare(kGridsCursorAt, 8, b, kGridsCursorAt, 8) == 0;
 }
 
 bool IsLevelStart(const std::string& file) {
@@ -129,6 +167,8 @@ std::vector<BlockVerdict> CompareLevelFiles(const std::string& a, const QLevelBl
                        ba.compare(0, 4, bb, 0, 4) == 0 &&
                        ListResets(a, ta, RowEnd(a, ta, aRow), b, tb, RowEnd(b, tb, row),
                                   static_cast<int>(list - std::begin(kObjectListNames)))) {
+                v.result = BlockResult::kReset;
+            } else if (name == "grids" && GridsRebuilt(ba, bb)) {
                 v.result = BlockResult::kReset;
             } else if (name == "cities" && ReversedCities(ba, &reversed) && reversed == bb) {
                 v.result = BlockResult::kReset;

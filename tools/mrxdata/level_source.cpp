@@ -1,5 +1,9 @@
 #include "tools/mrxdata/level_source.h"
 
+#include <algorithm>
+
+#include "objects/object.h"
+#include "objects/resource.h"
 #include "tools/mrxdata/picture_words.h"
 #include "tools/mrxdata/text_words.h"
 
@@ -60,12 +64,15 @@ private:
     bool Player(const std::vector<std::string>& w, std::string* why);
     bool Side(const std::vector<std::string>& w, std::string* why);
     bool Camera(const std::vector<std::string>& w, int line, std::string* why);
+    bool Object(const std::vector<std::string>& w, int line, std::string* why);
+    bool SideRule(const std::vector<std::string>& w, int line, std::string* why);
 
     LevelSource& l_;
     LevelSourceRefs& r_;
     const TextField* block_ = nullptr;
     int blockLine_ = 0;
     std::string blockText_;
+    int side_ = 0;  // the side of the last "side" line
 };
 
 bool SourceParser::Line(const std::string& raw, int number, std::string* why) {
@@ -185,10 +192,8 @@ bool SourceParser::Statement(const std::vector<std::string>& w, int line, std::s
         }
         return Float(w[1], &l_.camHeight, why);
     }
-    if (k == "object") {
-        *why = "objects come with the level compiler; a level source holds none yet";
-        return false;
-    }
+    if (k == "unit" || k == "building" || k == "static") return Object(w, line, why);
+    if (k == "ALLOW" || k == "GIVE" || k == "RESEARCH") return SideRule(w, line, why);
     *why = "unknown statement \"" + k + "\"";
     return false;
 }
@@ -243,6 +248,7 @@ bool SourceParser::Side(const std::vector<std::string>& w, std::string* why) {
         *why = "\"side\" takes human or computer";
         return false;
     }
+    side_ = w[1] == "human" ? 1 : 2;
     LevelSideRecord& s = w[1] == "human" ? l_.humanSide : l_.computerSide;
     for (size_t i = 2; i < w.size();) {
         const std::string& o = w[i];
@@ -287,6 +293,109 @@ bool SourceParser::Camera(const std::vector<std::string>& w, int line, std::stri
         p.camR[i] = v[9 + i];
     }
     r_.cameraGiven = true;
+    return true;
+}
+
+// Names as scripts write them: underscores for blanks.
+std::string Blanks(std::string name) {
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return name;
+}
+
+// "KEY=VALUE": the value when the word has that key.
+bool Option(const std::string& word, const std::string& key, std::string* value) {
+    if (word.size() <= key.size() || word.compare(0, key.size(), key) != 0 || word[key.size()] != '=') return false;
+    *value = word.substr(key.size() + 1);
+    return true;
+}
+
+bool SourceParser::Object(const std::vector<std::string>& w, int line, std::string* why) {
+    const std::string& k = w[0];
+    LevelObjectLine o;
+    o.line = line;
+    o.kind = k == "unit" ? KIND_UNIT : k == "building" ? KIND_BUILDING : KIND_STATIC;
+    if (w.size() < 2 || w[1].find('=') != std::string::npos || w[1] == "at") {
+        *why = "\"" + k + "\" takes the name of a " + k + " type";
+        return false;
+    }
+    o.type = Blanks(w[1]);
+    bool placed = false, owned = false;
+    for (size_t i = 2; i < w.size(); ++i) {
+        std::string v;
+        int64_t n;
+        if (w[i] == "at") {
+            if (!Floats(w, i + 1, 3, o.at, why)) return false;
+            placed = true;
+            i += 3;
+        } else if (Option(w[i], "player", &v)) {
+            if (!Int(v, 0, 4, &n, why)) {
+                *why = "player " + v + " is outside 0 to 4";
+                return false;
+            }
+            o.player = static_cast<int>(n);
+            owned = true;
+        } else if (Option(w[i], "heading", &v)) {
+            if (!Float(v, &o.heading, why)) return false;
+        } else if (k != "static" && Option(w[i], "name", &v)) {
+            o.name = Blanks(v);
+            if (o.name.empty() || o.name.size() >= static_cast<size_t>(kObjectNameSize)) {
+                *why = "the name \"" + v + "\" has " + std::to_string(v.size()) + " characters; an object's name holds 1 to " +
+                       std::to_string(kObjectNameSize - 1);
+                return false;
+            }
+        } else if (k == "unit" && Option(w[i], "colour", &v)) {
+            if (!Int(v, 0, 5, &n, why)) return false;
+            o.colour = static_cast<int>(n);
+        } else if (k == "unit" && w[i].size() > 5 && w[i].compare(0, 3, "arm") == 0 && w[i][3] >= '0' &&
+                   w[i][3] < '0' + kLevelArmDocks && w[i][4] == '=') {
+            o.arms[w[i][3] - '0'] = Blanks(w[i].substr(5));
+        } else {
+            *why = "\"" + w[i] + "\" is not an option of a " + k + " line";
+            return false;
+        }
+    }
+    if (!placed) {
+        *why = "a " + k + " line takes its place: at X Y Z";
+        return false;
+    }
+    if (!owned && k != "static") {
+        *why = "a " + k + " line takes its owner: player=P";
+        return false;
+    }
+    r_.objects.push_back(o);
+    return true;
+}
+
+bool SourceParser::SideRule(const std::vector<std::string>& w, int line, std::string* why) {
+    if (side_ == 0) {
+        *why = "\"" + w[0] + "\" comes before any \"side\" line";
+        return false;
+    }
+    struct KindWord {
+        const char* word;
+        DWORD kind;
+    };
+    static const KindWord kKinds[] = {{"UNIT", KIND_UNIT},        {"BUILDING", KIND_BUILDING}, {"PROJ", KIND_PROJECTILE},
+                                      {"SPELL", KIND_SPELL},      {"TI", KIND_TI}};
+    // What each verb takes: ALLOW every kind, GIVE projectiles, spells and TIs, RESEARCH
+    // projectiles and spells.
+    const size_t first = w[0] == "ALLOW" ? 0 : 2;
+    const size_t last = w[0] == "RESEARCH" ? 4 : 5;
+    SideRuleLine r;
+    r.line = line;
+    r.side = side_;
+    r.verb = w[0];
+    for (size_t i = first; w.size() == 3 && i < last; ++i)
+        if (w[1] == kKinds[i].word) r.kind = kKinds[i].kind;
+    if (r.kind == 0) {
+        std::string kinds;
+        for (size_t i = first; i < last; ++i)
+            kinds += std::string(kinds.empty() ? "" : i + 1 == last ? " or " : ", ") + kKinds[i].word;
+        *why = "\"" + w[0] + "\" takes " + kinds + " and a name";
+        return false;
+    }
+    r.name = Blanks(w[2]);
+    r_.sideRules.push_back(r);
     return true;
 }
 

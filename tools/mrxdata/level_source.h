@@ -27,16 +27,51 @@
 //                                     path file (--campath; record 0 when no camera line is given)
 //     camera-height H                 default 4
 //     side human|computer [projprod N] [resources F B M J L] [slaves N] [money N]
-//                                     the side rules' values (their lists stay empty)
+//                                     the side rules' values; the lines after it, up to the next
+//                                     "side" line, fill the side's lists:
+//         ALLOW UNIT|BUILDING|PROJ|SPELL|TI NAME      the allowed lists
+//         GIVE PROJ|SPELL|TI NAME                     the give lists
+//         RESEARCH PROJ|SPELL NAME                    the researchable lists
 //
-// Objects ("object ...") come with the level compiler and are refused. Every field a source does
-// not give takes the value the game's Init gives it (tools/writers/level_writer.h).
+// Objects, created by the level compiler (tools/mrxdata/level_compile.h) in the game itself:
+//     unit NAME player=P at X Y Z [heading=DEG] [name=NAME] [colour=C] [arm0=PROJ] ... [arm3=PROJ]
+//     building NAME player=P at X Y Z [heading=DEG] [name=NAME]
+//     static NAME [player=P] at X Y Z [heading=DEG]          (default the neutral player 4)
+// NAME is a definition of that kind; underscores in names stand for blanks, as scripts write
+// them. The heading turns the object from facing +z toward +x; colour=C is its colour index (0
+// to 5); armK loads that projectile into dock K. Every field a source does not give takes the
+// value the game's Init gives it (tools/writers/level_writer.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "host/api.h"
 #include "tools/writers/level_writer.h"
+
+constexpr int kLevelArmDocks = 4;
+
+// An object line, its names with blanks for underscores.
+struct LevelObjectLine {
+    int line = 0;
+    DWORD kind = 0;  // KIND_UNIT, KIND_BUILDING or KIND_STATIC
+    std::string type;
+    int player = 4;
+    float at[3] = {};
+    float heading = 0;  // degrees
+    std::string name;
+    int colour = -1;  // -1: the owner's
+    std::string arms[kLevelArmDocks];
+};
+
+// A side-rule line: the verb (ALLOW, GIVE, RESEARCH), the kind word and the definition's name.
+struct SideRuleLine {
+    int line = 0;
+    int side = 1;  // 1 human, 2 computer
+    std::string verb;
+    DWORD kind = 0;
+    std::string name;
+};
 
 // What the source names in the archive and the camera path, resolved by the caller.
 struct LevelSourceRefs {
@@ -48,6 +83,8 @@ struct LevelSourceRefs {
     int cameraRecord = -1;  // "camera path N"
     int cameraLine = 0;
     int scriptLine = 0;  // the source's line of the script's first line
+    std::vector<LevelObjectLine> objects;
+    std::vector<SideRuleLine> sideRules;
 };
 
 // Reads a source's text into the level; false with the line and the reason.

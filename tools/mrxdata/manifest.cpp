@@ -7,8 +7,11 @@
 #include <set>
 #include <strings.h>
 
+#include "tools/mrxdata/check_types.h"
 #include "tools/mrxdata/da_desc.h"
 #include "tools/mrxdata/manifest_fields.h"
+#include "tools/mrxdata/manifest_flags.h"
+#include "tools/mrxdata/manifest_reserved.h"
 #include "tools/mrxdata/model_desc.h"
 #include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/sound_source.h"
@@ -40,6 +43,12 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
         return true;
     }
     if (type == "bmp") return AppendBitmapField(value, folder, out, error);
+    if (IsFlagWord(type)) {
+        uint32_t flags;
+        if (!ParseFlagWord(type, value, &flags, error)) return false;
+        out->U32(flags);
+        return true;
+    }
     if (type == "id") {
         AppendNameRef(value, out, r);
         return true;
@@ -65,6 +74,7 @@ bool AppendField(const std::string& word, const std::string& folder, ByteWriter*
         WriteModelTypePart(*out, d.type, objectFile);
         parts->push_back({out->Size() - objectFile.size(), ReadModelPart});
         parts->push_back({0, ReadWholeRecord});
+        parts->push_back({0, CheckTypeRulesPart});
         return true;
     }
     if (type == "file") {
@@ -163,6 +173,7 @@ bool ParseManifest(const std::string& text, const std::string& folder, Manifest*
         }
         ManifestResource r;
         if (!ParseResource(words, folder, &r, why)) return false;
+        if (!CheckReservedId(r.kind, r.name, r.id, why)) return false;
         if (!ids.insert(r.id).second) {
             *why = "the id " + std::to_string(r.id) + " is used twice";
             return false;

@@ -59,6 +59,12 @@
 //                                                       Windows bitmap file
 //     id=NAME                                           u32: the id of the manifest's resource of
 //                                                       that name (exactly one must have it)
+//     poFlags=FIRES_FROM_UPDATE, prjFlags=INSTANT|BEAM  u32: a flag word by the names of its bits
+//                                                       (tools/mrxdata/manifest_flags.h)
+//
+// The ids that the game's code looks up by number are reserved for the resources it expects
+// there (tools/mrxdata/manifest_reserved.h): a line that gives one of them to another kind or
+// to a name of its own is refused.
 //
 // Names, second strings, headers and str= strings have at most 2047 characters, the fields of
 // the game's readers (tools/mrxdata/reader_limits.h); a longer one is refused at its line. Once

@@ -1,10 +1,12 @@
 #include "tools/mrxdata/model_desc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <strings.h>
 
 #include "objects/ox_reader.h"
+#include "tools/mrxdata/model_motion.h"
 #include "tools/mrxdata/picture_words.h"
 #include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
@@ -31,6 +33,8 @@ public:
         if (s == "set") return Set(w);
         if (s == "type") return Type(w);
         if (s == "event") return Event(w);
+        if (s == "include") return Include(w);
+        if (s == "motion") return Motion(w);
         return Error("unknown statement \"" + s + "\"");
     }
 
@@ -49,6 +53,8 @@ public:
                             ": no frame has parent 0, so the model has no top frame" + lack;
             return false;
         }
+        // The event keys first: they need to know which top-frame tracks were given no keys.
+        if (!FillEventKeys()) return false;
         for (OxSet& set : d_.model.sets)
             for (size_t i = 0; i < set.tracks.size(); ++i)
                 if (set.tracks[i].empty()) {
@@ -62,6 +68,98 @@ public:
     std::string why;
 
 private:
+    // Events attach to the top frame's keys of their number, and the game steps a track one key
+    // at a time, ten a second. In a set with events, a top-frame track given no keys of its own
+    // gets one at every number up to the set's last (or the last event's), its rest pose held,
+    // so that the set plays through and each event's key is reached at its time; a track with
+    // keys of its own gets one at each event's number it lacks, blended from its neighbours.
+    bool FillEventKeys() {
+        size_t top = 0;
+        while (d_.model.frames[top].parent != 0)
+            ++top;
+        const std::vector<std::vector<ModelEvent>>& events = d_.type.events;
+        for (size_t set = 0; set < events.size() && set <= d_.model.sets.size(); ++set) {
+            if (events[set].empty()) continue;
+            auto track = [&](size_t frame) -> std::vector<OxKey>& {
+                return set == 0 ? d_.model.frames[frame].baseKeys : d_.model.sets[set - 1].tracks[frame];
+            };
+            std::vector<OxKey>& own = track(top);
+            uint32_t last = 0;
+            for (size_t f = 0; f < d_.model.frames.size(); ++f)
+                for (const OxKey& k : track(f))
+                    last = std::max(last, k.number);
+            std::vector<uint32_t> numbers;
+            for (const ModelEvent& e : events[set])
+                if (e.time >= 0) {
+                    numbers.push_back(static_cast<uint32_t>(e.time));
+                    last = std::max(last, numbers.back());
+                }
+            if (own.empty()) {
+                const std::vector<OxKey>& base = d_.model.frames[top].baseKeys;
+                std::vector<OxKey> rest = {set == 0 || base.empty() ? OxKey{} : base[0]};
+                rest[0].number = 0;
+                own = DenseTrack(rest, last);
+            } else {
+                own = WithKeysAt(own, numbers);
+            }
+            if (!WithinLimit(own.size(), set == 0 ? kBaseKeys : kSetKeys, &why)) {
+                why = "the events of set " + std::to_string(set) + " need top-frame keys to " + std::to_string(last) +
+                      ": " + why;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // "include FILE": the statements of another description, read from this one's folder; the
+    // file's own names (pictures, further includes) are taken from its folder.
+    bool Include(const std::vector<std::string>& w) {
+        if (!Exactly(w, 2)) return false;
+        const std::string path = InFolder(folder_, w[1]);
+        if (std::find(includes_.begin(), includes_.end(), path) != includes_.end())
+            return Error("\"" + w[1] + "\" includes itself");
+        if (includes_.size() >= kIncludeDepth)
+            return Error("includes nest deeper than " + std::to_string(kIncludeDepth) + " files");
+        std::string text;
+        if (!ReadWholeFile(path, &text, &why)) return false;
+        const std::string outerFolder = folder_;
+        const int outerLine = line_;
+        includes_.push_back(path);
+        folder_ = FolderOf(path);
+        std::string error;
+        auto statement = [this](const std::vector<std::string>& words, int line, std::string* e) {
+            if (Statement(words, line)) return true;
+            *e = why;
+            return false;
+        };
+        const bool ok = ForEachStatement(text, statement, &error);
+        includes_.pop_back();
+        folder_ = outerFolder;
+        line_ = outerLine;
+        return ok || Error(path + ": " + error);
+    }
+
+    // "motion SET FRAME KIND AMPLITUDE PERIOD [PHASE]": the frame's keys in that set.
+    bool Motion(const std::vector<std::string>& w) {
+        if (!Need(w, 6) || (w.size() > 7 && !Exactly(w, 7))) return false;
+        size_t set = 0;
+        while (set < d_.model.sets.size() && d_.model.sets[set].name != w[1])
+            ++set;
+        if (set == d_.model.sets.size()) return Error("no set \"" + w[1] + "\"");
+        const int frame = FrameIndex(w[2]);
+        float amplitude, phase = 0;
+        int64_t period;
+        if (frame < 0 || !Float(w[4], &amplitude) || !Int(w[5], 1, static_cast<int64_t>(kSetKeys.most) - 1, &period)) return false;
+        if (w.size() > 6 && !Float(w[6], &phase)) return false;
+        if (phase < 0 || phase >= 1) return Error("a motion's phase runs from 0 to below 1");
+        std::vector<OxKey>& track = d_.model.sets[set].tracks[static_cast<size_t>(frame)];
+        if (!track.empty())
+            return Error("the frame \"" + w[2] + "\" has keys in the set \"" + w[1] + "\" already");
+        const std::vector<OxKey>& base = d_.model.frames[static_cast<size_t>(frame)].baseKeys;
+        return MotionKeys(w[3], amplitude, static_cast<int>(period), phase, base.empty() ? OxKey{} : base[0],
+                          &track, &why);
+    }
+
     bool Error(const std::string& text) {
         why = text;
         return false;
@@ -199,6 +297,30 @@ private:
                 return false;
             *m = SphereMesh(name, a, static_cast<int>(n1), static_cast<int>(n2), at);
             *next = 7;
+        } else if (shape == "cone") {
+            if (!Need(w, 7) || !Float(w[4], &a) || !Float(w[5], &b) || !Int(w[6], 3, 1000, &n1)) return false;
+            *m = ConeMesh(name, a, b, static_cast<int>(n1), at);
+            *next = 7;
+        } else if (shape == "wedge") {
+            if (!Need(w, 5) || !Vector(w[4], &v[0])) return false;
+            *m = WedgeMesh(name, v[0], at);
+            *next = 5;
+        } else if (shape == "capsule") {
+            if (!Need(w, 7) || !Float(w[4], &a) || !Float(w[5], &b) || !Int(w[6], 3, 1000, &n1)) return false;
+            if (a <= 0 || b < 2 * a) return Error("a capsule's radius is above 0 and its length at least twice it");
+            *m = CapsuleMesh(name, a, b, static_cast<int>(n1), at);
+            *next = 7;
+        } else if (shape == "lathe") {
+            if (!Need(w, 7) || !Int(w[4], 3, 1000, &n1)) return false;
+            std::vector<LathePoint> profile;
+            for (size_t i = 5; i < w.size(); ++i) {
+                float p[2];
+                if (!Floats(w[i], p, 2)) return false;
+                if (p[0] < 0) return Error("a lathe's radius \"" + w[i] + "\" is below 0");
+                profile.push_back({p[0], p[1]});
+            }
+            *m = LatheMesh(name, profile, static_cast<int>(n1), at);
+            *next = w.size();
         } else if (shape == "quad") {
             if (!Need(w, 6) || !Float(w[4], &a) || !Float(w[5], &b)) return false;
             *m = QuadMesh(name, a, b, at);
@@ -381,7 +503,9 @@ private:
         return true;
     }
 
+    static constexpr size_t kIncludeDepth = 8;
     std::string folder_;
+    std::vector<std::string> includes_;  // the files being included, outermost first
     ModelDescription& d_;
     std::vector<std::string> textureNames_;
     int line_ = 0;            // the line of the statement in hand

@@ -9,10 +9,15 @@
 //     texture NAME noise W H RRGGBB RRGGBB [SEED]
 //     texture NAME picture FILE    an image file (PNG, BMP, TGA, JPEG), from the description's folder
 //     texture NAME none            an entry without pixels
-//     frame NAME NUMBER PARENT [pivot=X,Y,Z]      PARENT is a frame number, 0 for the top frame
+//     frame NAME NUMBER PARENT [pivot=X,Y,Z]      PARENT is a frame number, 0 for the top frame;
+//                                  the game moves the pivot to the origin before the key's
+//                                  rotation and does not move it back, so the keys' pos puts
+//                                  a pivoted frame back in its place
 //     mesh FRAME NAME SHAPE SIZES [at=X,Y,Z] [color=R,G,B] [alpha=A] [texture=NAME]
 //         box SX,SY,SZ | cylinder RADIUS HEIGHT SEGMENTS | sphere RADIUS RINGS SEGMENTS |
-//         quad WIDTH DEPTH | triangle X,Y,Z X,Y,Z X,Y,Z      (colour components 0 to 1)
+//         quad WIDTH DEPTH | triangle X,Y,Z X,Y,Z X,Y,Z | cone RADIUS HEIGHT SEGMENTS |
+//         wedge SX,SY,SZ | capsule RADIUS LENGTH SEGMENTS | lathe SEGMENTS R,Y R,Y ...
+//         (colour components 0 to 1; tools/writers/primitives.h tells each shape)
 //     dock N FRAME X,Y,Z DX,DY,DZ UX,UY,UZ                dock N (1 to 4): point, direction, up
 //                                                         (at right angles)
 //     key FRAME NUMBER [pos=X,Y,Z] [rot=X,Y,Z] [scale=X,Y,Z]
@@ -25,7 +30,14 @@
 //                                  vision valueA light=R,G,B flyHeight halfExtents=X,Y,Z airAttack
 //                                  airDefend grndAttack importance fireKinds=A,B,C
 //                                  fireIntervals=A,B,C
-//     event SET KEY CODE [PARAM]   an animation event: SET is AS_BASE, a set's name or its number
+//     event SET KEY CODE [PARAM]   an animation event: SET is AS_BASE, a set's name or its number;
+//                                  the set's top-frame track gets the key the event attaches to
+//                                  (one at every number to the set's last when it has none)
+//     motion SET FRAME KIND AMPLITUDE PERIOD [PHASE]
+//                                  the frame's keys 0 to PERIOD in the set, from a motion
+//                                  generator (tools/mrxdata/model_motion.h tells the kinds)
+//     include FILE                 the statements of another description (shared rigs and
+//                                  motion), its names taken from its own folder
 //
 // Frames keep the order of their "frame" lines, meshes and keys the order of theirs.
 //

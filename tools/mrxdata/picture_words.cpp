@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/mrxdata/picture_desc.h"
+#include "tools/mrxdata/portraits.h"
 #include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
 
@@ -83,6 +84,11 @@ bool ParsePictureWords(const std::vector<std::string>& w, size_t at, const std::
     if (kind == "disabled" || kind == "lit") {
         if (!ParsePictureWords(w, at + 1, folder, out, why)) return false;
         *out = kind == "lit" ? LitPicture(*out) : DisabledPicture(*out);
+        return true;
+    }
+    if (kind == "portrait") {
+        if (!Need(w, at + 2, why) || !NoneAfter(w, at + 2, why)) return false;
+        *out = PortraitSet::Portrait(w[at + 1]);
         return true;
     }
     if (kind == "picture") {

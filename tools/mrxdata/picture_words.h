@@ -7,6 +7,9 @@
 //     ring W H RRGGBB                      a soft ring on black
 //     picture FILE                         an image file (PNG, BMP, TGA, JPEG), from the source's folder,
 //                                          or a picture description FILE.pic (tools/mrxdata/picture_desc.h)
+//     portrait TYPE                        a 24 x 24 portrait of the archive's unit, building or
+//                                          static type of that name, drawn by the game
+//                                          (tools/mrxdata/portraits.h; in bitmaps of a manifest)
 //     none                                 no pixels
 //     disabled PICTURE...                  the picture desaturated and darkened: a button's
 //                                          disabled state

@@ -1,6 +1,7 @@
 // "mrxdata type": a unit or building type of an archive, loaded with the game's own reader, with
 // its player-object part and its resolved clone and build lists; a unit type also with its two
-// templates, the set each action was bound to and the random variants; a building type with its
+// templates, the set each action was bound to, the random variants and the events attached to
+// each action's set (read back from the loaded model); a building type with its
 // flags, what it mines, its production and research lists, the set of each of its four actions
 // and how many of its smoke points lie off the origin; a static type with its flags, whether it
 // is a resource source, its five costs, its radii and the set each of its actions was bound to;
@@ -76,6 +77,32 @@ std::string Set(const Q3DObject& t, BYTE id) {
     return "set " + std::to_string(id) + " \"" + SetName(t, id) + "\"";
 }
 
+// What an animation event does, as the game's event handler reads its code.
+std::string EventText(const AnimEventRecord& e) {
+    switch (e.code) {
+        case 1: return "sound " + std::to_string(e.param);
+        case 2: return "melee";
+        case 4: return "fire dock 0";
+        case 5: return "fire dock 1, cast";
+        case 6: return "fire dock 2";
+        default: return "no action";
+    }
+}
+
+// The events attached to the keys of the set's top-frame track, as the loaded model holds them.
+std::string SetEvents(const Q3DObject& t, BYTE id) {
+    const QFrame* top = t.root.TopFrame();
+    const QAnimTrack* track = top ? top->Track(id) : nullptr;
+    std::ostringstream s;
+    for (BYTE k = 0; track && k < track->nKeys; ++k)
+        for (BYTE e = 0; e < track->pKeys[k].nEvents; ++e) {
+            const AnimEventRecord& ev = track->pKeys[k].pEvents[e];
+            s << (s.tellp() > 0 ? ", " : "") << "key " << static_cast<int>(track->pKeys[k].keyTime) << " code "
+              << ev.code << " (" << EventText(ev) << ")";
+        }
+    return s.tellp() > 0 ? s.str() : "no events";
+}
+
 void ShowUnitPart(const QUnitType& t, std::ostream& out) {
     char line[64];
     std::snprintf(line, sizeof line, "uFlagsTemplate 0x%08X", static_cast<unsigned>(t.uFlagsTemplate));
@@ -91,6 +118,8 @@ void ShowUnitPart(const QUnitType& t, std::ostream& out) {
             out << (i ? ", " : ": ") << Set(t, t.variantSets[a][i]);
         out << "\n";
     }
+    for (int a = 0; a < kUnitActions; ++a)
+        out << "action " << a << " " << SetName(t, t.actionAnims[a]) << ": " << SetEvents(t, t.actionAnims[a]) << "\n";
 }
 
 void ShowBuildingPart(const QBuildingType& t, std::ostream& out) {

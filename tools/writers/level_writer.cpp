@@ -7,7 +7,6 @@ namespace {
 
 constexpr size_t kCounterBytes = 2800 * 84;
 constexpr size_t kMapBytes = 512 * 512;
-constexpr size_t kGridBytes = 49176;
 constexpr int kTimers = 2048;
 
 // A text or block in its fixed field: cut to the field, padded with zeros.
@@ -123,6 +122,25 @@ LevelGroupCommand GroupCommand(uint8_t kind, uint8_t group, uint8_t waypoint, ui
     return c;
 }
 
+ByteWriter LevelGridsBlock(const LevelGrids& g) {
+    ByteWriter w;
+    for (const auto& grid : g.strength)
+        for (int32_t v : grid)
+            w.I32(v);
+    for (int32_t v : g.statics)
+        w.I32(v);
+    for (uint32_t c : g.localOrder)
+        w.U32(c);
+    for (uint32_t c : g.otherOrder)
+        w.U32(c);
+    w.U32(g.cursor).F32(g.timer);
+    for (int32_t t : g.totals)
+        w.I32(t);
+    for (uint32_t c : g.aiOrder)
+        w.U32(c);
+    return w;
+}
+
 ByteWriter LevelGroupsBlock(const LevelGroups& groups) {
     ByteWriter w;
     w.F32(groups.timer).I32(groups.nextGroup).I32(groups.nextPlayer);
@@ -157,7 +175,7 @@ namespace {
 
 // The managers' blocks as their Init leaves them.
 void ManagerBlocks(LevelBytes& b, const LevelSource& l) {
-    b.Field("grids").Raw(std::string(kGridBytes, '\0'));
+    b.Field("grids").Raw(LevelGridsBlock(l.grids));
     b.Field("groups").Raw(LevelGroupsBlock(l.groups));
     b.Field("timerCount").U32(0);
     ByteWriter& t = b.Field("timers");

@@ -120,6 +120,28 @@ struct LevelGroups {
 // The block alone, as the level file holds it.
 ByteWriter LevelGroupsBlock(const LevelGroups& g);
 
+// The strength grids' block (49,176 bytes) in its order: the local units, local buildings, other
+// units and other buildings grids (256 cells of ten i32 each), the statics grid (256 cells of
+// five i32), the local and the other importance orders, the cursor, the timer, the four totals
+// (local unit power, other unit power, local building importance, other building importance) and
+// the AI cell order. All zeros by default, as the game's Init leaves it.
+struct LevelGrids {
+    std::array<std::array<int32_t, 2560>, 4> strength = {};
+    std::array<int32_t, 1280> statics = {};
+    std::array<uint32_t, 256> localOrder = {};
+    std::array<uint32_t, 256> otherOrder = {};
+    uint32_t cursor = 0;
+    float timer = 0;
+    std::array<int32_t, 4> totals = {};
+    std::array<uint32_t, 256> aiOrder = {};
+
+    // Value v of cell c of strength grid g.
+    int32_t& Cell(int g, int c, int v) { return strength[static_cast<size_t>(g)][static_cast<size_t>(c * 10 + v)]; }
+};
+
+// The block alone, as the level file holds it.
+ByteWriter LevelGridsBlock(const LevelGrids& g);
+
 // One entry of an object list as stored: the pool index, the definition's archive id and the
 // object's raw record, whose bytes come from the game's own SaveRaw or are cut or made up by a
 // test of damaged lists.
@@ -182,6 +204,7 @@ struct LevelSource {
     float camHeight = 4.0f;
     // Statics, units, buildings, DAs, weapons, TIs, projectiles, explosions, spells.
     std::array<LevelObjectList, 9> objects = {};
+    LevelGrids grids;
     LevelGroups groups;
     std::vector<LevelCity> cities;        // written after their count
     std::optional<uint32_t> cityCount;  // the stored count, when not the cities' number

@@ -176,3 +176,141 @@ OxMesh DockMarkerMesh(int dock, Vec3 at, Vec3 dir, Vec3 up) {
     return TriangleMesh("DOCK" + std::to_string(dock), at, Add(at, Unit(dir)),
                         Add(at, Scale(Unit(up), 0.5f)));
 }
+
+namespace {
+
+// A flat face of a solid, its normal turned away from the solid's centre.
+void AddFlatFace(OxMesh& m, const std::vector<Vec3>& corners, Vec3 solidCentre) {
+    Vec3 centre = {0, 0, 0};
+    for (Vec3 c : corners)
+        centre = Add(centre, Scale(c, 1.0f / static_cast<float>(corners.size())));
+    Vec3 n = Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])));
+    if (Dot(n, Sub(centre, solidCentre)) < 0) n = Scale(n, -1);
+    static const float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const uint16_t first = static_cast<uint16_t>(m.verts.size());
+    for (size_t k = 0; k < corners.size(); ++k)
+        AddVertex(m, corners[k], n, kUv[k][0], kUv[k][1]);
+    for (size_t k = 2; k < corners.size(); ++k)
+        AddTriangle(m, first, static_cast<uint16_t>(first + k - 1), static_cast<uint16_t>(first + k), n);
+}
+
+struct Normal2 {
+    float r, y;
+};
+
+Normal2 Unit2(float r, float y) {
+    const float l = std::sqrt(r * r + y * y);
+    return l > 0 ? Normal2{r / l, y / l} : Normal2{0, 0};
+}
+
+// The profile with its ends on the axis: an end off the axis gets the point of its flat cap.
+std::vector<LathePoint> ClosedProfile(const std::vector<LathePoint>& profile, std::vector<Normal2>* normals) {
+    std::vector<LathePoint> p = profile;
+    if (!p.empty() && p.front().r != 0) {
+        p.insert(p.begin(), {0, p.front().y});
+        if (!normals->empty()) normals->insert(normals->begin(), {0, 0});
+    }
+    if (!p.empty() && p.back().r != 0) {
+        p.push_back({0, p.back().y});
+        if (!normals->empty()) normals->push_back({0, 0});
+    }
+    return p;
+}
+
+// The profile turned about y. `given` holds a normal per profile point (the capsule's exact
+// ones), or nothing to derive them from the stretches.
+OxMesh Lathe(const std::string& name, const std::vector<LathePoint>& profile, std::vector<Normal2> given,
+             int segments, Vec3 at) {
+    OxMesh m = Named(name);
+    if (segments < 3) segments = 3;
+    const std::vector<LathePoint> p = ClosedProfile(profile, &given);
+    // The sense of the profile: the shoelace area of the outline it closes with the axis.
+    double area = 0;
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        area += double{p[i].r} * p[i + 1].y - double{p[i + 1].r} * p[i].y;
+    const float sense = area >= 0 ? 1.0f : -1.0f;
+    std::vector<size_t> from;  // the stretches of nonzero length: the index of their first point
+    std::vector<Normal2> flat;
+    float total = 0;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        const float dr = p[i + 1].r - p[i].r, dy = p[i + 1].y - p[i].y;
+        if (dr == 0 && dy == 0) continue;
+        from.push_back(i);
+        flat.push_back(Unit2(sense * dy, -sense * dr));
+        total += std::sqrt(dr * dr + dy * dy);
+    }
+    auto endNormal = [&](size_t s, bool atEnd) {
+        const size_t point = atEnd ? from[s] + 1 : from[s];
+        if (!given.empty() && (given[point].r != 0 || given[point].y != 0)) return given[point];
+        const size_t other = atEnd ? s + 1 : s - 1;
+        if ((atEnd ? s + 1 < from.size() : s > 0) && flat[s].r * flat[other].r + flat[s].y * flat[other].y > 0.5f)
+            return Unit2(flat[s].r + flat[other].r, flat[s].y + flat[other].y);
+        return flat[s];
+    };
+    float along = 0;
+    for (size_t s = 0; s < from.size(); ++s) {
+        const LathePoint a = p[from[s]], b = p[from[s] + 1];
+        const float length = std::sqrt((b.r - a.r) * (b.r - a.r) + (b.y - a.y) * (b.y - a.y));
+        const Normal2 na = endNormal(s, false), nb = endNormal(s, true);
+        const float va = total > 0 ? along / total : 0, vb = total > 0 ? (along + length) / total : 1;
+        along += length;
+        const uint16_t first = static_cast<uint16_t>(m.verts.size());
+        for (int k = 0; k <= segments; ++k) {
+            const float angle = 2 * kPi * static_cast<float>(k) / static_cast<float>(segments);
+            const float c = std::cos(angle), sn = std::sin(angle);
+            const float u = static_cast<float>(k) / static_cast<float>(segments);
+            AddVertex(m, {at.x + a.r * c, at.y + a.y, at.z + a.r * sn}, {na.r * c, na.y, na.r * sn}, u, va);
+            AddVertex(m, {at.x + b.r * c, at.y + b.y, at.z + b.r * sn}, {nb.r * c, nb.y, nb.r * sn}, u, vb);
+        }
+        for (int k = 0; k < segments; ++k) {
+            const float mid = 2 * kPi * (static_cast<float>(k) + 0.5f) / static_cast<float>(segments);
+            const Vec3 out = {flat[s].r * std::cos(mid), flat[s].y, flat[s].r * std::sin(mid)};
+            const uint16_t a0 = static_cast<uint16_t>(first + 2 * k), b0 = a0 + 1, a1 = a0 + 2, b1 = a0 + 3;
+            if (a.r != 0) AddTriangle(m, a0, a1, b1, out);  // a ring on the axis leaves one triangle
+            if (b.r != 0) AddTriangle(m, a0, b1, b0, out);
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+OxMesh ConeMesh(const std::string& name, float radius, float height, int segments, Vec3 at) {
+    return Lathe(name, {{radius, -height * 0.5f}, {0, height * 0.5f}}, {}, segments, at);
+}
+
+OxMesh WedgeMesh(const std::string& name, Vec3 size, Vec3 at) {
+    OxMesh m = Named(name);
+    const Vec3 h = Scale(size, 0.5f);
+    auto corner = [&](float x, float y, float z) { return Vec3{at.x + x * h.x, at.y + y * h.y, at.z + z * h.z}; };
+    const Vec3 b0 = corner(-1, -1, -1), b1 = corner(1, -1, -1), b2 = corner(1, -1, 1), b3 = corner(-1, -1, 1);
+    const Vec3 t0 = corner(-1, 1, -1), t1 = corner(1, 1, -1);
+    const Vec3 centre = Scale(Add(Add(Add(b0, b1), Add(b2, b3)), Add(t0, t1)), 1.0f / 6.0f);
+    AddFlatFace(m, {b0, b1, b2, b3}, centre);  // the bottom
+    AddFlatFace(m, {b0, b1, t1, t0}, centre);  // the back
+    AddFlatFace(m, {t0, t1, b2, b3}, centre);  // the slope
+    AddFlatFace(m, {b0, b3, t0}, centre);      // the two sides
+    AddFlatFace(m, {b1, b2, t1}, centre);
+    return m;
+}
+
+OxMesh CapsuleMesh(const std::string& name, float radius, float length, int segments, Vec3 at) {
+    const int rings = segments / 4 > 2 ? segments / 4 : 2;
+    const float half = length * 0.5f > radius ? length * 0.5f : radius;
+    std::vector<LathePoint> profile;
+    std::vector<Normal2> normals;
+    for (int end = 0; end < 2; ++end)
+        for (int k = 0; k <= rings; ++k) {
+            // From the bottom pole up to the equator, then from the equator up to the top pole.
+            const float angle = kPi * 0.5f * (static_cast<float>(end ? k : k - rings) / static_cast<float>(rings));
+            const float centre = end ? half - radius : radius - half;
+            profile.push_back({radius * std::cos(angle), centre + radius * std::sin(angle)});
+            normals.push_back({std::cos(angle), std::sin(angle)});
+        }
+    profile.front().r = profile.back().r = 0;  // the poles lie on the axis exactly
+    return Lathe(name, profile, normals, segments, at);
+}
+
+OxMesh LatheMesh(const std::string& name, const std::vector<LathePoint>& profile, int segments, Vec3 at) {
+    return Lathe(name, profile, {}, segments, at);
+}
