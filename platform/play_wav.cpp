@@ -8,14 +8,9 @@
 #include "platform/data_folders.h"
 #include "shell/log.h"
 
-namespace {
-
-// A name that stays inside the sound folder.
 bool PlainFileName(const char* name) {
     return *name && !std::strpbrk(name, "/\\:") && !std::strstr(name, "..");
 }
-
-}  // namespace
 
 int PlayWavFile(const char* name) {
     char dir[kPathSize];

@@ -7,3 +7,5 @@
 // it must be a plain file name: one with a folder separator, a drive colon or ".." plays nothing
 // and is logged ("PlayWavFile: not a plain name: NAME"). 1 when it plays, else 0.
 int PlayWavFile(const char* name);
+// Whether the name stays inside the sound folder: not empty, no separator, colon or "..".
+bool PlainFileName(const char* name);
