@@ -1,6 +1,5 @@
 // Part 4 of "mrxdata check": every level the catalogue names, and "!base", loaded by the game's
 // loader in the game brought up on the tree, with its objects standing where the level put them.
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,8 +76,14 @@ std::string ResearchOffer(int side) {
 void CheckVoice(const std::string& file, CheckReport& r) {
     if (!voiceFile[0]) return;
     char dir[kPathSize];
-    std::error_code e;
-    if (!PlainFileName(voiceFile) || !GetWavDir(dir) || !std::filesystem::is_regular_file(std::string(dir) + "/" + voiceFile, e))
+    // Opened as the game opens it, through the host's file layer.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (PlainFileName(voiceFile) && GetWavDir(dir))
+        h = CreateFileA((std::string(dir) + voiceFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    else
         r.Fail("level " + file + ": the voice file \"" + voiceFile + "\" is no WAV of wav/");
 }
 
