@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "tests/shell/program_run.h"
 #include "tests/tools/colour_classes.h"
@@ -48,11 +47,18 @@ TEST(CampaignProgram, TheDemoCampaignOpensWithItsScreensAndAQuitEndsItAsAnAdmitt
                                                  (tree + "/cd").c_str())),
               0)
         << h.ReadFile("stderr.txt");
-    const std::vector<std::string> log = program::LogTexts(h);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "load level...OK"), 1);
-    EXPECT_NE(std::find(log.begin(), log.end(), "QUIT GAME"), log.end());
-    EXPECT_EQ(std::find(log.begin(), log.end(), "Error in objective screen."), log.end());
-    EXPECT_EQ(std::find(log.begin(), log.end(), "Error in DoItemBuy()"), log.end());
+    // The log as it is: the level's script is logged whole, lines of its own without a stamp.
+    const std::string log = h.ReadFile("MRXLOG.TXT");
+    const auto count = [&log](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("> load level...OK\r\n"), 1u);
+    EXPECT_GE(count("> QUIT GAME\r\n"), 1u);
+    EXPECT_EQ(count("Error in objective screen."), 0u);
+    EXPECT_EQ(count("Error in DoItemBuy()"), 0u);
 
     std::filesystem::create_directories(MURROX_TEST_PICTURES);
     std::map<std::string, colours::Image> shots;
@@ -73,11 +79,15 @@ TEST(CampaignProgram, TheDemoCampaignOpensWithItsScreensAndAQuitEndsItAsAnAdmitt
     // The requisition: both items in their colour at first; once "Red Fireball" (150 of 300) is
     // ticked "Protection" (200) is greyed; once bought, the projectile list is empty.
     const Rgb item = TextColour(0xF0730E), grey = TextColour(0x404040);
-    EXPECT_GT(Pixels(shots["campaign_itembuy"], 60, 150, 200, 168, item), 20);
+    // "Red Fireball" lies under the cursor, so its label is lit white; the prices in their brown.
+    EXPECT_GT(Pixels(shots["campaign_itembuy"], 60, 150, 200, 168, TextColour(0xFFFFFF)), 20);
     EXPECT_GT(Pixels(shots["campaign_itembuy"], 400, 150, 520, 168, item), 20);
+    EXPECT_GT(Pixels(shots["campaign_itembuy"], 200, 150, 260, 168, TextColour(0xFFFFFF)), 10);
+    EXPECT_GT(Pixels(shots["campaign_itembuy"], 500, 150, 560, 168, TextColour(0x508DA4)), 10);
     EXPECT_GT(Pixels(shots["campaign_itembuy_checked"], 400, 150, 520, 168, grey), 20);
     EXPECT_EQ(Pixels(shots["campaign_itembuy_checked"], 400, 150, 520, 168, item), 0);
-    EXPECT_EQ(Pixels(shots["campaign_itembuy_bought"], 60, 150, 200, 168, item), 0);
+    EXPECT_EQ(Pixels(shots["campaign_itembuy_bought"], 60, 150, 200, 168, TextColour(0xFFFFFF)), 0);
+    EXPECT_EQ(Pixels(shots["campaign_itembuy_bought"], 200, 150, 260, 168, TextColour(0xFFFFFF)), 0);
     // The quit: "Admitted Defeat" with the large font at (10, 6), over the four bars' labels.
     EXPECT_GT(Pixels(shots["campaign_stats_quit"], 10, 6, 260, 34, TextColour(0xB4FFFF)), 60);
     EXPECT_GT(Pixels(shots["campaign_stats_quit"], 10, 40, 200, 54, TextColour(0xFFFFFF)), 40);
