@@ -188,10 +188,7 @@ TEST_F(CampaignTest, TheBriefingAndTheShopRunAtACampaignLevelsStartBeforeTheMusi
     l.flags2 = 1;
     const auto screens = [] { return traced::Calls({"RunObjectivesScreen", "DoItemBuy", "CD_"}); };
     host::ClearTrace();
-    const int rc = Load(l);
-    for (auto& line : traced::LogLines()) fprintf(stderr, "LOG %s\n", line.c_str());
-    for (auto& line : host::TraceLines()) fprintf(stderr, "TR %s\n", line.c_str());
-    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(Load(l), 0);
     EXPECT_EQ(screens(), (V{"RunObjectivesScreen()", "CD_Stop()", "CD_PlayTrack(6, 0, 0)", "DoItemBuy()", "CD_Stop()",
                             "CD_PlayTrack(2, 0, 0)"}));
     // A failing screen ends the load with its own line first.
