@@ -162,7 +162,7 @@ TEST_F(LoopTest, ANextLevelThatFailsToLoadKeepsTheReplayAndOpensTheMenu) {
     host::ArmFault("LoadLevel");
     Post("QM_MYPRIMARYCOMPLETE");
     auto t = Run();
-    EXPECT_EQ(V(t.begin(), t.begin() + 5), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)",
+    EXPECT_EQ(V(t.begin(), t.begin() + 6), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)",
                                               "LoadLevel(BROKEN)", "SetPage(0)", "SetPaused(1)"}));
     EXPECT_EQ(std::count(t.begin(), t.end(), "SaveLevel(!REPLAY, 0, 0)"), 0);
     EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("> load level...FAILED(8)\r\n"), std::string::npos);
