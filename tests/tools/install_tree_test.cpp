@@ -80,6 +80,7 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
                                         "INTRO MRXDEMO * INTRO ~Intro\r\n"
                                         "SCENERIOS\r\n"
                                         "* SKIRMISH ~Skirmish\r\n"
+                                        "* DCAMP100 ~Demo Campaign\r\n"
                                         "CAMPAIGN ~Demo Campaign\r\n"
                                         "* DCAMP1 ~Crossing\r\n"
                                         "* DCAMP2 ~Keep\r\n"
