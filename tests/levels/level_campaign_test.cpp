@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "levels/level.h"
 #include "levels/level_save.h"
@@ -16,6 +17,7 @@
 #include "tests/fixtures/fixture_arms.h"
 #include "tests/fixtures/level_types.h"
 #include "tests/fixtures/order_types.h"
+#include "tests/fixtures/screen_input.h"
 #include "tests/levels/save_scene.h"
 #include "ui/screens/item_buy.h"
 #include "units/player.h"
@@ -73,21 +75,15 @@ Q3DObject* Type(LONG id) {
 }
 
 struct CampaignTest : LevelWorld {
+    // Each briefing and shop that a level start shows is left at once.
+    std::unique_ptr<ScreenInput> input;
     void SetUp() override {
         LevelWorld::SetUp();
         g_bTitleMode = 0;
-        LeaveEveryScreen();
-    }
-    // Escape every 100 ms from the end of the first screen's fade on: each briefing and shop
-    // that a level start shows is left at once.
-    void LeaveEveryScreen() {
-        std::string script;
-        for (int ms = 2500; ms < 120000; ms += 100)
-            script += std::to_string(ms) + " key 0x01\n";
-        std::string error;
-        ASSERT_TRUE(h.Null().LoadScript(script, &error)) << error;
+        input = std::make_unique<ScreenInput>(h);
     }
     void TearDown() override {
+        input.reset();
         std::memset(&g_humanBought, 0, sizeof g_humanBought);
         std::memset(&g_computerBought, 0, sizeof g_computerBought);
         g_bLoadForEdit = 0;
