@@ -8,8 +8,8 @@
 #
 #     scripts/xvfb_panel.sh [OUT [X0 Y0 X1 Y1 GX GY]]   # OUT defaults to xvfb-panel/
 #
-# The default box and ground point suit the skirmish's start camera: the box takes the Mutants in
-# view, the point lies on the plain ahead of them. By default the game is started through
+# The default box and ground point suit the skirmish's start camera: the box takes the army in
+# view, the point lies on the plain well ahead of it. By default the game is started through
 # ./run.sh, which builds it first and writes MRXLOG.TXT in the repository root; MURROX_GAME names
 # a built program to start instead, in the current folder.
 set -euo pipefail
@@ -19,7 +19,7 @@ murrox_setup xvfb x11-apps xdotool
 
 out="${1:-xvfb-panel}"
 box=("${2:-4}" "${3:-62}" "${4:-514}" "${5:-384}")
-ground=("${6:-320}" "${7:-200}")
+ground=("${6:-320}" "${7:-100}")
 mkdir -p "$out"
 if [ -n "${MURROX_GAME:-}" ]; then
     game=("$MURROX_GAME" /SSkirmish)

@@ -1,11 +1,12 @@
 // Two computer bases and a local base on the fixture's level ground develop a battle by
-// themselves: the real frame for three game minutes at 1/20 s a frame, the order queue on, from a
+// themselves: the real frame for four game minutes at 1/20 s a frame, the order queue on, from a
 // fixed seed. An observer on the queue logs every message carried out with the grid values of its
 // point's cell; after every frame the units' AI bits and tags are checked. The run is made twice
 // from fresh worlds and must end the same byte for byte. Its last frame, over the local base,
 // goes to the build folder's test-pictures/ai_players_run.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "levels/ai_grid.h"
@@ -30,7 +32,7 @@ namespace {
 
 constexpr unsigned kSeed = 34;
 constexpr double kFrame = 0.05;
-constexpr int kFrames = 3 * 60 * 20;  // three game minutes: two runs stay within two minutes
+constexpr int kFrames = 4 * 60 * 20;  // four game minutes
 constexpr DWORD kOutpostCell = 53;
 
 // One message carried out: the frame, its bytes, and the grid values of its point's cell.
@@ -89,6 +91,27 @@ struct Counts {
 // The scene's definitions as the run needs them: importance, speeds, vision, costs, weapons.
 struct SceneTypes {
     std::vector<std::pair<QPlayerObj*, LONG>> damageWas;
+    // The fighters' first dock as the archive had it, put back when the run ends.
+    struct DocksWere {
+        QPlayerObj* type;
+        BYTE kind;
+        LONG count;
+        DWORD* ids;
+        LONG range;
+    };
+    std::vector<DocksWere> docksWere;
+    std::vector<QAnimKey*> keysGiven;  // the keys given an event, cleared again at the end
+
+    void HitOnKey(Q3DObject& t, DWORD track, DWORD code) {
+        QAnimTrack* tr = t.root.TopFrame() ? t.root.TopFrame()->Track(track) : nullptr;
+        ASSERT_NE(tr, nullptr) << t.id;
+        ASSERT_GE(tr->nKeys, 2u);
+        QAnimKey& key = tr->pKeys[1];
+        ASSERT_EQ(key.nEvents, 0);
+        key.pEvents = new AnimEventRecord[1]{{1.0f, code, 0}};
+        key.nEvents = 1;
+        keysGiven.push_back(&key);
+    }
 
     static Q3DObject* Type(LONG id, DWORD kind) {
         return dynamic_cast<Q3DObject*>(g_kdf.LoadRecord(id, 1, static_cast<LONG>(kind)).object);
@@ -113,10 +136,20 @@ struct SceneTypes {
         }
         for (LONG id : {463L, 605L}) {
             auto* t = dynamic_cast<QPlayerObj*>(Type(id, KIND_UNIT));
-            // Close combat, as the fixture's biters fight.
+            ASSERT_NE(t, nullptr) << id;
+            // Close combat, as the fixture's biters fight, and the gunner's gun in the model's
+            // dock, for buildings: a fist does not hurt a wall.
             damageWas.push_back({t, t->attackDamage[0]});
+            docksWere.push_back({t, t->dockKind[0], t->dockCount[0], t->dockIds[0], t->attackRange[0]});
             t->attackDamage[0] = 10;
+            t->dockKind[0] = DOCK_WEAPON;
+            t->dockCount[0] = 1;
+            t->dockIds[0] = new DWORD[1]{static_cast<DWORD>(fixture::kGun)};
+            t->attackRange[0] = 15;
             t->objFlags |= OBJ_COMPUTER_ALLOWED;
+            // The box model's sets carry no events: the strike and the shot go on their second key.
+            HitOnKey(*t, 1 + 3, 2);
+            HitOnKey(*t, 1 + 4, 4);
         }
         // The computer side may cast the casters' spells.
         QSideRules* rules = GetSideRules(2);
@@ -134,6 +167,18 @@ struct SceneTypes {
     ~SceneTypes() {
         for (auto& [t, damage] : damageWas)
             t->attackDamage[0] = damage;
+        for (QAnimKey* key : keysGiven) {
+            delete[] key->pEvents;
+            key->pEvents = nullptr;
+            key->nEvents = 0;
+        }
+        for (const DocksWere& d : docksWere) {
+            delete[] d.type->dockIds[0];
+            d.type->dockIds[0] = d.ids;
+            d.type->dockKind[0] = d.kind;
+            d.type->dockCount[0] = d.count;
+            d.type->attackRange[0] = d.range;
+        }
     }
 };
 
@@ -141,11 +186,13 @@ struct RunResult {
     std::string log;    // every message carried out, in order
     std::string state;  // the end state
     std::map<int, Counts> counts;
-    int cities[3] = {};
-    int plans[3] = {};
+    int cities[3] = {};  // founded in the run (a city whose last member falls is gone)
+    int plans[3] = {};   // recorded in the run
     bool outpostDestroyed = false;
     int garrisonedCells = 0;
     bool waveAtOutpost = false;  // an assault unit stood in the outpost's cell
+    int clearings = 0, retargets = 0;
+    std::map<const QCity*, int> cityOwner;
 };
 
 // The computer base around the centre: the supplier, the barracks, a mine beside its ore, the
@@ -154,12 +201,15 @@ struct RunResult {
 // around the base first.
 void ComputerBase(BYTE p, const D3DVECTOR& c) {
     for (int i = 0; i < 12; ++i)
-        ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 12 + 4.0f * (i % 6), 0, c.z - 28 - 4.0f * (i / 6)}), nullptr);
+        ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 40 + 4.0f * (i % 6), 0, c.z - 28 - 4.0f * (i / 6)}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingSupplier, p, {c.x, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingBarracks, p, {c.x + 16, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Static(fixture::kStaticOre, {c.x - 30, 0, c.z - 10}), nullptr);
     ASSERT_NE(OrderWorld::Placed(667, p, {c.x - 16, 0, c.z - 10}), nullptr);
-    ASSERT_NE(OrderWorld::Place(505, p, {c.x - 6, 0, c.z - 14}), nullptr);
+    // The worker outlives the other computer player's raids long enough to found its city.
+    QUnit* worker = OrderWorld::Place(505, p, {c.x - 6, 0, c.z - 14});
+    ASSERT_NE(worker, nullptr);
+    worker->hitpoints = worker->maxHitPoints = 2000;
     ASSERT_NE(OrderWorld::Place(fixture::kAICaster, p, {c.x + 6, 0, c.z - 14}), nullptr);
     ASSERT_NE(OrderWorld::Place(fixture::kAIWanderer, p, {c.x + 10, 0, c.z + 24}), nullptr);
 }
@@ -233,6 +283,47 @@ std::string StateOf() {
     return s.str();
 }
 
+bool HoldsLocal(DWORD c) {
+    return gridMan.localBuildings[c].values[GRID_IMPORTANCE] != 0 || gridMan.localUnits[c].values[GRID_POWER] != 0;
+}
+
+// Per cell, the first frame of its present run without local buildings or unit power, or -1.
+std::vector<int> g_emptySince;
+
+void NoteEmptyCells() {
+    for (DWORD c = 0; c < static_cast<DWORD>(kAIGridCells); ++c)
+        g_emptySince[c] = HoldsLocal(c) ? -1 : g_emptySince[c] >= 0 ? g_emptySince[c] : g_frame;
+}
+
+// An attacker is marked cleared once its cell has held nothing of the local player, and it has
+// had no live target, for half a second plus a frame, and not before; a cleared attacker goes on
+// to the first cell that holds something of the local player. The grids hold, at a frame's end,
+// what the controllers read in that frame.
+void CheckClearing(const QUnit& u, DWORD flagsWere, DWORD tagWas, int targetlessSince, RunResult& r) {
+    const DWORD tag = AI_CellTag(&u);
+    const bool cleared = (u.uFlags & UF_AICLEARED) != 0, wasCleared = (flagsWere & UF_AICLEARED) != 0;
+    if (cleared && !wasCleared) {
+        EXPECT_TRUE((u.uFlags & UF_AIASSAULT) && tag != 0) << g_frame;
+        if (tag != 0) {
+            EXPECT_GE(g_emptySince[tag - 1], 0) << g_frame << " cell " << tag - 1;
+        }
+        EXPECT_GE(targetlessSince, 0) << g_frame;
+        r.clearings += 1;
+    }
+    if (!cleared && wasCleared) {
+        DWORD first = 0;
+        while (first < static_cast<DWORD>(kAIGridCells) && !HoldsLocal(first))
+            ++first;
+        EXPECT_TRUE(u.uFlags & UF_AIASSAULT) << g_frame;
+        EXPECT_EQ(tag, first + 1) << g_frame << " from cell " << tagWas - 1;
+        r.retargets += 1;
+    }
+    if (!cleared && (u.uFlags & UF_AIASSAULT) && tag != 0 && g_emptySince[tag - 1] >= 0 && targetlessSince >= 0) {
+        const int since = std::max(g_emptySince[tag - 1], targetlessSince);
+        EXPECT_LE(g_frame - since, 11) << g_frame << " unit " << u.poolIndex << " cell " << tag - 1;
+    }
+}
+
 // The run's checks over every message and frame; the figures and the end state.
 RunResult RunScene(bool picture) {
     RunResult r;
@@ -255,9 +346,15 @@ RunResult RunScene(bool picture) {
     struct Seen {
         LONG type = -1;
         DWORD tag = 0, flags = 0;
+        D3DVECTOR at = {};
+        int targetless = 0;  // the first frame of its present run without a live target
     };
     std::vector<Seen> seen(kUnitPool);
     g_tagsBefore.assign(kUnitPool, 0);
+    g_emptySince.assign(kAIGridCells, -1);
+    // Every plan a city records, checked when it first appears: its builder is then a worker of
+    // a computer player (the slot may hold another unit later).
+    std::set<std::tuple<const QCity*, size_t, DWORD, DWORD>> plansSeen;
     // The computer cells that held the other players' buildings in every frame, and those that
     // had a unit with their tag at some frame's end.
     std::vector<bool> alwaysImportant(kAIGridCells, true), garrisoned(kAIGridCells, false);
@@ -330,6 +427,38 @@ RunResult RunScene(bool picture) {
                 if (table >= 0) r.counts[u.iPlayer].casts[table] += 1;
             }
         }
+        NoteEmptyCells();
+        // A city belongs to the player whose worker founded it: the nearest computer worker when
+        // it first appears (its members may later be another player's).
+        for (const QCity* c = cityMan.pCities; c; c = c->pNext) {
+            if (r.cityOwner.count(c)) continue;
+            float best = 1e9f;
+            int owner = -1;
+            for (int i = 0; i < kUnitPool; ++i) {
+                const QUnit& u = g_procMan.units.objects[i];
+                if (!u.inUse || !u.def || u.def->id != kAIWorkerType || (u.iPlayer != 1 && u.iPlayer != 2)) continue;
+                const float d = std::fabs(u.vPos.x - c->vCenter.x) + std::fabs(u.vPos.z - c->vCenter.z);
+                if (d < best) best = d, owner = u.iPlayer;
+            }
+            r.cityOwner[c] = owner;
+            if (owner >= 1) r.cities[owner] += 1;
+            // Founded on the spiral walk, within 75..437 on both axes.
+            EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
+                << c->vCenter.x << ", " << c->vCenter.z;
+        }
+        for (const QCity* c = cityMan.pCities; c; c = c->pNext)
+            for (size_t k = 0; k < std::size(c->planned); ++k) {
+                const QCityPlan& plan = c->planned[k];
+                if (plan.typeId == 0 || !plansSeen.insert({c, k, plan.typeId, plan.builder}).second) continue;
+                EXPECT_LT(plan.builder, static_cast<DWORD>(kUnitPool)) << g_frame;
+                if (plan.builder >= static_cast<DWORD>(kUnitPool)) continue;
+                const QUnit& b = g_procMan.units.objects[plan.builder];
+                EXPECT_TRUE(b.inUse && b.def && b.def->id == kAIWorkerType && (b.iPlayer == 1 || b.iPlayer == 2)) << g_frame;
+                if (b.iPlayer == 1 || b.iPlayer == 2) r.plans[b.iPlayer] += 1;
+                // No lumber and no bio lie on the map, so nothing that needs them is planned.
+                EXPECT_NE(plan.typeId, 669u) << g_frame;
+                EXPECT_NE(plan.typeId, 1349u) << g_frame;
+            }
         for (int i = 0; i < kUnitPool; ++i) {
             const QUnit& u = g_procMan.units.objects[i];
             const WORD slot = static_cast<WORD>(i);
@@ -342,6 +471,13 @@ RunResult RunScene(bool picture) {
             // no longer holds the other players' buildings; never by an assault unit.
             const LONG type = u.def ? u.def->id : 0;
             const DWORD tag = AI_CellTag(&u);
+            // A slot freed and taken again in one frame holds a new unit: it stands elsewhere.
+            if (seen[i].type == type && std::fabs(seen[i].at.x - u.vPos.x) + std::fabs(seen[i].at.z - u.vPos.z) > 8)
+                seen[i] = Seen{};
+            const bool sameUnit = seen[i].type == type;
+            const bool targetless = !QGameObj::IsObjectActive(u.target);
+            const int targetlessSince = !targetless ? -1 : sameUnit && seen[i].targetless >= 0 ? seen[i].targetless : g_frame;
+            if (sameUnit && (u.iPlayer == 1 || u.iPlayer == 2)) CheckClearing(u, seen[i].flags, seen[i].tag, targetlessSince, r);
             if (seen[i].type == type && seen[i].tag != 0 && tag == 0 && (u.iPlayer == 1 || u.iPlayer == 2)) {
                 const bool release = (u.uFlags & UF_AIFREE) != 0;
                 const bool unimportant = gridMan.otherBuildings[seen[i].tag - 1].values[GRID_IMPORTANCE] <= 0;
@@ -349,7 +485,7 @@ RunResult RunScene(bool picture) {
                 EXPECT_TRUE(release || unimportant) << g_frame << " slot " << i;
                 if (release && !unimportant) r.counts[u.iPlayer].releases += 1;
             }
-            seen[i] = {type, tag, u.uFlags};
+            seen[i] = {type, tag, u.uFlags, u.vPos, targetlessSince};
             if ((u.iPlayer == 1 || u.iPlayer == 2) && tag != 0) garrisoned[tag - 1] = true;
             if ((u.uFlags & UF_AIASSAULT) && tag == kOutpostCell + 1 && InCell(u.vPos, kOutpostCell)) r.waveAtOutpost = true;
             EXPECT_TRUE(std::isfinite(u.vPos.x) && std::isfinite(u.vPos.z) && u.vPos.x >= 0 && u.vPos.x <= 512 &&
@@ -373,8 +509,10 @@ RunResult RunScene(bool picture) {
             const QBuilding& b = g_procMan.buildings.objects[i];
             if (b.inUse && b.def && b.hitpoints < b.maxHitPoints) damaged.insert({i, b.def->id});
         }
+        // Checked in the frame the list is made: a listed building that falls before the next
+        // list may leave its slot to a new one, which the worker then passes over.
         for (int p = 1; p <= 2; ++p)
-            for (LONG k = 0; k < g_aiCtl[p].repairCount; ++k) {
+            for (LONG k = 0; g_aiCtl[p].timers[6] < kFrame / 2 && k < g_aiCtl[p].repairCount; ++k) {
                 const auto* b = dynamic_cast<const QBuilding*>(g_aiCtl[p].repairList[k]);
                 if (!b || !b->inUse || !b->def) continue;
                 EXPECT_EQ(damaged.count({b->poolIndex, b->def->id}), 1u) << g_frame << " building " << b->poolIndex;
@@ -409,30 +547,8 @@ RunResult RunScene(bool picture) {
     for (const QCity* c = cityMan.pCities; c; c = c->pNext) {
         for (const QCityPlan& plan : c->planned) {
             if (plan.typeId == 0) continue;
-            // Every plan names a computer player's worker (the builder may have died since).
-            EXPECT_LT(plan.builder, static_cast<DWORD>(kUnitPool));
-            if (plan.builder >= static_cast<DWORD>(kUnitPool)) continue;
-            const QUnit& b = g_procMan.units.objects[plan.builder];
-            if (!b.inUse) continue;
-            EXPECT_EQ(b.def ? b.def->id : 0, kAIWorkerType);
-            EXPECT_TRUE(b.iPlayer == 1 || b.iPlayer == 2);
-            if (b.iPlayer <= 2) r.plans[b.iPlayer] += 1;
         }
-        // A city's player: that of its members, or of its first plan's builder.
-        int owner = -1;
-        if (c->pMembers && c->pMembers->building) owner = c->pMembers->building->iPlayer;
-        for (const QCityPlan& plan : c->planned)
-            if (owner < 0 && plan.typeId != 0 && plan.builder < static_cast<DWORD>(kUnitPool))
-                owner = g_procMan.units.objects[plan.builder].iPlayer;
-        if (owner >= 0 && owner <= 2) r.cities[owner] += 1;
-        // No lumber and no bio lie on the map, so nothing that needs them is planned.
-        for (const QCityPlan& plan : c->planned) {
-            EXPECT_NE(plan.typeId, 669u);
-            EXPECT_NE(plan.typeId, 1349u);
-        }
-        // Founded on the spiral walk, within 75..437 on both axes.
-        EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
-            << c->vCenter.x << ", " << c->vCenter.z;
+        const int owner = r.cityOwner.count(c) ? r.cityOwner.at(c) : -1;
         std::printf("city at (%.0f, %.0f) of player %d, %d members\n", c->vCenter.x, c->vCenter.z, owner, c->CountMembers());
     }
     if (picture) {
@@ -467,18 +583,24 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     EXPECT_LE(a.counts.at(1).firstAttackFrame, 2);
     // The fighters wait on the base's side toward the outpost, so a wave walks there unhindered.
     EXPECT_TRUE(a.waveAtOutpost);
-    // Each computer player's worker founds a city of its own.
-    EXPECT_GE(a.cities[1], 1);
-    EXPECT_GE(a.cities[2], 1);
-    EXPECT_GT(a.plans[1] + a.plans[2], 0);
+    // The first worker to step founds a city; the other worker plans in the nearest open city,
+    // whoever founded it, until that city is complete or the new-city clock falls due. Both
+    // workers plan.
+    EXPECT_GE(a.cities[1] + a.cities[2], 1);
+    EXPECT_GT(a.plans[1], 0);
+    EXPECT_GT(a.plans[2], 0);
     // The last unit a garrison takes lifts its share above the quota, and a release follows.
     EXPECT_GE((a.counts.count(1) ? a.counts.at(1).releases : 0) + (a.counts.count(2) ? a.counts.at(2).releases : 0), 1);
     int casts = 0;
     for (const auto& [p, c] : a.counts)
         casts += c.casts[0] + c.casts[1] + c.casts[2];
     EXPECT_GT(casts, 0);
-    std::printf("the outpost %s; %d computer cells garrisoned\n", a.outpostDestroyed ? "was destroyed" : "still stands",
-                a.garrisonedCells);
+    std::printf("the outpost %s; %d computer cells garrisoned; %d attackers cleared, %d re-targeted\n",
+                a.outpostDestroyed ? "was destroyed" : "still stands", a.garrisonedCells, a.clearings, a.retargets);
+    // The waves' guns bring the outpost down; its attackers are cleared and sent on.
+    EXPECT_TRUE(a.outpostDestroyed);
+    EXPECT_GT(a.clearings, 0);
+    EXPECT_GT(a.retargets, 0);
     const RunResult b = RunScene(false);
     EXPECT_TRUE(a.log == b.log) << "the order logs differ";
     EXPECT_EQ(a.state, b.state);

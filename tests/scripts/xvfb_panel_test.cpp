@@ -1,5 +1,5 @@
 // The command panel played with the mouse in a real window: scripts/xvfb_panel.sh runs the built
-// game's skirmish with the SDL host under Xvfb, boxes the Mutants at the start camera with
+// game's skirmish with the SDL host under Xvfb, boxes the army at the start camera with
 // xdotool, grabs the screen, clicks move and the ground and grabs it again.
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ namespace {
 constexpr int kIconsLeft = 1, kIconsTop = 406, kPitch = 26, kSide = 24;
 constexpr int kGridLeft = 138, kGridTop = 422;
 
-// The icon's 24 x 24 square is the first icon's, pixel for pixel.
-bool SameIcon(const colours::Image& img, int icon) {
+// The icon's 24 x 24 square is the other's, pixel for pixel.
+bool SameIcon(const colours::Image& img, int other, int icon) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            if (!colours::Near(img.At(kIconsLeft + x, kIconsTop + y), img.At(kIconsLeft + kPitch * icon + x, kIconsTop + y), 0))
+            if (!colours::Near(img.At(kIconsLeft + kPitch * other + x, kIconsTop + y), img.At(kIconsLeft + kPitch * icon + x, kIconsTop + y), 0))
                 return false;
     return true;
 }
@@ -41,11 +41,11 @@ int GreenUnder(const colours::Image& img, int icon) {
 void ExpectGroupPanel(const colours::Image& img, const std::string& name) {
     ASSERT_EQ(img.width, 640) << name;
     ASSERT_EQ(img.height, 480) << name;
-    // At least three alike Mutant icons over their bars.
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(SameIcon(img, k)) << name << ": icon " << k;
-        EXPECT_GE(GreenUnder(img, k), 20) << name << ": icon " << k;
-    }
+    // The army's first row: two alike Murrox icons, then three alike Mutant icons, over their bars.
+    EXPECT_TRUE(SameIcon(img, 0, 1)) << name << ": icon 1";
+    EXPECT_FALSE(SameIcon(img, 0, 2)) << name << ": icon 2";
+    for (int k = 3; k < 5; ++k) EXPECT_TRUE(SameIcon(img, 2, k)) << name << ": icon " << k;
+    for (int k = 0; k < 5; ++k) EXPECT_GE(GreenUnder(img, k), 20) << name << ": icon " << k;
     const char* const grid[] = {"btn_move.pic", "btn_attack.pic", "btn_hold.pic", "btn_defend.pic", "btn_stop.pic"};
     for (int i = 0; i < 5; ++i)
         EXPECT_GE(shots::PictureShown(img, shots::ReadPicture(grid[i]), kGridLeft + kPitch * i, kGridTop), 0.9)
@@ -55,7 +55,7 @@ void ExpectGroupPanel(const colours::Image& img, const std::string& name) {
 
 }  // namespace
 
-TEST(XvfbPanel, TheBoxedMutantsShowAGroupsPanelAndTheMoveButtonSendsThemOff) {
+TEST(XvfbPanel, TheBoxedArmyShowsAGroupsPanelAndTheMoveButtonSendsItOff) {
     Harness h;
     h.Install();
     std::filesystem::copy(MURROX_INSTALL_TREE, h.Path("install"),
@@ -66,8 +66,8 @@ TEST(XvfbPanel, TheBoxedMutantsShowAGroupsPanelAndTheMoveButtonSendsThemOff) {
         ::setenv("MURROX_GAME", MURROX_PROGRAM, 1);
         ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
         ::unsetenv("MURROX_CD");
-        // The start camera's box over the Mutants and a ground point ahead of them.
-        ::execl("/bin/bash", "bash", MURROX_SCRIPTS "/xvfb_panel.sh", "shots", "4", "62", "514", "384", "320", "200",
+        // The start camera's box over the army and a ground point well ahead of it.
+        ::execl("/bin/bash", "bash", MURROX_SCRIPTS "/xvfb_panel.sh", "shots", "4", "62", "514", "384", "320", "100",
                 static_cast<char*>(nullptr));
         ::_exit(98);
     }

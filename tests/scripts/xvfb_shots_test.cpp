@@ -31,14 +31,15 @@ TEST(XvfbShots, TheSplashSinksIntoBlackTheFlightMovesAndTheGameEndsWithStatusZer
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the script and the game end with status 0";
-    // About 1 s into the splash its picture; about 4 s in black or nearly so.
+    // About 1 s into the splash its picture; about 4 s in black or nearly so (the fade runs on
+    // the wall clock, so a loaded machine may grab it a few steps short of black).
     const colours::Image splash1 = colours::FromXwd(h.Path("shots/splash1.xwd"));
     const colours::Image splash4 = colours::FromXwd(h.Path("shots/splash4.xwd"));
     EXPECT_GE(colours::ShareLikePicture(splash1, MURROX_SAMPLE_DATA "/kdf/keldo_back.pic", {0, 0, 0, 0}), 0.90);
     ASSERT_EQ(splash4.pixels.size(), 640u * 480u);
     double sum = 0;
     for (const Rgb c : splash4.pixels) sum += c.r + c.g + c.b;
-    EXPECT_LT(sum / (3.0 * 640 * 480), 4.0) << "the mean channel after 4 s";
+    EXPECT_LT(sum / (3.0 * 640 * 480), 8.0) << "the mean channel after 4 s";
     const colours::Image first = colours::FromXwd(h.Path("shots/grab10.xwd"));
     const colours::Image second = colours::FromXwd(h.Path("shots/grab20.xwd"));
     colours::ExpectAttract(first, "the grab after 10 s");

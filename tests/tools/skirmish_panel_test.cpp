@@ -1,5 +1,5 @@
 // The command panel in the sample's skirmish, in the game program on the null host at 640 x 480:
-// the Mutants boxed at the start camera fill the icon row with their hit-point bars, the panel
+// the army boxed at the start camera fills the icon rows with its hit-point bars, the panel
 // offers a group's commands in the sample's own button art, and the move button with a click on
 // the ground sends the group off, as the minimap shows.
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ int GreenUnder(const colours::Image& shot, int icon) {
 
 }  // namespace
 
-TEST(SkirmishPanel, TheBoxedMutantsShowTheirIconsAndAGroupsCommandsAndTheMoveButtonSendsThem) {
+TEST(SkirmishPanel, TheBoxedArmyShowsItsIconsAndAGroupsCommandsAndTheMoveButtonSendsIt) {
     Harness h;
     sample::InstallTree(h);
     // As in the minimap's run: the units are drawn, and so boxed, from the first refresh on.
@@ -60,7 +60,7 @@ TEST(SkirmishPanel, TheBoxedMutantsShowTheirIconsAndAGroupsCommandsAndTheMoveBut
     s.At(B + 4400, "move " + std::to_string(kGridLeft + 12) + " " + std::to_string(kGridTop + 12));
     s.At(B + 4500, "down L");
     s.At(B + 4600, "up L");
-    s.At(B + 4900, "move 320 200");
+    s.At(B + 4900, "move 320 100");
     s.At(B + 5000, "down L");
     s.At(B + 5100, "up L");
     s.At(B + 5300, "move 320 240");
@@ -77,15 +77,17 @@ TEST(SkirmishPanel, TheBoxedMutantsShowTheirIconsAndAGroupsCommandsAndTheMoveBut
     shots::KeepPicture(shot[0], "skirmish_panel_group.png");
     shots::KeepPicture(shot[1], "skirmish_panel_moved.png");
 
-    // Five Mutants: five alike icons in the first row, each over a full green bar, and the
-    // second row's well empty.
-    const POINT first = {kIconsLeft, kIconsTop}, empty = {kIconsLeft, kIconsTop + 34};
-    EXPECT_GT(Differs(shot[0], first, shot[0], empty), 0.5);
-    for (int k = 0; k < 5; ++k) {
-        const POINT at = {kIconsLeft + kPitch * k, kIconsTop};
-        EXPECT_EQ(Differs(shot[0], first, shot[0], at), 0.0) << "icon " << k;
-        EXPECT_GE(GreenUnder(shot[0], k), 20) << "icon " << k;
-    }
+    // The army: two Murrox, then six Mutants, five icons a row. The Murrox alike, the Mutants
+    // alike, the two kinds apart, each icon of the first row over a full green bar, and the
+    // second row's well empty after the eighth.
+    const auto icon = [](int k) { return POINT{kIconsLeft + kPitch * (k % 5), kIconsTop + 34 * (k / 5)}; };
+    const POINT murrox = icon(0), mutant = icon(2), empty = icon(8);
+    EXPECT_GT(Differs(shot[0], murrox, shot[0], mutant), 0.2);
+    EXPECT_GT(Differs(shot[0], mutant, shot[0], empty), 0.5);
+    EXPECT_EQ(Differs(shot[0], murrox, shot[0], icon(1)), 0.0) << "icon 1";
+    for (int k = 3; k < 8; ++k) EXPECT_EQ(Differs(shot[0], mutant, shot[0], icon(k)), 0.0) << "icon " << k;
+    for (int k = 0; k < 5; ++k) EXPECT_GE(GreenUnder(shot[0], k), 20) << "icon " << k;
+    const POINT first = murrox;
     // A group's commands in the grid, and cancel beside it, in their normal pictures.
     const char* const grid[] = {"btn_move.pic", "btn_attack.pic", "btn_hold.pic", "btn_defend.pic", "btn_stop.pic"};
     for (int i = 0; i < 5; ++i)

@@ -35,6 +35,7 @@
 #include "host/api.h"
 #include "host/null/null_driver.h"
 #include "levels/level_load.h"
+#include "levels/player_ai.h"
 #include "levels/level_save.h"
 #include "platform/keyboard.h"
 #include "platform/sysinfo.h"
@@ -191,6 +192,13 @@ void EqualiseBeforeLoad() {
 }
 void EqualiseAfterLoad() {
     host::srand(kLoadSeed);
+    // The players' controllers are made once, as the game starts, and a load leaves their
+    // timers running (the file does not carry them): a game that played on to its save would
+    // otherwise think at other moments than one that loaded the file fresh. Each timer starts
+    // again from a share of its period, as at the game's start.
+    for (QPlayerAI& c : g_aiCtl)
+        for (int k = 0; k < kPlayerAITimers; ++k)
+            c.timers[k] = static_cast<float>(host::rand()) / 32767.0f * kPlayerAIPeriods[k];
     g_halfSecondClock = 0.0f;
     g_halfSecondCount = 0;
     g_loseClock = 0.0f;
