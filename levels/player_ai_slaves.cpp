@@ -2,11 +2,11 @@
 // need of each resource, and the free ones over projectile production by what each projectile
 // is worth.
 #include <cmath>
-#include <cstring>
 
 #include "levels/ai_controller.h"
 #include "levels/player_ai.h"
 #include "levels/player_ai_steps.h"
+#include "objects/game_obj.h"
 #include "objects/model_type.h"
 #include "objects/proc_man.h"
 #include "units/building.h"
@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kBuildingList = 256;
 constexpr float kAvailableShare = 0.75f;
-constexpr int kRateCounter = 16;  // the fire rates start at counter 16 (byte 32) of a record
 constexpr DWORD kSlaveMarket = 0x10;
 
 // The production list of the step, rebuilt each time.
@@ -90,10 +89,7 @@ void ShareProduction(QBuilding& b, int player) {
 float AI_FireRate(DWORD id, DWORD player) {
     if (!pObjInfo || id >= static_cast<DWORD>(kObjInfoRecords) || player >= static_cast<DWORD>(kPlayerCount))
         return 0.0f;
-    const WORD* record = pObjInfo + static_cast<size_t>(id) * kObjInfoCounters + kRateCounter + 2 * player;
-    float rate;
-    std::memcpy(&rate, record, sizeof rate);
-    return rate;
+    return CounterRate(pObjInfo + static_cast<size_t>(id) * kObjInfoCounters, kCounterRate, static_cast<int>(player));
 }
 
 void AI_SlavesStep(QPlayerAI& ai) {

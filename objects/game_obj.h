@@ -16,6 +16,8 @@
 // none); the target's and the attacker's ObjHandles; the five spells' ObjHandles.
 #pragma once
 
+#include <cstring>
+
 #include "host/api.h"
 #include "objects/cell_grid.h"
 #include "objects/game_obj_node.h"
@@ -62,6 +64,19 @@ constexpr LONG kNoDock = -1;
 constexpr int kCounterKilled = 5;
 constexpr int kCounterKilled2 = 10;
 constexpr int kCounterSetPlayer = 26;
+// The two per-second rates of a counter record, one f32 per player: the kills of the last sample
+// period at u16 index 16 (bytes 32 to 51) and the arrivals at index 32 (bytes 64 to 83). The
+// record is an array of u16, so the floats are copied in and out, never read in place.
+constexpr int kCounterRate = 16;
+constexpr int kCounterAddedRate = 32;
+inline float CounterRate(const WORD* record, int field, int player) {
+    float v;
+    std::memcpy(&v, record + field + 2 * player, sizeof v);
+    return v;
+}
+inline void SetCounterRate(WORD* record, int field, int player, float v) {
+    std::memcpy(record + field + 2 * player, &v, sizeof v);
+}
 // The cell record of the strength grid that AddStrength adds into.
 struct GridCellRecord;
 

@@ -184,20 +184,12 @@ void GameClock(HDC dc) {
     DrawTextOut(dc, 5, 32, text, kWhite);
 }
 
-// The lines of a split objective text from y on, count + 1 of them, stepping by each line's
-// length + 2; no line starts at or beyond the end of the text. The y after the last line.
+// The lines of a split objective text from y on; the y after the last line.
 int ObjectiveLines(HDC dc, int x, int y, const char* split, int count) {
-    int at = 0;
-    for (int k = 0; k <= count && at < kSplitObjectiveSize; ++k) {
-        const char* line = split + at;
-        const int n = static_cast<int>(strnlen(line, static_cast<size_t>(kSplitObjectiveSize - at)));
-        char text[kSplitObjectiveSize + 1];
-        std::memcpy(text, line, static_cast<size_t>(n));
-        text[n] = '\0';
-        Shadowed(dc, x, y, text, kObjectiveLine);
+    ForEachSplitLine(split, kSplitObjectiveSize, count, [&](const char* line) {
+        Shadowed(dc, x, y, line, kObjectiveLine);
         y += kObjectiveStep;
-        at += n + 2;
-    }
+    });
     return y;
 }
 

@@ -174,6 +174,9 @@ bool NullDriver::LoadScript(const std::string& text, std::string* error) {
             okA = okA && std::abs(e.a) <= kMaxCoordinate / WHEEL_DELTA;
         } else if (verb == "keydown" || verb == "keyup" || verb == "key" || verb == "focus") {
             e.a = ParseNumber(a, &okA);
+        } else if (verb == "shot") {
+            e.file = a;
+            okA = !a.empty();
         } else if (verb != "quit") {
             ok = false;
         }
@@ -215,6 +218,8 @@ void NullDriver::RunDueEvents() {
             input::Focus(e.a != 0);
         else if (e.verb == "quit")
             input::RequestQuit();
+        else if (e.verb == "shot" && !WriteScreenshot(e.file))
+            std::fprintf(stderr, "murrox: warning: the screenshot \"%s\" cannot be written\n", e.file.c_str());
     }
 }
 

@@ -20,6 +20,9 @@
 //   keydown K / keyup K / key K   DirectInput scan code K (decimal or 0x hex); key is down and up
 //   focus 0|1         the window loses or regains the focus
 //   quit              the quit request
+//   shot FILE         writes the picture shown last (".png", else TGA) as MURROX_SCREENSHOT does,
+//                     without presenting or moving the clock; it runs whenever the queue is
+//                     turned, so also inside a 2D screen's own loop
 //
 // MURROX_AUDIO names a WAV file that receives everything the output plays, as it is mixed, in
 // the output's format (the game's is 22050 Hz, 16-bit stereo): every frame due is mixed then,
@@ -58,6 +61,7 @@ struct ScriptEvent {
     std::string verb;
     int a = 0;
     int b = 0;
+    std::string file;  // shot's
 };
 
 class NullDriver : public Driver {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "levels/level.h"
 #include "levels/level_save.h"
@@ -16,6 +17,7 @@
 #include "tests/fixtures/fixture_arms.h"
 #include "tests/fixtures/level_types.h"
 #include "tests/fixtures/order_types.h"
+#include "tests/fixtures/screen_input.h"
 #include "tests/levels/save_scene.h"
 #include "ui/screens/item_buy.h"
 #include "units/player.h"
@@ -73,11 +75,15 @@ Q3DObject* Type(LONG id) {
 }
 
 struct CampaignTest : LevelWorld {
+    // Each briefing and shop that a level start shows is left at once.
+    std::unique_ptr<ScreenInput> input;
     void SetUp() override {
         LevelWorld::SetUp();
         g_bTitleMode = 0;
+        input = std::make_unique<ScreenInput>(h);
     }
     void TearDown() override {
+        input.reset();
         std::memset(&g_humanBought, 0, sizeof g_humanBought);
         std::memset(&g_computerBought, 0, sizeof g_computerBought);
         g_bLoadForEdit = 0;

@@ -2,7 +2,7 @@
 // saves and loads later), each loaded and run for 300 frames, go on alike object by object and
 // frame by frame, whatever the first run left behind. The test sets only what the file does not
 // carry: the frame time before the load, and after it the host's generator, the half-second
-// clock and count, the upkeep clock and the frame clock's base.
+// clock and count, the upkeep clock, the statistics' timers and the frame clock's base.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "levels/player_ai.h"
 #include "shell/frame.h"
 #include "ui/event_man.h"
+#include "ui/stats.h"
 #include "tests/levels/save_scene.h"
 
 namespace {
@@ -102,6 +103,8 @@ struct Resume : ::testing::Test {
         // The computer players' think timers: not in the file, and set only by game initialisation.
         for (QPlayerAI& ai : g_aiCtl)
             for (float& t : ai.timers) t = 0.0f;
+        // The statistics' sampling timers: not in the file, and set only by game initialisation.
+        for (float& t : g_statsTimers) t = 0.0f;
         // The event strip's events and blink are neither in the file nor cleared by the load.
         eventMan.count = eventMan.shown = 0;
         eventMan.blinkTime = 0;

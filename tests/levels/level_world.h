@@ -23,9 +23,16 @@
 #include "tests/fixtures/trace_lines.h"
 #include "tests/shell/game_display.h"
 
+// The fixture with the pictures of the screens that a campaign level's start shows.
+inline FixtureOptions LevelFixtureOptions() {
+    FixtureOptions o;
+    o.campaignScreens = true;
+    return o;
+}
+
 struct LevelWorld : ::testing::Test {
     host::testkit::Harness h;
-    GameDisplay display{h};
+    GameDisplay display{h, LevelFixtureOptions()};
 
     void SetUp() override {
         ASSERT_TRUE(display.ok);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "objects/proc_man.h"
+#include "ui/stats.h"
 #include "objects/vec_math.h"
 #include "shell/frame.h"
 #include "platform/sound.h"
@@ -126,6 +127,8 @@ TEST_F(BuildingRun, AMineGrowsOnItsSiteThenMinesTheOreAndProducesBolts) {
     ASSERT_EQ(mine->AddProdProjSlaves(static_cast<DWORD>(fixture::kProjectileBolt), 2), 1);
     QPlayer& owner = g_players[0];
     const LONG metal = owner.resAmount[2], gained = owner.resGained[2];
+    // The sampler turns the gains into a rate every second; held off, the total stays readable.
+    g_statsTimers[6] = -1.0e6f;
     int cycles = 0, ticks = 0;
     LONG seenMetal = metal;
     float lastWork = mine->workTime;

@@ -17,6 +17,7 @@
 #include "shell/selection.h"
 #include "shell/startup.h"
 #include "tests/fixtures/fixture_level.h"
+#include "tests/fixtures/screen_input.h"
 #include "tests/shell/game_display.h"
 #include "ui/menu/menu_man.h"
 
@@ -44,7 +45,9 @@ std::vector<std::string> Watched() {
 
 struct LoopTest : ::testing::Test {
     Harness h;
-    GameDisplay display{h};
+    GameDisplay display;
+
+    explicit LoopTest(const FixtureOptions& fixture = {}) : display(h, fixture) {}
 
     void SetUp() override {
         ASSERT_TRUE(display.ok);
@@ -70,6 +73,18 @@ struct LoopTest : ::testing::Test {
         w.erase(w.begin(), w.begin() + std::min<size_t>(2, w.size()));
         return w;
     }
+};
+
+// A campaign's level start shows its briefing and shop, whose pictures this fixture has; the
+// input leaves each of them.
+struct CampaignLoopTest : LoopTest {
+    CampaignLoopTest() : LoopTest(CampaignFixture()) {}
+    static FixtureOptions CampaignFixture() {
+        FixtureOptions o;
+        o.campaignScreens = true;
+        return o;
+    }
+    ScreenInput input{h};
 };
 
 using V = std::vector<std::string>;
@@ -108,29 +123,34 @@ TEST_F(LoopTest, OneFrameRunsPerEmptyTurn) {
 
 TEST_F(LoopTest, AScenarioWinLeavesTheMenuOpenAndTheWorldPaused) {
     Post("QM_MYPRIMARYCOMPLETE");
-    EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "SetPage(0)",
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)", "SetPage(0)",
                         "SetPaused(1)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(menuMan.open, 1u);
     EXPECT_EQ(g_procMan.bPaused, 1u);
     EXPECT_EQ(g_bLevelEnded, 1u);
 }
 
-TEST_F(LoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
+TEST_F(CampaignLoopTest, ACampaignWinLoadsTheNextLevelAndSavesItsReplay) {
     g_bScenario = 0;
     std::strcpy(g_nextLevel, "LEVEL02");
     LevelSource level = FixtureLevel();
     level.flags1 = 0;  // a campaign level
     ASSERT_TRUE(WriteLevel(display.Install(), "LEVEL02", level));
     Post("QM_MYPRIMARYCOMPLETE");
-    auto t = Run();
-    // The briefing's music stopped for the level's, its fade, then the replay of its start.
-    ASSERT_GE(t.size(), 8u);
-    EXPECT_EQ(V(t.begin(), t.begin() + 7),
-              (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "LoadLevel(LEVEL02)", "CD_Stop()",
-                 "CD_Stop()", "FadeOutScreen(2000)", "SaveLevel(!REPLAY, 0, 0)"}));
+    auto t = Run(500);
+    // The statistics, the fade, then the level's briefing and shop, each after its fade and with
+    // its own music stopped for the next; the level's fade and the replay of its start.
+    ASSERT_GE(t.size(), 11u);
+    EXPECT_EQ(V(t.begin(), t.begin() + 11),
+              (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)", "FadeOutScreen(2000)",
+                 "LoadLevel(LEVEL02)", "FadeOutScreen(2000)", "CD_Stop()", "FadeOutScreen(2000)", "CD_Stop()",
+                 "FadeOutScreen(2000)", "SaveLevel(!REPLAY, 0, 0)"}));
     EXPECT_EQ(g_bScenario, 0u);
-    // The quit of the frame budget then leaves a running level.
-    EXPECT_EQ(t[7], "RunStatsScreen(1, Admitted Defeat)");
+    // A campaign level without objectives is won at its first check; it names no next level, so
+    // the campaign ends with the win screen.
+    EXPECT_EQ(V(t.begin() + 11, t.end()),
+              (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)", "FadeOutScreen(2000)",
+                 "RunWinScreen()", "CD_Stop()", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME"}));
     // The replay was written whole and loads back in the next game.
     ASSERT_EQ(GameInit(), 1);
     EXPECT_EQ(LoadLevel("!REPLAY"), 0);
@@ -145,7 +165,7 @@ TEST_F(LoopTest, TheEndOfACampaignShowsTheWinScreenAndReturnsInTitleMode) {
         menuMan.open = 0;
         std::strcpy(g_nextLevel, end);
         Post("QM_MYPRIMARYCOMPLETE");
-        EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)", "RunWinScreen()",
+        EXPECT_EQ(Run(), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)", "RunWinScreen()", "CD_Stop()",
                             "CD_Stop()", "QUIT GAME"}))
             << end;
         EXPECT_EQ(g_bTitleMode, 1u);
@@ -162,7 +182,7 @@ TEST_F(LoopTest, ANextLevelThatFailsToLoadKeepsTheReplayAndOpensTheMenu) {
     host::ArmFault("LoadLevel");
     Post("QM_MYPRIMARYCOMPLETE");
     auto t = Run();
-    EXPECT_EQ(V(t.begin(), t.begin() + 5), (V{"RunStatsScreen(0, Level Complete)", "FadeOutScreen(2000)",
+    EXPECT_EQ(V(t.begin(), t.begin() + 6), (V{"RunStatsScreen(0, Level Complete)", "CD_Stop()", "FadeOutScreen(2000)",
                                               "LoadLevel(BROKEN)", "SetPage(0)", "SetPaused(1)"}));
     EXPECT_EQ(std::count(t.begin(), t.end(), "SaveLevel(!REPLAY, 0, 0)"), 0);
     EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("> load level...FAILED(8)\r\n"), std::string::npos);
@@ -170,14 +190,14 @@ TEST_F(LoopTest, ANextLevelThatFailsToLoadKeepsTheReplayAndOpensTheMenu) {
 
 TEST_F(LoopTest, ADefeatShowsTheStatisticsAsLostAndPausesInTheMenu) {
     Post("QM_COMPUTERPRIMARYCOMPLETE");
-    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Defeated!)", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
+    EXPECT_EQ(Run(), (V{"RunStatsScreen(1, Defeated!)", "CD_Stop()", "FadeOutScreen(2000)", "SetPage(0)", "SetPaused(1)",
                         "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(g_bLevelEnded, 1u);
 }
 
 TEST_F(LoopTest, QuittingARunningLevelAdmitsDefeat) {
     EXPECT_EQ(Run(),
-              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
+              (V{"RunStatsScreen(1, Admitted Defeat)", "CD_Stop()", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
     EXPECT_EQ(g_bQuitGame, 1u);
 }
 
@@ -222,7 +242,7 @@ TEST_F(LoopTest, TheSecondaryMessagesChangeNothing) {
     Post("QM_MYSECONDARYCOMPLETE");
     Post("QM_COMPUTERSECONDARYCOMPLETE");
     EXPECT_EQ(Run(),
-              (V{"RunStatsScreen(1, Admitted Defeat)", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
+              (V{"RunStatsScreen(1, Admitted Defeat)", "CD_Stop()", "FadeOutScreen(2000)", "CD_Stop()", "QUIT GAME", "CD_Stop()"}));
 }
 
 TEST_F(LoopTest, ANewLevelRestartsTheGame) {

@@ -17,9 +17,9 @@ namespace program {
 
 // Starts the game headless in the harness's folder with its profile there; `frames` (when given)
 // goes to MURROX_FRAMES, `screenshot` to MURROX_SCREENSHOT, `input` to MURROX_INPUT, `argument`
-// to its command line, and stderr to the file "stderr.txt".
+// to its command line, `cd` to MURROX_CD (no drive when null), and stderr to the file "stderr.txt".
 inline pid_t Start(host::testkit::Harness& h, const char* frames, const char* screenshot = nullptr,
-                   const char* input = nullptr, const char* argument = nullptr) {
+                   const char* input = nullptr, const char* argument = nullptr, const char* cd = nullptr) {
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(h.Dir().c_str()) != 0) ::_exit(99);
@@ -37,7 +37,10 @@ inline pid_t Start(host::testkit::Harness& h, const char* frames, const char* sc
             ::setenv("MURROX_INPUT", input, 1);
         else
             ::unsetenv("MURROX_INPUT");
-        ::unsetenv("MURROX_CD");
+        if (cd)
+            ::setenv("MURROX_CD", cd, 1);
+        else
+            ::unsetenv("MURROX_CD");
         if (!std::freopen("stderr.txt", "w", stderr)) ::_exit(97);
         ::execl(MURROX_PROGRAM, MURROX_PROGRAM, argument, static_cast<char*>(nullptr));
         ::_exit(98);

@@ -10,6 +10,7 @@
 #include "platform/sysinfo.h"
 #include "tests/shell/game_world.h"
 #include "tests/world/screen_point.h"
+#include "ui/stats.h"
 #include "units/building.h"
 #include "units/occupancy.h"
 #include "units/player.h"
@@ -71,6 +72,8 @@ TEST_F(StaticFrame, SlavesMineAnOreUntilItIsGoneAndTheMineTakesTheNextOne) {
     QPlayer& owner = g_players[0];
     const LONG metal = owner.resAmount[2], gained = owner.resGained[2];
     const LONG statics = g_procMan.statics.count;
+    // The sampler turns the gains into a rate every second; held off, the total stays readable.
+    g_statsTimers[6] = -1.0e6f;
     std::vector<double> gains;
     bool gone = false;
     for (int f = 1; f <= 120; ++f) {

@@ -62,6 +62,7 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
         bytes += content.size();
     }
     EXPECT_EQ(names, (std::vector<std::string>{"cd/TRACK02.WAV", "cd/TRACK03.WAV", "cd/TRACK04.WAV", "cd/TRACK05.WAV",
+                                               "cd/TRACK07.WAV", "cd/TRACK08.WAV", "cd/TRACK09.WAV", "cd/TRACK10.WAV",
                                                "kdf/MRXDEMO.DIX", "kdf/MRXDEMO.KDF", "qlc/init.qlc", "qsv/!base.QSV",
                                                "qsv/CAMPAIGN.LST", "qsv/DCAMP100.QSV", "qsv/DCAMP200.QSV",
                                                "qsv/INTRO.QSV", "qsv/SCENARIO.LST", "qsv/SKIRMISH.QSV", "wav/CAM.TXT",
@@ -79,6 +80,7 @@ TEST(InstallTree, TheBuildLaysOutTheWholeTreeAndPrintsItsLine) {
                                         "INTRO MRXDEMO * INTRO ~Intro\r\n"
                                         "SCENERIOS\r\n"
                                         "* SKIRMISH ~Skirmish\r\n"
+                                        "* DCAMP100 ~Demo Campaign\r\n"
                                         "CAMPAIGN ~Demo Campaign\r\n"
                                         "* DCAMP1 ~Crossing\r\n"
                                         "* DCAMP2 ~Keep\r\n"

@@ -113,6 +113,12 @@ const Damage kDamages[] = {
      "\"BMPSysMiniMap\" has 92 x 92 where the minimap's map area reaches to 93 x 93"},
     {"the event strip's right arrow missing", "kdf/MRXDEMO.txt", "button ArrowRight ", "button ArrowRite ", nullptr,
      "no button \"ArrowRight\"", false, true},
+    {"the briefing's map missing", "kdf/MRXDEMO.txt", "bitmap BMPSysCampMap ", "bitmap BMPSysCampMop ", nullptr,
+     "no bitmap \"BMPSysCampMap\""},
+    {"a campaign voice with a path", "qsv/DCAMP100.level", "voice OBJ1.WAV", "voice ../MRXLOG.TXT", nullptr,
+     "level DCAMP100: the voice file \"../MRXLOG.TXT\" is no WAV of wav/"},
+    {"a campaign voice that is not there", "qsv/DCAMP200.level", "voice OBJ2.WAV", "voice OBJ9.WAV", nullptr,
+     "level DCAMP200: the voice file \"OBJ9.WAV\" is no WAV of wav/"},
     {"the panel's defend button missing", "kdf/MRXDEMO.txt", "button \"Defend\" ", "button \"Defence\" ", nullptr,
      "no button \"Defend\"", false, true},
     {"a move button of 40 x 40", "kdf/btn_move.pic", "canvas 24 24", "canvas 40 40", nullptr,
@@ -154,8 +160,8 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
     const std::string n = std::to_string(m.resources.size());
     EXPECT_NE(r.out.find("archive MRXDEMO: " + n + " of " + n + " records load and are released\n"), std::string::npos)
         << r.out;
-    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 2 scenarios, 1 campaigns\n",
-                             "types of MRXDEMO: ", "system names of MRXDEMO: 71 present\n",
+    for (const char* line : {"catalogue: 1 archives, intro \"Intro\" (INTRO), 3 scenarios, 1 campaigns\n",
+                             "types of MRXDEMO: ", "system names of MRXDEMO: 78 present\n",
                              "command panel of MRXDEMO: 87 buttons, 42 types with buttons\n",
                              "level INTRO: loads, terrain \"Green Valley\", 0 objectives, 0 reinforcement blocks, "
                              "16 units, 0 buildings, 12 statics\n",
@@ -164,11 +170,15 @@ TEST(TreeCheckWhole, TheSampleTreeIsWholeWithALineForEachPart) {
                              "level SKIRMISH: loads, terrain \"Red Mesa\", 3 objectives, 1 reinforcement block, "
                              "22 units, 7 buildings, 28 statics\n",
                              "level DCAMP100: loads, terrain \"Green Valley\", 3 objectives, 0 reinforcement blocks, "
-                             "11 units, 0 buildings, 8 statics\n",
+                             "11 units, 0 buildings, 8 statics; research: human Red Fireball 150, Protection 200 "
+                             "(money 300), computer Cobra 120, Freeze 180 (money 400)\n",
                              "level DCAMP200: loads, terrain \"Stone Ford\", 3 objectives, 0 reinforcement blocks, "
-                             "12 units, 8 buildings, 10 statics\n",
+                             "12 units, 8 buildings, 10 statics; research: human Red Fireball 150, Cobra 120, "
+                             "Protection 200, Freeze 180 (money 200), computer Cobra 120, Freeze 180, Brimstone 250 "
+                             "(money 300)\n",
                              "camera path: 120 records, 30 views checked\n", "slot lists: SCENARIO.LST and CAMPAIGN.LST\n",
-                             "music: 4 audio tracks on the disc: 2 (60 s), 3 (64 s), 4 (48 s), 5 (42 s); ",
+                             "music: 8 audio tracks on the disc: 2 (60 s), 3 (64 s), 4 (48 s), 5 (42 s), 7 (48 s), 8 (48 s), "
+                             "9 (56 s), 10 (48 s); ",
                              " levels find the tracks they play\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("check: " + h.Path("tree") + " loads as the game loads it\n"), std::string::npos) << r.out;
@@ -197,7 +207,7 @@ TEST(TreeCheckWhole, ADamagedDiscNamesEachTrackAndEachLevelThatLosesItsTrack) {
                               "music: level SKIRMISH plays track 2, and the disc has no audio track 3\n"})
         EXPECT_NE(r.err.find(fault), std::string::npos) << fault << "\n" << r.err;
     EXPECT_EQ(r.err.find("level DCAMP100 plays"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("music: 2 audio tracks on the disc: 4 (42 s), 5 (30 s); "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("music: 6 audio tracks on the disc: 4 (42 s), 5 (30 s), 7 (48 s), 8 (48 s), 9 (56 s), 10 (48 s); "), std::string::npos) << r.out;
 }
 
 // The archives' header strings are read past by the game: another text is a warning, no fault.

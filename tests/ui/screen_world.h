@@ -63,12 +63,15 @@ inline Picture SamplePicture(const char* name) {
     return p;
 }
 
-inline void AddScreenPictures(KdfWriter& w) {
+// The test screen's pictures; the sample's check boxes and scroll buttons unless the fixture
+// brings its own (campaignScreens).
+inline void AddScreenPictures(KdfWriter& w, bool sampleBoxes = true) {
     w.Add(kBack, KIND_BITMAP, "BMPTestBack", "", PictureBitmap(GradientPicture(640, 480, kBackTop, kBackBottom, true)));
     Picture plate;
     std::string error;
     EXPECT_TRUE(ParsePictureDescription(kRepeatPlate, ".", &plate, &error)) << error;
     w.Add(kRepeat, KIND_BITMAP, "BMPTestRepeat", "", PictureBitmap(std::move(plate)));
+    if (!sampleBoxes) return;
     for (LONG i = 0; i < 4; ++i)
         w.Add(kCheckBoxes + i, KIND_BITMAP, kCheckNames[i], "", PictureBitmap(SamplePicture(kCheckFiles[i])));
     w.Add(kScrollUp, KIND_BITMAP, "BMPSysScrollUp", "", PictureBitmap(SamplePicture("scroll_up.pic")));
@@ -78,6 +81,11 @@ inline void AddScreenPictures(KdfWriter& w) {
 inline FixtureOptions WithSplash() {
     FixtureOptions o;
     o.splash = true;
+    return o;
+}
+inline FixtureOptions WithCampaignScreens() {
+    FixtureOptions o = WithSplash();
+    o.campaignScreens = true;
     return o;
 }
 
@@ -106,7 +114,7 @@ struct ScreenWorld {
         o.window = window;
         display = std::make_unique<GameDisplay>(h, fixture, o);
         KdfWriter archive = FixtureArchive(fixture);
-        screen_fixture::AddScreenPictures(archive);
+        screen_fixture::AddScreenPictures(archive, !fixture.campaignScreens);
         const std::string base = display->Install() + "/kdf/MRXDEMO";
         ok = display->ok && archive.Write(base) && g_kdf.Open(base.c_str()) == 1;
         // The display mode's first picture, which the host shows at the first turn of the queue.

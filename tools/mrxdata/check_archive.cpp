@@ -48,6 +48,10 @@ const NameRule kNames[] = {
     {"BMPSysExit", KIND_BITMAP, 0, false},        {"SNDDeepPresence", KIND_SOUND, 0, true},
     {"BMPSysMiniMap", KIND_BITMAP, 0, false},     {"BMPSysMiniMapBack", KIND_BITMAP, 0, false},
     {"ArrowLeft", KIND_BUTTON, 0, false},         {"ArrowRight", KIND_BUTTON, 0, false},
+    {"BMPSysCampMap", KIND_BITMAP, 0, false},     {"BMPSysItemBuyBack", KIND_BITMAP, 0, false},
+    {"BMPSysBuy", KIND_BITMAP, 0, false},         {"BMPSysStatsBack", KIND_BITMAP, 0, false},
+    {"BMPSysLoseBack", KIND_BITMAP, 0, false},    {"BMPDefeatBack", KIND_BITMAP, 0, false},
+    {"BMPWinBack", KIND_BITMAP, 0, false},
 };
 
 constexpr int kMouseBackSide = 64;

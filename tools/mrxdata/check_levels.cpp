@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "levels/level_load.h"
+#include "levels/level_save.h"
 #include "levels/objectives.h"
 #include "objects/proc_man.h"
+#include "platform/data_folders.h"
+#include "platform/play_wav.h"
 #include "platform/sysinfo.h"
 #include "tools/mrxdata/tree_check.h"
 #include "units/building.h"
+#include "units/side_rules.h"
 #include "units/static_obj.h"
 #include "units/unit.h"
 #include "world/terrain.h"
@@ -56,6 +60,33 @@ void CheckPlaced(const Pool& pool, const char* kind, const std::string& file, DW
     }
 }
 
+// The side's research offer with the item-buy prices, and its research money.
+std::string ResearchOffer(int side) {
+    const QSideRules* rules = GetSideRules(side);
+    if (!rules) return "none";
+    std::string text;
+    for (const QDefList* list : {&rules->researchProjs, &rules->researchSpells})
+        for (LONG i = 0; i < list->count; ++i)
+            if (const Q3DObject* def = list->defs[i])
+                text += (text.empty() ? "" : ", ") + std::string(def->name) + " " + std::to_string(def->yield[2]);
+    return (text.empty() ? "nothing" : text) + " (money " + std::to_string(rules->researchMoney) + ")";
+}
+
+// A campaign level's spoken briefing: a plain name of a file in the tree's wav/ folder.
+void CheckVoice(const std::string& file, CheckReport& r) {
+    if (!voiceFile[0]) return;
+    char dir[kPathSize];
+    // Opened as the game opens it, through the host's file layer.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (PlainFileName(voiceFile) && GetWavDir(dir))
+        h = CreateFileA((std::string(dir) + voiceFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    else
+        r.Fail("level " + file + ": the voice file \"" + voiceFile + "\" is no WAV of wav/");
+}
+
 }  // namespace
 
 void CheckLevels(CheckReport& r) {
@@ -81,6 +112,11 @@ void CheckLevels(CheckReport& r) {
         CheckPlaced(g_procMan.statics, "static", file, &statics, r);
         r.out << "level " << file << ": loads, terrain \"" << g_pTerrain->name << "\", " << Counted(g_nObjectives, "objective")
               << ", " << Counted(g_nRForce, "reinforcement block") << ", " << Counted(units, "unit") << ", "
-              << Counted(buildings, "building") << ", " << Counted(statics, "static") << "\n";
+              << Counted(buildings, "building") << ", " << Counted(statics, "static");
+        if (g_bScenario == 0) {
+            CheckVoice(file, r);
+            r.out << "; research: human " << ResearchOffer(1) << ", computer " << ResearchOffer(2);
+        }
+        r.out << "\n";
     }
 }

@@ -87,6 +87,17 @@ public:
                     Set(x, y, c);
         }
     }
+    // The colour laid over the rectangle at `alpha` of 255 (X1 and Y1 not included).
+    void Shade(int x0, int y0, int x1, int y1, Rgb c, int alpha) {
+        const auto mix = [alpha](uint8_t under, uint8_t over) {
+            return static_cast<uint8_t>((under * (255 - alpha) + over * alpha + 127) / 255);
+        };
+        for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width_); ++x) {
+                const Rgb u = px_[Index(x, y)];
+                Set(x, y, Rgb{mix(u.r, c.r), mix(u.g, c.g), mix(u.b, c.b)});
+            }
+    }
     // A raised edge: the light colour along the top and left, the dark one along the bottom and
     // right, `width` pixels deep (X1 and Y1 not included).
     void Bevel(int x0, int y0, int x1, int y1, Rgb light, Rgb dark, int width) {
@@ -236,6 +247,7 @@ private:
     bool TextLine(const std::vector<std::string>& w, std::string* why);
     bool PolyLine(const std::vector<std::string>& w, std::string* why);
     bool BevelLine(const std::vector<std::string>& w, std::string* why);
+    bool ShadeLine(const std::vector<std::string>& w, std::string* why);
 
     std::string folder_;
     Canvas canvas_;
@@ -322,6 +334,23 @@ bool PictureParser::BevelLine(const std::vector<std::string>& w, std::string* wh
     return true;
 }
 
+bool PictureParser::ShadeLine(const std::vector<std::string>& w, std::string* why) {
+    int v[4];
+    int64_t alpha;
+    Rgb c;
+    if (!Need(w, 7, why) || !Coords(w, 1, 4, v, why) || !ParseColour(w[5], &c, why)) return false;
+    if (!ParseInteger(w[6], 0, 255, &alpha)) {
+        *why = "\"" + w[6] + "\" is not an alpha from 0 to 255";
+        return false;
+    }
+    if (w.size() > 7) {
+        *why = "\"" + w[7] + "\" is one word too many";
+        return false;
+    }
+    canvas_.Shade(v[0], v[1], v[2], v[3], c, static_cast<int>(alpha));
+    return true;
+}
+
 bool PictureParser::TextLine(const std::vector<std::string>& w, std::string* why) {
     int v[2];
     int64_t points;
@@ -379,6 +408,7 @@ bool PictureParser::Statement(const std::vector<std::string>& w, std::string* wh
     if (kind == "text") return TextLine(w, why);
     if (kind == "poly") return PolyLine(w, why);
     if (kind == "bevel") return BevelLine(w, why);
+    if (kind == "shade") return ShadeLine(w, why);
     *why = "unknown statement \"" + kind + "\"";
     return false;
 }

@@ -18,6 +18,9 @@
 //     bevel X0 Y0 X1 Y1 LIGHT DARK [W]
 //                                    a raised edge W pixels deep (1): LIGHT along the top and
 //                                    left, DARK along the bottom and right
+//     shade X0 Y0 X1 Y1 RRGGBB ALPHA
+//                                    the colour blended over what the rectangle holds, ALPHA of
+//                                    255 (0 leaves it, 255 covers it): dark bands behind text
 //     flip X0 Y0 X1 Y1               turns the rectangle's rows upside down (X1 and Y1 not
 //                                    included): art for textures whose quads read it bottom up
 //     text X Y POINTS RRGGBB FACE "TEXT" [bold] [centre]

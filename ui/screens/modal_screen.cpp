@@ -216,6 +216,7 @@ bool ModalScreen::Loop(int* quitCode) {
 }
 
 void ModalScreen::Frame() {
+    BeforeFrame();
     Sleep(0);
     root.Tick(0.0f);
     root.Draw(g_pBackSurf);

@@ -98,6 +98,8 @@ protected:
     virtual void ReleaseOwn() {}
     // The screen's own texts, after the widgets' texts.
     virtual void DrawOwnText(HDC) {}
+    // Runs at the start of every frame, before anything is drawn.
+    virtual void BeforeFrame() {}
     // Runs between the root's drawing and its texts.
     virtual void AfterDraw() {}
     // Whether the exit keys and the exit message leave the screen now.
