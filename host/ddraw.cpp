@@ -499,7 +499,7 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
 // IDirectDrawSurface4
 
 IDirectDrawSurface4::~IDirectDrawSurface4() {
-    raster::FinishDrawing();  // nothing may still be filling these pixels
+    raster::FinishDrawing(bits_.data());  // nothing may still be filling these pixels
     // Attachments are given back untraced: the trace shows the caller's releases.
     for (IDirectDrawSurface4* s : attached_)
         s->IUnknown::Release();
@@ -639,7 +639,7 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
     if (Fault("IDirectDrawSurface4::Lock")) return DDERR_GENERIC;
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
-    raster::FinishDrawing();
+    raster::FinishDrawing(bits_.data());
     BYTE* p = bits_.data();
     if (rect) {
         if (!ValidRect(*rect) || rect->left < 0 || rect->top < 0 || rect->right > width_ ||
