@@ -84,18 +84,22 @@ private:
         return dx * dx + dz * dz;
     }
 
-    // A block of units of the player's mix, 15 abreast along the river, facing across it.
+    // A block of units of the player's mix, 15 abreast along the river, facing across it. A spot
+    // whose cell the unit may not stand on (water, a building) is skipped for the next one, rows
+    // further back, until the side has its count.
     static void Place(BYTE player, const D3DVECTOR& centre, const D3DVECTOR& toHome) {
         static const DWORD kMix[] = {463, 463, 463, 633, 605, 693, 454, 463, 1078, 731};
         const D3DVECTOR along = {-toHome.z, 0, toHome.x};
         const float facing = player == 0 ? -1.0f : 1.0f;
-        for (int i = 0; i < kPerSide; ++i) {
+        for (int i = 0, placed = 0; placed < kPerSide && i < 3 * kPerSide; ++i) {
+            const LONG before = Units();
             const float row = static_cast<float>(i / 15), col = static_cast<float>(i % 15) - 7.0f;
             const float back = (row * 3.0f) * (player == 0 ? 1.0f : -1.0f);
-            g_editBrush.unitSpawn.defId = kMix[i % (sizeof kMix / sizeof kMix[0])];
+            g_editBrush.unitSpawn.defId = kMix[placed % (sizeof kMix / sizeof kMix[0])];
             g_editBrush.unitSpawn.player = player;
             SpawnAtPoint(centre.x + along.x * col * 3.0f + toHome.x * back, 0, centre.z + along.z * col * 3.0f + toHome.z * back,
                          toHome.x * facing, 0, toHome.z * facing, KIND_UNIT);
+            if (Units() > before) ++placed;
         }
     }
 
