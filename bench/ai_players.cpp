@@ -1,12 +1,14 @@
 // The computer players' controllers alone. The world comes from a fixed seed of the host's
 // generator on the tests' fixture level ground: two computer players with 150 units each (120
 // fighters, 10 workers, 10 casters, 10 wanderers) and 20 buildings each around their bases, and a
-// local player with 60 units and 20 buildings over 12 cells; gridMan rebuilt by InitialUpdate.
+// local player with 60 units and 20 buildings over 12 cells, every building of importance 20;
+// gridMan rebuilt by InitialUpdate.
 //
 // Timed: windows of 600 frames of 1/30 s. Each frame runs the controllers of players 1 and 2, then
 // every unit's controller in pool order; nothing else of the frame. Outside the timing the order
 // queue is emptied after each frame without running, and the world is built again before each
-// window. Then single calls of timers 0, 3, 5 and 6 of player 1 are timed on a fresh world.
+// window. Then single calls of timers 0, 3, 5 and 6 of player 1 are timed on a fresh world, each
+// from the same state on a cell where the step acts.
 // The output ends with the line "ai players: 2 x 150 units; frame X us (players Y us, units Z us);
 // timer 0 A us, timer 3 B us, timer 5 C us, timer 6 D us".
 // The tests' world first: the test framework's headers must come before the host's names.
@@ -17,8 +19,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "bench/last_line_reporter.h"
+#include "levels/ai_grid.h"
 #include "levels/net_session.h"
 #include "shell/frame.h"
 #include "tests/fixtures/caster_types.h"
@@ -50,8 +56,13 @@ void Place(LONG type, BYTE player, const D3DVECTOR& at) {
     if (!OrderWorld::Place(type, player, at)) std::abort();
 }
 
-// The world of the seed; gridMan rebuilt.
+// The world of the seed; gridMan rebuilt and the computer players marked, as a level's load
+// leaves them. The buildings weigh 20, as the frame run's do: a building of importance 0 draws no
+// garrison and no wave, and the two timers would time an early return.
 void BuildWorld() {
+    auto* building = dynamic_cast<Q3DObject*>(g_kdf.LoadRecord(fixture::kBuildingAnt, 1, KIND_BUILDING).object);
+    if (!building) std::abort();
+    building->importance = 20;
     host::srand(kSeed);
     for (BYTE p = 1; p <= 2; ++p) {
         const D3DVECTOR base = kBases[p];
@@ -74,6 +85,7 @@ void BuildWorld() {
     }
     for (int i = 0; i < 60; ++i)
         Place(463, 0, {RandIn(160, 352), 0, RandIn(96, 160)});
+    AI_ScanPlayersPresent();
     gridMan.InitialUpdate();
     for (int p = 0; p < 5; ++p)
         g_aiCtl[p].Init(p);
@@ -126,18 +138,44 @@ static void BM_AIPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_AIPlayers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The first place of the AI cell order whose cell holds something of the local player: where a
+// wave goes out. Earlier places only move the cursor on.
+DWORD FirstWaveCell() {
+    for (DWORD i = 0; i < static_cast<DWORD>(kAIGridCells); ++i) {
+        const DWORD c = gridMan.aiOrder[i];
+        if (gridMan.localBuildings[c].values[GRID_IMPORTANCE] > 0 || gridMan.localUnits[c].values[GRID_POWER] > 0)
+            return i;
+    }
+    return 0;
+}
+
+// Each call starts from the same world: timer 0 on the computer side's most important cell,
+// timer 3 on the first cell a wave goes to, and the units' AI bits and tags as before the call
+// (outside the timing), so that every call finds the same idle units to sort and send.
 static void BM_AITimers(benchmark::State& state) {
     for (auto _ : state) {
         AIUnitsWorld w;
         if (!w.ok) std::abort();
         BuildWorld();
+        auto& pool = g_procMan.units;
+        std::vector<std::pair<DWORD, DWORD>> kept(kUnitPool);
+        for (int i = 0; i < kUnitPool; ++i)
+            kept[i] = {pool.objects[i].uFlags, pool.objects[i].groupID};
+        const DWORD waveCell = FirstWaveCell();
+        QPlayerAI& ai = g_aiCtl[1];
         for (const DWORD k : {0u, 3u, 5u, 6u}) {
-            const auto t0 = Clock::now();
-            for (int i = 0; i < kTimerCalls; ++i) {
-                g_aiCtl[1].Think(k);
+            double us = 0;
+            for (int call = 0; call < kTimerCalls; ++call) {
+                ai.defendCursor = 0;
+                ai.attackCursor = waveCell;
+                const auto t0 = Clock::now();
+                ai.Think(k);
+                us += Us(t0, Clock::now());
                 netMan.fill = 0;
+                for (int i = 0; i < kUnitPool; ++i)
+                    std::tie(pool.objects[i].uFlags, pool.objects[i].groupID) = kept[i];
             }
-            g_figures.timerUs[k] = Us(t0, Clock::now()) / kTimerCalls;
+            g_figures.timerUs[k] = us / kTimerCalls;
         }
     }
 }

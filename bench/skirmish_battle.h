@@ -28,6 +28,9 @@ public:
     static constexpr int kPerSide = 150;
     static constexpr LONG kPeakUnits = 250;
     static constexpr LONG kPeakProjectiles = 50;
+    static constexpr float kFordFromOutpost = 46.0f;
+    static constexpr float kBank = 12.0f;
+    static constexpr int kAbreast = 25;
 
     // Places the armies; false when the level has no two sides' buildings to fight between.
     bool SetUp() {
@@ -46,9 +49,11 @@ public:
         // The ford lies between the outpost and the local side; the banks either side of it.
         D3DVECTOR toHome = {home->vPos.x - outpost->vPos.x, 0, home->vPos.z - outpost->vPos.z};
         VecNormalize(&toHome);
-        ford_ = {outpost->vPos.x + toHome.x * 20, 0, outpost->vPos.z + toHome.z * 20};
-        const D3DVECTOR bank0 = {ford_.x + toHome.x * 14, 0, ford_.z + toHome.z * 14};
-        const D3DVECTOR bank1 = {ford_.x - toHome.x * 14, 0, ford_.z - toHome.z * 14};
+        // The ford lies some 50 units short of the outpost; both blocks, each six rows deep, stand
+        // clear of the outpost's footprint and of the river's bed.
+        ford_ = {outpost->vPos.x + toHome.x * kFordFromOutpost, 0, outpost->vPos.z + toHome.z * kFordFromOutpost};
+        const D3DVECTOR bank0 = {ford_.x + toHome.x * kBank, 0, ford_.z + toHome.z * kBank};
+        const D3DVECTOR bank1 = {ford_.x - toHome.x * kBank, 0, ford_.z - toHome.z * kBank};
         Place(0, bank0, toHome);
         Place(1, bank1, toHome);
         for (LONG i = 0; i < g_procMan.units.count; ++i) {
@@ -84,22 +89,18 @@ private:
         return dx * dx + dz * dz;
     }
 
-    // A block of units of the player's mix, 15 abreast along the river, facing across it. A spot
-    // whose cell the unit may not stand on (water, a building) is skipped for the next one, rows
-    // further back, until the side has its count.
+    // A block of units of the player's mix, 25 abreast along the river, facing across it.
     static void Place(BYTE player, const D3DVECTOR& centre, const D3DVECTOR& toHome) {
         static const DWORD kMix[] = {463, 463, 463, 633, 605, 693, 454, 463, 1078, 731};
         const D3DVECTOR along = {-toHome.z, 0, toHome.x};
         const float facing = player == 0 ? -1.0f : 1.0f;
-        for (int i = 0, placed = 0; placed < kPerSide && i < 3 * kPerSide; ++i) {
-            const LONG before = Units();
-            const float row = static_cast<float>(i / 15), col = static_cast<float>(i % 15) - 7.0f;
+        for (int i = 0; i < kPerSide; ++i) {
+            const float row = static_cast<float>(i / kAbreast), col = static_cast<float>(i % kAbreast) - (kAbreast - 1) / 2.0f;
             const float back = (row * 3.0f) * (player == 0 ? 1.0f : -1.0f);
-            g_editBrush.unitSpawn.defId = kMix[placed % (sizeof kMix / sizeof kMix[0])];
+            g_editBrush.unitSpawn.defId = kMix[i % (sizeof kMix / sizeof kMix[0])];
             g_editBrush.unitSpawn.player = player;
             SpawnAtPoint(centre.x + along.x * col * 3.0f + toHome.x * back, 0, centre.z + along.z * col * 3.0f + toHome.z * back,
                          toHome.x * facing, 0, toHome.z * facing, KIND_UNIT);
-            if (Units() > before) ++placed;
         }
     }
 

@@ -33,10 +33,11 @@ function(murrox_folder_tests name)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${MURROX_GAME_FOLDERS} host host_testkit
         GTest::gtest GTest::gmock GTest::gtest_main)
-    # The limits only catch a hang: the longest cases fly the sample's attract loop under the
-    # sanitizers, which a slow machine needs minutes for.
+    # The limits only catch a hang: the longest cases fly the sample's attract loop or play eight
+    # minutes of the skirmish twice under the sanitizers, which a loaded machine needs many
+    # minutes for.
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 600 LABELS case)
+        PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 1500 LABELS case)
     murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null")
 endfunction()
 

@@ -32,8 +32,12 @@ struct FaultState {
     void (*hook)() = nullptr;  // runs in place of the failure
 };
 
-std::map<std::string, FaultState>& Faults() {
-    static auto& faults = *new std::map<std::string, FaultState>;  // never destroyed
+// Looked up by the point's C string without making a string of it: a save asks "fwrite" at every
+// one of its some ten thousand writes.
+using FaultMap = std::map<std::string, FaultState, std::less<>>;
+
+FaultMap& Faults() {
+    static auto& faults = *new FaultMap;  // never destroyed
     return faults;
 }
 

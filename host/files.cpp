@@ -20,9 +20,9 @@ namespace host {
 
 namespace {
 
-bool Exists(const std::string& p) {
+bool Exists(const std::string& p, struct stat* out = nullptr) {
     struct stat st;
-    return ::lstat(p.c_str(), &st) == 0;
+    return ::lstat(p.c_str(), out ? out : &st) == 0;
 }
 
 // The entry of `dir` whose name equals `name` without regard to case, or `name` itself.
@@ -40,13 +40,14 @@ std::string MatchInDir(const std::string& dir, const std::string& name) {
     return found;
 }
 
-}  // namespace
-
-std::string ResolvePath(const char* path) {
+// The path as ResolvePath gives it; `found` tells whether the path named an entry as given, and
+// `st` then holds that entry's lstat, so that an opening stream need not look at it again.
+std::string Resolve(const char* path, struct stat* st, bool* found) {
     std::string p = path ? path : "";
     for (char& c : p)
         if (c == '\\') c = '/';
-    if (p.empty() || Exists(p)) return p;
+    *found = !p.empty() && Exists(p, st);
+    if (p.empty() || *found) return p;
 
     std::string out;
     size_t pos = 0;
@@ -69,6 +70,14 @@ std::string ResolvePath(const char* path) {
     return out;
 }
 
+}  // namespace
+
+std::string ResolvePath(const char* path) {
+    struct stat st;
+    bool found;
+    return Resolve(path, &st, &found);
+}
+
 // ---------------------------------------------------------------------------------------------
 // C streams
 
@@ -78,6 +87,9 @@ struct FILE {
     bool failed = false;
     std::string target;  // for write streams: the file that the temporary replaces on close
     std::string temp;
+    // The stream's own buffer: the C library would otherwise ask the file's block size and
+    // allocate one at the first access, and the log opens a stream for every line.
+    char buffer[BUFSIZ];
 };
 
 namespace {
@@ -127,7 +139,9 @@ int Write(FILE* f, const char* s, size_t n) {
 
 FILE* fopen(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
-    std::string resolved = ResolvePath(path);
+    struct stat st;
+    bool found;
+    std::string resolved = Resolve(path, &st, &found);
     std::string m;
     bool text = true;
     for (const char* p = mode; *p; ++p) {
@@ -137,8 +151,9 @@ FILE* fopen(const char* path, const char* mode) {
     m += 'b';
     if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return nullptr;
 
-    struct stat st;
-    if (::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+    // The resolver's look at the entry serves unless it was a link, which is followed here.
+    if (!found || S_ISLNK(st.st_mode)) found = ::stat(resolved.c_str(), &st) == 0;
+    if (found && S_ISDIR(st.st_mode)) return nullptr;
 
     auto* f = new FILE;
     f->text = text;
@@ -156,6 +171,7 @@ FILE* fopen(const char* path, const char* mode) {
         delete f;
         return nullptr;
     }
+    std::setvbuf(f->f, f->buffer, _IOFBF, sizeof f->buffer);
     return f;
 }
 

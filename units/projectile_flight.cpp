@@ -187,15 +187,15 @@ void PROJ_MoveDefault(QProjectile* p, QProjectileType* t) {
             p->Explode(p->vPos, t->hitExplosionId);
             return;
         case ProjEvent::Ground:
-            if (p->ActiveSpell()) {
-                // A spell carrier slides along the ground.
-                D3DVECTOR at = p->vPos;
-                at.y = p->groundHeight;
-                p->SetPosition(at, 0);
+            if (!p->ActiveSpell()) {
+                p->Explode(p->vPos, t->groundExplosionId);
                 return;
             }
-            p->Explode(p->vPos, t->groundExplosionId);
-            return;
+            // A spell carrier slides along the ground: held at the ground's height, it flies on
+            // until it reaches its destination or its flight time ends. Were its frame to end here,
+            // a carrier whose target died on the way would lie there for ever, keeping its spell.
+            p->SetPosition({p->vPos.x, p->groundHeight, p->vPos.z}, 0);
+            break;
         case ProjEvent::Destination: ArriveAtDestination(p, t); return;
         case ProjEvent::None: break;
     }

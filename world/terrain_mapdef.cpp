@@ -1,7 +1,9 @@
 // The map-def grid of the terrain, its dump "MapDef.txt", and the mesh classes in the triangle flags.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "objects/float_int.h"
 #include "objects/mesh.h"
@@ -65,18 +67,34 @@ int QTerrain::BuildMapDef() {
     return 1;
 }
 
+// The dump is made in memory and written at once: every terrain load writes it, and a formatted
+// stream call per entry (a few hundred thousand of them) would cost more than the rest of the load.
 void QTerrain::DumpMapDef(const char* path) const {
-    host::FILE* f = host::fopen(path, "w");
-    if (!f) return;
+    std::string text;
+    char digits[16];
+    auto number = [&text, &digits](int n) {
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
     for (int cz = 0; cz < kMapDefCells; ++cz)
         for (int cx = 0; cx < kMapDefCells; ++cx) {
             const MapDefNode* n = mapDef[cz * kMapDefCells + cx];
             if (!n) continue;
-            host::fprintf(f, "(%d, %d) : ", cx, cz);
-            for (; n; n = n->next)
-                host::fprintf(f, "%d %d, ", n->entry.mesh, n->entry.tri);
-            host::fputs("\n", f);
+            text += '(';
+            number(cx);
+            text += ", ";
+            number(cz);
+            text += ") : ";
+            for (; n; n = n->next) {
+                number(n->entry.mesh);
+                text += ' ';
+                number(n->entry.tri);
+                text += ", ";
+            }
+            text += '\n';
         }
+    host::FILE* f = host::fopen(path, "w");
+    if (!f) return;
+    host::fputs(text.c_str(), f);
     host::fclose(f);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -231,6 +232,12 @@ RunResult RunScene(bool picture) {
     g_log.clear();
     netMan.recorder = Record;
     std::map<WORD, DWORD> assaultSince;  // pool index -> the unit's type id while it holds the bit
+    // Each slot's unit after the last frame: its type, tag and AI bits.
+    struct Seen {
+        LONG type = -1;
+        DWORD tag = 0, flags = 0;
+    };
+    std::vector<Seen> seen(kUnitPool);
     std::set<std::pair<int, int>> movesInFrame;
     const QBuilding* outpost = nullptr;
     for (int i = 0; i < kBuildingPool; ++i) {
@@ -275,6 +282,19 @@ RunResult RunScene(bool picture) {
                 if (table == 2) {
                     EXPECT_EQ(m.U16(10), 0xFFFF);
                 }
+                // A friendly spell goes to the caster's own side, a hostile one to a unit of the
+                // human player.
+                const WORD target = m.U16(10);
+                const bool onUnit = m.U16(12) == KIND_UNIT && target < kUnitPool;
+                if (table == 0 && onUnit) {
+                    EXPECT_EQ(g_procMan.units.objects[target].iPlayer, u.iPlayer) << g_frame;
+                }
+                if (table == 1) {
+                    EXPECT_TRUE(onUnit) << g_frame;
+                    if (onUnit) {
+                        EXPECT_EQ(g_procMan.units.objects[target].iPlayer, 0) << g_frame;
+                    }
+                }
                 if (table >= 0) r.counts[u.iPlayer].casts[table] += 1;
             }
         }
@@ -283,8 +303,21 @@ RunResult RunScene(bool picture) {
             const WORD slot = static_cast<WORD>(i);
             if (!u.inUse) {
                 assaultSince.erase(slot);
+                seen[i] = Seen{};
                 continue;
             }
+            // A tag is lost to a release, which frees the unit in the same frame, or to a cell that
+            // no longer holds the other players' buildings; never by an assault unit.
+            const LONG type = u.def ? u.def->id : 0;
+            const DWORD tag = AI_CellTag(&u);
+            if (seen[i].type == type && seen[i].tag != 0 && tag == 0 && (u.iPlayer == 1 || u.iPlayer == 2)) {
+                const bool release = (u.uFlags & UF_AIFREE) != 0;
+                const bool unimportant = gridMan.otherBuildings[seen[i].tag - 1].values[GRID_IMPORTANCE] <= 0;
+                EXPECT_FALSE(seen[i].flags & UF_AIASSAULT) << g_frame;
+                EXPECT_TRUE(release || unimportant) << g_frame << " slot " << i;
+                if (release && !unimportant) r.counts[u.iPlayer].releases += 1;
+            }
+            seen[i] = {type, tag, u.uFlags};
             EXPECT_TRUE(std::isfinite(u.vPos.x) && std::isfinite(u.vPos.z) && u.vPos.x >= 0 && u.vPos.x <= 512 &&
                         u.vPos.z >= 0 && u.vPos.z <= 512)
                 << g_frame;
@@ -330,11 +363,16 @@ RunResult RunScene(bool picture) {
             if (owner < 0 && plan.typeId != 0 && plan.builder < static_cast<DWORD>(kUnitPool))
                 owner = g_procMan.units.objects[plan.builder].iPlayer;
         if (owner >= 0 && owner <= 2) r.cities[owner] += 1;
+        // Founded on the spiral walk, within 75..437 on both axes.
+        EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
+            << c->vCenter.x << ", " << c->vCenter.z;
         std::printf("city at (%.0f, %.0f) of player %d, %d members\n", c->vCenter.x, c->vCenter.z, owner, c->CountMembers());
     }
     if (picture) {
         AIUnitsWorld::PlaceCamera({250, 30, 170}, {0, -0.6f, 1});
         AIUnitsWorld::Frame(kFrame);
+        // The folder may not be there yet: this can be the first picture of a fresh build.
+        std::filesystem::create_directories(MURROX_TEST_PICTURES);
         EXPECT_TRUE(w.h.Null().WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/ai_players_run.png"));
     }
     g_bTitleMode = titleWas;
@@ -345,10 +383,10 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     const RunResult a = RunScene(true);
     for (int p = 1; p <= 2; ++p) {
         const Counts& c = a.counts.count(p) ? a.counts.at(p) : Counts{};
-        std::printf("player %d: %d garrison moves (first in frame %d), %d attack orders, casts %d heal %d curse %d "
-                    "storm, %d worker frames inside, %d cities, %d plans\n",
-                    p, c.moves, c.firstMoveFrame, c.waveUnits, c.casts[0], c.casts[1], c.casts[2], c.entered,
-                    a.cities[p], a.plans[p]);
+        std::printf("player %d: %d garrison moves (first in frame %d), %d releases, %d attack orders, casts %d heal "
+                    "%d curse %d storm, %d worker frames inside, %d cities, %d plans\n",
+                    p, c.moves, c.firstMoveFrame, c.releases, c.waveUnits, c.casts[0], c.casts[1], c.casts[2],
+                    c.entered, a.cities[p], a.plans[p]);
         SCOPED_TRACE(p);
         EXPECT_GT(c.moves, 0);
         EXPECT_GE(c.firstMoveFrame, 1);
@@ -363,6 +401,8 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     // The cities belong to no player: a worker plans in the nearest open city, whoever founded it.
     EXPECT_GE(a.cities[1] + a.cities[2], 1);
     EXPECT_GT(a.plans[1] + a.plans[2], 0);
+    // The last unit a garrison takes lifts its share above the quota, and a release follows.
+    EXPECT_GE((a.counts.count(1) ? a.counts.at(1).releases : 0) + (a.counts.count(2) ? a.counts.at(2).releases : 0), 1);
     int casts = 0;
     for (const auto& [p, c] : a.counts)
         casts += c.casts[0] + c.casts[1] + c.casts[2];

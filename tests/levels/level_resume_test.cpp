@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/null/null_driver.h"
+#include "levels/player_ai.h"
 #include "shell/frame.h"
 #include "ui/event_man.h"
 #include "tests/levels/save_scene.h"
@@ -98,6 +99,9 @@ struct Resume : ::testing::Test {
         g_halfSecondClock = 0;
         g_halfSecondCount = 0;
         g_upkeepClock = 0;  // the units' upkeep: game initialisation alone sets it back
+        // The computer players' think timers: not in the file, and set only by game initialisation.
+        for (QPlayerAI& ai : g_aiCtl)
+            for (float& t : ai.timers) t = 0.0f;
         // The event strip's events and blink are neither in the file nor cleared by the load.
         eventMan.count = eventMan.shown = 0;
         eventMan.blinkTime = 0;

@@ -114,3 +114,26 @@ TEST_F(RoundTrip, ASavedGameLoadsAndSavesBackWithOnlyTheLoadsResets) {
     const Saved d = Resave("C", "D");
     EXPECT_TRUE(d.bytes == b.bytes);
 }
+
+// A docked object whose player is not its carrier's (a weapon made into a dock before its
+// carrier's player was set) takes the carrier's as the load docks it again: the load's own
+// change, so the list comes back "reset", not "differs".
+TEST_F(RoundTrip, ADockedObjectTakesItsCarriersPlayerAsTheLoadDocksItAgain) {
+    w.RoundTrip();
+    auto& pool = g_procMan.weapons;
+    QGameObj* docked = nullptr;
+    for (LONG i = 0; i < pool.count && !docked; ++i) {
+        QGameObj& o = pool.objects[pool.active[i]];
+        if (o.owner && o.DockIndexInOwner() != kNoDock) docked = &o;
+    }
+    ASSERT_NE(docked, nullptr);
+    const WORD index = docked->poolIndex;
+    const BYTE carrier = docked->owner->iPlayer;
+    docked->iPlayer = static_cast<BYTE>((carrier + 1) % kPlayerCount);
+    const Saved a = Save("A");
+    const Saved b = Resave("A", "B");
+    EXPECT_EQ(g_procMan.weapons.objects[index].iPlayer, carrier);
+    const auto verdicts = NotSame(a, b);
+    ASSERT_EQ(verdicts.count("weapons"), 1u);
+    EXPECT_EQ(verdicts.at("weapons"), "reset");
+}

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "tests/fixtures/trace_lines.h"
 #include "tests/shell/combat_world.h"
 #include "ui/event_man.h"
 #include "units/building.h"
@@ -114,6 +116,14 @@ TEST(CombatSlots, AnAttackTakesSetsOrRefusesAsItsCaseAsks) {
              EXPECT_EQ(s.result, 1);
              EXPECT_EQ(s.u->target, nullptr);
              s.u->pReserved = nullptr;
+         }},
+        {"a computer's order to a unit at a building site", 8, 5,
+         [](Scene& s) { s.u->pSite = OrderWorld::Placed(kBuildingAnt, 0, {s.u->vPos.x, 0, 130}); },
+         0, 1, true,
+         [](Scene& s) {
+             EXPECT_EQ(s.result, 1);
+             EXPECT_EQ(s.u->target, nullptr);
+             s.u->pSite = nullptr;
          }},
         {"a computer's order to a unit entering a building", 8, 5,
          [](Scene& s) { s.u->pEnterBuilding = OrderWorld::Placed(kBuildingAnt, 0, {s.u->vPos.x, 0, 130}); },
@@ -317,10 +327,13 @@ TEST(CombatSlots, ACastTakesTheSpellAndWalksToItsTargetOrPoint) {
         ASSERT_NE(spell, nullptr);
         QGameObj* t = c.target == 1 ? static_cast<QGameObj*>(friendUnit) : c.target == 2 ? u : nullptr;
         const D3DVECTOR point = {x0 + 5, 0, 120};
+        const size_t refreshes = traced::Calls({"QUIMan::Refresh"}).size();
         EXPECT_EQ(u->CastSpell(spell, t, point), 1);
+        const traced::Lines refreshed = traced::Calls({"QUIMan::Refresh"});
         if (c.noOrders) {
             EXPECT_EQ(u->pSpellToCast, nullptr);
             EXPECT_EQ(u->groupID, 3);
+            EXPECT_EQ(refreshed.size(), refreshes);
             EXPECT_FALSE(spell->inUse);  // the order's spell goes back to the pool
         } else {
             EXPECT_EQ(u->pSpellToCast, spell);
@@ -329,6 +342,9 @@ TEST(CombatSlots, ACastTakesTheSpellAndWalksToItsTargetOrPoint) {
             EXPECT_EQ(spell->iPlayer, u->iPlayer);
             EXPECT_FLOAT_EQ(spell->vDest.z, point.z);
             EXPECT_EQ(u->groupID, 0);
+            // The panel is refreshed for the caster with code 0.
+            ASSERT_GT(refreshed.size(), refreshes);
+            EXPECT_EQ(refreshed.back(), "QUIMan::Refresh(" + std::to_string(u->poolIndex) + ", 0)");
             if (c.target == 2) {
                 EXPECT_EQ(u->fstr, 0u);
             } else {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "levels/batch_man.h"
+#include "objects/game_obj_node.h"
 #include "tests/shell/combat_world.h"
 #include "units/projectile.h"
 #include "units/spell.h"
@@ -31,7 +32,7 @@ bool IsSide(const QUnit* u, BYTE player) {
 
 // What the frames of a fight saw.
 struct Tally {
-    int rounds = 0, melee = 0, frames = 0;
+    int rounds = 0, hits = 0, melee = 0, frames = 0;
     int killedA = 0, killedB = 0;
 };
 
@@ -50,6 +51,29 @@ void CheckUnits() {
         EXPECT_TRUE(Finite(u->vPos));
         EXPECT_TRUE(Finite(u->vVelocity));
     }
+}
+
+// An enemy of the unit that it may attack, standing within its vision.
+bool EnemyInVision(QUnit* u) {
+    for (QUnit* o : CombatWorld::Units())
+        if (o->iPlayer != u->iPlayer && o->hitpoints >= 0 && u->CanAttack(o) &&
+            std::hypot(o->vPos.x - u->vPos.x, o->vPos.z - u->vPos.z) <= static_cast<float>(u->vision))
+            return true;
+    return false;
+}
+
+// The key that the unit's root node stands on in its current set, or -1. The fixture's fire and
+// close-combat sets carry their events on key 1.
+int RootKey(const QUnit* u) {
+    for (LONG i = 0; i < u->nNodes; ++i) {
+        const QGameObjNode& n = u->nodes[i];
+        if (!n.parent && n.track && n.key) return static_cast<int>(n.key - n.track->pKeys);
+    }
+    return -1;
+}
+
+QWeapon* GunOf(const QUnit* u) {
+    return u->nDocks > 0 ? dynamic_cast<QWeapon*>(u->docks[0].object) : nullptr;
 }
 
 }  // namespace
@@ -95,11 +119,23 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
 
     Tally tally;
     std::set<QProjectile*> seen;
-    std::map<QUnit*, LONG> hp;
-    bool a1Walked = false, a1Stopped = false, firstDrop = true;
+    // The frame at which each gunner's shell was first seen set; the shells set before the fight
+    // may leave at once.
+    std::map<QProjectile*, int> shellSet;
+    for (QUnit* u : a)
+        if (QWeapon* gun = GunOf(u); gun && gun->Shell()) shellSet[gun->Shell()] = -1000;
+    // The grouped units whose target died in the last frame: by the end of this one they hold a
+    // new one while an enemy is in sight.
+    std::set<QUnit*> lostTarget;
+    bool a1Walked = false, a1Stopped = false, firstDrop = true, a2Attacked = false, a3Lost = false;
+    int a3Returns = 0;
     const auto frame = [&] {
         std::map<QUnit*, LONG> before;
-        for (QUnit* u : CombatWorld::Units()) before[u] = u->hitpoints;
+        std::map<QUnit*, QGameObj*> targets;
+        for (QUnit* u : CombatWorld::Units()) {
+            before[u] = u->hitpoints;
+            targets[u] = u->target;
+        }
         // The frame's own deaths: the frame's periodic losing check zeroes the counters.
         g_nOwnUnitDeaths = g_nOtherUnitDeaths = 0;
         w.Step();
@@ -112,8 +148,32 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
                 EXPECT_LT(u->hitpoints, 0) << "a unit left at " << u->hitpoints << " hit points";
             }
         CheckUnits();
-        // A2 never moves; its first target is gone after its first update.
+        for (QUnit* u : lostTarget)
+            if (u->inUse && u->hitpoints >= 0 && EnemyInVision(u)) {
+                EXPECT_NE(u->target, nullptr) << "a grouped unit found no new target";
+            }
+        lostTarget.clear();
+        // A3, whose target died, walks back to its post as a defender, not on a move order.
+        if (a3Lost && a[2]->inUse && !a[2]->target) {
+            ++a3Returns;
+            EXPECT_NE(a[2]->uFlags & UF_AIRETURNTOSTART, 0u);
+            EXPECT_EQ(a[2]->uFlags & UF_WALKING, 0u);
+            EXPECT_NEAR(a[2]->vMoveDest.x, post.x, 1e-3f);
+            EXPECT_NEAR(a[2]->vMoveDest.z, post.z, 1e-3f);
+        }
+        a3Lost = targets.count(a[2]) && targets[a[2]] && (!targets[a[2]]->inUse || targets[a[2]]->hitpoints < 0);
+        for (auto& [u, t] : targets)
+            if (u->inUse && u->groupID != 0 && t && (!t->inUse || t->hitpoints < 0)) lostTarget.insert(u);
+        // A2 never moves; its first target is gone after its first update. It stands at the end
+        // of every frame but one in which a melee hit made it attack after its own update, and
+        // its next update stops it again.
         EXPECT_LT(Dist(a[1]->vPos, held), 0.001f);
+        if (a[1]->inUse) {
+            if (a[1]->fstr != 0) {
+                EXPECT_FALSE(a2Attacked) << "A2 walks on";
+            }
+            a2Attacked = a[1]->fstr != 0;
+        }
         if (firstDrop) {
             EXPECT_EQ(a[1]->target, nullptr);
             EXPECT_EQ(a[1]->poFlags & PO_ATTACKING, 0u);
@@ -133,19 +193,39 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
                 EXPECT_FALSE(u->IsCurrentAction(ACTION_FIRE));
             }
         // Every new round leaves a gunner that plays its fire animation, in range of its target.
+        // Its shell left no sooner than the weapon's recharge after it was set (within the frame
+        // in which it was set).
         for (QProjectile* p : CombatWorld::Flying(kSlug)) {
             if (!seen.insert(p).second) continue;
             ++tally.rounds;
             auto* host = dynamic_cast<QUnit*>(p->attacker);
             ASSERT_NE(host, nullptr);
             EXPECT_TRUE(host->IsCurrentAction(ACTION_FIRE));
+            EXPECT_EQ(RootKey(host), 1);  // the fire key
             EXPECT_GE(host->dtt, 0.0f);
             EXPECT_LE(host->dtt, 15.0f);
+            const QWeapon* gun = GunOf(host);
+            ASSERT_NE(gun, nullptr);
+            ASSERT_TRUE(shellSet.count(p)) << "a round that was never seen as its gun's shell";
+            EXPECT_GE((tally.frames - shellSet[p] + 1) / 30.0f, gun->rechargeMaxTime - 1e-4f);
+            shellSet.erase(p);
         }
-        for (auto it = seen.begin(); it != seen.end();) it = (*it)->inUse ? std::next(it) : seen.erase(it);
-        // A melee hit takes 10 from a gunner.
         for (QUnit* u : a)
-            if (u->inUse && before.count(u) && before[u] - u->hitpoints == 10) ++tally.melee;
+            if (QWeapon* gun = u->inUse ? GunOf(u) : nullptr; gun && gun->Shell() && !shellSet.count(gun->Shell()))
+                shellSet[gun->Shell()] = tally.frames;
+        for (auto it = seen.begin(); it != seen.end();) it = (*it)->inUse ? std::next(it) : seen.erase(it);
+        // A melee hit takes 10 from a gunner; a biter's loss is a round's hit.
+        // It lands on key 1 of the biter's close-combat set.
+        for (QUnit* u : a)
+            if (u->inUse && before.count(u) && before[u] - u->hitpoints == 10) {
+                ++tally.melee;
+                bool struck = false;
+                for (QUnit* o : b)
+                    struck = struck || (o->inUse && o->target == u && o->IsCurrentAction(ACTION_MELEE) && RootKey(o) == 1);
+                EXPECT_TRUE(struck) << "a loss of 10 without a biter on its melee key";
+            }
+        for (QUnit* u : b)
+            if (before.count(u) && u->hitpoints < before[u]) ++tally.hits;
     };
     const auto sideBGone = [&] {
         for (QUnit* u : b)
@@ -173,15 +253,16 @@ TEST(FightRun, ThreeGunnersHoldingDefendingAndClearingBeatFourBiters) {
     EXPECT_EQ(tally.killedA, 3 - survivors);
     EXPECT_EQ(tally.killedB, 4);
     ASSERT_TRUE(a[2]->inUse);
+    EXPECT_GT(a3Returns, 0);
     EXPECT_LT(Dist(a[2]->vPos, post), a[2]->arrivalRadius + 0.01f);
     EXPECT_NE(a[2]->uFlags & UF_AIRETURNTOSTART, 0u);
     const WORD* biters = &pObjInfo[kBiter * kObjInfoCounters];
     EXPECT_EQ(biters[kCounterKilled + 1], 4);
     const WORD* gunners = &pObjInfo[kGunner * kObjInfoCounters];
     EXPECT_EQ(gunners[kCounterKilled + 0], 3 - survivors);
-    std::printf("fight: side B gone after %.2f s; %d rounds fired, %d melee hits, %d of 3 gunners left, kills %d of "
-                "side A and %d of side B\n",
-                won, tally.rounds, tally.melee, survivors, tally.killedA, tally.killedB);
+    std::printf("fight: side B gone after %.2f s; %d rounds fired, %d hits on biters, %d melee hits, %d of 3 gunners "
+                "left, kills %d of side A and %d of side B\n",
+                won, tally.rounds, tally.hits, tally.melee, survivors, tally.killedA, tally.killedB);
 }
 
 TEST(FightRun, AGunnerChasesABiterSetDownBeyondItsRangeAndFiresOnceBackWithin) {
@@ -229,7 +310,8 @@ TEST(FightRun, AWeaponIsReadyWithItsShellSetAndItsRechargeDone) {
     QUnit* gunner = OrderWorld::Place(kGunner, 0, {100, 0, 100});
     QUnit* biter = OrderWorld::Place(kBiter, 1, {110, 0, 100});
     QUnit* caster = OrderWorld::Place(kCaster, 0, {100, 0, 110});
-    ASSERT_TRUE(gunner && biter && caster);
+    QUnit* twoGuns = OrderWorld::Place(kCaster, 0, {100, 0, 120});
+    ASSERT_TRUE(gunner && biter && caster && twoGuns);
     auto* gun = dynamic_cast<QWeapon*>(gunner->docks[0].object);
     ASSERT_NE(gun, nullptr);
     ASSERT_NE(gun->Shell(), nullptr);
@@ -242,6 +324,17 @@ TEST(FightRun, AWeaponIsReadyWithItsShellSetAndItsRechargeDone) {
     QSpell* spell = g_procMan.CreateSpell(s);
     ASSERT_NE(spell, nullptr);
     ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+    // A caster given a second gun in its spell dock: the first gun not ready, the second one is.
+    auto* firstGun = dynamic_cast<QWeapon*>(twoGuns->docks[0].object);
+    ASSERT_NE(firstGun, nullptr);
+    firstGun->rechargeTime = 0;
+    SpawnInfo g;
+    g.defId = kGun;
+    QWeapon* secondGun = g_procMan.CreateWeapon(g);
+    ASSERT_NE(secondGun, nullptr);
+    ASSERT_EQ(twoGuns->AttachDocked(1, secondGun), 1);
+    ASSERT_EQ(secondGun->SetProjectile(static_cast<DWORD>(kSlug)), 1);
+    secondGun->rechargeTime = secondGun->rechargeMaxTime;
     struct Case {
         const char* what;
         QUnit* unit;
@@ -254,6 +347,7 @@ TEST(FightRun, AWeaponIsReadyWithItsShellSetAndItsRechargeDone) {
         {"just short of its recharge", gunner, 0.999f, true, 0},
         {"recharged, without a shell", gunner, 1.0f, false, 0},
         {"a spell in the second dock", caster, 1.0f, true, 0},
+        {"only the second weapon ready", twoGuns, 1.0f, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

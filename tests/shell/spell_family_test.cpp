@@ -12,6 +12,7 @@
 #include "objects/anim_track.h"
 #include "tests/shell/spell_scene.h"
 #include "units/projectile.h"
+#include "world/emitter.h"
 #include "world/particle_system.h"
 
 using namespace spell_scene;
@@ -24,6 +25,33 @@ float FlatDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
 
 int Frames(double seconds) {
     return static_cast<int>(seconds / kFrame);
+}
+
+// The bursts (emitters of kind 5) standing on the point, seen from above.
+int BurstsAt(const D3DVECTOR& at) {
+    int n = 0;
+    auto& pool = g_procMan.emitters;
+    for (LONG i = 0; i < pool.count; ++i) {
+        const QEmitter& e = pool.objects[pool.active[i]];
+        if (e.kind == 5 && FlatDistance(e.start, at) < 0.01f) ++n;
+    }
+    return n;
+}
+
+// A heading of whole degrees: the forward direction (sin h, 0, cos h).
+bool WholeDegrees(const D3DVECTOR& forward) {
+    const double h = std::atan2(forward.x, forward.z) * 180.0 / 3.14159265358979;
+    return std::fabs(h - std::round(h)) < 0.01;
+}
+
+// A heal cast on the friend, brought to 50 hit points: its carrier once it flies, or null.
+QProjectile* HealInFlight(SpellScene& scene, QUnit* friend_) {
+    friend_->hitpoints = 50;
+    scene.w.Step();
+    QSpell* heal = scene.Cast(kSpellHeal, friend_);
+    if (!heal || scene.w.RunUntil([&] { return !CombatWorld::Flying(kOrb).empty(); }, 80) < 0) return nullptr;
+    QProjectile* orb = CombatWorld::Flying(kOrb)[0];
+    return orb->pSpellOwner == heal ? orb : nullptr;
 }
 
 }  // namespace
@@ -90,6 +118,74 @@ TEST_F(SpellScene, AReviveRaisesASinkingUnitWithAQuarterOfItsDefinition) {
     EXPECT_TRUE(NoSpellLeft());
 }
 
+TEST_F(SpellScene, AReviveThatLastsGivesHalfAndASpellOfAnotherKindLeavesTheDeadToSink) {
+    struct Case {
+        const char* what;
+        LONG spell;
+        float duration;  // the type's, for this row
+        LONG hitpoints;  // once raised; -1 when never raised
+    } cases[] = {
+        {"a revive of 10 s", kSpellRevive, 10.0f, 50},
+        {"a heal", kSpellHeal, -1.0f, -1},
+    };
+    float z = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QUnit* fallen = OrderWorld::Place(kFootman, 0, {112, 0, z});
+        ASSERT_NE(fallen, nullptr);
+        z += 10;
+        w.Step();
+        fallen->hitpoints = -1;
+        w.Run(4);
+        ASSERT_TRUE(fallen->IsCurrentAction(ACTION_DIE));
+        QSpell* spell = NewSpell(c.spell);
+        ASSERT_NE(spell, nullptr);
+        QSpellType* type = spell->type;
+        const float durationWas = type->lifetime;
+        if (c.duration >= 0) type->lifetime = c.duration;
+        spell->target = fallen;
+        if (c.hitpoints >= 0) {
+            ASSERT_EQ(caster->AttachDocked(1, spell), 1);
+            QAnimKey castKey;  // the cast key: event code 5 releases the spell in dock 1
+            castKey.pEvents = new AnimEventRecord[1]{{1, 5, 0}};
+            castKey.nEvents = 1;
+            caster->HandleAnimEvents(&castKey);
+            ASSERT_GT(w.RunUntil([&] { return fallen->hitpoints >= 0; }, 80), 0);
+            EXPECT_EQ(fallen->hitpoints, c.hitpoints);
+            EXPECT_TRUE(Holds(fallen, spell));
+            w.Run(Frames(c.duration + 1.0));
+            EXPECT_TRUE(fallen->inUse);
+            EXPECT_GE(fallen->hitpoints, c.hitpoints);  // a revive's points stay after it ends
+        } else {
+            spell->attacker = caster;
+            spell->bStart = 1;
+            spell->splFlags |= SPL_STARTED;
+            // What its carrier's hit does at the dead target.
+            EXPECT_EQ(spell->Apply(0), nullptr);
+            EXPECT_FALSE(spell->inUse);
+            EXPECT_LT(fallen->hitpoints, 0);
+            for (QSpell* s : fallen->spells) EXPECT_EQ(s, nullptr);
+            EXPECT_GT(w.RunUntil([&] { return !fallen->inUse; }, Frames(8.0)), 0);  // it sinks on and goes
+        }
+        type->lifetime = durationWas;
+        EXPECT_TRUE(NoSpellLeft());
+    }
+}
+
+TEST_F(SpellScene, ACarrierWhoseTargetDiesOnTheWaySlidesOnAndIsGoneWithItsSpellAtTheEndOfItsFlight) {
+    QUnit* friend_ = OrderWorld::Place(kFootman, 0, {124, 0, 100});
+    ASSERT_NE(friend_, nullptr);
+    QProjectile* orb = HealInFlight(*this, friend_);
+    ASSERT_NE(orb, nullptr);
+    QSpell* heal = orb->pSpellOwner;
+    friend_->hitpoints = -1;  // it dies and sinks before the carrier arrives
+    // The carrier drops its dead target and meets the ground; within its flight time of 10 s it
+    // is gone, and its spell with it, never applied.
+    ASSERT_GT(w.RunUntil([&] { return !heal->inUse && CombatWorld::Flying(kOrb).empty(); }, Frames(12.0)), 0);
+    for (QSpell* s : friend_->spells) EXPECT_EQ(s, nullptr);
+    EXPECT_TRUE(NoSpellLeft());
+}
+
 TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
     QUnit* walker = OrderWorld::Place(kFootman, 0, {112, 0, 100});
     ASSERT_NE(walker, nullptr);
@@ -113,12 +209,40 @@ TEST_F(SpellScene, ATeleportSetsAFriendDownNearTheSpellPoint) {
     };
     EXPECT_EQ(bursts(48, from), 10);
     EXPECT_GE(bursts(47, walker->vPos), 10);
+    EXPECT_EQ(BurstsAt(from), 1);
+    EXPECT_EQ(BurstsAt(walker->vPos), 1);
     EXPECT_EQ(walker->fstr, 0u);
     EXPECT_TRUE(walker->IsCurrentAction(ACTION_IDLE));
     EXPECT_NEAR(walker->vU.y, 1.0f, 1e-5f);
     EXPECT_EQ(caster->target, nullptr);
     w.Run(4);
     EXPECT_LE(FlatDistance(walker->vPos, point), 30.0f);
+    EXPECT_TRUE(NoSpellLeft());
+}
+
+TEST_F(SpellScene, ATeleportToAPointOnWaterLeavesTheWalkerWhereItStands) {
+    QUnit* walker = OrderWorld::Place(kFootman, 0, {112, 0, 100});
+    ASSERT_NE(walker, nullptr);
+    w.Step();
+    // A pond of water cells about the spell point.
+    const D3DVECTOR point = {112, 0, 160};
+    std::vector<std::pair<LONG, WORD>> was;
+    for (LONG z = 150; z <= 170; ++z)
+        for (LONG x = 102; x <= 122; ++x) {
+            WORD& f = g_pTerrain->cellFlags[z * kTerrainCells + x];
+            was.push_back({z * kTerrainCells + x, f});
+            f = 0x0600;
+        }
+    QSpell* teleport = NewSpell(kSpellTeleport);
+    ASSERT_NE(teleport, nullptr);
+    const D3DVECTOR from = walker->vPos;
+    OrderWorld::Run(CastOrder(caster->poolIndex, 12, teleport->poolIndex, walker->poolIndex, 12, point));
+    ASSERT_GT(w.RunUntil([&] { return !teleport->inUse; }, 80), 0);
+    w.Run(4);
+    EXPECT_EQ(g_players[0].resAmount[kMajik], 1000 - kSpellCost);  // it was cast
+    EXPECT_LT(FlatDistance(walker->vPos, from), 0.01f);
+    EXPECT_EQ(BurstsAt(from), 0);
+    for (const auto& [cell, flags] : was) g_pTerrain->cellFlags[cell] = flags;
     EXPECT_TRUE(NoSpellLeft());
 }
 
@@ -140,6 +264,10 @@ TEST_F(SpellScene, ASummonsStandsFourUnitsNearItsTargetAttackingItByForce) {
     EXPECT_EQ(summoned.size(), 4u);
     for (QUnit* u : summoned) {
         EXPECT_LE(FlatDistance(u->vPos, enemy->vCentre), 20.0f + 1.0f);
+        EXPECT_TRUE(WholeDegrees(u->vF)) << u->vF.x << ", " << u->vF.z;
+        float ground = -1;
+        ASSERT_EQ(GroundHeightAt(u->vPos, &ground), 1);
+        EXPECT_NEAR(u->vPos.y, ground, 1e-3f);
         EXPECT_EQ(u->target, enemy);
         EXPECT_TRUE(u->poFlags & PO_FORCED_TARGET);
     }
@@ -153,7 +281,7 @@ TEST_F(SpellScene, ASummonsWithNoFreeSpotNearItsTargetMakesAndReleasesItsUnits) 
     caster->DropToTerrain(1);
     QUnit* enemy = OrderWorld::Place(kGunner, 1, {505, 0, 505});
     ASSERT_NE(enemy, nullptr);
-    enemy->uFlags |= UF_NO_STRIKE_BACK;
+    enemy->uFlags |= UF_NO_STRIKE_BACK | UF_AI_IGNORE | UF_HOLD;  // it stays where no spot is free
     w.Step();
     const LONG units = g_procMan.units.count;
     ASSERT_NE(Cast(kSpellSummon, enemy), nullptr);
@@ -171,7 +299,10 @@ TEST_F(SpellScene, ASummonsWithNoFreeSpotNearItsTargetMakesAndReleasesItsUnits) 
 TEST_F(SpellScene, ARainDropsARoundEachPeriodOverItsPointForItsDuration) {
     const D3DVECTOR p = {112, 0, 100};
     w.Step();
-    ASSERT_NE(Cast(kSpellRain, nullptr, p), nullptr);
+    QSpell* rain = Cast(kSpellRain, nullptr, p);
+    ASSERT_NE(rain, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return (rain->splFlags & SPL_APPLIED) != 0; }, 80), 0);
+    const float appliedAt = rain->lifetime;
     std::set<QProjectile*> drops;
     for (int i = 0; i < Frames(6.0); ++i) {
         w.Step();
@@ -182,9 +313,11 @@ TEST_F(SpellScene, ARainDropsARoundEachPeriodOverItsPointForItsDuration) {
                 EXPECT_GT(d->vPos.y, 30.0f);
             }
     }
-    // The duration counts from the spell's first update, the carrier's flight included.
+    // The duration counts from the spell's first update, the carrier's flight included: one drop
+    // for each whole period after the application that ends before the duration does (a period
+    // that ends with it ends in the update that releases the spell first).
     EXPECT_GE(drops.size(), 1u);
-    EXPECT_LE(drops.size(), 4u);
+    EXPECT_EQ(drops.size(), static_cast<size_t>(std::ceil((2.0f - appliedAt) / 0.5f)) - 1) << appliedAt;
     EXPECT_TRUE(NoSpellLeft());
 }
 
@@ -265,13 +398,9 @@ TEST_F(SpellScene, AChannelsChainGrowsByALinkForEachWholeSecondItHasLasted) {
 TEST_F(SpellScene, ASpellReleasedWhileItsCarrierFliesIsNeverApplied) {
     QUnit* friend_ = OrderWorld::Place(kFootman, 0, {125, 0, 100});
     ASSERT_NE(friend_, nullptr);
-    friend_->hitpoints = 50;
-    w.Step();
-    QSpell* heal = Cast(kSpellHeal, friend_);
-    ASSERT_NE(heal, nullptr);
-    ASSERT_GT(w.RunUntil([&] { return !CombatWorld::Flying(kOrb).empty(); }, 80), 0);
-    QProjectile* orb = CombatWorld::Flying(kOrb)[0];
-    ASSERT_EQ(orb->pSpellOwner, heal);
+    QProjectile* orb = HealInFlight(*this, friend_);
+    ASSERT_NE(orb, nullptr);
+    QSpell* heal = orb->pSpellOwner;
     heal->Release(0);
     EXPECT_EQ(orb->pSpellOwner, nullptr);
     w.Run(Frames(4.0));

@@ -50,6 +50,38 @@ TEST_F(SpellScene, AHealFliesToItsTargetHealsWhileHeldAndGivesItsPointsBackAtThe
     EXPECT_TRUE(NoSpellLeft());
 }
 
+TEST_F(SpellScene, AHeldHealStopsAtTheMaximumAndTakesItsPointsBackUnlessItIsPermanent) {
+    for (const bool permanent : {false, true}) {
+        SCOPED_TRACE(permanent ? "permanent" : "taken back");
+        QUnit* u = OrderWorld::Place(kFootman, 0, {110, 0, permanent ? 110.0f : 100.0f});
+        ASSERT_NE(u, nullptr);
+        u->hitpoints = u->maxHitPoints - 5;
+        QSpell* heal = NewSpell(kSpellHeal);
+        ASSERT_NE(heal, nullptr);
+        QSpellType* type = heal->type;
+        const DWORD flagsWas = type->spellFlags;
+        if (permanent) type->spellFlags |= SPL_PERMANENT;
+        heal->target = u;
+        heal->bStart = 1;
+        heal->splFlags |= SPL_STARTED;
+        ASSERT_EQ(heal->Apply(1), u);
+        LONG most = u->hitpoints, last = u->hitpoints;
+        ASSERT_GT(w.RunUntil([&] {
+            if (!Holds(u, heal)) return true;
+            most = std::max(most, u->hitpoints);
+            last = u->hitpoints;
+            return false;
+        }, static_cast<int>(40.0 / kFrame)), 0);
+        EXPECT_EQ(most, u->maxHitPoints);  // 95 and a heal of 10 make 100, not 105
+        // The removal's frame may also bring the regeneration's point.
+        const LONG back = permanent ? 0 : type->splHitPoints;
+        EXPECT_GE(u->hitpoints, last - back);
+        EXPECT_LE(u->hitpoints, last - back + 1);
+        type->spellFlags = flagsWas;
+        EXPECT_TRUE(NoSpellLeft());
+    }
+}
+
 TEST_F(SpellScene, APillarCastWithoutDurationFreesItsSlotOnce) {
     QUnit* t = OrderWorld::Place(kFootman, 1, {110, 0, 100});
     ASSERT_NE(t, nullptr);
@@ -118,7 +150,30 @@ TEST_F(SpellScene, ATurningSpellReplacesItsTargetAndIsReleasedAtOnce) {
     ASSERT_NE(biter, nullptr);
     EXPECT_EQ(biter->iPlayer, 1);
     EXPECT_LT(std::fabs(biter->vPos.x - at.x) + std::fabs(biter->vPos.z - at.z), 0.01f);
+    // On the ground, heading a whole number of degrees.
+    float ground = -1;
+    ASSERT_EQ(GroundHeightAt(biter->vPos, &ground), 1);
+    EXPECT_NEAR(biter->vPos.y, ground, 1e-3f);
+    const double heading = std::atan2(biter->vF.x, biter->vF.z) * 180.0 / 3.14159265358979;
+    EXPECT_NEAR(heading, std::round(heading), 0.01);
     EXPECT_EQ(g_procMan.spells.count, 0);
+}
+
+TEST_F(SpellScene, AFlyerRefusesATurningSpellAndKeepsItsForm) {
+    QUnit* flyer = OrderWorld::Place(kFootman, 1, {112, 0, 100});
+    ASSERT_NE(flyer, nullptr);
+    flyer->uFlags |= UF_NO_STRIKE_BACK;
+    w.Step();
+    flyer->oFlags |= OF_FLYING;
+    QSpell* turn = Cast(kSpellTransform, flyer);
+    ASSERT_NE(turn, nullptr);
+    ASSERT_GT(w.RunUntil([&] { return (turn->splFlags & SPL_APPLIED) != 0 || !turn->inUse; }, 200), 0);
+    EXPECT_FALSE(turn->inUse);
+    EXPECT_TRUE(flyer->inUse);
+    EXPECT_EQ(flyer->def->id, kFootman);
+    for (QUnit* u : CombatWorld::Units()) EXPECT_NE(u->def->id, kBiter);
+    flyer->oFlags &= ~OF_FLYING;
+    EXPECT_TRUE(NoSpellLeft());
 }
 
 // The lightning's strikes: bursts of kind 5 sent by the caster.

@@ -179,7 +179,8 @@ QGameObj* Place(const Placed& p) {
     return p.kind == KIND_UNIT ? Last(g_procMan.units) : p.kind == KIND_BUILDING ? Last(g_procMan.buildings) : Last(g_procMan.statics);
 }
 
-// The screen box of a box of the world, through the camera's view and projection.
+// The screen box of a box of the world, through the camera's view and projection and the
+// viewport's mapping of clip space to the screen.
 host::RECT ScreenBox(const D3DVECTOR& at, float radius, float height) {
     const float x = at.x, z = at.z, gy = at.y;
     host::RECT r{640, 480, 0, 0};
@@ -194,7 +195,9 @@ host::RECT ScreenBox(const D3DVECTOR& at, float radius, float height) {
         const float cy = vx * m._12 + vy * m._22 + vz * m._32 + m._42;
         const float cw = vx * m._14 + vy * m._24 + vz * m._34 + m._44;
         if (cw <= 0.01f) continue;
-        const int sx = static_cast<int>((cx / cw + 1.0f) * 320.0f), sy = static_cast<int>((1.0f - cy / cw) * 240.0f);
+        // The viewport's clip window is 2 wide and 2 x 480 / 640 high: both axes map by the
+        // half width, so one unit of clip space is as many pixels across as up.
+        const int sx = static_cast<int>((cx / cw + 1.0f) * 320.0f), sy = static_cast<int>(240.0f - cy / cw * 320.0f);
         r.left = std::min(r.left, static_cast<LONG>(sx));
         r.right = std::max(r.right, static_cast<LONG>(sx + 1));
         r.top = std::min(r.top, static_cast<LONG>(sy));
@@ -239,10 +242,8 @@ colours::Image Lineup(bool withObjects, const std::string& picture, std::vector<
         EXPECT_NE(def, nullptr) << kLineup[i].id;
         if (!def) continue;
         const float radius = std::max(def->vHalfExtents.x, def->vHalfExtents.z);
-        // A flyer is looked for in the column over its position up to twice its travel height,
-        // where it bobs and climbs.
-        const bool flyer = def->objFlags & OF_FLYING_TYPE;
-        boxes->push_back(ScreenBox(placed[i]->vPos, radius * 0.5f, flyer ? def->flyHeight * 2.0f : def->vHalfExtents.y * 2.0f));
+        // A flyer's model stands on its position as a walker's does, only up in the air.
+        boxes->push_back(ScreenBox(placed[i]->vPos, radius * 0.5f, def->vHalfExtents.y * 2.0f));
     }
     if (!picture.empty()) {
         std::filesystem::create_directories(MURROX_TEST_PICTURES);
@@ -271,8 +272,7 @@ TEST(SampleArmies, TheLineupShowsEveryTypeAsAShapeInItsTeamColour) {
                 ++all;
                 differ += !colours::Near(shown.At(x, y), empty.At(x, y), 6);
             }
-        const bool flyer = p.id == 454;
-        EXPECT_GE(differ * (flyer ? 10 : 3), all) << "type " << p.id << " in " << box.left << "," << box.top << "-" << box.right << ","
+        EXPECT_GE(differ * 3, all) << "type " << p.id << " in " << box.left << "," << box.top << "-" << box.right << ","
                                    << box.bottom;
     }
     EXPECT_GE(colours::Count(shown, 0, 0, 640, 480, GoldTint) - colours::Count(empty, 0, 0, 640, 480, GoldTint), 20);

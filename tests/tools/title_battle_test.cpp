@@ -73,15 +73,32 @@ TEST(TitleBattle, TheProgramPlaysThreeMinutesOfTheBattleAndExitsCleanly) {
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << err.substr(0, 2000);
 }
 
-// Thirty seconds in, drawn: the armies fight at the ford, and both teams' colours show.
+// The bright pixels of the battle's effects: the fireballs' and blasts' fire, and the beams'
+// white-blue bolts, which nothing else of the valley reaches.
+bool EffectLight(Rgb c) {
+    return (c.r >= 240 && c.g >= 100 && c.b <= 140) || (c.b >= 240 && c.g >= 200 && c.r >= 160);
+}
+
+// The rows of the scene between the credits' lines at the top and the logos at the bottom.
+constexpr int kSceneTop = 50, kSceneBottom = 390;
+
+// Thirty seconds in, drawn: the armies fight at the ford, both teams' colours show, and so do
+// the fire and bolts of their shots. The team tints are counted apart from the effects' light,
+// whose yellow would pass for gold.
 TEST(TitleBattle, ThirtySecondsInBothTeamsShowAtTheFord) {
     Harness h;
     sample::InstallTree(h);
     ASSERT_EQ(program::WaitStatus(program::Start(h, "1920", "battle.png")), 0);
     const colours::Image shot = colours::FromPng(h.Path("battle.png"));
     ASSERT_EQ(shot.width, 640);
-    EXPECT_GE(colours::Count(shot, 0, 0, 640, 480, colours::TeamGold), 20);
-    EXPECT_GE(colours::Count(shot, 0, 0, 640, 480, colours::TeamRed), 20);
+    const auto team = [](bool (*tint)(Rgb)) { return [tint](Rgb c) { return tint(c) && !EffectLight(c); }; };
+    const long gold = colours::Count(shot, 0, kSceneTop, 640, kSceneBottom, team(colours::TeamGold));
+    const long red = colours::Count(shot, 0, kSceneTop, 640, kSceneBottom, team(colours::TeamRed));
+    const long effects = colours::Count(shot, 0, kSceneTop, 640, kSceneBottom, EffectLight);
+    EXPECT_GE(gold, 20);
+    EXPECT_GE(red, 20);
+    EXPECT_GE(effects, 30);
+    std::printf("title battle at 30 s: %ld gold, %ld red and %ld effect pixels\n", gold, red, effects);
 }
 
 TEST(TitleBattle, BothSidesFireAndFallAndTheSpawnsStopWhenTheSidesAreEvenAndCrowded) {
@@ -96,7 +113,7 @@ TEST(TitleBattle, BothSidesFireAndFallAndTheSpawnsStopWhenTheSidesAreEvenAndCrow
     Sides shots;
     std::set<WORD> flying;
     bool crowded = false, crowdedTickSpawnedNothing = false;
-    int frames = 0, ticks = 0, peak = 0, widest = 0;
+    int frames = 0, ticks = 0, peak = 0, widest = 0, firstCrowd = 0;
     for (; frames < kThreeMinutes; ++frames) {
         const Sides before = UnitCounts();
         const float clock = g_titleBattleClock;
@@ -108,6 +125,7 @@ TEST(TitleBattle, BothSidesFireAndFallAndTheSpawnsStopWhenTheSidesAreEvenAndCrow
             ++ticks;
             widest = std::max(widest, std::abs(after.own - after.others));
             if (before.own == before.others && before.own + before.others >= kCrowd) {
+                if (!crowded) firstCrowd = frames;
                 crowded = true;
                 crowdedTickSpawnedNothing = crowdedTickSpawnedNothing || (after.own <= before.own && after.others <= before.others);
             }
@@ -131,10 +149,11 @@ TEST(TitleBattle, BothSidesFireAndFallAndTheSpawnsStopWhenTheSidesAreEvenAndCrow
     EXPECT_GT(killed.others, 0);
     EXPECT_GE(ticks, kThreeMinutes / 64 / 2 - 1);
     EXPECT_LE(widest, 3);
-    // Once the sides are even and together a crowd, a tick spawns nothing. (With the armies'
-    // present numbers their losses keep pace with the spawns and the crowd is not reached: the
-    // figure says how close the battle came.)
-    if (crowded) { EXPECT_TRUE(crowdedTickSpawnedNothing); }
-    std::printf("title battle: %d spawn ticks, at most %d units, %d and %d shots, %d and %d units lost\n", ticks, peak,
-                shots.own, shots.others, killed.own, killed.others);
+    // The spawns outpace the losses until the sides are even and together a crowd; a tick then
+    // spawns nothing.
+    EXPECT_TRUE(crowded) << "at most " << peak << " units";
+    EXPECT_TRUE(crowdedTickSpawnedNothing);
+    std::printf("title battle: %d spawn ticks, at most %d units, even and crowded first at frame %d, %d and %d shots, "
+                "%d and %d units lost\n",
+                ticks, peak, firstCrowd, shots.own, shots.others, killed.own, killed.others);
 }

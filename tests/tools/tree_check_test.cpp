@@ -19,6 +19,7 @@ struct Damage {
     void (*tree)(const std::string& tree);  // changes the built tree
     const char* fault;                      // the check's error names this
     bool once = false;                      // and names it only once
+    bool atBuild = false;                   // the game cannot start on it, so the build fails naming it
 };
 
 void CutIntro(const std::string& tree) {
@@ -93,7 +94,7 @@ const std::string kSeventeenTiles = [] {
 
 const Damage kDamages[] = {
     {"particles missing", "kdf/MRXDEMO.txt", "da DASysParticles ", "da DASysParticlez ", nullptr,
-     "no da \"DASysParticles\""},
+     "no da \"DASysParticles\"", false, true},
     {"particles of 25 frames", "kdf/particles.da", "frame 0.1 1 glow 16 16 FFD080\n", "", nullptr,
      "\"DASysParticles\" has 25 frames where 26 are read"},
     {"a spot light of one frame", "kdf/spot_light.da", "frame 1 1 ring 64 64 FFFFFF\n", "", nullptr,
@@ -103,17 +104,17 @@ const Damage kDamages[] = {
     {"the maker's splash missing", "kdf/MRXDEMO.txt", "bitmap BMPSysKELDOBack ", "bitmap BMPSysKELDOBak ", nullptr,
      "no bitmap \"BMPSysKELDOBack\""},
     {"the repair cursor missing", "kdf/MRXDEMO.txt", "cursor CurSysRepair ", "cursor CurSysRepairs ", nullptr,
-     "no cursor \"CurSysRepair\""},
+     "no cursor \"CurSysRepair\"", false, true},
     {"a mouse save-under of 32 x 32", "kdf/MRXDEMO.txt", "checker 64 64 000000 000000", "checker 32 32 000000 000000",
      nullptr, "\"BMPSysMouseBack\" has 32 x 32"},
     {"the minimap's working picture missing", "kdf/MRXDEMO.txt", "bitmap BMPSysMiniMap ", "bitmap BMPSysMiniMapW ",
-     nullptr, "no bitmap \"BMPSysMiniMap\""},
+     nullptr, "no bitmap \"BMPSysMiniMap\"", false, true},
     {"a minimap picture of 92 x 92", "kdf/mini_map.pic", "canvas 96 96", "canvas 92 92", nullptr,
      "\"BMPSysMiniMap\" has 92 x 92 where the minimap's map area reaches to 93 x 93"},
     {"the event strip's right arrow missing", "kdf/MRXDEMO.txt", "button ArrowRight ", "button ArrowRite ", nullptr,
-     "no button \"ArrowRight\""},
+     "no button \"ArrowRight\"", false, true},
     {"the panel's defend button missing", "kdf/MRXDEMO.txt", "button \"Defend\" ", "button \"Defence\" ", nullptr,
-     "no button \"Defend\""},
+     "no button \"Defend\"", false, true},
     {"a move button of 40 x 40", "kdf/btn_move.pic", "canvas 24 24", "canvas 40 40", nullptr,
      "button \"Move\" is 40 x 40"},
     {"the intro's terrain a DA", nullptr, nullptr, nullptr, IntroTerrainIsADA, "level INTRO: load level...FAILED(1000)"},
@@ -249,6 +250,12 @@ TEST_P(TreeCheck, ADamagedTreeFailsNamingItsFault) {
         ASSERT_TRUE(sample::Edit(data + "/" + d.source, d.from, d.to)) << d.what;
     }
     const ToolResult built = sample::Build(data, h.Path("tree"));
+    if (d.atBuild) {
+        EXPECT_EQ(built.status, 1) << d.what;
+        EXPECT_NE(built.err.find("the game does not start on"), std::string::npos) << d.what << ":\n" << built.err;
+        EXPECT_NE(built.err.find(d.fault), std::string::npos) << d.what << ":\n" << built.err;
+        return;
+    }
     ASSERT_EQ(built.status, 0) << built.err;
     if (d.tree) d.tree(h.Path("tree"));
     const ToolResult r = RunTool({"check", h.Path("tree")});

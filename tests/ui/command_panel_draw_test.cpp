@@ -11,6 +11,7 @@
 
 #include "platform/surface_util.h"
 #include "shell/startup.h"
+#include "units/projectile.h"
 
 namespace {
 
@@ -292,4 +293,132 @@ TEST_F(PanelDraw, AFrameShowsThePanelOfTheSelectedUnit) {
     std::filesystem::create_directories(MURROX_TEST_PICTURES);
     EXPECT_TRUE(n->WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/panel_unit.png"));
     u->Release(0);
+}
+
+// The research pages list the types the player may not use yet; the hovered entry's name and
+// progress come from that entry's own place in the building's list, whatever the page shows
+// before it.
+TEST_F(PanelDraw, TheResearchPagesListWhatIsNotYetAllowedWithTheHoveredEntrysProgress) {
+    QBuilding* plant = Building(fixture::kPanelPlant);
+    Select({plant});
+    QBuildingType* t = plant->BuildingType();
+    ASSERT_NE(t, nullptr);
+    auto* shellA = dynamic_cast<QProjectileType*>(g_kdf.LoadObject(fixture::kPanelShellA, 1));
+    auto* shellB = dynamic_cast<QProjectileType*>(g_kdf.LoadObject(fixture::kPanelShellB, 1));
+    QSpellType* point = SpellType(fixture::kPanelSpellPoint, 0x4000);
+    QSpellType* object = SpellType(fixture::kPanelSpellObject, 0);
+    ASSERT_TRUE(shellA && shellB && point && object);
+    QProjectileType* shells[2] = {shellA, shellB};  // A is allowed for the player, B is not
+    QSpellType* spells[2] = {object, point};
+    const DWORD pointFlags = point->flags;
+    point->flags &= ~(1u << MENU_PLAYER_SHIFT);  // the point spell not yet allowed for player 0
+    QProjectileType** keptShells = t->resProjList;
+    QSpellType** keptSpells = t->resSpellList;
+    const LONG keptShellCount = t->nResProjList, keptSpellCount = t->nResSpellList;
+    t->resProjList = shells;
+    t->nResProjList = 2;
+    t->resSpellList = spells;
+    t->nResSpellList = 2;
+    const DWORD shellValue = shellB->value2, pointValue = point->value2;
+    shellB->value2 = (120u << 16) | (shellValue & 0xFFFF);  // the research amount
+    point->value2 = (200u << 16) | (pointValue & 0xFFFF);
+    plant->nResProjSlavesAcc[1] = 30;
+    plant->nResSpellSlavesAcc[1] = 150;
+
+    uiMan.SetMode(13);
+    EXPECT_EQ(Buttons(), (Commands{0, 19, 1008, 1009, 1010, 1011, 1016}));
+    const QUIButton* entry = Find(1016);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->object, shellB);
+    EXPECT_EQ(entry->left, 151);
+    uiMan.OnMouseMove(Middle(entry).x, Middle(entry).y);
+    ExpectTexts({320, 440, 640, 470}, [](HDC dc) { Text(dc, 325, 452, 0x80FF80, "PanelShellB - 25%"); });
+
+    uiMan.SetMode(14);
+    EXPECT_EQ(Buttons(), (Commands{0, 19, 1008, 1009, 1010, 1011, 1017}));
+    entry = Find(1017);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->object, point);
+    uiMan.OnMouseMove(Middle(entry).x, Middle(entry).y);
+    ExpectTexts({320, 440, 640, 470}, [](HDC dc) { Text(dc, 325, 452, 0x80FF80, "PanelSpellPoint - 75%"); });
+
+    uiMan.SetMode(0);
+    t->resProjList = keptShells;
+    t->nResProjList = keptShellCount;
+    t->resSpellList = keptSpells;
+    t->nResSpellList = keptSpellCount;
+    point->flags = pointFlags;
+    shellB->value2 = shellValue;
+    point->value2 = pointValue;
+    point->spellFlags = 0;
+    plant->Release(0);
+}
+
+// The line of what a building grows, the hovered button's name by its kind, and the frame
+// around the configuration page's chosen tab.
+TEST_F(PanelDraw, TheProductLineTheHoveredNamesAndThePagesFrame) {
+    QBuilding* plant = Building(fixture::kPanelPlant);
+    QUnit* clone = Unit(fixture::kPanelCaster);
+    clone->oFlags |= OF_INACTIVE;
+    plant->pUnitToClone = clone;
+    plant->cloneTime = 1.0f;
+    plant->maxCloneTime = 4.0f;
+    Select({plant});
+    uiMan.SetMode(0);
+    const std::string product = std::string(dynamic_cast<QMenu*>(clone->definition)->caption) + " " + clone->name + " ...";
+    ExpectTexts({140, 430, 320, 452}, [&product](HDC dc) { Text(dc, 146, 440, 0xFF8080, product.c_str()); });
+    // The building's icon: its own name.
+    const QUIButton* icon = Find(CMD_ICON_BUILDING);
+    ASSERT_NE(icon, nullptr);
+    uiMan.OnMouseMove(Middle(icon).x, Middle(icon).y);
+    ExpectTexts({320, 440, 640, 470}, [plant](HDC dc) { Text(dc, 325, 452, 0x80FF80, plant->name); });
+    plant->pUnitToClone = nullptr;
+    clone->Release(0);
+
+    // The slave market: a listed round by its name and the count the player holds; another
+    // building's queue buttons and the arrows have none.
+    uiMan.SetMode(11);
+    const QUIButton* round = Find(CMD_LIST_PROD);
+    ASSERT_NE(round, nullptr);
+    const auto* def = static_cast<const Q3DObject*>(round->object);
+    const std::string entry = std::string(def->name) + " - " + std::to_string(def->CountOwned(0));
+    uiMan.OnMouseMove(Middle(round).x, Middle(round).y);
+    ExpectTexts({320, 440, 640, 470}, [&entry](HDC dc) { Text(dc, 325, 452, 0x80FF80, entry.c_str()); });
+    QBuilding* mine = Building(fixture::kBuildingMine);
+    Select({mine});
+    uiMan.SetMode(11);
+    for (DWORD command : {CMD_QUEUE_PLUS, CMD_QUEUE_MINUS, CMD_LIST_LEFT, CMD_LIST_RIGHT}) {
+        const QUIButton* b = Find(command);
+        ASSERT_NE(b, nullptr) << command;
+        uiMan.OnMouseMove(Middle(b).x, Middle(b).y);
+        Fill();
+        OnDC([](HDC dc) { uiMan.DrawOverlay(dc); });
+        const std::vector<DWORD> hover = Capture({320, 440, 640, 470});
+        EXPECT_EQ(std::count(hover.begin(), hover.end(), 0u), static_cast<long>(hover.size())) << command;
+    }
+
+    mine->Release(0);
+
+    // The configuration page's frame, in its pen's colour.
+    Select({plant});
+    g_pPreviewUnit = Unit(fixture::kPanelRanked);
+    g_pPreviewUnit->oFlags |= OF_INACTIVE;
+    uiMan.SetMode(8);
+    uiMan.OnMouseMove(600, 100);
+    g_bPanelFrame = 1;
+    g_panelFrameRect = {150, 388, 176, 414};
+    Fill();
+    OnDC([](HDC dc) { uiMan.DrawOverlay(dc); });
+    const Rgb pen = {0xC4, 0x80, 0x40};
+    for (int x = 150; x < 176; ++x) {
+        EXPECT_TRUE(Near(Pixel(x, 388), pen)) << x;
+        EXPECT_TRUE(Near(Pixel(x, 413), pen)) << x;
+    }
+    for (int y = 388; y < 414; ++y) {
+        EXPECT_TRUE(Near(Pixel(150, y), pen)) << y;
+        EXPECT_TRUE(Near(Pixel(175, y), pen)) << y;
+    }
+    EXPECT_FALSE(Near(Pixel(160, 400), pen));
+    uiMan.SetMode(0);
+    plant->Release(0);
 }

@@ -1,4 +1,4 @@
-// Parts 2 and 3 of "mrxdata check": every record of an archive, and the names the game looks up.
+// Steps 2 and 3 of "mrxdata check": every record of an archive, and the names the game looks up.
 #include <cstdio>
 #include <map>
 #include <set>

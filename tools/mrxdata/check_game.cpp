@@ -1,4 +1,4 @@
-// Parts 4 and 5 of "mrxdata check", and the game they run in: game initialisation on the tree in
+// Steps 4 and 5 of "mrxdata check", and the game they run in: game initialisation on the tree in
 // title mode, as the start-up brings it up on the null host.
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Part 4 of "mrxdata check": every level the catalogue names, and "!base", loaded by the game's
+// Step 4 of "mrxdata check": every level the catalogue names, and "!base", loaded by the game's
 // loader in the game brought up on the tree, with its objects standing where the level put them.
 #include <set>
 #include <string>

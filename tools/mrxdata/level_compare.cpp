@@ -16,7 +16,10 @@ constexpr size_t kActionAt = 226;
 constexpr size_t kAnimWordAt = 228;
 constexpr size_t kAnimTimeAt = 232;
 // A docked object (its dock index not -1) is docked again, set in view and updated before its
-// position is set: its world matrix's translation becomes its position.
+// position is set: its world matrix's translation becomes its position, and its player becomes
+// its carrier's (an item made into a dock while its carrier's player was still unset, or a round
+// loaded into a weapon before the weapon took its owner's, keeps another until then).
+constexpr size_t kPlayerAt = 47;
 constexpr size_t kTranslationAt = 145;
 constexpr size_t kDockAt = 328;
 // A carried object that is not docked (a clone in progress inside its building, a site its
@@ -43,6 +46,7 @@ std::string WithoutRestarts(std::string r) {
     const bool docked = U32(r, kDockAt) != 0xFFFFFFFFu;
     const bool carried = !docked && GetU16(reinterpret_cast<const BYTE*>(r.data() + kOwnerAt)) != 0xFFFF;
     PutU32(reinterpret_cast<BYTE*>(r.data() + kOFlagsAt), U32(r, kOFlagsAt) & ~(kSelectionBits | (docked ? kInView : 0)));
+    if (docked) r[kPlayerAt] = 0;
     if (docked || carried) std::memset(r.data() + kTranslationAt, 0, 12);
     if (carried) {
         std::memset(r.data() + kPositionAt, 0, 12);

@@ -2,8 +2,9 @@
 // each block of the second file is "same", "reset" or "differs". "reset" is a difference that the
 // load makes on purpose: the vision map emptied; an object list whose records differ only in the
 // restarted animation (bAnimDone, iAction, animWord, animTime) and the cleared selection bits
-// (0x80000, 0x100000 of oFlags), and for a docked object in its re-docking (the in-view bit, and
-// the world matrix's translation, which its position replaces); a building's force-field link,
+// (0x80000, 0x100000 of oFlags), and for a docked object in its re-docking (the in-view bit, the
+// world matrix's translation, which its position replaces, and its player, which becomes its
+// carrier's); a building's force-field link,
 // which a loaded building lacks (its handle none in the second file); the cities and each city's
 // members reversed; the strength grids rebuilt (every value but the refresh cursor and timer,
 // which the rebuild keeps); and, when the first file is a level start, the five player records

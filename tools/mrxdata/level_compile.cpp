@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -17,12 +18,15 @@
 #include "objects/game_obj.h"
 #include "objects/proc_man.h"
 #include "platform/sysinfo.h"
+#include "platform/texture_man.h"
 #include "shell/frame.h"
 #include "shell/game_init.h"
+#include "shell/log.h"
 #include "shell/startup.h"
 #include "tools/mrxdata/game_setup.h"
 #include "tools/mrxdata/level_compare.h"
 #include "tools/mrxdata/manifest.h"
+#include "tools/mrxdata/tree_check.h"
 #include "tools/writers/file_out.h"
 #include "ui/screens/item_buy.h"
 #include "units/building.h"
@@ -292,6 +296,19 @@ bool CheckLevelScript(const LevelSource& l, const LevelSourceRefs& r, const std:
     return lines.empty();
 }
 
+// Why the game does not come up on an archive, for the designer: the failing step's own log line
+// and whatever the archive's check finds missing or broken in it.
+static std::string WhyTheGameDoesNotStart(const std::string& archive, const std::string& lastLine) {
+    std::string why = ": game initialisation fails after \"" + lastLine + "\"";
+    std::ostringstream quiet;
+    CheckReport r{quiet, {}, {}};
+    textureMan.Init();
+    CheckArchive(archive, archive, r);
+    textureMan.Release();
+    for (const std::string& f : r.failures) why += "\n  " + f;
+    return why;
+}
+
 bool CompileLevel(const LevelSource& level, const LevelSourceRefs& refs, const std::string& source,
                   const std::string& out, const std::string& archive, std::string* error) {
     WorkFolder work;
@@ -309,15 +326,20 @@ bool CompileLevel(const LevelSource& level, const LevelSourceRefs& refs, const s
     g_bTitleMode = 0;
     std::string file;
     bool ok = false;
+    bool initFailed = false;
+    std::string lastLine;
     if (!CreateGameDisplay(GameDisplayRequest{})) {
         *error = source + ": no display to bring the game up on";
     } else if (!GameInit()) {
-        *error = source + ": the game does not start on " + archive;
+        initFailed = true;
+        lastLine = LastLogLine();
     } else {
         host::srand(kCompileSeed);
         ok = MakeInGame(level, refs, source, work, &file, error);
     }
     GameQuit();
+    if (initFailed)
+        *error = source + ": the game does not start on " + archive + WhyTheGameDoesNotStart(archive, lastLine);
     ReleaseGameDisplay();
     g_pCurLevelRec = nullptr;
     return ok && WriteFileReplacing(out, file, error);

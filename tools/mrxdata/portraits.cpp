@@ -237,7 +237,7 @@ bool PortraitSet::Draw(const std::string& base, std::string* why) {
             if (!id) id = g_kdf.FindId(it->c_str(), kind);
         QResource* def = id ? g_kdf.LoadObject(id, 1) : nullptr;
         QGameObj* o = def ? Create(def) : nullptr;
-        D3DVECTOR lo, hi;
+        D3DVECTOR lo = {}, hi = {};
         if (!o || !WorldBox(*o, &lo, &hi)) {
             *why = base + ": no unit, building or static type \"" + *it + "\" with a model to portray" +
                    (g_kdf.FindId("DASysChrome", KIND_DA) ? "" : " (objects are made with the DA \"DASysChrome\")");

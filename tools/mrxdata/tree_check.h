@@ -1,5 +1,5 @@
 // "mrxdata check INSTALL": the install tree opened with the game's own readers on the null host.
-// Each part prints one line; failures are collected and named at the end.
+// Each step prints one line; failures are collected and named at the end.
 //
 // 1. The catalogue: the game's reader, and the archives and level files it names exist.
 // 2. Every archive: every record loads with its kind's reader and is released again; an id that
@@ -36,15 +36,15 @@ struct CheckReport {
     void Warn(const std::string& what) { warnings.push_back(what); }
 };
 
-// Parts 2 and 3 on the archive of that base (its own archive object; every record released).
+// Steps 2 and 3 on the archive of that base (its own archive object; every record released).
 void CheckArchive(const std::string& name, const std::string& base, CheckReport& r);
 // The command panel's resources: its Init's names, each button's three pictures of at most
 // 26 x 26, a button for every type, and the commands it dispatches on (every record released).
 class QKdfArchive;
 void CheckPanel(QKdfArchive& a, const std::string& name, CheckReport& r);
-// Part 4 in the game brought up on the tree.
+// Step 4 in the game brought up on the tree.
 void CheckLevels(CheckReport& r);
-// Parts 4 and 5 in the game brought up on the tree (the caller has read the catalogue).
+// Steps 4 and 5 in the game brought up on the tree (the caller has read the catalogue).
 void CheckGame(const std::string& install, const std::vector<std::string>& archives, CheckReport& r);
-// Part 7, on the tree's files alone.
+// Step 7, on the tree's files alone.
 void CheckMusic(const std::string& install, CheckReport& r);
