@@ -38,15 +38,30 @@ struct Logged {
     int frame;
     OrderBytes bytes;
     LONG localImportance, localPower, otherImportance;
+    // For a garrison move: the unit's tag before its controller moved it, and that cell's
+    // other players' power minus the local power, as the controller saw them.
+    DWORD tagBefore;
+    LONG lossBefore;
 };
 std::vector<Logged> g_log;
 int g_frame;
+// The units' tags after the frame before last, when the controller that queued this frame's
+// messages had not run yet.
+std::vector<DWORD> g_tagsBefore;
 
 void Record(const BYTE* message, DWORD size) {
-    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0};
+    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0};
     const QOrderMsg m = QOrderMsg::Of(message, size);
     D3DVECTOR p = {};
-    if (m.Kind() == ORDER_MOVE) p = m.Point(4);
+    if (m.Kind() == ORDER_MOVE) {
+        p = m.Point(4);
+        // The queue runs before the grids' update: they still hold what the controller saw.
+        const WORD unit = m.U16(16);
+        l.tagBefore = unit < g_tagsBefore.size() ? g_tagsBefore[unit] : 0;
+        if (l.tagBefore >= 1 && l.tagBefore <= static_cast<DWORD>(kAIGridCells))
+            l.lossBefore = gridMan.otherUnits[l.tagBefore - 1].values[GRID_POWER] -
+                           gridMan.localUnits[l.tagBefore - 1].values[GRID_POWER];
+    }
     if (m.Kind() == ORDER_ATTACK_MOVE) p = m.Point(8);
     if (m.Kind() == ORDER_CAST) p = m.Point(16);
     const float at[3] = {p.x, p.y, p.z};
@@ -66,7 +81,7 @@ bool InCell(const D3DVECTOR& p, DWORD cell) {
 // What the run counts per computer player.
 struct Counts {
     int moves = 0, firstMoveFrame = -1, releases = 0, waves = 0, waveUnits = 0, retargets = 0, casts[3] = {};
-    int entered = 0;
+    int entered = 0, movesFromCell = 0;
     int firstAttackFrame = -1;
     bool firstAttackAtOutpost = false;
 };
@@ -129,13 +144,17 @@ struct RunResult {
     int cities[3] = {};
     int plans[3] = {};
     bool outpostDestroyed = false;
+    int garrisonedCells = 0;
+    bool waveAtOutpost = false;  // an assault unit stood in the outpost's cell
 };
 
 // The computer base around the centre: the supplier, the barracks, a mine beside its ore, the
-// worker, 12 fighters, a caster and a wanderer; the fighters first in pool order.
+// worker, 12 fighters, a caster and a wanderer; the fighters first in pool order. The fighters
+// stand south of the buildings, on the side toward the local base, so that a wave does not walk
+// around the base first.
 void ComputerBase(BYTE p, const D3DVECTOR& c) {
     for (int i = 0; i < 12; ++i)
-        ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 12 + 4.0f * (i % 6), 0, c.z + 14 + 4.0f * (i / 6)}), nullptr);
+        ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 12 + 4.0f * (i % 6), 0, c.z - 28 - 4.0f * (i / 6)}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingSupplier, p, {c.x, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingBarracks, p, {c.x + 16, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Static(fixture::kStaticOre, {c.x - 30, 0, c.z - 10}), nullptr);
@@ -238,6 +257,12 @@ RunResult RunScene(bool picture) {
         DWORD tag = 0, flags = 0;
     };
     std::vector<Seen> seen(kUnitPool);
+    g_tagsBefore.assign(kUnitPool, 0);
+    // The computer cells that held the other players' buildings in every frame, and those that
+    // had a unit with their tag at some frame's end.
+    std::vector<bool> alwaysImportant(kAIGridCells, true), garrisoned(kAIGridCells, false);
+    // The buildings (by slot and type) that were ever below their full hit points.
+    std::set<std::pair<int, LONG>> damaged;
     std::set<std::pair<int, int>> movesInFrame;
     const QBuilding* outpost = nullptr;
     for (int i = 0; i < kBuildingPool; ++i) {
@@ -246,6 +271,7 @@ RunResult RunScene(bool picture) {
     }
     for (g_frame = 1; g_frame <= kFrames; ++g_frame) {
         const size_t logged = g_log.size();
+        const std::vector<Seen> lastFrame = seen;
         AIUnitsWorld::Frame(kFrame);
         for (size_t k = logged; k < g_log.size(); ++k) {
             const Logged& l = g_log[k];
@@ -257,6 +283,11 @@ RunResult RunScene(bool picture) {
                 EXPECT_TRUE(u.groupID >= 1 && InCell(m.Point(4), u.groupID - 1)) << g_frame;
                 EXPECT_GT(l.otherImportance, 0) << g_frame;
                 EXPECT_TRUE(movesInFrame.insert({g_frame, u.iPlayer}).second) << g_frame;
+                // No unit leaves a cell whose garrison is weaker than the local units there.
+                if (l.tagBefore != 0 && l.tagBefore != u.groupID) {
+                    EXPECT_GE(l.lossBefore, 0) << g_frame << " from cell " << l.tagBefore - 1;
+                    r.counts[u.iPlayer].movesFromCell += 1;
+                }
                 Counts& c = r.counts[u.iPlayer];
                 if (c.firstMoveFrame < 0) c.firstMoveFrame = g_frame;
                 c.moves += 1;
@@ -293,6 +324,7 @@ RunResult RunScene(bool picture) {
                     EXPECT_TRUE(onUnit) << g_frame;
                     if (onUnit) {
                         EXPECT_EQ(g_procMan.units.objects[target].iPlayer, 0) << g_frame;
+                        EXPECT_GT(g_procMan.units.objects[target].hitpoints, 0) << g_frame;
                     }
                 }
                 if (table >= 0) r.counts[u.iPlayer].casts[table] += 1;
@@ -318,6 +350,8 @@ RunResult RunScene(bool picture) {
                 if (release && !unimportant) r.counts[u.iPlayer].releases += 1;
             }
             seen[i] = {type, tag, u.uFlags};
+            if ((u.iPlayer == 1 || u.iPlayer == 2) && tag != 0) garrisoned[tag - 1] = true;
+            if ((u.uFlags & UF_AIASSAULT) && tag == kOutpostCell + 1 && InCell(u.vPos, kOutpostCell)) r.waveAtOutpost = true;
             EXPECT_TRUE(std::isfinite(u.vPos.x) && std::isfinite(u.vPos.z) && u.vPos.x >= 0 && u.vPos.x <= 512 &&
                         u.vPos.z >= 0 && u.vPos.z <= 512)
                 << g_frame;
@@ -332,6 +366,28 @@ RunResult RunScene(bool picture) {
             if (u.iPlayer <= 2 && u.owner && u.def && u.def->id == 505) r.counts[u.iPlayer].entered += 1;
         }
         if (outpost && (!outpost->inUse || outpost->hitpoints <= 0)) r.outpostDestroyed = true;
+        for (int c = 0; c < kAIGridCells; ++c)
+            if (gridMan.otherBuildings[c].values[GRID_IMPORTANCE] <= 0) alwaysImportant[c] = false;
+        // A building stands in a repair list only once it has been damaged.
+        for (int i = 0; i < kBuildingPool; ++i) {
+            const QBuilding& b = g_procMan.buildings.objects[i];
+            if (b.inUse && b.def && b.hitpoints < b.maxHitPoints) damaged.insert({i, b.def->id});
+        }
+        for (int p = 1; p <= 2; ++p)
+            for (LONG k = 0; k < g_aiCtl[p].repairCount; ++k) {
+                const auto* b = dynamic_cast<const QBuilding*>(g_aiCtl[p].repairList[k]);
+                if (!b || !b->inUse || !b->def) continue;
+                EXPECT_EQ(damaged.count({b->poolIndex, b->def->id}), 1u) << g_frame << " building " << b->poolIndex;
+            }
+        // The next frame's messages were queued by controllers that saw the tags of this one's
+        // start.
+        for (int i = 0; i < kUnitPool; ++i)
+            g_tagsBefore[i] = lastFrame[i].type == seen[i].type ? lastFrame[i].tag : 0;
+    }
+    // Every computer cell that stayed important has held a garrison unit.
+    for (int c = 0; c < kAIGridCells; ++c) {
+        EXPECT_TRUE(!alwaysImportant[c] || garrisoned[c]) << "cell " << c;
+        if (alwaysImportant[c]) r.garrisonedCells += 1;
     }
     netMan.recorder = nullptr;
     for (const Logged& l : g_log) {
@@ -344,6 +400,12 @@ RunResult RunScene(bool picture) {
         r.log += '\n';
     }
     r.state = StateOf();
+    std::printf("resources available at the end: %u %u %u %u %u\n", g_aiResourceAvailable[0], g_aiResourceAvailable[1],
+                g_aiResourceAvailable[2], g_aiResourceAvailable[3], g_aiResourceAvailable[4]);
+    // The ore is found, the absent lumber and bio are given up.
+    EXPECT_EQ(g_aiResourceAvailable[2], 1u);
+    EXPECT_EQ(g_aiResourceAvailable[1], 0u);
+    EXPECT_EQ(g_aiResourceAvailable[4], 0u);
     for (const QCity* c = cityMan.pCities; c; c = c->pNext) {
         for (const QCityPlan& plan : c->planned) {
             if (plan.typeId == 0) continue;
@@ -363,6 +425,11 @@ RunResult RunScene(bool picture) {
             if (owner < 0 && plan.typeId != 0 && plan.builder < static_cast<DWORD>(kUnitPool))
                 owner = g_procMan.units.objects[plan.builder].iPlayer;
         if (owner >= 0 && owner <= 2) r.cities[owner] += 1;
+        // No lumber and no bio lie on the map, so nothing that needs them is planned.
+        for (const QCityPlan& plan : c->planned) {
+            EXPECT_NE(plan.typeId, 669u);
+            EXPECT_NE(plan.typeId, 1349u);
+        }
         // Founded on the spiral walk, within 75..437 on both axes.
         EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
             << c->vCenter.x << ", " << c->vCenter.z;
@@ -383,9 +450,9 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     const RunResult a = RunScene(true);
     for (int p = 1; p <= 2; ++p) {
         const Counts& c = a.counts.count(p) ? a.counts.at(p) : Counts{};
-        std::printf("player %d: %d garrison moves (first in frame %d), %d releases, %d attack orders, casts %d heal "
-                    "%d curse %d storm, %d worker frames inside, %d cities, %d plans\n",
-                    p, c.moves, c.firstMoveFrame, c.releases, c.waveUnits, c.casts[0], c.casts[1], c.casts[2],
+        std::printf("player %d: %d garrison moves (first in frame %d, %d from another cell), %d releases, "
+                    "%d attack orders, casts %d heal %d curse %d storm, %d worker frames inside, %d cities, %d plans\n",
+                    p, c.moves, c.firstMoveFrame, c.movesFromCell, c.releases, c.waveUnits, c.casts[0], c.casts[1], c.casts[2],
                     c.entered, a.cities[p], a.plans[p]);
         SCOPED_TRACE(p);
         EXPECT_GT(c.moves, 0);
@@ -398,8 +465,11 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     ASSERT_EQ(a.counts.count(1), 1u);
     EXPECT_TRUE(a.counts.at(1).firstAttackAtOutpost);
     EXPECT_LE(a.counts.at(1).firstAttackFrame, 2);
-    // The cities belong to no player: a worker plans in the nearest open city, whoever founded it.
-    EXPECT_GE(a.cities[1] + a.cities[2], 1);
+    // The fighters wait on the base's side toward the outpost, so a wave walks there unhindered.
+    EXPECT_TRUE(a.waveAtOutpost);
+    // Each computer player's worker founds a city of its own.
+    EXPECT_GE(a.cities[1], 1);
+    EXPECT_GE(a.cities[2], 1);
     EXPECT_GT(a.plans[1] + a.plans[2], 0);
     // The last unit a garrison takes lifts its share above the quota, and a release follows.
     EXPECT_GE((a.counts.count(1) ? a.counts.at(1).releases : 0) + (a.counts.count(2) ? a.counts.at(2).releases : 0), 1);
@@ -407,7 +477,8 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     for (const auto& [p, c] : a.counts)
         casts += c.casts[0] + c.casts[1] + c.casts[2];
     EXPECT_GT(casts, 0);
-    std::printf("the outpost %s\n", a.outpostDestroyed ? "was destroyed" : "still stands");
+    std::printf("the outpost %s; %d computer cells garrisoned\n", a.outpostDestroyed ? "was destroyed" : "still stands",
+                a.garrisonedCells);
     const RunResult b = RunScene(false);
     EXPECT_TRUE(a.log == b.log) << "the order logs differ";
     EXPECT_EQ(a.state, b.state);

@@ -1,8 +1,9 @@
 // The game brought up in title mode on an install tree as the start-up brings it up on the null
-// host: the main window, the display, the sound, the keyboard, game initialisation with the intro level,
-// and its frames. It puts back what the run leaves in the game's globals (the title mode, the
-// loading lines' switch, the current level, the level's atmosphere, the camera's mouse section
-// and the rest of the run state) as a fresh program holds them.
+// host: the main window, the display, the sound, the keyboard, game initialisation with the intro
+// level, and its frames; or, given a scenario's file name from the catalogue, that level in play.
+// It puts back what the run leaves in the game's globals (the title mode, the loading lines'
+// switch, the current level, the level's atmosphere, the camera's mouse section and the rest of
+// the run state) as a fresh program holds them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ class AttractWorld {
 public:
     // The tree is copied into the harness's install; a mode the standard machine lacks is added
     // to its driver first (a small one keeps thousands of frames cheap).
-    AttractWorld(host::testkit::Harness& h, const std::string& tree, DWORD width = 640, DWORD height = 480) {
+    AttractWorld(host::testkit::Harness& h, const std::string& tree, DWORD width = 640, DWORD height = 480,
+                 const char* level = nullptr) {
         if (width != 640 || height != 480) host::machine::Display().drivers.at(0).modes.push_back({width, height, 16});
         sample::InstallTree(h, tree);
         RegisterGameResources();
@@ -39,8 +41,9 @@ public:
         g_sysInfo.Analyse();
         g_sysInfo.LoadSettings();
         g_sysInfo.SaveSettings();
-        g_pCurLevelRec = &g_sysInfo.intro;
-        g_bTitleMode = 1;
+        g_pCurLevelRec = level ? Scenario(level) : &g_sysInfo.intro;
+        if (!g_pCurLevelRec) return;
+        g_bTitleMode = level ? 0 : 1;
         if (!CreateGameDisplay(GameDisplayRequest{width, height, 16, true, g_hWnd})) return;
         CreateSound();
         if (KEYB_Init() != 1 || KEYB_Acquire(1) != DI_OK) return;
@@ -72,6 +75,12 @@ public:
     }
 
 private:
+    static QLevelEntry* Scenario(const char* file) {
+        for (LONG i = 0; i < g_sysInfo.scenarioCount; ++i)
+            if (host::stricmp(g_sysInfo.scenarios[i].file, file) == 0) return &g_sysInfo.scenarios[i];
+        return nullptr;
+    }
+
     CQMainFrame* frame_ = nullptr;
     bool running_ = false;
 };
