@@ -210,7 +210,9 @@ HRESULT IDirect3DDevice3::EndScene() {
     const HRESULT hr = inScene_ ? D3D_OK : D3DERR_SCENE_NOT_IN_SCENE;
     Record(D3DCall::EndScene, 0, 0, 0, nullptr, hr);
     inScene_ = false;
-    raster_->Finish();  // the scene's pixels are all there when it ends
+    // The scene's pixels are all there when it ends (a whole depth clear that no draw followed
+    // waits on until the depth is looked at).
+    raster_->FinishFor(nullptr);
     return hr;
 }
 

@@ -499,7 +499,7 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
 // IDirectDrawSurface4
 
 IDirectDrawSurface4::~IDirectDrawSurface4() {
-    raster::FinishDrawing();  // nothing may still be filling these pixels
+    raster::FinishDrawing(bits_.data());  // nothing may still be filling these pixels
     // Attachments are given back untraced: the trace shows the caller's releases.
     for (IDirectDrawSurface4* s : attached_)
         s->IUnknown::Release();
@@ -639,7 +639,7 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
     if (Fault("IDirectDrawSurface4::Lock")) return DDERR_GENERIC;
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
-    raster::FinishDrawing();
+    raster::FinishDrawing(bits_.data());
     BYTE* p = bits_.data();
     if (rect) {
         if (!ValidRect(*rect) || rect->left < 0 || rect->top < 0 || rect->right > width_ ||
@@ -664,6 +664,34 @@ HRESULT IDirectDrawSurface4::Unlock(RECT*) {
 }
 
 namespace {
+
+// One row of a copy between two views of one format whose pixels are whole words of two or four
+// bytes (the 2D overlay's blits each frame): the words move as they are, the key range skipped,
+// as the general path below moves them pixel by pixel. sx(x) is the source column of x.
+template <typename Pixel, typename Column>
+void CopyWords(BYTE* dstRow, const BYTE* srcRow, LONG x0, LONG x1, LONG srcWidth, const DDCOLORKEY* key,
+               Column sx) {
+    for (LONG x = x0; x < x1; ++x) {
+        const LONG from = sx(x);
+        if (from < 0 || from >= srcWidth) continue;
+        Pixel p;
+        std::memcpy(&p, srcRow + from * static_cast<LONG>(sizeof(Pixel)), sizeof(Pixel));
+        if (key && p >= key->dwColorSpaceLowValue && p <= key->dwColorSpaceHighValue) continue;
+        std::memcpy(dstRow + x * static_cast<LONG>(sizeof(Pixel)), &p, sizeof(Pixel));
+    }
+}
+
+template <typename Pixel>
+void CopyWordRow(BYTE* dstRow, const BYTE* srcRow, const RECT& d, const RECT& s, LONG x0, LONG x1, LONG srcWidth,
+                 const DDCOLORKEY* key) {
+    const LONG dw = d.right - d.left, sw = s.right - s.left;
+    if (dw == sw)
+        CopyWords<Pixel>(dstRow, srcRow, x0, x1, srcWidth, key, [&](LONG x) { return s.left + (x - d.left); });
+    else
+        CopyWords<Pixel>(dstRow, srcRow, x0, x1, srcWidth, key, [&](LONG x) {
+            return s.left + static_cast<LONG>(static_cast<int64_t>(x - d.left) * sw / dw);
+        });
+}
 
 // One rectangle copy between two views: point sampling when the sizes differ, format conversion
 // when the formats differ, the source key range skipped; only pixels inside both views are read
@@ -690,6 +718,15 @@ void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const R
                              static_cast<size_t>((cx1 - cx0) * bpp));
             continue;
         }
+        if (same && (bpp == 2 || bpp == 4)) {
+            BYTE* row = dst.Row(static_cast<int>(y));
+            const BYTE* from = src.Row(static_cast<int>(sy));
+            if (bpp == 2)
+                CopyWordRow<uint16_t>(row, from, d, s, x0, x1, src.width, key);
+            else
+                CopyWordRow<uint32_t>(row, from, d, s, x0, x1, src.width, key);
+            continue;
+        }
         for (LONG x = x0; x < x1; ++x) {
             LONG sx = s.left + static_cast<LONG>(static_cast<int64_t>(x - d.left) * sw / dw);
             if (sx < 0 || sx >= src.width) continue;
@@ -708,9 +745,17 @@ void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const R
 void FillRect(const PixelView& dst, const RECT& d, DWORD color) {
     LONG x0 = std::max<LONG>(d.left, 0), x1 = std::min<LONG>(d.right, dst.width);
     LONG y0 = std::max<LONG>(d.top, 0), y1 = std::min<LONG>(d.bottom, dst.height);
-    for (LONG y = y0; y < y1; ++y)
+    const int bpp = dst.BytesPerPixel();
+    for (LONG y = y0; y < y1; ++y) {
+        BYTE* row = dst.Row(static_cast<int>(y));
+        if (bpp == 2 && x1 > x0) {
+            std::fill(reinterpret_cast<uint16_t*>(row) + x0, reinterpret_cast<uint16_t*>(row) + x1,
+                      static_cast<uint16_t>(color));
+            continue;
+        }
         for (LONG x = x0; x < x1; ++x)
             WritePixel(dst, static_cast<int>(x), static_cast<int>(y), color);
+    }
 }
 
 }  // namespace

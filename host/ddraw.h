@@ -403,7 +403,7 @@ public:
     // The host's own access: the pixels as they lie in memory (valid while the surface lives),
     // for the rasterizer and the device contexts, once the 3D device's drawing is finished.
     PixelView Pixels() {
-        raster::FinishDrawing();
+        raster::FinishDrawing(bits_.data());
         return DrawingView();
     }
     // The same without waiting: what the 3D device draws into and samples from.

@@ -1,7 +1,10 @@
 #include "objects/cell_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "objects/game_obj.h"
 #include "objects/proc_man.h"
@@ -38,14 +41,42 @@ int FootprintHalf(const QGameObj* obj) {
 }
 
 // Calls visit(object) for every node of the square, row by row in ascending z, column by column
-// in ascending x, each cell's list from its front, until visit returns false.
+// in ascending x, each cell's list from its front, until visit returns false. Only the cells
+// whose bit is set are looked at: the others hold no node.
 template <typename Visit>
-void WalkSquare(FootprintNode* grid, const CellSpan& s, Visit visit) {
+void WalkSquare(FootprintNode* grid, const uint64_t* bits, const CellSpan& s, Visit visit) {
     if (!grid || s.Empty()) return;
-    for (int z = s.z0; z < s.z1; ++z)
-        for (int x = s.x0; x < s.x1; ++x)
-            for (FootprintNode* n = grid[z * kGridCells + x].next; n; n = n->next)
-                if (!visit(n->object)) return;
+    for (int z = s.z0; z < s.z1; ++z) {
+        const int row = z * kGridCells;
+        for (int x = s.x0; x < s.x1;) {
+            const int cell = row + x;
+            // The set bits of this word from x on, below the square's right edge.
+            uint64_t word = bits[cell >> 6] >> (cell & 63);
+            const int span = std::min(64 - (cell & 63), s.x1 - x);
+            if (span < 64) word &= (uint64_t{1} << span) - 1;
+            while (word) {
+                const int at = x + std::countr_zero(word);
+                word &= word - 1;
+                for (FootprintNode* n = grid[row + at].next; n; n = n->next)
+                    if (!visit(n->object)) return;
+            }
+            x += span;
+        }
+    }
+}
+
+void SetCellBit(uint64_t* bits, int cell) {
+    bits[cell >> 6] |= uint64_t{1} << (cell & 63);
+}
+
+// After a node was unlinked at `link`: when that is a cell's head and nothing follows it, the
+// cell is empty and its bit goes.
+void ClearCellBitIfEmpty(const FootprintNode* grid, uint64_t* bits, FootprintNode* const* link) {
+    static_assert(offsetof(FootprintNode, next) == 0, "a head's link is the head itself");
+    const auto at = reinterpret_cast<uintptr_t>(link), first = reinterpret_cast<uintptr_t>(grid);
+    if (*link || at < first || at >= first + sizeof(FootprintNode) * kGridCellCount) return;
+    const auto cell = static_cast<int>((at - first) / sizeof(FootprintNode));
+    bits[cell >> 6] &= ~(uint64_t{1} << (cell & 63));
 }
 
 // Not carried, not marked as no obstacle, and not gone.
@@ -95,6 +126,7 @@ void QProcMan::AddToGrid(QGameObj* obj) {
             node->linkBack = &head.next;
             if (head.next) head.next->linkBack = &node->next;
             head.next = node;
+            SetCellBit(cellBits, z * kGridCells + x);
         }
     }
     obj->bInGrid = 1;
@@ -108,6 +140,7 @@ void QProcMan::RemoveFromGrid(QGameObj* obj) {
         if (!n.linkBack) continue;
         *n.linkBack = n.next;
         if (n.next) n.next->linkBack = n.linkBack;
+        if (cellGrid) ClearCellBitIfEmpty(cellGrid, cellBits, n.linkBack);
         n.next = nullptr;
         n.linkBack = nullptr;
     }
@@ -116,7 +149,7 @@ void QProcMan::RemoveFromGrid(QGameObj* obj) {
 
 int QProcMan::IsBuildingInArea(const D3DVECTOR& pos, LONG size, QGameObj* exclude) {
     int found = 0;
-    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+    WalkSquare(cellGrid, cellBits, QuerySquare(pos, size), [&](QGameObj* o) {
         found = o->Kind() == KIND_BUILDING && !o->owner && o != exclude;
         return !found;
     });
@@ -130,7 +163,7 @@ int QProcMan::IsAreaOccupied(const D3DVECTOR& pos, LONG size, QGameObj* exclude)
 int QProcMan::IsAreaBlocked(const D3DVECTOR& pos, LONG size, QGameObj* exclude1, QGameObj* exclude2,
                             int skipCollectables) {
     int found = 0;
-    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+    WalkSquare(cellGrid, cellBits, QuerySquare(pos, size), [&](QGameObj* o) {
         if (o == exclude1 || o == exclude2 || !IsObstacle(o)) return true;
         if (skipCollectables && (o->instFlags & kCollectableFlags)) return true;
         found = 1;
@@ -144,7 +177,7 @@ void QProcMan::CollectPlayerObjects(LONG player, const D3DVECTOR& pos, LONG size
     *count = 0;
     DWORD stamp = ++queryStamp;
     if (maximum <= 0) return;
-    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+    WalkSquare(cellGrid, cellBits, QuerySquare(pos, size), [&](QGameObj* o) {
         if (o->Kind() == KIND_STATIC || !Stamp(o, stamp)) return true;
         bool human = o->iPlayer < kPlayerCount && g_players[o->iPlayer].type == 1;
         if (player == -2 || (player == -1 && human) || o->iPlayer == player) out[(*count)++] = o;
@@ -157,7 +190,7 @@ void QProcMan::CollectInArea(const D3DVECTOR& pos, LONG size, LONG maximum, QGam
     *count = 0;
     DWORD stamp = ++queryStamp;
     if (maximum <= 0) return;
-    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+    WalkSquare(cellGrid, cellBits, QuerySquare(pos, size), [&](QGameObj* o) {
         if (o->inUse != 1 || !Stamp(o, stamp)) return true;
         DWORD kind = o->Kind();
         DWORD bit = kind == KIND_UNIT       ? COLLECT_UNITS
@@ -174,7 +207,7 @@ QGameObj* QProcMan::FindObstacle(QGameObj* obj, QGameObj* exclude) {
     float reach = g_frameTime * obj->speed + obj->def->radius;
     bool lookAhead = obj->Kind() == KIND_UNIT;
     NearestGap nearest;
-    WalkSquare(cellGrid, square, [&](QGameObj* o) {
+    WalkSquare(cellGrid, cellBits, square, [&](QGameObj* o) {
         if (o == obj || o == exclude || o == nearest.best || !IsObstacle(o)) return true;
         float otherReach = g_frameTime * o->speed + o->def->radius;
         D3DVECTOR d, u;
@@ -195,7 +228,7 @@ QGameObj* QProcMan::FindObstacle(QGameObj* obj, QGameObj* exclude) {
 QGameObj* QProcMan::FindNearestInArea(const D3DVECTOR& pos, LONG size) {
     float s = static_cast<float>(size + 1);
     NearestGap nearest;
-    WalkSquare(cellGrid, QuerySquare(pos, size), [&](QGameObj* o) {
+    WalkSquare(cellGrid, cellBits, QuerySquare(pos, size), [&](QGameObj* o) {
         if (o == nearest.best || !IsObstacle(o)) return true;
         nearest.Offer(o, VecDistance(&o->vCentre, &pos), s, o->def->radius);
         return true;
@@ -211,7 +244,7 @@ void QProcMan::DamageInRadius(const D3DVECTOR& pos, LONG damage, LONG radius, LO
     // The factors first: the hits are f x a, not f x damage / R, which rounds differently.
     float a = static_cast<float>(damage) / R;
     float b = static_cast<float>(spread) / R;
-    WalkSquare(cellGrid, QuerySquare(pos, radius), [&](QGameObj* o) {
+    WalkSquare(cellGrid, cellBits, QuerySquare(pos, radius), [&](QGameObj* o) {
         if (!o->inUse || o == source || !Stamp(o, stamp)) return true;
         float dist = VecDistance(&pos, &o->vCentre);
         float r = o->def->radius;

@@ -178,6 +178,7 @@ int QProcMan::Init() {
     cellGrid = new (std::nothrow) FootprintNode[kGridCellCount];
     if (!cellGrid) return 0;
     std::memset(cellGrid, 0, sizeof(FootprintNode) * kGridCellCount);
+    std::memset(cellBits, 0, sizeof cellBits);
     queryStamp = 0;
     ResetHints();
     g_emitterDef.kind = KIND_EMITTER;

@@ -167,6 +167,9 @@ public:
                         int kill, int armourMode, int pierce, DWORD damageFlags);
 
     FootprintNode* cellGrid = nullptr;  // kGridCellCount heads
+    // One bit a cell, row by row: set when a node is linked into its list, cleared when the last
+    // one leaves it. The area queries skip the empty cells a word of 64 at a time.
+    uint64_t cellBits[kGridCellCount / 64] = {};
     DWORD queryStamp = 0;
 
     QPool<QStatic, kStaticPool> statics;

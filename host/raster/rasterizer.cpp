@@ -162,12 +162,29 @@ void Rasterizer::SetDeferred(bool deferred) {
 }
 
 void Rasterizer::Finish() {
+    WriteWaitingDepthClear();
+    FinishQueued();
+}
+
+void Rasterizer::FinishFor(const void* bits) {
+    if (depthClearWaits_ && bits && bits == depth_.bits) WriteWaitingDepthClear();
+    FinishQueued();
+}
+
+void Rasterizer::FinishQueued() {
     if (work_->queue.Running()) RunQueue();
     CountPixels();
-    if (work_->pending) {
+    // A waiting depth clear keeps the rasterizer known to FinishDrawing.
+    if (work_->pending && !depthClearWaits_) {
         RemovePending(this);
         work_->pending = false;
     }
+}
+
+void Rasterizer::WriteWaitingDepthClear() {
+    if (!depthClearWaits_) return;
+    depthClearWaits_ = false;
+    Clear(depth_, nullptr, depthClearValue_);
 }
 
 const Rasterizer::Stats& Rasterizer::GetStats() {
@@ -255,6 +272,11 @@ void Rasterizer::SetColorTarget(const PixelView& color) {
 }
 
 void Rasterizer::SetDepthTarget(const PixelView* depth) {
+    // The waiting clear belongs to the target it was given for.
+    if (depthClearWaits_ && !(depth && depth->bits == depth_.bits && depth->pitch == depth_.pitch &&
+                              depth->width == depth_.width && depth->height == depth_.height &&
+                              depth->format == depth_.format))
+        WriteWaitingDepthClear();
     hasDepth_ = depth && depth->bits && (depth->format.bitCount == 16 || depth->format.bitCount == 32);
     depth_ = hasDepth_ ? *depth : PixelView{};
 }
@@ -273,7 +295,20 @@ void Rasterizer::ClearDepth(const RECT* rect, float z) {
     const uint32_t value = depth_.format.bitCount == 16
                                ? static_cast<uint16_t>(z * 65535.0f + 0.5f)
                                : static_cast<uint32_t>(static_cast<double>(z) * 4294967295.0 + 0.5);
-    Clear(depth_, rect, value);
+    const RECT r = Intersect(rect, depth_);
+    const bool whole = r.left == 0 && r.top == 0 && r.right == depth_.width && r.bottom == depth_.height;
+    if (!deferred_ || !whole) {
+        WriteWaitingDepthClear();
+        Clear(depth_, rect, value);
+        return;
+    }
+    // Whatever the last whole clear left is covered by this one.
+    depthClearWaits_ = true;
+    depthClearValue_ = value;
+    if (!work_->pending) {
+        AddPending(this);
+        work_->pending = true;
+    }
 }
 
 void Rasterizer::ClearColor(const RECT* rect, D3DCOLOR color) {
@@ -289,6 +324,7 @@ void Rasterizer::SetClipRect(const RECT* rect) {
 }
 
 bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
+    WriteWaitingDepthClear();
     if (!color_.bits || color_.width <= 0 || color_.height <= 0) return false;
     QueuedDraw& draw = NewDraw();
     dc_ = &draw.context;

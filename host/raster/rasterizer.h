@@ -84,6 +84,9 @@ public:
                     const WORD* indices = nullptr, DWORD indexCount = 0, bool clipToViewport = true);
 
     // Clears a rectangle of the target (null: all of it). Depth z 1.0 is the buffer's maximum.
+    // Deferred, a clear of the whole depth target is kept as its value alone until something
+    // needs the depth (FinishFor): a frame whose draws never come (the raster skip) writes none
+    // of it, and a new whole clear replaces it.
     void ClearDepth(const RECT* rect, float z = 1.0f);
     void ClearColor(const RECT* rect, D3DCOLOR color);
 
@@ -102,6 +105,10 @@ public:
     void SetDeferred(bool deferred);
     // Fills everything that waits.
     void Finish();
+    // Fills every draw and clear that waits, except a deferred depth clear of the whole depth
+    // target (below), which waits on until a draw or a partial depth clear comes, the depth
+    // target changes, or `bits` (memory about to be read) is that target's.
+    void FinishFor(const void* bits);
 
     struct Stats {
         uint64_t draws = 0;
@@ -129,6 +136,8 @@ private:
     void Clear(const PixelView& view, const RECT* rect, uint32_t value);
     void RunQueue();
     void CallDone();
+    void FinishQueued();
+    void WriteWaitingDepthClear();
     void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
 
@@ -146,6 +155,9 @@ private:
     int threads_ = 1;
     Isa isa_ = DefaultIsa();
     bool deferred_ = false;
+    // The whole-target depth clear kept waiting, and its value.
+    bool depthClearWaits_ = false;
+    uint32_t depthClearValue_ = 0;
     Stats stats_;
 
     // On one thread, the current draw's vertices processed into clip space, projected once, and

@@ -105,7 +105,7 @@ int DefaultThreadCount() {
     return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
-void FinishDrawing() {
+void FinishDrawing(const void* bits) {
     if (pendingCount.load(std::memory_order_acquire) == 0) return;
     std::vector<Rasterizer*> list;
     {
@@ -113,7 +113,7 @@ void FinishDrawing() {
         list = Pending().list;
     }
     for (Rasterizer* r : list)
-        r->Finish();
+        r->FinishFor(bits);
 }
 
 namespace detail {

@@ -14,8 +14,10 @@ int DefaultThreadCount();
 
 // Waits until every rasterizer has filled all it was given. The surfaces call it before their
 // pixels are read or moved (Lock, Flip, Blt, GetDC, their pixel views and their end), so whoever
-// looks at a surface sees finished pixels. Called on the thread that draws.
-void FinishDrawing();
+// looks at a surface sees finished pixels. Called on the thread that draws. `bits` is the memory
+// about to be read: a whole-target depth clear that a rasterizer keeps waiting (ClearDepth) is
+// written only when its target is that memory.
+void FinishDrawing(const void* bits = nullptr);
 
 namespace detail {
 

@@ -169,9 +169,12 @@ TEST_F(DDraw, LockRetriesAfterStillDrawingAndFaultsFail) {
     s->Release();
 }
 
-TEST_F(DDraw, BlitsFillCopyStretchAndKeyWithinTheSurface) {
-    IDirectDrawSurface4* dst = Plain(4, 3, kFormat888);
-    IDirectDrawSurface4* src = Plain(2, 2, kFormat888);
+// Both pixel sizes of the words the copies and fills move whole (four bytes and two).
+class DDrawWords : public DDraw, public ::testing::WithParamInterface<PixelFormat> {};
+
+TEST_P(DDrawWords, BlitsFillCopyStretchAndKeyWithinTheSurface) {
+    IDirectDrawSurface4* dst = Plain(4, 3, GetParam());
+    IDirectDrawSurface4* src = Plain(2, 2, GetParam());
     Fill(src, 0x100);  // 100 101 / 110 111
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
@@ -216,6 +219,8 @@ TEST_F(DDraw, BlitsFillCopyStretchAndKeyWithinTheSurface) {
     src->Release();
     dst->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, DDrawWords, ::testing::Values(kFormat888, kFormat565));
 
 TEST_F(DDraw, BlitsBetweenFormatsConvertThePixels) {
     IDirectDrawSurface4* dst = Plain(1, 1, kFormat888);

@@ -1,4 +1,8 @@
 // Golden-image tests of the rasterizer's per-pixel rules on small targets.
+#include <algorithm>
+#include <functional>
+
+#include "host/raster/workers.h"
 #include "raster_canvas.h"
 
 using namespace raster_test;
@@ -465,6 +469,55 @@ TEST(RasterDepth, ThirtyTwoBitDepth) {
     r.DrawScreen(D3DPT_TRIANGLELIST, wild, 3);
     EXPECT_EQ(depth[0], 0u);
     EXPECT_EQ(color[0], 0xFF0000u);
+}
+
+// Deferred, a clear of the whole depth buffer may wait as its value alone; whatever looks at the
+// depth after it (a draw, a partial clear, a new depth target, the buffer's memory looked at, the
+// end of all filling) sees it written, and of two whole clears the later one.
+TEST(RasterDepth, AWaitingWholeClearIsThereWheneverTheDepthIsLookedAt) {
+    std::vector<uint32_t> color(4 * 2, 0), depth(4 * 2, 0), other(4 * 2, 0);
+    const PixelView cv{color.data(), 16, 4, 2, kFormat888};
+    const PixelView dv{depth.data(), 16, 4, 2, {32, 0, 0, 0, 0}};
+    const PixelView ov{other.data(), 16, 4, 2, {32, 0, 0, 0, 0}};
+    const ScreenVertex tri[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                                 {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                                 {0, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    struct Case {
+        const char* what;
+        std::function<void(Rasterizer&)> look;
+        uint32_t depth0, color0;  // pixel 0 after the look
+    };
+    const uint32_t far = 0xFFFFFFFFu, half = static_cast<uint32_t>(0.5 * 4294967295.0 + 0.5);
+    const std::vector<Case> cases = {
+        {"a draw tests against it", [&](Rasterizer& r) { r.DrawScreen(D3DPT_TRIANGLELIST, tri, 3); }, half, 0xFFFFFF},
+        {"a partial clear", [](Rasterizer& r) { RECT q{2, 0, 4, 2}; r.ClearDepth(&q, 0.0f); }, far, 0},
+        {"a new depth target", [&](Rasterizer& r) { r.SetDepthTarget(&ov); }, far, 0},
+        {"its memory looked at", [&](Rasterizer&) { FinishDrawing(depth.data()); }, far, 0},
+        {"the end of the filling", [](Rasterizer& r) { r.Finish(); }, far, 0},
+    };
+    for (int threads : {1, 3})
+        for (const Case& c : cases) {
+            std::fill(depth.begin(), depth.end(), 7u);
+            std::fill(color.begin(), color.end(), 0u);
+            Rasterizer r;
+            r.SetThreads(threads);
+            r.SetDeferred(true);
+            r.SetColorTarget(cv);
+            r.SetDepthTarget(&dv);
+            Viewport vp;
+            vp.width = 4, vp.height = 2;
+            r.SetViewport(vp);
+            r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+            r.ClearDepth(nullptr, 0.25f);
+            r.ClearDepth(nullptr, 1.0f);  // the later whole clear is the one that counts
+            r.FinishFor(other.data());    // other memory looked at: nothing about this depth
+            c.look(r);
+            r.FinishFor(nullptr);
+            // (A drawn depth is a float's steps off the exact half.)
+            EXPECT_NEAR(static_cast<double>(depth[0]), static_cast<double>(c.depth0), 256.0)
+                << c.what << ", " << threads << " threads";
+            EXPECT_EQ(color[0], c.color0) << c.what << ", " << threads << " threads";
+        }
 }
 
 TEST(RasterTexture, TexelFormatsWidenByBitReplication) {

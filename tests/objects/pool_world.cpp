@@ -142,6 +142,12 @@ void CheckGridPool(const char* name, const QPool<T, N>& pool, std::ostringstream
 void CheckCells(const QProcMan& pm, std::ostringstream& out) {
     if (!pm.cellGrid) return;
     for (int c = 0; c < kGridCellCount; ++c) {
+        // The queries skip a cell whose bit is clear: its bit tells whether it holds a node.
+        const bool marked = (pm.cellBits[c >> 6] >> (c & 63)) & 1;
+        if (marked != (pm.cellGrid[c].next != nullptr)) {
+            out << "cell " << c << ": its bit says " << (marked ? "full" : "empty") << "\n";
+            return;
+        }
         FootprintNode* const* back = &pm.cellGrid[c].next;
         for (FootprintNode* n = pm.cellGrid[c].next; n; n = n->next) {
             const QGameObj* o = n->object;
