@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/api.h"
+#include "tools/mrxdata/picture_relief.h"
 #include "tools/mrxdata/picture_words.h"
 #include "tools/mrxdata/reader_limits.h"
 #include "tools/mrxdata/text_words.h"
@@ -98,6 +99,16 @@ public:
                 Set(x, y, Rgb{mix(u.r, c.r), mix(u.g, c.g), mix(u.b, c.b)});
             }
     }
+    // A terrain's relief over the rectangle at (x0, y0); what lies off the canvas is not drawn.
+    void Relief(int x0, int y0, int w, int h, const TerrainHeights& land) {
+        std::vector<Rgb> under(static_cast<size_t>(w) * h, Rgb{0, 0, 0});
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (Inside(x0 + x, y0 + y)) under[static_cast<size_t>(y) * w + x] = px_[Index(x0 + x, y0 + y)];
+        DrawRelief(land, w, h, &under);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) Set(x0 + x, y0 + y, under[static_cast<size_t>(y) * w + x]);
+    }
     // A raised edge: the light colour along the top and left, the dark one along the bottom and
     // right, `width` pixels deep (X1 and Y1 not included).
     void Bevel(int x0, int y0, int x1, int y1, Rgb light, Rgb dark, int width) {
@@ -151,6 +162,7 @@ public:
 
 private:
     size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     int width_ = 0, height_ = 0;
     bool key_ = false;
@@ -248,6 +260,7 @@ private:
     bool PolyLine(const std::vector<std::string>& w, std::string* why);
     bool BevelLine(const std::vector<std::string>& w, std::string* why);
     bool ShadeLine(const std::vector<std::string>& w, std::string* why);
+    bool ReliefLine(const std::vector<std::string>& w, std::string* why);
 
     std::string folder_;
     Canvas canvas_;
@@ -351,6 +364,25 @@ bool PictureParser::ShadeLine(const std::vector<std::string>& w, std::string* wh
     return true;
 }
 
+bool PictureParser::ReliefLine(const std::vector<std::string>& w, std::string* why) {
+    int v[2];
+    int64_t size[2];
+    if (w.size() != 6) {
+        *why = "\"relief\" takes TERRAIN X Y W H";
+        return false;
+    }
+    if (!Coords(w, 2, 2, v, why)) return false;
+    for (int i = 0; i < 2; ++i)
+        if (!ParseInteger(w[4 + i], 1, kMaxPictureSide, &size[i])) {
+            *why = "\"" + w[4 + i] + "\" is not a size from 1 to " + std::to_string(kMaxPictureSide);
+            return false;
+        }
+    TerrainHeights land;
+    if (!ReadTerrainHeights(InFolder(folder_, w[1]), &land, why)) return false;
+    canvas_.Relief(v[0], v[1], static_cast<int>(size[0]), static_cast<int>(size[1]), land);
+    return true;
+}
+
 bool PictureParser::TextLine(const std::vector<std::string>& w, std::string* why) {
     int v[2];
     int64_t points;
@@ -409,6 +441,7 @@ bool PictureParser::Statement(const std::vector<std::string>& w, std::string* wh
     if (kind == "poly") return PolyLine(w, why);
     if (kind == "bevel") return BevelLine(w, why);
     if (kind == "shade") return ShadeLine(w, why);
+    if (kind == "relief") return ReliefLine(w, why);
     *why = "unknown statement \"" + kind + "\"";
     return false;
 }

@@ -21,6 +21,11 @@
 //     shade X0 Y0 X1 Y1 RRGGBB ALPHA
 //                                    the colour blended over what the rectangle holds, ALPHA of
 //                                    255 (0 leaves it, 255 covers it): dark bands behind text
+//     relief TERRAIN X Y W H         the land of a terrain description (a ".terrain" file) as a
+//                                    shaded relief map, its whole extent stretched over the W x H
+//                                    rectangle at (X, Y), row 0 at z = 0: tinted by height, lit from
+//                                    the north-west, with contour lines every 4 units of height and
+//                                    its first water plane's water in blue, laid over what is drawn
 //     flip X0 Y0 X1 Y1               turns the rectangle's rows upside down (X1 and Y1 not
 //                                    included): art for textures whose quads read it bottom up
 //     text X Y POINTS RRGGBB FACE "TEXT" [bold] [centre]

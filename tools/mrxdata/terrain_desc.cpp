@@ -101,6 +101,9 @@ public:
 
     bool Statement(const std::vector<std::string>& w, int line, std::string* why);
     bool Finish(TerrainSource* out, std::string* error);
+    // The land alone: the extent and the height map; of the surfaces only the first water plane.
+    bool HeightsStatement(const std::vector<std::string>& w, std::string* why);
+    bool FinishHeights(TerrainHeights* out, std::string* error);
 
 private:
     bool Head(const std::vector<std::string>& w, std::string* why, bool* handled);
@@ -122,6 +125,8 @@ private:
     HeightGrid grid_;
     std::vector<std::string> textureNames_;
     std::vector<Surface> surfaces_;
+    bool inSurface_ = false, inWater_ = false;
+    TerrainHeights heights_;
 };
 
 bool Builder::Resolve(const std::string& word, uint32_t kind, uint32_t* id, std::string* why) const {
@@ -463,6 +468,38 @@ bool Builder::Statement(const std::vector<std::string>& w, int line, std::string
     return true;
 }
 
+bool Builder::HeightsStatement(const std::vector<std::string>& w, std::string* why) {
+    const std::string& s = w[0];
+    if (s == "surface") {
+        inSurface_ = true;
+        inWater_ = w.size() == 2 && w[1].find("WATER") != std::string::npos;
+        return true;
+    }
+    if (inSurface_) {
+        float y;
+        if (s == "plane" && inWater_ && !heights_.hasWater && w.size() > 1 && ParseFloat(w[1], &y)) {
+            heights_.hasWater = true;
+            heights_.waterLevel = y;
+        }
+        return true;
+    }
+    bool handled = false;
+    if (s == "size") return Head(w, why, &handled);
+    return HeightMapLine(w, why, &handled);
+}
+
+bool Builder::FinishHeights(TerrainHeights* out, std::string* error) {
+    if (!haveGrid_) {
+        *error = "the description gives no height map";
+        return false;
+    }
+    heights_.grid = grid_;
+    heights_.width = t_.width;
+    heights_.depth = t_.depth;
+    *out = heights_;
+    return true;
+}
+
 TerrainMeshSource Builder::HeightMapPart(const Surface& s, const std::string& name, int c0, int r0, int c1,
                                          int r1) const {
     const HeightGrid& g = grid_;
@@ -626,6 +663,18 @@ bool ReadTerrainDescription(const std::string& path, const ResourceNames& names,
                             std::string* error) {
     auto parse = [&](const std::string& text, const std::string& folder, std::string* e) {
         return ParseTerrainDescription(text, folder, names, out, e);
+    };
+    return ReadSourceFile(path, parse, error);
+}
+
+bool ReadTerrainHeights(const std::string& path, TerrainHeights* out, std::string* error) {
+    auto parse = [&](const std::string& text, const std::string& folder, std::string* e) {
+        const ResourceNames none;
+        Builder b(folder, none);
+        auto statement = [&b](const std::vector<std::string>& w, int, std::string* why) {
+            return b.HeightsStatement(w, why);
+        };
+        return ForEachStatement(text, statement, e) && b.FinishHeights(out, e);
     };
     return ReadSourceFile(path, parse, error);
 }

@@ -95,3 +95,15 @@ bool ParseTerrainDescription(const std::string& text, const std::string& folder,
 // Reads a description file; false with the reason.
 bool ReadTerrainDescription(const std::string& path, const ResourceNames& names, TerrainSource* out,
                             std::string* error);
+
+// The land of a description without its textures and surfaces: the height map, the world's
+// extent and the height of its first water plane. Art drawn from a terrain (a relief map) reads
+// it with no manifest at hand, so names are not resolved.
+struct TerrainHeights {
+    HeightGrid grid;
+    float width = 512.0f, depth = 512.0f;
+    bool hasWater = false;
+    float waterLevel = 0;
+};
+// Reads a description file's land; false with the reason.
+bool ReadTerrainHeights(const std::string& path, TerrainHeights* out, std::string* error);
