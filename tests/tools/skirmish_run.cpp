@@ -49,6 +49,7 @@
 #include "tests/tools/autopilot.h"
 #include "tests/tools/skirmish_dump.h"
 #include "tools/mrxdata/game_setup.h"
+#include "ui/stats.h"
 
 #ifndef MURROX_INSTALL_DIR
 #define MURROX_INSTALL_DIR "install"
@@ -199,6 +200,9 @@ void EqualiseAfterLoad() {
     for (QPlayerAI& c : g_aiCtl)
         for (int k = 0; k < kPlayerAITimers; ++k)
             c.timers[k] = static_cast<float>(host::rand()) / 32767.0f * kPlayerAIPeriods[k];
+    // The statistics' sampling timers, likewise set only as the game starts: the rates the
+    // computer players read are sampled at the same moments in every run.
+    for (float& t : g_statsTimers) t = 0.0f;
     g_halfSecondClock = 0.0f;
     g_halfSecondCount = 0;
     g_loseClock = 0.0f;
