@@ -59,6 +59,9 @@ struct State {
     std::deque<MSG> posted;
     std::deque<MSG> inputs;
     bool quitRequested = false;
+    // A signal ends the run: the quit is given again once taken, so that the screens a quit
+    // opens (the statistics of a level left unfinished) close on it too.
+    bool quitStays = false;
     int quitCode = 0;
 
     POINT cursor{0, 0};
@@ -177,13 +180,14 @@ void QueueQuit(int exitCode) {
 void CheckSignals() {
     if (g_signals > 0 && !g_quitPostedForSignal) {
         g_quitPostedForSignal = true;
+        S().quitStays = true;
         QueueQuit(0);
     }
 }
 
 // The quit request leaves the queue; the driver learns of it.
 void TakeQuit() {
-    S().quitRequested = false;
+    S().quitRequested = S().quitStays;
     if (HasDriver()) CurrentDriver().OnQuitTaken();
 }
 

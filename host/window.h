@@ -280,8 +280,9 @@ unsigned FocusLosses();
 int ScanCodeToVirtualKey(int scanCode);
 // The host's own quit request (a signal, the frame budget): the next retrieval gives WM_QUIT.
 void RequestQuit();
-// Installs the handlers of SIGINT, SIGTERM and SIGHUP: the first signal asks for the quit, a
-// second ends the process at once with status 130.
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP: the first signal asks for the quit, and
+// again at every retrieval once it is taken, until the program ends (a quit during a level
+// opens a screen of its own); a second signal ends the process at once with status 130.
 void InstallSignalHandlers();
 
 }  // namespace input

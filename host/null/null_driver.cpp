@@ -232,7 +232,9 @@ void NullDriver::OnEmptyTurn() {
     clock::Advance(step_);
     // The recording keeps up with the game, frame by frame.
     if (RecordingAudio()) UpdateAudio();
-    if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
+    // A spent budget asks again at every empty turn: the screens that a quit opens (the
+    // statistics of a level left unfinished) end on it too.
+    if (budget_ >= 0 && emptyTurns_ >= budget_) input::RequestQuit();
 }
 
 void NullDriver::SetFrameBudget(int frames) {

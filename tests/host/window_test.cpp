@@ -194,6 +194,10 @@ TEST(NullHost, TheFrameBudgetPostsTheQuitAfterThatManyEmptyTurns) {
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
     EXPECT_EQ(c.QuadPart, 3 * clock::kFakeFrequency / 64);
+    // The run is over: the statistics screen that a quit opens during a level gets the quit too.
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // an empty turn after the budget
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
 }
 
 TEST(NullHost, ABudgetOfNoFramesQuitsAtTheFirstRetrievalAndABadOneIsRefused) {
