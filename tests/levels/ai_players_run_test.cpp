@@ -20,6 +20,7 @@
 #include "levels/ai_grid.h"
 #include "levels/player_ai_steps.h"
 #include "levels/unit_ai_spells.h"
+#include "levels/unit_ai_worker.h"
 #include "tests/fixtures/caster_types.h"
 #include "tests/fixtures/combat_types.h"
 #include "tests/fixtures/game_archive.h"
@@ -44,6 +45,10 @@ struct Logged {
     // other players' power minus the local power, as the controller saw them.
     DWORD tagBefore;
     LONG lossBefore;
+    // The ordered unit as the message is carried out: later steps of the same frame may tag it
+    // anew (a walking garrison unit joins the next wave).
+    BYTE player;
+    DWORD flags, tag;
 };
 std::vector<Logged> g_log;
 int g_frame;
@@ -52,8 +57,14 @@ int g_frame;
 std::vector<DWORD> g_tagsBefore;
 
 void Record(const BYTE* message, DWORD size) {
-    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0};
+    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0, 0, 0, 0};
     const QOrderMsg m = QOrderMsg::Of(message, size);
+    if (const WORD unit = m.U16(m.Kind() == ORDER_MOVE ? 16 : 4); unit < kUnitPool) {
+        const QUnit& u = g_procMan.units.objects[unit];
+        l.player = u.iPlayer;
+        l.flags = u.uFlags;
+        l.tag = u.groupID;
+    }
     D3DVECTOR p = {};
     if (m.Kind() == ORDER_MOVE) {
         p = m.Point(4);
@@ -101,6 +112,7 @@ struct SceneTypes {
     };
     std::vector<DocksWere> docksWere;
     std::vector<QAnimKey*> keysGiven;  // the keys given an event, cleared again at the end
+    DWORD workerFlagsWere = 0;
 
     void HitOnKey(Q3DObject& t, DWORD track, DWORD code) {
         QAnimTrack* tr = t.root.TopFrame() ? t.root.TopFrame()->Track(track) : nullptr;
@@ -134,6 +146,11 @@ struct SceneTypes {
             for (int r = 0; r < 5; ++r)
                 t->cost[r] = r >= 3 ? 5 : 0;
         }
+        // The supplier keeps its owner's workers: the computer side may clone them.
+        Q3DObject* worker = Type(kAIWorkerType, KIND_UNIT);
+        ASSERT_NE(worker, nullptr);
+        workerFlagsWere = worker->objFlags;
+        worker->objFlags |= OBJ_COMPUTER_ALLOWED;
         for (LONG id : {463L, 605L}) {
             auto* t = dynamic_cast<QPlayerObj*>(Type(id, KIND_UNIT));
             ASSERT_NE(t, nullptr) << id;
@@ -165,6 +182,7 @@ struct SceneTypes {
         }
     }
     ~SceneTypes() {
+        if (Q3DObject* worker = Type(kAIWorkerType, KIND_UNIT)) worker->objFlags = workerFlagsWere;
         for (auto& [t, damage] : damageWas)
             t->attackDamage[0] = damage;
         for (QAnimKey* key : keysGiven) {
@@ -204,12 +222,21 @@ void ComputerBase(BYTE p, const D3DVECTOR& c) {
         ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 40 + 4.0f * (i % 6), 0, c.z - 28 - 4.0f * (i / 6)}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingSupplier, p, {c.x, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingBarracks, p, {c.x + 16, 0, c.z}), nullptr);
-    ASSERT_NE(OrderWorld::Static(fixture::kStaticOre, {c.x - 30, 0, c.z - 10}), nullptr);
+    // Ore enough for the whole run (a mine with all its slaves takes hundreds at a time), and a
+    // rock the base's fights do not shoot away.
+    QStatic* ore = OrderWorld::Static(fixture::kStaticOre, {c.x - 30, 0, c.z - 10});
+    ASSERT_NE(ore, nullptr);
+    ore->amounts[kResMetal] = 100000;
+    ore->hitpoints = 100000;
     ASSERT_NE(OrderWorld::Placed(667, p, {c.x - 16, 0, c.z - 10}), nullptr);
     // The worker outlives the other computer player's raids long enough to found its city.
-    QUnit* worker = OrderWorld::Place(505, p, {c.x - 6, 0, c.z - 14});
+    const D3DVECTOR home = {c.x - 6, 0, c.z - 14};
+    QUnit* worker = OrderWorld::Place(505, p, p == 1 ? home : D3DVECTOR{home.x + 40, 0, home.z - 40});
     ASSERT_NE(worker, nullptr);
     worker->hitpoints = worker->maxHitPoints = 2000;
+    // Player 2's worker is still walking home when the run starts: player 1's founds the first
+    // city, at its own base, and the other worker builds there too.
+    if (p == 2) worker->MoveTo(home);
     ASSERT_NE(OrderWorld::Place(fixture::kAICaster, p, {c.x + 6, 0, c.z - 14}), nullptr);
     ASSERT_NE(OrderWorld::Place(fixture::kAIWanderer, p, {c.x + 10, 0, c.z + 24}), nullptr);
 }
@@ -324,6 +351,109 @@ void CheckClearing(const QUnit& u, DWORD flagsWere, DWORD tagWas, int targetless
     }
 }
 
+// The scripted repair: from 30 s on, in the frame before player 1's timer 6 next fires, a whole
+// building of player 1 beside a free worker of that player loses half its hit points. The next
+// list names it, a worker sets out for it within a worker's tick, the repairs come in steps of
+// 10 hit points a second, and the building ends whole and empty.
+struct RepairWatch {
+    static constexpr int kFrom = 30 * 20;
+    static constexpr BYTE kPlayer = 1;
+    static constexpr float kNear = 60.0f, kBusyReach = 100.0f;
+    static constexpr int kTickFrames = 11;  // half a second plus a frame
+
+    int frame = -1, listedFrame = -1, headedFrame = -1, insideFrames = 0, steps = 0, lastStep = -1;
+    QBuilding* b = nullptr;
+    LONG type = 0, hpWas = 0;
+    bool allBusy = true;  // every worker near it busy in each frame before one headed for it
+
+    static bool Worker(const QUnit& u) {
+        return u.inUse && u.hitpoints > 0 && u.iPlayer == kPlayer && u.def && u.def->id == kAIWorkerType;
+    }
+    static float Distance(const QGameObj& a, const QGameObj& o) {
+        return std::hypot(a.vPos.x - o.vPos.x, a.vPos.z - o.vPos.z);
+    }
+    bool Alive() const { return b && b->inUse && b->def && b->def->id == type; }
+
+    void Try() {
+        if (frame >= 0 || g_frame < kFrom || g_aiCtl[kPlayer].timers[6] + kFrame < kPlayerAIPeriods[6]) return;
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            if (!Worker(u) || u.owner || AI_ObjectBusy(&u)) continue;
+            for (int k = 0; k < kBuildingPool; ++k) {
+                QBuilding& o = g_procMan.buildings.objects[k];
+                if (!o.inUse || o.iPlayer != kPlayer || !o.def || o.pConstructor || (o.oFlags & OF_INACTIVE) ||
+                    o.hitpoints != o.maxHitPoints || o.nPassengers >= kMaxPassengers || Distance(u, o) > kNear)
+                    continue;
+                b = &o;
+                type = o.def->id;
+                o.hitpoints = o.maxHitPoints / 2;
+                hpWas = o.hitpoints;
+                frame = g_frame;
+                std::printf("repair: building %d (type %d) halved in frame %d beside worker %d\n", k, type, g_frame, i);
+                return;
+            }
+        }
+    }
+
+    void Follow() {
+        if (frame < 0 || g_frame <= frame || !Alive()) return;
+        if (listedFrame < 0 && g_aiCtl[kPlayer].timers[6] < kFrame / 2) {
+            listedFrame = g_frame;
+            EXPECT_EQ(g_frame, frame + 1);
+            const QPlayerAI& ai = g_aiCtl[kPlayer];
+            EXPECT_NE(std::find(ai.repairList, ai.repairList + ai.repairCount, b), ai.repairList + ai.repairCount)
+                << "the list of frame " << g_frame << " leaves out the halved building";
+        }
+        bool inside = false, headed = false, busy = true;
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            if (!Worker(u)) continue;
+            inside = inside || u.owner == b;
+            headed = headed || u.owner == b || u.pEnterBuilding == b;
+            if (Distance(u, *b) <= kBusyReach && !AI_ObjectBusy(&u)) busy = false;
+        }
+        if (listedFrame >= 0 && headedFrame < 0) {
+            if (headed) {
+                headedFrame = g_frame;
+            } else if (g_frame - listedFrame <= kTickFrames) {
+                allBusy = allBusy && busy;
+            }
+        }
+        // Each paid step adds 10 hit points for each worker inside, at most one step a second.
+        if (b->hitpoints > hpWas && inside) {
+            const LONG rise = b->hitpoints - hpWas;
+            EXPECT_TRUE((rise % 10 == 0 && rise <= 10 * b->nPassengers) || b->hitpoints == b->maxHitPoints)
+                << g_frame << ": " << hpWas << " to " << b->hitpoints << " with " << b->nPassengers << " inside";
+            if (lastStep >= 0) {
+                EXPECT_GE(g_frame - lastStep, 20) << g_frame;
+            }
+            lastStep = g_frame;
+            steps += 1;
+        }
+        insideFrames += inside ? 1 : 0;
+        hpWas = b->hitpoints;
+    }
+
+    void CheckEnd() const {
+        ASSERT_GE(frame, 0) << "no moment for the repair came";
+        ASSERT_TRUE(Alive()) << "the halved building fell";
+        EXPECT_EQ(listedFrame, frame + 1);
+        if (headedFrame < 0 || headedFrame - listedFrame > kTickFrames) {
+            EXPECT_TRUE(allBusy) << "no worker set out for the building by frame " << listedFrame + kTickFrames;
+        }
+        EXPECT_GT(insideFrames, 0);
+        EXPECT_GT(steps, 0);
+        EXPECT_EQ(b->hitpoints, b->maxHitPoints);
+        EXPECT_EQ(b->nPassengers, 0);
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            EXPECT_FALSE(u.inUse && u.owner == b) << "unit " << i << " is still inside";
+        }
+        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps\n", listedFrame,
+                    headedFrame, insideFrames, steps);
+    }
+};
+
 // The run's checks over every message and frame; the figures and the end state.
 RunResult RunScene(bool picture) {
     RunResult r;
@@ -366,6 +496,7 @@ RunResult RunScene(bool picture) {
         const QBuilding& b = g_procMan.buildings.objects[i];
         if (b.inUse && b.vPos.x == 176.0f && b.vPos.z == 112.0f) outpost = &b;
     }
+    RepairWatch repair;
     for (g_frame = 1; g_frame <= kFrames; ++g_frame) {
         const size_t logged = g_log.size();
         const std::vector<Seen> lastFrame = seen;
@@ -374,26 +505,29 @@ RunResult RunScene(bool picture) {
             const Logged& l = g_log[k];
             const QOrderMsg m = QOrderMsg::Of(l.bytes.data(), static_cast<DWORD>(l.bytes.size()));
             if (m.Kind() == ORDER_MOVE) {
-                const QUnit& u = g_procMan.units.objects[m.U16(16)];
-                EXPECT_TRUE(u.iPlayer == 1 || u.iPlayer == 2) << g_frame;
-                EXPECT_FALSE(u.uFlags & UF_AIASSAULT) << g_frame;
-                EXPECT_TRUE(u.groupID >= 1 && InCell(m.Point(4), u.groupID - 1)) << g_frame;
-                EXPECT_GT(l.otherImportance, 0) << g_frame;
-                EXPECT_TRUE(movesInFrame.insert({g_frame, u.iPlayer}).second) << g_frame;
-                // No unit leaves a cell whose garrison is weaker than the local units there.
-                if (l.tagBefore != 0 && l.tagBefore != u.groupID) {
-                    EXPECT_GE(l.lossBefore, 0) << g_frame << " from cell " << l.tagBefore - 1;
-                    r.counts[u.iPlayer].movesFromCell += 1;
+                EXPECT_TRUE(l.player == 1 || l.player == 2) << g_frame;
+                EXPECT_FALSE(l.flags & UF_AIASSAULT) << g_frame;
+                // A unit sent and then released by the same controller pass walks without a tag.
+                if (l.tag == 0) {
+                    EXPECT_TRUE(l.flags & UF_AIFREE) << g_frame;
+                } else {
+                    EXPECT_TRUE(InCell(m.Point(4), l.tag - 1)) << g_frame;
                 }
-                Counts& c = r.counts[u.iPlayer];
+                EXPECT_GT(l.otherImportance, 0) << g_frame;
+                EXPECT_TRUE(movesInFrame.insert({g_frame, l.player}).second) << g_frame;
+                // No unit leaves a cell whose garrison is weaker than the local units there.
+                if (l.tagBefore != 0 && l.tagBefore != l.tag) {
+                    EXPECT_GE(l.lossBefore, 0) << g_frame << " from cell " << l.tagBefore - 1;
+                    r.counts[l.player].movesFromCell += 1;
+                }
+                Counts& c = r.counts[l.player];
                 if (c.firstMoveFrame < 0) c.firstMoveFrame = g_frame;
                 c.moves += 1;
             } else if (m.Kind() == ORDER_ATTACK_MOVE) {
-                const QUnit& u = g_procMan.units.objects[m.U16(4)];
-                EXPECT_TRUE(u.uFlags & UF_AIASSAULT) << g_frame;
-                EXPECT_TRUE(u.groupID >= 1 && InCell(m.Point(8), u.groupID - 1)) << g_frame;
+                EXPECT_TRUE(l.flags & UF_AIASSAULT) << g_frame;
+                EXPECT_TRUE(l.tag >= 1 && InCell(m.Point(8), l.tag - 1)) << g_frame;
                 EXPECT_TRUE(l.localImportance > 0 || l.localPower > 0) << g_frame;
-                Counts& c = r.counts[u.iPlayer];
+                Counts& c = r.counts[l.player];
                 if (c.firstAttackFrame < 0) {
                     c.firstAttackFrame = g_frame;
                     c.firstAttackAtOutpost = InCell(m.Point(8), kOutpostCell);
@@ -475,6 +609,7 @@ RunResult RunScene(bool picture) {
             if (seen[i].type == type && std::fabs(seen[i].at.x - u.vPos.x) + std::fabs(seen[i].at.z - u.vPos.z) > 8)
                 seen[i] = Seen{};
             const bool sameUnit = seen[i].type == type;
+            if (!sameUnit) assaultSince.erase(slot);
             const bool targetless = !QGameObj::IsObjectActive(u.target);
             const int targetlessSince = !targetless ? -1 : sameUnit && seen[i].targetless >= 0 ? seen[i].targetless : g_frame;
             if (sameUnit && (u.iPlayer == 1 || u.iPlayer == 2)) CheckClearing(u, seen[i].flags, seen[i].tag, targetlessSince, r);
@@ -496,7 +631,7 @@ RunResult RunScene(bool picture) {
             }
             const auto held = assaultSince.find(slot);
             if (held != assaultSince.end() && u.def && static_cast<DWORD>(u.def->id) == held->second) {
-                EXPECT_TRUE(u.uFlags & UF_AIASSAULT) << g_frame;
+                EXPECT_TRUE(u.uFlags & UF_AIASSAULT) << g_frame << " slot " << i;
             }
             if (u.uFlags & UF_AIASSAULT) assaultSince[slot] = u.def ? static_cast<DWORD>(u.def->id) : 0;
             if (u.iPlayer <= 2 && u.owner && u.def && u.def->id == 505) r.counts[u.iPlayer].entered += 1;
@@ -517,11 +652,14 @@ RunResult RunScene(bool picture) {
                 if (!b || !b->inUse || !b->def) continue;
                 EXPECT_EQ(damaged.count({b->poolIndex, b->def->id}), 1u) << g_frame << " building " << b->poolIndex;
             }
+        repair.Follow();
+        repair.Try();
         // The next frame's messages were queued by controllers that saw the tags of this one's
         // start.
         for (int i = 0; i < kUnitPool; ++i)
             g_tagsBefore[i] = lastFrame[i].type == seen[i].type ? lastFrame[i].tag : 0;
     }
+    repair.CheckEnd();
     // Every computer cell that stayed important has held a garrison unit.
     for (int c = 0; c < kAIGridCells; ++c) {
         EXPECT_TRUE(!alwaysImportant[c] || garrisoned[c]) << "cell " << c;
