@@ -49,6 +49,10 @@ struct Logged {
     // anew (a walking garrison unit joins the next wave).
     BYTE player;
     DWORD flags, tag;
+    // For a cast: the caster's cooldown clock, which nothing moves between its tick and the
+    // cast, and whether a building of the human side stood among the objects it looked over.
+    float castWait;
+    bool humanBuilding;
 };
 std::vector<Logged> g_log;
 int g_frame;
@@ -57,13 +61,21 @@ int g_frame;
 std::vector<DWORD> g_tagsBefore;
 
 void Record(const BYTE* message, DWORD size) {
-    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0, 0, 0, 0};
+    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0, 0, 0, 0, 0, false};
     const QOrderMsg m = QOrderMsg::Of(message, size);
     if (const WORD unit = m.U16(m.Kind() == ORDER_MOVE ? 16 : 4); unit < kUnitPool) {
         const QUnit& u = g_procMan.units.objects[unit];
         l.player = u.iPlayer;
         l.flags = u.uFlags;
         l.tag = u.groupID;
+        if (m.Kind() == ORDER_CAST) {
+            l.castWait = u.toNextCastTime;
+            QGameObj* objs[kAICastObjects];
+            LONG n = 0;
+            g_procMan.CollectPlayerObjects(-2, u.vPos, u.vision, kAICastObjects, objs, &n);
+            for (LONG i = 0; i < n; ++i)
+                l.humanBuilding = l.humanBuilding || (dynamic_cast<QBuilding*>(objs[i]) && objs[i]->iPlayer == 0);
+        }
     }
     D3DVECTOR p = {};
     if (m.Kind() == ORDER_MOVE) {
@@ -210,7 +222,8 @@ struct RunResult {
     int garrisonedCells = 0;
     bool waveAtOutpost = false;  // an assault unit stood in the outpost's cell
     int clearings = 0, retargets = 0;
-    std::map<const QCity*, int> cityOwner;
+    // Keyed by the city and its centre: a city deleted and a new one in its memory are two.
+    std::map<std::tuple<const QCity*, float, float>, int> cityOwner;
 };
 
 // The computer base around the centre: the supplier, the barracks, a mine beside its ore, the
@@ -256,6 +269,8 @@ void BuildScene() {
     QUnit* forward = OrderWorld::Place(fixture::kAICaster, 2, {330, 0, 208});
     ASSERT_NE(forward, nullptr);
     forward->hitpoints = forward->maxHitPoints = 5000;
+    // It holds its post, as a level designer marks a guard: no garrison or wave takes it home.
+    forward->uFlags |= UF_NOAIATTACK;
     for (int p = 0; p < 3; ++p)
         for (int r = 0; r < 5; ++r)
             g_players[p].resAmount[r] = p == 0 || r < 3 ? 5000 : 20000;
@@ -350,6 +365,75 @@ void CheckClearing(const QUnit& u, DWORD flagsWere, DWORD tagWas, int targetless
         EXPECT_LE(g_frame - since, 11) << g_frame << " unit " << u.poolIndex << " cell " << tag - 1;
     }
 }
+
+// The scripted heal: from 20 s on, once player 2's caster at home may cast and a whole fighter
+// of its player stands among the objects it looks over, that fighter drops just below half its
+// hit points, which a heal fits. Tried again when no heal on it is carried out within 10 s.
+struct HealWatch {
+    static constexpr int kFrom = 20 * 20, kWait = 10 * 20, kTries = 5;
+    const QUnit* caster = nullptr;
+    const QUnit* fighter = nullptr;
+    int tries = 0, since = -1, healedFrame = -1;
+
+    void Try() {
+        if (healedFrame >= 0 || g_frame < kFrom || !caster || !caster->inUse || caster->hitpoints <= 0) return;
+        if (since >= 0 && g_frame - since <= kWait) return;
+        if (tries >= kTries || caster->toNextCastTime != 0.0f) return;
+        QGameObj* objs[kAICastObjects];
+        LONG n = 0;
+        g_procMan.CollectPlayerObjects(2, caster->vPos, caster->vision, kAICastObjects, objs, &n);
+        for (LONG i = 0; i < n; ++i) {
+            auto* u = dynamic_cast<QUnit*>(objs[i]);
+            if (!u || !u->def || (u->def->id != 463 && u->def->id != 605) || u->hitpoints != u->maxHitPoints) continue;
+            u->hitpoints = u->maxHitPoints / 2 - 1;
+            fighter = u;
+            since = g_frame;
+            tries += 1;
+            std::printf("heal: fighter %u at %d of %d in frame %d\n", u->poolIndex, u->hitpoints, u->maxHitPoints, g_frame);
+            return;
+        }
+    }
+    void Cast(DWORD spell, WORD target, WORD kind) {
+        if (fighter && since >= 0 && g_frame - since <= kWait + 1 && spell == static_cast<DWORD>(fixture::kAISpellHeal) &&
+            kind == KIND_UNIT && target == fighter->poolIndex && healedFrame < 0)
+            healedFrame = g_frame;
+    }
+};
+
+// The forward caster, alone by the local base: it curses the local worker within 10 s, and
+// while the curse holds (30 s), drops its area spell within its cooldown plus 10 s after that.
+struct ForwardWatch {
+    const QUnit* caster = nullptr;
+    const QUnit* worker = nullptr;
+    int curseFrame = -1, stormFrame = -1, casterLost = -1, workerLost = -1;
+
+    void Cast(const QUnit& by, DWORD spell, WORD target) {
+        if (&by != caster) return;
+        if (spell == static_cast<DWORD>(fixture::kAISpellCurse) && worker && target == worker->poolIndex && curseFrame < 0)
+            curseFrame = g_frame;
+        if (spell == static_cast<DWORD>(fixture::kAISpellStorm) && curseFrame >= 0 && stormFrame < 0) stormFrame = g_frame;
+    }
+    void Follow() {
+        if (casterLost < 0 && (!caster->inUse || caster->hitpoints <= 0)) casterLost = g_frame;
+        if (workerLost < 0 && (!worker->inUse || worker->hitpoints <= 0)) workerLost = g_frame;
+    }
+    void CheckEnd() const {
+        std::printf("forward caster: curse in frame %d, storm in frame %d (caster lost %d, worker lost %d)\n", curseFrame,
+                    stormFrame, casterLost, workerLost);
+        // Twenty ticks, each skipped one time in eight; carried out a frame after its tick.
+        constexpr int kCurseBy = 10 * 20 + 1;
+        if (casterLost < 0 || casterLost > kCurseBy) {
+            EXPECT_GE(curseFrame, 1);
+            EXPECT_LE(curseFrame, kCurseBy);
+        }
+        const int stormBy = curseFrame + static_cast<int>((fixture::kAICasterCooldown + 10) * 20);
+        const auto lostBefore = [stormBy](int lost) { return lost >= 0 && lost <= stormBy; };
+        if (curseFrame >= 0 && !lostBefore(casterLost) && !lostBefore(workerLost)) {
+            EXPECT_GT(stormFrame, curseFrame);
+            EXPECT_LE(stormFrame, stormBy);
+        }
+    }
+};
 
 // The scripted repair: from 30 s on, in the frame before player 1's timer 6 next fires, a whole
 // building of player 1 beside a free worker of that player loses half its hit points. The next
@@ -447,7 +531,8 @@ struct RepairWatch {
         EXPECT_EQ(b->nPassengers, 0);
         for (int i = 0; i < kUnitPool; ++i) {
             const QUnit& u = g_procMan.units.objects[i];
-            EXPECT_FALSE(u.inUse && u.owner == b) << "unit " << i << " is still inside";
+            // A clone still growing in the building is no passenger.
+            EXPECT_FALSE(u.inUse && u.owner == b && !(u.oFlags & OF_INACTIVE)) << "unit " << i << " is still inside";
         }
         std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps\n", listedFrame,
                     headedFrame, insideFrames, steps);
@@ -497,6 +582,15 @@ RunResult RunScene(bool picture) {
         if (b.inUse && b.vPos.x == 176.0f && b.vPos.z == 112.0f) outpost = &b;
     }
     RepairWatch repair;
+    HealWatch heal;
+    ForwardWatch forward;
+    for (int i = 0; i < kUnitPool; ++i) {
+        const QUnit& u = g_procMan.units.objects[i];
+        if (!u.inUse || !u.def) continue;
+        if (u.def->id == fixture::kAICaster && u.iPlayer == 2) (u.vPos.z < 300 ? forward.caster : heal.caster) = &u;
+        if (u.def->id == kAIWorkerType && u.iPlayer == 0) forward.worker = &u;
+    }
+    EXPECT_TRUE(heal.caster && forward.caster && forward.worker);
     for (g_frame = 1; g_frame <= kFrames; ++g_frame) {
         const size_t logged = g_log.size();
         const std::vector<Seen> lastFrame = seen;
@@ -536,6 +630,8 @@ RunResult RunScene(bool picture) {
             } else if (m.Kind() == ORDER_CAST) {
                 const QUnit& u = g_procMan.units.objects[m.U16(4)];
                 EXPECT_EQ(u.def ? u.def->id : 0, fixture::kAICaster) << g_frame;
+                // Cast at the tick at which the cooldown had ended.
+                EXPECT_EQ(l.castWait, 0.0f) << g_frame;
                 EXPECT_TRUE(u.iPlayer == 1 || u.iPlayer == 2) << g_frame;
                 const QSpell& s = g_procMan.spells.objects[m.U16(8)];
                 const DWORD id = s.def ? static_cast<DWORD>(s.def->id) : 0;
@@ -543,7 +639,10 @@ RunResult RunScene(bool picture) {
                 EXPECT_GE(table, 0) << id;
                 if (table == 2) {
                     EXPECT_EQ(m.U16(10), 0xFFFF);
+                    EXPECT_TRUE(l.humanBuilding) << g_frame;
                 }
+                heal.Cast(id, m.U16(10), m.U16(12));
+                forward.Cast(u, id, m.U16(10));
                 // A friendly spell goes to the caster's own side, a hostile one to a unit of the
                 // human player.
                 const WORD target = m.U16(10);
@@ -562,19 +661,27 @@ RunResult RunScene(bool picture) {
             }
         }
         NoteEmptyCells();
-        // A city belongs to the player whose worker founded it: the nearest computer worker when
-        // it first appears (its members may later be another player's).
+        // A city belongs to the player whose worker founded it. The founder plans in it in the
+        // same tick, so its first plan names it; a founder whose plan failed is taken to be the
+        // nearest computer worker. Its members may later be another player's.
         for (const QCity* c = cityMan.pCities; c; c = c->pNext) {
-            if (r.cityOwner.count(c)) continue;
+            const auto key = std::make_tuple(c, c->vCenter.x, c->vCenter.z);
+            if (r.cityOwner.count(key)) continue;
             float best = 1e9f;
             int owner = -1;
-            for (int i = 0; i < kUnitPool; ++i) {
+            for (const QCityPlan& plan : c->planned)
+                if (plan.typeId != 0 && plan.builder < static_cast<DWORD>(kUnitPool) && owner < 0)
+                    owner = g_procMan.units.objects[plan.builder].iPlayer;
+            const bool planned = owner >= 0;
+            for (int i = 0; i < kUnitPool && !planned; ++i) {
                 const QUnit& u = g_procMan.units.objects[i];
                 if (!u.inUse || !u.def || u.def->id != kAIWorkerType || (u.iPlayer != 1 && u.iPlayer != 2)) continue;
                 const float d = std::fabs(u.vPos.x - c->vCenter.x) + std::fabs(u.vPos.z - c->vCenter.z);
                 if (d < best) best = d, owner = u.iPlayer;
             }
-            r.cityOwner[c] = owner;
+            r.cityOwner[key] = owner;
+            std::printf("city founded in frame %d at (%.0f, %.0f) by player %d (%s); %d cities\n", g_frame, c->vCenter.x,
+                        c->vCenter.z, owner, planned ? "its first plan" : "the nearest worker", cityMan.Count());
             if (owner >= 1) r.cities[owner] += 1;
             // Founded on the spiral walk, within 75..437 on both axes.
             EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
@@ -654,12 +761,17 @@ RunResult RunScene(bool picture) {
             }
         repair.Follow();
         repair.Try();
+        heal.Try();
+        forward.Follow();
         // The next frame's messages were queued by controllers that saw the tags of this one's
         // start.
         for (int i = 0; i < kUnitPool; ++i)
             g_tagsBefore[i] = lastFrame[i].type == seen[i].type ? lastFrame[i].tag : 0;
     }
     repair.CheckEnd();
+    forward.CheckEnd();
+    std::printf("heal: %d tries, a heal on the fighter in frame %d\n", heal.tries, heal.healedFrame);
+    EXPECT_GE(heal.healedFrame, 0) << "no heal on a fighter the run hurt";
     // Every computer cell that stayed important has held a garrison unit.
     for (int c = 0; c < kAIGridCells; ++c) {
         EXPECT_TRUE(!alwaysImportant[c] || garrisoned[c]) << "cell " << c;
@@ -686,7 +798,8 @@ RunResult RunScene(bool picture) {
         for (const QCityPlan& plan : c->planned) {
             if (plan.typeId == 0) continue;
         }
-        const int owner = r.cityOwner.count(c) ? r.cityOwner.at(c) : -1;
+        const auto key = std::make_tuple(c, c->vCenter.x, c->vCenter.z);
+        const int owner = r.cityOwner.count(key) ? r.cityOwner.at(key) : -1;
         std::printf("city at (%.0f, %.0f) of player %d, %d members\n", c->vCenter.x, c->vCenter.z, owner, c->CountMembers());
     }
     if (picture) {
@@ -722,8 +835,8 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     // The fighters wait on the base's side toward the outpost, so a wave walks there unhindered.
     EXPECT_TRUE(a.waveAtOutpost);
     // The first worker to step founds a city; the other worker plans in the nearest open city,
-    // whoever founded it, until that city is complete or the new-city clock falls due. Both
-    // workers plan.
+    // whoever founded it, until that city is complete or the new-city clock falls due (two
+    // minutes without a plan). Player 1's worker steps first. Both workers plan.
     EXPECT_GE(a.cities[1] + a.cities[2], 1);
     EXPECT_GT(a.plans[1], 0);
     EXPECT_GT(a.plans[2], 0);
