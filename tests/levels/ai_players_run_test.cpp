@@ -595,16 +595,25 @@ RunResult RunScene(bool picture) {
         const size_t logged = g_log.size();
         const std::vector<Seen> lastFrame = seen;
         AIUnitsWorld::Frame(kFrame);
+        // The units sent into a wave by this frame's messages: timer 3 may take a unit that
+        // timer 0 tagged earlier in the same pass, so its move is carried out just before its
+        // attack.
+        std::set<WORD> attackedNow;
+        for (size_t k = logged; k < g_log.size(); ++k) {
+            const QOrderMsg m = QOrderMsg::Of(g_log[k].bytes.data(), static_cast<DWORD>(g_log[k].bytes.size()));
+            if (m.Kind() == ORDER_ATTACK_MOVE) attackedNow.insert(m.U16(4));
+        }
         for (size_t k = logged; k < g_log.size(); ++k) {
             const Logged& l = g_log[k];
             const QOrderMsg m = QOrderMsg::Of(l.bytes.data(), static_cast<DWORD>(l.bytes.size()));
             if (m.Kind() == ORDER_MOVE) {
                 EXPECT_TRUE(l.player == 1 || l.player == 2) << g_frame;
-                EXPECT_FALSE(l.flags & UF_AIASSAULT) << g_frame;
+                const bool joinedWave = (l.flags & UF_AIASSAULT) != 0;
+                EXPECT_TRUE(!joinedWave || attackedNow.count(m.U16(16))) << g_frame;
                 // A unit sent and then released by the same controller pass walks without a tag.
-                if (l.tag == 0) {
+                if (!joinedWave && l.tag == 0) {
                     EXPECT_TRUE(l.flags & UF_AIFREE) << g_frame;
-                } else {
+                } else if (!joinedWave) {
                     EXPECT_TRUE(InCell(m.Point(4), l.tag - 1)) << g_frame;
                 }
                 EXPECT_GT(l.otherImportance, 0) << g_frame;
