@@ -28,6 +28,7 @@
 #include "units/building.h"
 #include "units/side_rules.h"
 #include "units/spell.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -218,6 +219,8 @@ struct RunResult {
     std::map<int, Counts> counts;
     int cities[3] = {};  // founded in the run (a city whose last member falls is gone)
     int plans[3] = {};   // recorded in the run
+    bool memberOf[3] = {};  // the player's building stood as a member of a city
+    int mineMembers = 0;    // 667 members seen, each on a spot the build search allows
     bool outpostDestroyed = false;
     int garrisonedCells = 0;
     bool waveAtOutpost = false;  // an assault unit stood in the outpost's cell
@@ -570,6 +573,7 @@ RunResult RunScene(bool picture) {
     // Every plan a city records, checked when it first appears: its builder is then a worker of
     // a computer player (the slot may hold another unit later).
     std::set<std::tuple<const QCity*, size_t, DWORD, DWORD>> plansSeen;
+    std::set<const QBuilding*> minesSeen;
     // The computer cells that held the other players' buildings in every frame, and those that
     // had a unit with their tag at some frame's end.
     std::vector<bool> alwaysImportant(kAIGridCells, true), garrisoned(kAIGridCells, false);
@@ -696,6 +700,18 @@ RunResult RunScene(bool picture) {
             EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
                 << c->vCenter.x << ", " << c->vCenter.z;
         }
+        for (const QCity* c = cityMan.pCities; c; c = c->pNext)
+            for (const QCityMember* m = c->pMembers; m; m = m->next) {
+                const QBuilding* b = m->building;
+                if (!b || !b->inUse || b->iPlayer > 2 || !b->def) continue;
+                r.memberOf[b->iPlayer] = true;
+                if (b->def->id != static_cast<LONG>(kAIMetalMine) || !minesSeen.insert(b).second || !g_pTerrain) continue;
+                // Its site met the build search's rules: inside 20..492, on land, off the edges.
+                const WORD f = g_pTerrain->cellFlags[static_cast<int>(b->vPos.z) * kTerrainCells + static_cast<int>(b->vPos.x)];
+                EXPECT_TRUE(b->vPos.x >= 20 && b->vPos.z >= 20 && b->vPos.x < 492 && b->vPos.z < 492) << g_frame;
+                EXPECT_TRUE((f & 0x800) && !(f & 0x70)) << g_frame << " flags " << f;
+                r.mineMembers += 1;
+            }
         for (const QCity* c = cityMan.pCities; c; c = c->pNext)
             for (size_t k = 0; k < std::size(c->planned); ++k) {
                 const QCityPlan& plan = c->planned[k];
@@ -849,12 +865,18 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     EXPECT_GE(a.cities[1] + a.cities[2], 1);
     EXPECT_GT(a.plans[1], 0);
     EXPECT_GT(a.plans[2], 0);
+    // Each player's buildings join a city, and the ore's mine is one of them.
+    EXPECT_TRUE(a.memberOf[1]);
+    EXPECT_TRUE(a.memberOf[2]);
+    EXPECT_GT(a.mineMembers, 0);
     // The last unit a garrison takes lifts its share above the quota, and a release follows.
     EXPECT_GE((a.counts.count(1) ? a.counts.at(1).releases : 0) + (a.counts.count(2) ? a.counts.at(2).releases : 0), 1);
     int casts = 0;
     for (const auto& [p, c] : a.counts)
         casts += c.casts[0] + c.casts[1] + c.casts[2];
     EXPECT_GT(casts, 0);
+    std::printf("city members: player 1 %s, player 2 %s; %d mines as members\n", a.memberOf[1] ? "yes" : "no",
+                a.memberOf[2] ? "yes" : "no", a.mineMembers);
     std::printf("the outpost %s; %d computer cells garrisoned; %d attackers cleared, %d re-targeted\n",
                 a.outpostDestroyed ? "was destroyed" : "still stands", a.garrisonedCells, a.clearings, a.retargets);
     // The waves' guns bring the outpost down; its attackers are cleared and sent on.
