@@ -20,6 +20,7 @@
 #include "levels/ai_grid.h"
 #include "levels/player_ai_steps.h"
 #include "levels/unit_ai_spells.h"
+#include "levels/unit_ai_worker.h"
 #include "tests/fixtures/caster_types.h"
 #include "tests/fixtures/combat_types.h"
 #include "tests/fixtures/game_archive.h"
@@ -27,6 +28,7 @@
 #include "units/building.h"
 #include "units/side_rules.h"
 #include "units/spell.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -44,6 +46,14 @@ struct Logged {
     // other players' power minus the local power, as the controller saw them.
     DWORD tagBefore;
     LONG lossBefore;
+    // The ordered unit as the message is carried out: later steps of the same frame may tag it
+    // anew (a walking garrison unit joins the next wave).
+    BYTE player;
+    DWORD flags, tag;
+    // For a cast: the caster's cooldown clock, which nothing moves between its tick and the
+    // cast, and whether a building of the human side stood among the objects it looked over.
+    float castWait;
+    bool humanBuilding;
 };
 std::vector<Logged> g_log;
 int g_frame;
@@ -52,8 +62,22 @@ int g_frame;
 std::vector<DWORD> g_tagsBefore;
 
 void Record(const BYTE* message, DWORD size) {
-    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0};
+    Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0, 0, 0, 0, 0, false};
     const QOrderMsg m = QOrderMsg::Of(message, size);
+    if (const WORD unit = m.U16(m.Kind() == ORDER_MOVE ? 16 : 4); unit < kUnitPool) {
+        const QUnit& u = g_procMan.units.objects[unit];
+        l.player = u.iPlayer;
+        l.flags = u.uFlags;
+        l.tag = u.groupID;
+        if (m.Kind() == ORDER_CAST) {
+            l.castWait = u.toNextCastTime;
+            QGameObj* objs[kAICastObjects];
+            LONG n = 0;
+            g_procMan.CollectPlayerObjects(-2, u.vPos, u.vision, kAICastObjects, objs, &n);
+            for (LONG i = 0; i < n; ++i)
+                l.humanBuilding = l.humanBuilding || (dynamic_cast<QBuilding*>(objs[i]) && objs[i]->iPlayer == 0);
+        }
+    }
     D3DVECTOR p = {};
     if (m.Kind() == ORDER_MOVE) {
         p = m.Point(4);
@@ -101,6 +125,7 @@ struct SceneTypes {
     };
     std::vector<DocksWere> docksWere;
     std::vector<QAnimKey*> keysGiven;  // the keys given an event, cleared again at the end
+    DWORD workerFlagsWere = 0;
 
     void HitOnKey(Q3DObject& t, DWORD track, DWORD code) {
         QAnimTrack* tr = t.root.TopFrame() ? t.root.TopFrame()->Track(track) : nullptr;
@@ -134,6 +159,11 @@ struct SceneTypes {
             for (int r = 0; r < 5; ++r)
                 t->cost[r] = r >= 3 ? 5 : 0;
         }
+        // The supplier keeps its owner's workers: the computer side may clone them.
+        Q3DObject* worker = Type(kAIWorkerType, KIND_UNIT);
+        ASSERT_NE(worker, nullptr);
+        workerFlagsWere = worker->objFlags;
+        worker->objFlags |= OBJ_COMPUTER_ALLOWED;
         for (LONG id : {463L, 605L}) {
             auto* t = dynamic_cast<QPlayerObj*>(Type(id, KIND_UNIT));
             ASSERT_NE(t, nullptr) << id;
@@ -165,6 +195,7 @@ struct SceneTypes {
         }
     }
     ~SceneTypes() {
+        if (Q3DObject* worker = Type(kAIWorkerType, KIND_UNIT)) worker->objFlags = workerFlagsWere;
         for (auto& [t, damage] : damageWas)
             t->attackDamage[0] = damage;
         for (QAnimKey* key : keysGiven) {
@@ -188,11 +219,14 @@ struct RunResult {
     std::map<int, Counts> counts;
     int cities[3] = {};  // founded in the run (a city whose last member falls is gone)
     int plans[3] = {};   // recorded in the run
+    bool memberOf[3] = {};  // the player's building stood as a member of a city
+    int mineMembers = 0;    // 667 members seen, each on a spot the build search allows
     bool outpostDestroyed = false;
     int garrisonedCells = 0;
     bool waveAtOutpost = false;  // an assault unit stood in the outpost's cell
     int clearings = 0, retargets = 0;
-    std::map<const QCity*, int> cityOwner;
+    // Keyed by the city and its centre: a city deleted and a new one in its memory are two.
+    std::map<std::tuple<const QCity*, float, float>, int> cityOwner;
 };
 
 // The computer base around the centre: the supplier, the barracks, a mine beside its ore, the
@@ -204,12 +238,21 @@ void ComputerBase(BYTE p, const D3DVECTOR& c) {
         ASSERT_NE(OrderWorld::Place(i % 2 ? 605 : 463, p, {c.x - 40 + 4.0f * (i % 6), 0, c.z - 28 - 4.0f * (i / 6)}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingSupplier, p, {c.x, 0, c.z}), nullptr);
     ASSERT_NE(OrderWorld::Placed(fixture::kBuildingBarracks, p, {c.x + 16, 0, c.z}), nullptr);
-    ASSERT_NE(OrderWorld::Static(fixture::kStaticOre, {c.x - 30, 0, c.z - 10}), nullptr);
+    // Ore enough for the whole run (a mine with all its slaves takes hundreds at a time), and a
+    // rock the base's fights do not shoot away.
+    QStatic* ore = OrderWorld::Static(fixture::kStaticOre, {c.x - 30, 0, c.z - 10});
+    ASSERT_NE(ore, nullptr);
+    ore->amounts[kResMetal] = 100000;
+    ore->hitpoints = 100000;
     ASSERT_NE(OrderWorld::Placed(667, p, {c.x - 16, 0, c.z - 10}), nullptr);
     // The worker outlives the other computer player's raids long enough to found its city.
-    QUnit* worker = OrderWorld::Place(505, p, {c.x - 6, 0, c.z - 14});
+    const D3DVECTOR home = {c.x - 6, 0, c.z - 14};
+    QUnit* worker = OrderWorld::Place(505, p, p == 1 ? home : D3DVECTOR{home.x + 40, 0, home.z - 40});
     ASSERT_NE(worker, nullptr);
     worker->hitpoints = worker->maxHitPoints = 2000;
+    // Player 2's worker is still walking home when the run starts: player 1's founds the first
+    // city, at its own base, and the other worker builds there too.
+    if (p == 2) worker->MoveTo(home);
     ASSERT_NE(OrderWorld::Place(fixture::kAICaster, p, {c.x + 6, 0, c.z - 14}), nullptr);
     ASSERT_NE(OrderWorld::Place(fixture::kAIWanderer, p, {c.x + 10, 0, c.z + 24}), nullptr);
 }
@@ -229,6 +272,8 @@ void BuildScene() {
     QUnit* forward = OrderWorld::Place(fixture::kAICaster, 2, {330, 0, 208});
     ASSERT_NE(forward, nullptr);
     forward->hitpoints = forward->maxHitPoints = 5000;
+    // It holds its post, as a level designer marks a guard: no garrison or wave takes it home.
+    forward->uFlags |= UF_NOAIATTACK;
     for (int p = 0; p < 3; ++p)
         for (int r = 0; r < 5; ++r)
             g_players[p].resAmount[r] = p == 0 || r < 3 ? 5000 : 20000;
@@ -324,6 +369,179 @@ void CheckClearing(const QUnit& u, DWORD flagsWere, DWORD tagWas, int targetless
     }
 }
 
+// The scripted heal: from 20 s on, once player 2's caster at home may cast and a whole fighter
+// of its player stands among the objects it looks over, that fighter drops just below half its
+// hit points, which a heal fits. Tried again when no heal on it is carried out within 10 s.
+struct HealWatch {
+    static constexpr int kFrom = 20 * 20, kWait = 10 * 20, kTries = 5;
+    const QUnit* caster = nullptr;
+    const QUnit* fighter = nullptr;
+    int tries = 0, since = -1, healedFrame = -1;
+
+    void Try() {
+        if (healedFrame >= 0 || g_frame < kFrom || !caster || !caster->inUse || caster->hitpoints <= 0) return;
+        if (since >= 0 && g_frame - since <= kWait) return;
+        if (tries >= kTries || caster->toNextCastTime != 0.0f) return;
+        QGameObj* objs[kAICastObjects];
+        LONG n = 0;
+        g_procMan.CollectPlayerObjects(2, caster->vPos, caster->vision, kAICastObjects, objs, &n);
+        for (LONG i = 0; i < n; ++i) {
+            auto* u = dynamic_cast<QUnit*>(objs[i]);
+            if (!u || !u->def || (u->def->id != 463 && u->def->id != 605) || u->hitpoints != u->maxHitPoints) continue;
+            u->hitpoints = u->maxHitPoints / 2 - 1;
+            fighter = u;
+            since = g_frame;
+            tries += 1;
+            std::printf("heal: fighter %u at %d of %d in frame %d\n", u->poolIndex, u->hitpoints, u->maxHitPoints, g_frame);
+            return;
+        }
+    }
+    void Cast(DWORD spell, WORD target, WORD kind) {
+        if (fighter && since >= 0 && g_frame - since <= kWait + 1 && spell == static_cast<DWORD>(fixture::kAISpellHeal) &&
+            kind == KIND_UNIT && target == fighter->poolIndex && healedFrame < 0)
+            healedFrame = g_frame;
+    }
+};
+
+// The forward caster, alone by the local base: it curses the local worker within 10 s, and
+// while the curse holds (30 s), drops its area spell within its cooldown plus 10 s after that.
+struct ForwardWatch {
+    const QUnit* caster = nullptr;
+    const QUnit* worker = nullptr;
+    int curseFrame = -1, stormFrame = -1, casterLost = -1, workerLost = -1;
+
+    void Cast(const QUnit& by, DWORD spell, WORD target) {
+        if (&by != caster) return;
+        if (spell == static_cast<DWORD>(fixture::kAISpellCurse) && worker && target == worker->poolIndex && curseFrame < 0)
+            curseFrame = g_frame;
+        if (spell == static_cast<DWORD>(fixture::kAISpellStorm) && curseFrame >= 0 && stormFrame < 0) stormFrame = g_frame;
+    }
+    void Follow() {
+        if (casterLost < 0 && (!caster->inUse || caster->hitpoints <= 0)) casterLost = g_frame;
+        if (workerLost < 0 && (!worker->inUse || worker->hitpoints <= 0)) workerLost = g_frame;
+    }
+    void CheckEnd() const {
+        std::printf("forward caster: curse in frame %d, storm in frame %d (caster lost %d, worker lost %d)\n", curseFrame,
+                    stormFrame, casterLost, workerLost);
+        // Twenty ticks, each skipped one time in eight; carried out a frame after its tick.
+        constexpr int kCurseBy = 10 * 20 + 1;
+        if (casterLost < 0 || casterLost > kCurseBy) {
+            EXPECT_GE(curseFrame, 1);
+            EXPECT_LE(curseFrame, kCurseBy);
+        }
+        const int stormBy = curseFrame + static_cast<int>((fixture::kAICasterCooldown + 10) * 20);
+        const auto lostBefore = [stormBy](int lost) { return lost >= 0 && lost <= stormBy; };
+        if (curseFrame >= 0 && !lostBefore(casterLost) && !lostBefore(workerLost)) {
+            EXPECT_GT(stormFrame, curseFrame);
+            EXPECT_LE(stormFrame, stormBy);
+        }
+    }
+};
+
+// The scripted repair: from 30 s on, in the frame before player 1's timer 6 next fires, a whole
+// building of player 1 beside a free worker of that player loses half its hit points. The next
+// list names it, a worker sets out for it within a worker's tick, the repairs come in steps of
+// 10 hit points a second, and the building ends whole and empty.
+struct RepairWatch {
+    static constexpr int kFrom = 30 * 20;
+    static constexpr BYTE kPlayer = 1;
+    static constexpr float kNear = 60.0f, kBusyReach = 100.0f;
+    static constexpr int kTickFrames = 11;  // half a second plus a frame
+
+    int frame = -1, listedFrame = -1, headedFrame = -1, insideFrames = 0, steps = 0, lastStep = -1;
+    QBuilding* b = nullptr;
+    LONG type = 0, hpWas = 0;
+    bool allBusy = true;  // every worker near it busy in each frame before one headed for it
+
+    static bool Worker(const QUnit& u) {
+        return u.inUse && u.hitpoints > 0 && u.iPlayer == kPlayer && u.def && u.def->id == kAIWorkerType;
+    }
+    static float Distance(const QGameObj& a, const QGameObj& o) {
+        return std::hypot(a.vPos.x - o.vPos.x, a.vPos.z - o.vPos.z);
+    }
+    bool Alive() const { return b && b->inUse && b->def && b->def->id == type; }
+
+    void Try() {
+        if (frame >= 0 || g_frame < kFrom || g_aiCtl[kPlayer].timers[6] + kFrame < kPlayerAIPeriods[6]) return;
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            if (!Worker(u) || u.owner || AI_ObjectBusy(&u)) continue;
+            for (int k = 0; k < kBuildingPool; ++k) {
+                QBuilding& o = g_procMan.buildings.objects[k];
+                if (!o.inUse || o.iPlayer != kPlayer || !o.def || o.pConstructor || (o.oFlags & OF_INACTIVE) ||
+                    o.hitpoints != o.maxHitPoints || o.nPassengers >= kMaxPassengers || Distance(u, o) > kNear)
+                    continue;
+                b = &o;
+                type = o.def->id;
+                o.hitpoints = o.maxHitPoints / 2;
+                hpWas = o.hitpoints;
+                frame = g_frame;
+                std::printf("repair: building %d (type %d) halved in frame %d beside worker %d\n", k, type, g_frame, i);
+                return;
+            }
+        }
+    }
+
+    void Follow() {
+        if (frame < 0 || g_frame <= frame || !Alive()) return;
+        if (listedFrame < 0 && g_aiCtl[kPlayer].timers[6] < kFrame / 2) {
+            listedFrame = g_frame;
+            EXPECT_EQ(g_frame, frame + 1);
+            const QPlayerAI& ai = g_aiCtl[kPlayer];
+            EXPECT_NE(std::find(ai.repairList, ai.repairList + ai.repairCount, b), ai.repairList + ai.repairCount)
+                << "the list of frame " << g_frame << " leaves out the halved building";
+        }
+        bool inside = false, headed = false, busy = true;
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            if (!Worker(u)) continue;
+            inside = inside || u.owner == b;
+            headed = headed || u.owner == b || u.pEnterBuilding == b;
+            if (Distance(u, *b) <= kBusyReach && !AI_ObjectBusy(&u)) busy = false;
+        }
+        if (listedFrame >= 0 && headedFrame < 0) {
+            if (headed) {
+                headedFrame = g_frame;
+            } else if (g_frame - listedFrame <= kTickFrames) {
+                allBusy = allBusy && busy;
+            }
+        }
+        // Each paid step adds 10 hit points for each worker inside, at most one step a second.
+        if (b->hitpoints > hpWas && inside) {
+            const LONG rise = b->hitpoints - hpWas;
+            EXPECT_TRUE((rise % 10 == 0 && rise <= 10 * b->nPassengers) || b->hitpoints == b->maxHitPoints)
+                << g_frame << ": " << hpWas << " to " << b->hitpoints << " with " << b->nPassengers << " inside";
+            if (lastStep >= 0) {
+                EXPECT_GE(g_frame - lastStep, 20) << g_frame;
+            }
+            lastStep = g_frame;
+            steps += 1;
+        }
+        insideFrames += inside ? 1 : 0;
+        hpWas = b->hitpoints;
+    }
+
+    void CheckEnd() const {
+        ASSERT_GE(frame, 0) << "no moment for the repair came";
+        ASSERT_TRUE(Alive()) << "the halved building fell";
+        EXPECT_EQ(listedFrame, frame + 1);
+        if (headedFrame < 0 || headedFrame - listedFrame > kTickFrames) {
+            EXPECT_TRUE(allBusy) << "no worker set out for the building by frame " << listedFrame + kTickFrames;
+        }
+        EXPECT_GT(insideFrames, 0);
+        EXPECT_GT(steps, 0);
+        EXPECT_EQ(b->hitpoints, b->maxHitPoints);
+        EXPECT_EQ(b->nPassengers, 0);
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            // A clone still growing in the building is no passenger.
+            EXPECT_FALSE(u.inUse && u.owner == b && !(u.oFlags & OF_INACTIVE)) << "unit " << i << " is still inside";
+        }
+        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps\n", listedFrame,
+                    headedFrame, insideFrames, steps);
+    }
+};
+
 // The run's checks over every message and frame; the figures and the end state.
 RunResult RunScene(bool picture) {
     RunResult r;
@@ -355,6 +573,7 @@ RunResult RunScene(bool picture) {
     // Every plan a city records, checked when it first appears: its builder is then a worker of
     // a computer player (the slot may hold another unit later).
     std::set<std::tuple<const QCity*, size_t, DWORD, DWORD>> plansSeen;
+    std::set<const QBuilding*> minesSeen;
     // The computer cells that held the other players' buildings in every frame, and those that
     // had a unit with their tag at some frame's end.
     std::vector<bool> alwaysImportant(kAIGridCells, true), garrisoned(kAIGridCells, false);
@@ -366,34 +585,56 @@ RunResult RunScene(bool picture) {
         const QBuilding& b = g_procMan.buildings.objects[i];
         if (b.inUse && b.vPos.x == 176.0f && b.vPos.z == 112.0f) outpost = &b;
     }
+    RepairWatch repair;
+    HealWatch heal;
+    ForwardWatch forward;
+    for (int i = 0; i < kUnitPool; ++i) {
+        const QUnit& u = g_procMan.units.objects[i];
+        if (!u.inUse || !u.def) continue;
+        if (u.def->id == fixture::kAICaster && u.iPlayer == 2) (u.vPos.z < 300 ? forward.caster : heal.caster) = &u;
+        if (u.def->id == kAIWorkerType && u.iPlayer == 0) forward.worker = &u;
+    }
+    EXPECT_TRUE(heal.caster && forward.caster && forward.worker);
     for (g_frame = 1; g_frame <= kFrames; ++g_frame) {
         const size_t logged = g_log.size();
         const std::vector<Seen> lastFrame = seen;
         AIUnitsWorld::Frame(kFrame);
+        // The units sent into a wave by this frame's messages: timer 3 may take a unit that
+        // timer 0 tagged earlier in the same pass, so its move is carried out just before its
+        // attack.
+        std::set<WORD> attackedNow;
+        for (size_t k = logged; k < g_log.size(); ++k) {
+            const QOrderMsg m = QOrderMsg::Of(g_log[k].bytes.data(), static_cast<DWORD>(g_log[k].bytes.size()));
+            if (m.Kind() == ORDER_ATTACK_MOVE) attackedNow.insert(m.U16(4));
+        }
         for (size_t k = logged; k < g_log.size(); ++k) {
             const Logged& l = g_log[k];
             const QOrderMsg m = QOrderMsg::Of(l.bytes.data(), static_cast<DWORD>(l.bytes.size()));
             if (m.Kind() == ORDER_MOVE) {
-                const QUnit& u = g_procMan.units.objects[m.U16(16)];
-                EXPECT_TRUE(u.iPlayer == 1 || u.iPlayer == 2) << g_frame;
-                EXPECT_FALSE(u.uFlags & UF_AIASSAULT) << g_frame;
-                EXPECT_TRUE(u.groupID >= 1 && InCell(m.Point(4), u.groupID - 1)) << g_frame;
-                EXPECT_GT(l.otherImportance, 0) << g_frame;
-                EXPECT_TRUE(movesInFrame.insert({g_frame, u.iPlayer}).second) << g_frame;
-                // No unit leaves a cell whose garrison is weaker than the local units there.
-                if (l.tagBefore != 0 && l.tagBefore != u.groupID) {
-                    EXPECT_GE(l.lossBefore, 0) << g_frame << " from cell " << l.tagBefore - 1;
-                    r.counts[u.iPlayer].movesFromCell += 1;
+                EXPECT_TRUE(l.player == 1 || l.player == 2) << g_frame;
+                const bool joinedWave = (l.flags & UF_AIASSAULT) != 0;
+                EXPECT_TRUE(!joinedWave || attackedNow.count(m.U16(16))) << g_frame;
+                // A unit sent and then released by the same controller pass walks without a tag.
+                if (!joinedWave && l.tag == 0) {
+                    EXPECT_TRUE(l.flags & UF_AIFREE) << g_frame;
+                } else if (!joinedWave) {
+                    EXPECT_TRUE(InCell(m.Point(4), l.tag - 1)) << g_frame;
                 }
-                Counts& c = r.counts[u.iPlayer];
+                EXPECT_GT(l.otherImportance, 0) << g_frame;
+                EXPECT_TRUE(movesInFrame.insert({g_frame, l.player}).second) << g_frame;
+                // No unit leaves a cell whose garrison is weaker than the local units there.
+                if (l.tagBefore != 0 && l.tagBefore != l.tag) {
+                    EXPECT_GE(l.lossBefore, 0) << g_frame << " from cell " << l.tagBefore - 1;
+                    r.counts[l.player].movesFromCell += 1;
+                }
+                Counts& c = r.counts[l.player];
                 if (c.firstMoveFrame < 0) c.firstMoveFrame = g_frame;
                 c.moves += 1;
             } else if (m.Kind() == ORDER_ATTACK_MOVE) {
-                const QUnit& u = g_procMan.units.objects[m.U16(4)];
-                EXPECT_TRUE(u.uFlags & UF_AIASSAULT) << g_frame;
-                EXPECT_TRUE(u.groupID >= 1 && InCell(m.Point(8), u.groupID - 1)) << g_frame;
+                EXPECT_TRUE(l.flags & UF_AIASSAULT) << g_frame;
+                EXPECT_TRUE(l.tag >= 1 && InCell(m.Point(8), l.tag - 1)) << g_frame;
                 EXPECT_TRUE(l.localImportance > 0 || l.localPower > 0) << g_frame;
-                Counts& c = r.counts[u.iPlayer];
+                Counts& c = r.counts[l.player];
                 if (c.firstAttackFrame < 0) {
                     c.firstAttackFrame = g_frame;
                     c.firstAttackAtOutpost = InCell(m.Point(8), kOutpostCell);
@@ -402,6 +643,8 @@ RunResult RunScene(bool picture) {
             } else if (m.Kind() == ORDER_CAST) {
                 const QUnit& u = g_procMan.units.objects[m.U16(4)];
                 EXPECT_EQ(u.def ? u.def->id : 0, fixture::kAICaster) << g_frame;
+                // Cast at the tick at which the cooldown had ended.
+                EXPECT_EQ(l.castWait, 0.0f) << g_frame;
                 EXPECT_TRUE(u.iPlayer == 1 || u.iPlayer == 2) << g_frame;
                 const QSpell& s = g_procMan.spells.objects[m.U16(8)];
                 const DWORD id = s.def ? static_cast<DWORD>(s.def->id) : 0;
@@ -409,7 +652,10 @@ RunResult RunScene(bool picture) {
                 EXPECT_GE(table, 0) << id;
                 if (table == 2) {
                     EXPECT_EQ(m.U16(10), 0xFFFF);
+                    EXPECT_TRUE(l.humanBuilding) << g_frame;
                 }
+                heal.Cast(id, m.U16(10), m.U16(12));
+                forward.Cast(u, id, m.U16(10));
                 // A friendly spell goes to the caster's own side, a hostile one to a unit of the
                 // human player.
                 const WORD target = m.U16(10);
@@ -428,24 +674,44 @@ RunResult RunScene(bool picture) {
             }
         }
         NoteEmptyCells();
-        // A city belongs to the player whose worker founded it: the nearest computer worker when
-        // it first appears (its members may later be another player's).
+        // A city belongs to the player whose worker founded it. The founder plans in it in the
+        // same tick, so its first plan names it; a founder whose plan failed is taken to be the
+        // nearest computer worker. Its members may later be another player's.
         for (const QCity* c = cityMan.pCities; c; c = c->pNext) {
-            if (r.cityOwner.count(c)) continue;
+            const auto key = std::make_tuple(c, c->vCenter.x, c->vCenter.z);
+            if (r.cityOwner.count(key)) continue;
             float best = 1e9f;
             int owner = -1;
-            for (int i = 0; i < kUnitPool; ++i) {
+            for (const QCityPlan& plan : c->planned)
+                if (plan.typeId != 0 && plan.builder < static_cast<DWORD>(kUnitPool) && owner < 0)
+                    owner = g_procMan.units.objects[plan.builder].iPlayer;
+            const bool planned = owner >= 0;
+            for (int i = 0; i < kUnitPool && !planned; ++i) {
                 const QUnit& u = g_procMan.units.objects[i];
                 if (!u.inUse || !u.def || u.def->id != kAIWorkerType || (u.iPlayer != 1 && u.iPlayer != 2)) continue;
                 const float d = std::fabs(u.vPos.x - c->vCenter.x) + std::fabs(u.vPos.z - c->vCenter.z);
                 if (d < best) best = d, owner = u.iPlayer;
             }
-            r.cityOwner[c] = owner;
+            r.cityOwner[key] = owner;
+            std::printf("city founded in frame %d at (%.0f, %.0f) by player %d (%s); %d cities\n", g_frame, c->vCenter.x,
+                        c->vCenter.z, owner, planned ? "its first plan" : "the nearest worker", cityMan.Count());
             if (owner >= 1) r.cities[owner] += 1;
             // Founded on the spiral walk, within 75..437 on both axes.
             EXPECT_TRUE(c->vCenter.x >= 75 && c->vCenter.x <= 437 && c->vCenter.z >= 75 && c->vCenter.z <= 437)
                 << c->vCenter.x << ", " << c->vCenter.z;
         }
+        for (const QCity* c = cityMan.pCities; c; c = c->pNext)
+            for (const QCityMember* m = c->pMembers; m; m = m->next) {
+                const QBuilding* b = m->building;
+                if (!b || !b->inUse || b->iPlayer > 2 || !b->def) continue;
+                r.memberOf[b->iPlayer] = true;
+                if (b->def->id != static_cast<LONG>(kAIMetalMine) || !minesSeen.insert(b).second || !g_pTerrain) continue;
+                // Its site met the build search's rules: inside 20..492, on land, off the edges.
+                const WORD f = g_pTerrain->cellFlags[static_cast<int>(b->vPos.z) * kTerrainCells + static_cast<int>(b->vPos.x)];
+                EXPECT_TRUE(b->vPos.x >= 20 && b->vPos.z >= 20 && b->vPos.x < 492 && b->vPos.z < 492) << g_frame;
+                EXPECT_TRUE((f & 0x800) && !(f & 0x70)) << g_frame << " flags " << f;
+                r.mineMembers += 1;
+            }
         for (const QCity* c = cityMan.pCities; c; c = c->pNext)
             for (size_t k = 0; k < std::size(c->planned); ++k) {
                 const QCityPlan& plan = c->planned[k];
@@ -475,6 +741,7 @@ RunResult RunScene(bool picture) {
             if (seen[i].type == type && std::fabs(seen[i].at.x - u.vPos.x) + std::fabs(seen[i].at.z - u.vPos.z) > 8)
                 seen[i] = Seen{};
             const bool sameUnit = seen[i].type == type;
+            if (!sameUnit) assaultSince.erase(slot);
             const bool targetless = !QGameObj::IsObjectActive(u.target);
             const int targetlessSince = !targetless ? -1 : sameUnit && seen[i].targetless >= 0 ? seen[i].targetless : g_frame;
             if (sameUnit && (u.iPlayer == 1 || u.iPlayer == 2)) CheckClearing(u, seen[i].flags, seen[i].tag, targetlessSince, r);
@@ -496,7 +763,7 @@ RunResult RunScene(bool picture) {
             }
             const auto held = assaultSince.find(slot);
             if (held != assaultSince.end() && u.def && static_cast<DWORD>(u.def->id) == held->second) {
-                EXPECT_TRUE(u.uFlags & UF_AIASSAULT) << g_frame;
+                EXPECT_TRUE(u.uFlags & UF_AIASSAULT) << g_frame << " slot " << i;
             }
             if (u.uFlags & UF_AIASSAULT) assaultSince[slot] = u.def ? static_cast<DWORD>(u.def->id) : 0;
             if (u.iPlayer <= 2 && u.owner && u.def && u.def->id == 505) r.counts[u.iPlayer].entered += 1;
@@ -517,11 +784,19 @@ RunResult RunScene(bool picture) {
                 if (!b || !b->inUse || !b->def) continue;
                 EXPECT_EQ(damaged.count({b->poolIndex, b->def->id}), 1u) << g_frame << " building " << b->poolIndex;
             }
+        repair.Follow();
+        repair.Try();
+        heal.Try();
+        forward.Follow();
         // The next frame's messages were queued by controllers that saw the tags of this one's
         // start.
         for (int i = 0; i < kUnitPool; ++i)
             g_tagsBefore[i] = lastFrame[i].type == seen[i].type ? lastFrame[i].tag : 0;
     }
+    repair.CheckEnd();
+    forward.CheckEnd();
+    std::printf("heal: %d tries, a heal on the fighter in frame %d\n", heal.tries, heal.healedFrame);
+    EXPECT_GE(heal.healedFrame, 0) << "no heal on a fighter the run hurt";
     // Every computer cell that stayed important has held a garrison unit.
     for (int c = 0; c < kAIGridCells; ++c) {
         EXPECT_TRUE(!alwaysImportant[c] || garrisoned[c]) << "cell " << c;
@@ -548,7 +823,8 @@ RunResult RunScene(bool picture) {
         for (const QCityPlan& plan : c->planned) {
             if (plan.typeId == 0) continue;
         }
-        const int owner = r.cityOwner.count(c) ? r.cityOwner.at(c) : -1;
+        const auto key = std::make_tuple(c, c->vCenter.x, c->vCenter.z);
+        const int owner = r.cityOwner.count(key) ? r.cityOwner.at(key) : -1;
         std::printf("city at (%.0f, %.0f) of player %d, %d members\n", c->vCenter.x, c->vCenter.z, owner, c->CountMembers());
     }
     if (picture) {
@@ -584,17 +860,23 @@ TEST(AIPlayersRun, TwoComputerBasesPlayAgainstTheLocalBaseAndTheSameSeedGivesThe
     // The fighters wait on the base's side toward the outpost, so a wave walks there unhindered.
     EXPECT_TRUE(a.waveAtOutpost);
     // The first worker to step founds a city; the other worker plans in the nearest open city,
-    // whoever founded it, until that city is complete or the new-city clock falls due. Both
-    // workers plan.
+    // whoever founded it, until that city is complete or the new-city clock falls due (two
+    // minutes without a plan). Player 1's worker steps first. Both workers plan.
     EXPECT_GE(a.cities[1] + a.cities[2], 1);
     EXPECT_GT(a.plans[1], 0);
     EXPECT_GT(a.plans[2], 0);
+    // Each player's buildings join a city, and the ore's mine is one of them.
+    EXPECT_TRUE(a.memberOf[1]);
+    EXPECT_TRUE(a.memberOf[2]);
+    EXPECT_GT(a.mineMembers, 0);
     // The last unit a garrison takes lifts its share above the quota, and a release follows.
     EXPECT_GE((a.counts.count(1) ? a.counts.at(1).releases : 0) + (a.counts.count(2) ? a.counts.at(2).releases : 0), 1);
     int casts = 0;
     for (const auto& [p, c] : a.counts)
         casts += c.casts[0] + c.casts[1] + c.casts[2];
     EXPECT_GT(casts, 0);
+    std::printf("city members: player 1 %s, player 2 %s; %d mines as members\n", a.memberOf[1] ? "yes" : "no",
+                a.memberOf[2] ? "yes" : "no", a.mineMembers);
     std::printf("the outpost %s; %d computer cells garrisoned; %d attackers cleared, %d re-targeted\n",
                 a.outpostDestroyed ? "was destroyed" : "still stands", a.garrisonedCells, a.clearings, a.retargets);
     // The waves' guns bring the outpost down; its attackers are cleared and sent on.
