@@ -122,6 +122,18 @@ TEST_F(SkirmishSession, ThePanelClonesAWizardCastsSendsTheMutantsAtTheOutpostAnd
     ASSERT_NE(wizardEntry, nullptr);
     Stage("hover the Wizard", {{0, Move(Centre(*wizardEntry))}, {200, Move(Centre(*wizardEntry))}});
     EXPECT_EQ(uiMan.hovered, wizardEntry);
+    // "Select Unit ..." and, over the resource display, the Wizard's cost in the colour of a
+    // cost the player can pay (no text in a column of 0).
+    const colours::Image hovering = colours::Shown();
+    EXPECT_GE(TextShown(hovering, 325, kH - 15, 0x00FF00, "Select Unit ..."), 0.9);
+    const LONG* cost = static_cast<const QMenu*>(wizardEntry->object)->cost;
+    for (int r = 0; r < kResourceCount; ++r) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%06d", static_cast<int>(cost[r]));
+        if (cost[r]) {
+            EXPECT_GE(TextShown(hovering, 26 + 128 * r, 12, 0x80FF80, text), 0.9) << text;
+        }
+    }
 
     // 4. Its configuration page.
     Click("the Wizard's icon", Centre(*wizardEntry));
@@ -296,7 +308,6 @@ TEST_F(SkirmishSession, ThePanelClonesAWizardCastsSendsTheMutantsAtTheOutpostAnd
             if (FlatDistance(m->vPos, dest) > 12.0f) return false;
         return true;
     })) << "the Mutants did not reach the ford";
-    std::printf("at the ford at %g ms, %zu alive\n", NowMs(), alive().size());
 
     // 9. The outpost drawn, attack and a click on it: every Mutant left takes it as its target,
     // and its hit points fall.
@@ -305,11 +316,11 @@ TEST_F(SkirmishSession, ThePanelClonesAWizardCastsSendsTheMutantsAtTheOutpostAnd
     const LONG outpostHp = outpost->hitpoints;
     Click("the outpost", OnScreen(outpost));
     for (const QUnit* m : alive()) {
-        if (std::find(g_selection, g_selection + g_nSelected, m) != g_selection + g_nSelected)
+        if (std::find(g_selection, g_selection + g_nSelected, m) != g_selection + g_nSelected) {
             EXPECT_EQ(m->target, outpost) << m->poolIndex;
+        }
     }
     EXPECT_TRUE(Until(15000, [&] { return outpost->hitpoints < outpostHp; })) << "the outpost took no damage";
-    std::printf("outpost hit at %g ms\n", NowMs());
 
     // 10. Back at the base: a Constructor, build, the Mill, create and free buildable ground.
     std::vector<QUnit*> constructors = UnitsOf(0, "Constructor");
@@ -327,6 +338,7 @@ TEST_F(SkirmishSession, ThePanelClonesAWizardCastsSendsTheMutantsAtTheOutpostAnd
     const QUIButton* mill = EntryNamed(BTN_BUILDING_TYPE, "Mill");
     ASSERT_NE(mill, nullptr);
     Click("the Mill", Centre(*mill));
+    // A building without docks opens the rank page, which holds create.
     ASSERT_EQ(uiMan.mode, MODE_RANKS);
     ClickButton(CMD_CREATE);
     ASSERT_NE(g_pPlacing, nullptr);
@@ -346,7 +358,6 @@ TEST_F(SkirmishSession, ThePanelClonesAWizardCastsSendsTheMutantsAtTheOutpostAnd
         }
         return raised && !builder->owner;
     })) << "no finished Mill";
-    std::printf("built at %g ms\n", NowMs());
     ASSERT_NE(raised, nullptr);
     EXPECT_LE(FlatDistance(raised->vPos, site), 4.0f);
     EXPECT_LE(FlatDistance(builder->vPos, raised->vPos), 30.0f);
