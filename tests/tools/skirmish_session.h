@@ -28,8 +28,8 @@
 #include "tests/world/screen_point.h"
 #include "ui/button_def.h"
 #include "ui/command_panel.h"
-#include "ui/widgets/bitmap.h"
 #include "ui/screens/splash.h"
+#include "ui/widgets/bitmap.h"
 #include "units/building.h"
 #include "units/player.h"
 #include "units/unit.h"
@@ -46,7 +46,9 @@ constexpr int kH = 480;
 constexpr int kForward = 0x1F, kBackward = 0x2D, kTurnLeft = 0x2C, kTurnRight = 0x2E, kUp = 0x11, kF12 = 0x58;
 
 inline std::vector<std::vector<BYTE>> g_orders;
-inline void Record(const BYTE* message, DWORD size) { g_orders.emplace_back(message, message + size); }
+inline void Record(const BYTE* message, DWORD size) {
+    g_orders.emplace_back(message, message + size);
+}
 
 // The recorded orders of that kind from the nth on.
 inline std::vector<QOrderMsg> OrdersOfKind(BYTE kind, size_t from = 0) {
@@ -64,7 +66,8 @@ inline double NowMs() {
 // Where the object was drawn in the last frame's sorted draw list; (-1, -1) when it was not.
 inline POINT OnScreen(const QGameObj* o) {
     for (int i = 0; i < g_nDraw; ++i)
-        if (g_drawObjs[i] == o) return {static_cast<LONG>(g_drawScreen[i].sx), static_cast<LONG>(g_drawScreen[i].sy)};
+        if (g_drawObjs[i] == o)
+            return {static_cast<LONG>(g_drawScreen[i].sx), static_cast<LONG>(g_drawScreen[i].sy)};
     return {-1, -1};
 }
 
@@ -76,7 +79,9 @@ inline POINT GroundOnScreen(const D3DVECTOR& p) {
 }
 
 // Inside the 3D view, clear of the panel's strip and the minimap.
-inline bool InView(POINT p) { return p.x >= 40 && p.x <= 600 && p.y >= 60 && p.y <= 330; }
+inline bool InView(POINT p) {
+    return p.x >= 40 && p.x <= 600 && p.y >= 60 && p.y <= 330;
+}
 
 inline QBuilding* BuildingOf(int player, const char* name) {
     for (LONG i = 0; i < g_procMan.buildings.count; ++i) {
@@ -107,12 +112,15 @@ inline const QUIButton* ButtonOf(DWORD command) {
 inline const QUIButton* EntryNamed(BYTE kind, const char* name) {
     for (int i = 0; i < uiMan.nButtons; ++i) {
         const auto* def = static_cast<const Q3DObject*>(uiMan.buttons[i].object);
-        if (uiMan.buttons[i].kind == kind && def && std::strcmp(def->name, name) == 0) return &uiMan.buttons[i];
+        if (uiMan.buttons[i].kind == kind && def && std::strcmp(def->name, name) == 0)
+            return &uiMan.buttons[i];
     }
     return nullptr;
 }
 
-inline POINT Centre(const QUIButton& b) { return {(b.left + b.right) / 2, (b.top + b.bottom) / 2}; }
+inline POINT Centre(const QUIButton& b) {
+    return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+}
 
 // The turn of the camera's flat forward axis toward the point, in radians (the right turn key
 // makes it smaller).
@@ -122,7 +130,9 @@ inline float BearingTo(const D3DVECTOR& p) {
     return std::atan2(fz * dx - fx * dz, fx * dx + fz * dz);
 }
 
-inline float FlatDistance(const D3DVECTOR& a, const D3DVECTOR& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+inline float FlatDistance(const D3DVECTOR& a, const D3DVECTOR& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 // How far ahead, over the ground, the camera's look meets the ground near the view's middle.
 constexpr float kViewAhead = 50.0f;
@@ -147,8 +157,9 @@ inline double TextShown(const colours::Image& shot, int x, int y, COLORREF colou
             const DWORD p = SurfGetPixelRGB(g_pBackSurf, px, py) & 0xFFFFFF;
             if (!p) continue;
             ++lit;
-            same += colours::Near(shot.At(px, py), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                                                    static_cast<uint8_t>(p)}, 8);
+            same += colours::Near(
+                shot.At(px, py),
+                {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)}, 8);
         }
     return lit ? static_cast<double>(same) / static_cast<double>(lit) : 0.0;
 }
@@ -162,8 +173,9 @@ inline double BitmapShown(const colours::Image& shot, QBitmap* bitmap, int x, in
             const DWORD p = SurfGetPixelRGB(bitmap->surface, px, py) & 0xFFFFFF;
             if (!p || x + px >= shot.width || y + py >= shot.height) continue;
             ++drawn;
-            same += colours::Near(shot.At(x + px, y + py), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                                                            static_cast<uint8_t>(p)}, 8);
+            same += colours::Near(
+                shot.At(x + px, y + py),
+                {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)}, 8);
         }
     return drawn ? static_cast<double>(same) / static_cast<double>(drawn) : 0.0;
 }
@@ -173,7 +185,7 @@ inline double ButtonShown(const colours::Image& shot, const QUIButton* b) {
     return b && b->def ? BitmapShown(shot, b->def->normal, b->left, b->top) : 0.0;
 }
 
-class SkirmishSession : public ::testing::Test {
+class SkirmishSessionWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         g_screenShotCount = 0;
@@ -188,7 +200,8 @@ protected:
         netMan.recorder = nullptr;
         h_.WriteFile("session.txt", all_);
         std::filesystem::create_directories(MURROX_TEST_PICTURES);
-        std::filesystem::copy_file(h_.Path("session.txt"), std::string(MURROX_TEST_PICTURES) + "/skirmish_session.txt",
+        std::filesystem::copy_file(h_.Path("session.txt"),
+                                   std::string(MURROX_TEST_PICTURES) + "/skirmish_session.txt",
                                    std::filesystem::copy_options::overwrite_existing);
         world_.reset();
         g_screenShotCount = 0;
@@ -197,7 +210,8 @@ protected:
     // Frames for that many milliseconds of the fake clock.
     static void Frames(double ms) {
         const double end = NowMs() + ms;
-        while (NowMs() < end) ASSERT_TRUE(AttractWorld::Frame());
+        while (NowMs() < end)
+            ASSERT_TRUE(AttractWorld::Frame());
     }
     // Frames until the condition holds, for at most that many milliseconds; whether it held.
     // Nothing is typed or clicked meanwhile, so the frames run at 16 a second: the session's
@@ -241,12 +255,17 @@ protected:
     // A box dragged from one corner to the other.
     void Drag(const std::string& name, POINT from, POINT to) {
         const POINT mid = {(from.x + to.x) / 2, (from.y + to.y) / 2};
-        Stage(name, {{0, Move(from)}, {100, "down L"}, {200, Move(mid)}, {300, Move(to)}, {400, "up L"},
+        Stage(name, {{0, Move(from)},
+                     {100, "down L"},
+                     {200, Move(mid)},
+                     {300, Move(to)},
+                     {400, "up L"},
                      {500, "move 320 200"}});
     }
     static std::string Move(POINT p) { return "move " + std::to_string(p.x) + " " + std::to_string(p.y); }
     void Hold(int key, int ms) {
-        Stage("key " + std::to_string(key), {{0, "keydown " + std::to_string(key)}, {ms, "keyup " + std::to_string(key)}});
+        Stage("key " + std::to_string(key),
+              {{0, "keydown " + std::to_string(key)}, {ms, "keyup " + std::to_string(key)}});
     }
     // F12 held 100 ms, and the picture the game wrote read back from its MRXnn.TGA.
     colours::Image Screenshot() {
@@ -268,8 +287,11 @@ protected:
             if (p.x >= 120 && p.x <= 520 && p.y >= 80 && p.y <= 320) return true;
             const float bearing = std::fabs(BearingTo(at));
             const float off = FlatDistance(at, g_cam.vPosition) - kViewAhead;
-            if (bearing > 0.2f) Hold(turn, bearing > 1.0f ? 400 : 100);
-            else Hold(off > 0 ? kForward : kBackward, std::clamp(static_cast<int>(std::fabs(off) * 10), 100, 1000));
+            if (bearing > 0.2f)
+                Hold(turn, bearing > 1.0f ? 400 : 100);
+            else
+                Hold(off > 0 ? kForward : kBackward,
+                     std::clamp(static_cast<int>(std::fabs(off) * 10), 100, 1000));
         }
         return false;
     }
