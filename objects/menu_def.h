@@ -13,6 +13,8 @@ class QButtonDef;
 // Flags of a definition.
 constexpr DWORD MENU_UNLIMITED = 0x1;        // not counted: no counters and no stock kept
 constexpr DWORD MENU_RESOURCE_SOURCE = 0x2;  // statics that slaves mine
+constexpr DWORD MENU_ATTACKABLE = 0x4;       // a click with a selection aims an attack at it
+constexpr DWORD MENU_SPELL_TARGET = 0x8;     // a click with an armed object spell casts on it
 constexpr int MENU_YIELD_SHIFT = 4;          // bits 4..8: collecting gives resource 0..4
 constexpr DWORD MENU_YIELDS = 0x1F0;         // any of them: a resource, which belongs to nobody
 constexpr DWORD MENU_NOT_TARGET = 0x800000;

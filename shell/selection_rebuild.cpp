@@ -20,8 +20,8 @@
 namespace {
 
 constexpr DWORD kMarks = OF_SELECTED | OF_HIGHLIGHTED;
-constexpr DWORD kAttackable = 0x4;
-constexpr DWORD kSpellTarget = 0x8;
+constexpr DWORD kAttackable = MENU_ATTACKABLE;
+constexpr DWORD kSpellTarget = MENU_SPELL_TARGET;
 constexpr DWORD kCollectable = 0x1F0;
 constexpr float kFarthest = 1e8f;
 constexpr int kRescuedPlayer = 3;

@@ -161,7 +161,7 @@ void QUIMan::AddUnitCommands(QUnit* unit) {
     AddButton(defendDef, nullptr, BTN_PLAIN, 0, 0, CMD_OWN);
     if (g_nSelected == 1) {
         const bool mayAct = !(unit->oFlags & OF_IN_LIQUID) || (unit->poFlags & 0x20);
-        if (unit->HasSpells() && (unit->uFlags & 0x4) && unit->toNextCastTimeMax == 0.0f && mayAct)
+        if (unit->HasSpells() && (unit->uFlags & UF_CASTER) && unit->toNextCastTimeMax == 0.0f && mayAct)
             AddButton(IndexedButton(CMD_CAST), nullptr, BTN_PLAIN, 0, 0, CMD_OWN);
         if (unit->type && unit->type->nBuildList > 0) {
             AddButton(IndexedButton(CMD_BUILD), nullptr, BTN_PLAIN, 0, 0, CMD_OWN);

@@ -28,6 +28,7 @@ class QUnitAI;
 // uFlags bits.
 constexpr DWORD UF_AI_IGNORE = 0x1;  // from the definition: the computer's controllers leave it alone
 constexpr DWORD UF_MAY_ENTER = 0x2;  // may enter its owner's buildings
+constexpr DWORD UF_CASTER = 0x4;     // the command panel offers it its spells
 constexpr DWORD UF_KEEP_SLOPE = 0x10;      // its up axis follows the ground; not levelled when it stops
 constexpr DWORD UF_CROSS_SPECIAL = 0x20;   // may cross the terrain class 0x2000
 constexpr DWORD UF_SUBMERGED = 0x40;       // travels below the surface of liquids

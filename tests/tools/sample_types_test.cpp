@@ -64,6 +64,8 @@ TEST(SampleTypes, TheShooterTheCasterAndTheBruteCarryTheirEventsBeforeTheirSetsL
     const ToolResult wizard = RunTool({"type", kArchive, "Wizard"});
     ASSERT_EQ(wizard.status, 0) << wizard.err;
     EXPECT_TRUE(Has(wizard.out, "dock 1: kind 2, 3 ids: 691, 1093, 1160\n")) << wizard.out;
+    // A caster: the command panel offers its spells.
+    EXPECT_TRUE(Has(wizard.out, "uFlagsTemplate 0x00000006")) << wizard.out;
     const size_t cast = wizard.out.find("action 8 Cast: ");
     ASSERT_NE(cast, std::string::npos) << wizard.out;
     EXPECT_TRUE(Has(wizard.out.substr(cast, wizard.out.find('\n', cast) - cast), " code 5 (fire dock 1, cast)"))
