@@ -230,6 +230,8 @@ int Measure(const Options& o) {
                                                        : scene + ", " + o.threads + " raster threads";
     auto watch = std::make_unique<FrameWatch>(o.frames, Report{label, folder}, battle);
     FrameWatch* w = watch.get();
+    // As the program headless: no picture kept but a screenshot's.
+    w->SetFrameKeeping(false);
     theApp.m_nCmdShow = SW_SHOWNORMAL;
     RegisterGameResources();
     char program[] = "murrox";
