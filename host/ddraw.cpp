@@ -667,30 +667,48 @@ namespace {
 
 // One row of a copy between two views of one format whose pixels are whole words of two or four
 // bytes (the 2D overlay's blits each frame): the words move as they are, the key range skipped,
-// as the general path below moves them pixel by pixel. sx(x) is the source column of x.
-template <typename Pixel, typename Column>
-void CopyWords(BYTE* dstRow, const BYTE* srcRow, LONG x0, LONG x1, LONG srcWidth, const DDCOLORKEY* key,
-               Column sx) {
-    for (LONG x = x0; x < x1; ++x) {
-        const LONG from = sx(x);
-        if (from < 0 || from >= srcWidth) continue;
-        Pixel p;
-        std::memcpy(&p, srcRow + from * static_cast<LONG>(sizeof(Pixel)), sizeof(Pixel));
-        if (key && p >= key->dwColorSpaceLowValue && p <= key->dwColorSpaceHighValue) continue;
-        std::memcpy(dstRow + x * static_cast<LONG>(sizeof(Pixel)), &p, sizeof(Pixel));
+// as the general path below moves them pixel by pixel. columns[i] is the source column of
+// destination column x0 + i, -1 where it lies outside the source.
+template <typename Pixel>
+void CopyWordRow(BYTE* dstRow, const BYTE* srcRow, LONG x0, const std::vector<LONG>& columns,
+                 const DDCOLORKEY* key) {
+    Pixel* out = reinterpret_cast<Pixel*>(dstRow) + x0;
+    const Pixel* in = reinterpret_cast<const Pixel*>(srcRow);
+    const LONG n = static_cast<LONG>(columns.size());
+    if (!key) {
+        for (LONG i = 0; i < n; ++i)
+            if (columns[i] >= 0) out[i] = in[columns[i]];
+        return;
+    }
+    const DWORD lo = key->dwColorSpaceLowValue, hi = key->dwColorSpaceHighValue;
+    for (LONG i = 0; i < n; ++i) {
+        if (columns[i] < 0) continue;
+        const Pixel p = in[columns[i]];
+        if (p < lo || p > hi) out[i] = p;
     }
 }
 
+// The same with the columns one for one: the words in the key range keep the destination's.
 template <typename Pixel>
-void CopyWordRow(BYTE* dstRow, const BYTE* srcRow, const RECT& d, const RECT& s, LONG x0, LONG x1, LONG srcWidth,
-                 const DDCOLORKEY* key) {
+void CopyKeyedRun(BYTE* dstRow, const BYTE* srcRow, LONG n, const DDCOLORKEY& key) {
+    Pixel* out = reinterpret_cast<Pixel*>(dstRow);
+    const Pixel* in = reinterpret_cast<const Pixel*>(srcRow);
+    const DWORD lo = key.dwColorSpaceLowValue, hi = key.dwColorSpaceHighValue;
+    for (LONG i = 0; i < n; ++i) {
+        const Pixel p = in[i];
+        out[i] = p < lo || p > hi ? p : out[i];
+    }
+}
+
+// The source column of each destination column in [x0, x1) (point sampling), -1 outside.
+std::vector<LONG> SourceColumns(const RECT& d, const RECT& s, LONG x0, LONG x1, LONG srcWidth) {
     const LONG dw = d.right - d.left, sw = s.right - s.left;
-    if (dw == sw)
-        CopyWords<Pixel>(dstRow, srcRow, x0, x1, srcWidth, key, [&](LONG x) { return s.left + (x - d.left); });
-    else
-        CopyWords<Pixel>(dstRow, srcRow, x0, x1, srcWidth, key, [&](LONG x) {
-            return s.left + static_cast<LONG>(static_cast<int64_t>(x - d.left) * sw / dw);
-        });
+    std::vector<LONG> columns(static_cast<size_t>(std::max<LONG>(0, x1 - x0)));
+    for (LONG x = x0; x < x1; ++x) {
+        const LONG from = s.left + static_cast<LONG>(static_cast<int64_t>(x - d.left) * sw / dw);
+        columns[static_cast<size_t>(x - x0)] = from >= 0 && from < srcWidth ? from : -1;
+    }
+    return columns;
 }
 
 // One rectangle copy between two views: point sampling when the sizes differ, format conversion
@@ -706,25 +724,39 @@ void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const R
     LONG x0 = std::max<LONG>(d.left, 0), x1 = std::min<LONG>(d.right, dst.width);
     LONG y0 = std::max<LONG>(d.top, 0), y1 = std::min<LONG>(d.bottom, dst.height);
     int bpp = dst.BytesPerPixel();
+    const bool words = same && (bpp == 2 || bpp == 4);
+    // Columns one for one: the run of them inside the source.
+    const LONG sx0 = s.left + (x0 - d.left), sx1 = sx0 + (x1 - x0);
+    const LONG cx0 = std::max<LONG>(sx0, 0), cx1 = std::min<LONG>(sx1, src.width);
+    const bool oneForOne = dw == sw;
+    std::vector<LONG> columns;
+    if (words && !direct && !oneForOne) columns = SourceColumns(d, s, x0, x1, src.width);
     for (LONG y = y0; y < y1; ++y) {
         LONG sy = s.top + static_cast<LONG>(static_cast<int64_t>(y - d.top) * sh / dh);
         if (sy < 0 || sy >= src.height) continue;
-        if (direct) {
-            LONG sx0 = s.left + (x0 - d.left), sx1 = sx0 + (x1 - x0);
-            LONG cx0 = std::max<LONG>(sx0, 0), cx1 = std::min<LONG>(sx1, src.width);
+        if (direct || (words && !key && oneForOne)) {
             if (cx1 > cx0)
                 std::memmove(dst.Row(static_cast<int>(y)) + (x0 + (cx0 - sx0)) * bpp,
                              src.Row(static_cast<int>(sy)) + cx0 * bpp,
                              static_cast<size_t>((cx1 - cx0) * bpp));
             continue;
         }
-        if (same && (bpp == 2 || bpp == 4)) {
+        if (words) {
             BYTE* row = dst.Row(static_cast<int>(y));
             const BYTE* from = src.Row(static_cast<int>(sy));
-            if (bpp == 2)
-                CopyWordRow<uint16_t>(row, from, d, s, x0, x1, src.width, key);
-            else
-                CopyWordRow<uint32_t>(row, from, d, s, x0, x1, src.width, key);
+            if (oneForOne) {
+                if (cx1 <= cx0) continue;
+                BYTE* to = row + (x0 + (cx0 - sx0)) * bpp;
+                from += cx0 * bpp;
+                if (bpp == 2)
+                    CopyKeyedRun<uint16_t>(to, from, cx1 - cx0, *key);
+                else
+                    CopyKeyedRun<uint32_t>(to, from, cx1 - cx0, *key);
+            } else if (bpp == 2) {
+                CopyWordRow<uint16_t>(row, from, x0, columns, key);
+            } else {
+                CopyWordRow<uint32_t>(row, from, x0, columns, key);
+            }
             continue;
         }
         for (LONG x = x0; x < x1; ++x) {

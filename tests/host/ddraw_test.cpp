@@ -207,6 +207,32 @@ TEST_P(DDrawWords, BlitsFillCopyStretchAndKeyWithinTheSurface) {
              return dst->BltFast(3, 1, src, nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
          },
          {{0, 0, 0, 0}, {0, 0, 0, 0x100}, {0, 0, 0, 0}}},
+        {"stretched with the source key",
+         [&] {
+             DDCOLORKEY key{0x101, 0x110};
+             src->SetColorKey(DDCKEY_SRCBLT, &key);
+             return dst->Blt(nullptr, src, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+         },
+         {{0x100, 0x100, 0, 0}, {0x100, 0x100, 0, 0}, {0, 0, 0x111, 0x111}}},
+        {"one for one with a key, the source rectangle past the source",
+         [&] {
+             fx.ddckSrcColorkey = DDCOLORKEY{0x110, 0x110};
+             RECT r{0, 1, 2, 3}, from{1, 0, 3, 2};
+             return dst->Blt(&r, src, &from, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &fx);
+         },
+         {{0, 0, 0, 0}, {0x101, 0, 0, 0}, {0x111, 0, 0, 0}}},
+        {"stretched, the source rectangle past the source",
+         [&] {
+             RECT r{0, 0, 4, 1}, from{1, 0, 3, 2};
+             return dst->Blt(&r, src, &from, DDBLT_WAIT, nullptr);
+         },
+         {{0x101, 0x101, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"one for one, the destination partly off the surface",
+         [&] {
+             RECT r{-1, 2, 1, 4};
+             return dst->Blt(&r, src, nullptr, DDBLT_WAIT, nullptr);
+         },
+         {{0, 0, 0, 0}, {0, 0, 0, 0}, {0x101, 0, 0, 0}}},
     };
     for (auto& c : cases) {
         fx.dwFillColor = 0;
