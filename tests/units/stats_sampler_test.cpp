@@ -120,9 +120,11 @@ TEST_F(StatsSampler, ACounterSlotTurnsThePeriodCountersOfBothSidesIntoRates) {
         SCOPED_TRACE(c.slot);
         // Each type once on each side's list: the kill and arrival slots share the types.
         Q3DObject* def = OwnedWorld::Def<Q3DObject>(c.def);
-        for (int side : {1, 2})
-            if (!GetSideRules(side)->AllowedList(def->kind)->Holds(def))
+        for (int side : {1, 2}) {
+            if (!GetSideRules(side)->AllowedList(def->kind)->Holds(def)) {
                 ASSERT_EQ(AllowById(static_cast<DWORD>(c.def), side), SIDE_OK);
+            }
+        }
         WORD* r = Record(c.def);
         for (int p = 0; p < kPlayerCount; ++p) {
             r[p] = static_cast<WORD>(1 + p);                  // count
