@@ -110,6 +110,9 @@ public:
         // start-up before (its splash and loading pictures) are not frames of the level.
         if (g_bInputEnabled && !done_) Tick(now);
         if (battle_ && placed_ && !done_) scene_.SendOrders();
+        // Leaving a level shows its statistics, which wait for the player to close them once the
+        // count-up is done: the closing is asked for at every turn after the measurement.
+        if (done_) PostMessageA(nullptr, RegisterWindowMessageA("STATS_EXIT"), 0, 0);
         NullDriver::OnEmptyTurn();
     }
     void OnExit() override {
@@ -230,6 +233,8 @@ int Measure(const Options& o) {
                                                        : scene + ", " + o.threads + " raster threads";
     auto watch = std::make_unique<FrameWatch>(o.frames, Report{label, folder}, battle);
     FrameWatch* w = watch.get();
+    // As the program headless: no picture kept but a screenshot's.
+    w->SetFrameKeeping(false);
     theApp.m_nCmdShow = SW_SHOWNORMAL;
     RegisterGameResources();
     char program[] = "murrox";

@@ -7,6 +7,7 @@
 
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/null/null_driver.h"
 #include "host/profile.h"
 
 namespace host {
@@ -251,7 +252,12 @@ int AfxWinMain(int argc, char** argv, std::unique_ptr<Driver> (*createWindowDriv
         driver = createWindowDriver();
         if (!driver) std::fprintf(stderr, "murrox: no window could be opened, running headless\n");
     }
-    if (!driver) driver = null::CreateDriver();
+    if (!driver) {
+        // Headless, the program's pictures are read by nobody but a screenshot, which keeps them.
+        auto headless = std::make_unique<null::NullDriver>();
+        headless->SetFrameKeeping(false);
+        driver = std::move(headless);
+    }
     return AfxRunWithDriver(argc, argv, std::move(driver));
 }
 

@@ -162,7 +162,8 @@ void AfxSetCommandLine(const char* cmdLine);
 std::string JoinCommandLine(int argc, char** argv);
 
 // The program's entry: picks the driver (MURROX_HOST: "sdl" or "null"; by default SDL when a
-// display is there), fills the command line and runs the application.
+// display is there), fills the command line and runs the application. The null host keeps no
+// picture but the screenshot's.
 int AfxWinMain(int argc, char** argv, std::unique_ptr<Driver> (*createWindowDriver)());
 // AfxWinMain's second half on a driver chosen by the caller (a benchmark that watches the
 // frames through a driver of its own).

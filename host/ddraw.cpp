@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "host/d3d.h"
 #include "host/driver.h"
 #include "host/gdi.h"
@@ -665,32 +667,99 @@ HRESULT IDirectDrawSurface4::Unlock(RECT*) {
 
 namespace {
 
-// One row of a copy between two views of one format whose pixels are whole words of two or four
-// bytes (the 2D overlay's blits each frame): the words move as they are, the key range skipped,
-// as the general path below moves them pixel by pixel. sx(x) is the source column of x.
-template <typename Pixel, typename Column>
-void CopyWords(BYTE* dstRow, const BYTE* srcRow, LONG x0, LONG x1, LONG srcWidth, const DDCOLORKEY* key,
-               Column sx) {
+// The source column of each destination column in [x0, x1) that lies inside the source, by point
+// sampling. The sampling only grows along the row, so those columns follow one another from
+// *first.
+std::vector<LONG> SampledColumns(const RECT& d, const RECT& s, LONG x0, LONG x1, LONG srcWidth, LONG* first) {
+    const LONG dw = d.right - d.left, sw = s.right - s.left;
+    std::vector<LONG> columns;
+    *first = x0;
     for (LONG x = x0; x < x1; ++x) {
-        const LONG from = sx(x);
+        const LONG from = s.left + static_cast<LONG>(static_cast<int64_t>(x - d.left) * sw / dw);
+        if (from < 0) *first = x + 1;
         if (from < 0 || from >= srcWidth) continue;
-        Pixel p;
-        std::memcpy(&p, srcRow + from * static_cast<LONG>(sizeof(Pixel)), sizeof(Pixel));
-        if (key && p >= key->dwColorSpaceLowValue && p <= key->dwColorSpaceHighValue) continue;
-        std::memcpy(dstRow + x * static_cast<LONG>(sizeof(Pixel)), &p, sizeof(Pixel));
+        columns.push_back(from);
     }
+    return columns;
 }
 
+// The words in [0, n) that are not in the key range lo..hi, eight 16-bit words at a time: the
+// count of words done (a multiple of eight), the rest left to the caller.
+LONG CopyKeyedBlocks(uint16_t* out, const uint16_t* in, LONG n, uint16_t lo, uint16_t hi) {
+    const __m128i low = _mm_set1_epi16(static_cast<short>(lo)), high = _mm_set1_epi16(static_cast<short>(hi));
+    const __m128i zero = _mm_setzero_si128();
+    LONG k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+        // lo <= p and p <= hi, as unsigned words: both saturating differences are zero.
+        const __m128i keyed = _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(low, p), zero),
+                                            _mm_cmpeq_epi16(_mm_subs_epu16(p, high), zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_or_si128(_mm_and_si128(keyed, o), _mm_andnot_si128(keyed, p)));
+    }
+    return k;
+}
+
+LONG CopyKeyedBlocks(uint32_t*, const uint32_t*, LONG, uint32_t, uint32_t) {
+    return 0;
+}
+
+// n words of a row of a copy between two views of one format whose pixels are whole words of two
+// or four bytes (the 2D overlay's blits each frame): the words move as they are, those in the
+// key range keeping the destination's, as the general path below moves them pixel by pixel.
 template <typename Pixel>
-void CopyWordRow(BYTE* dstRow, const BYTE* srcRow, const RECT& d, const RECT& s, LONG x0, LONG x1, LONG srcWidth,
-                 const DDCOLORKEY* key) {
-    const LONG dw = d.right - d.left, sw = s.right - s.left;
-    if (dw == sw)
-        CopyWords<Pixel>(dstRow, srcRow, x0, x1, srcWidth, key, [&](LONG x) { return s.left + (x - d.left); });
-    else
-        CopyWords<Pixel>(dstRow, srcRow, x0, x1, srcWidth, key, [&](LONG x) {
-            return s.left + static_cast<LONG>(static_cast<int64_t>(x - d.left) * sw / dw);
-        });
+void CopyWords(Pixel* out, const Pixel* in, LONG n, const DDCOLORKEY* key) {
+    // A range that starts above every word of the format keys nothing; one that ends above it
+    // keys up to the largest word.
+    constexpr DWORD kLargest = static_cast<Pixel>(~Pixel{0});
+    if (!key || key->dwColorSpaceLowValue > key->dwColorSpaceHighValue || key->dwColorSpaceLowValue > kLargest) {
+        std::memmove(out, in, static_cast<size_t>(n) * sizeof(Pixel));
+        return;
+    }
+    const auto lo = static_cast<Pixel>(key->dwColorSpaceLowValue);
+    const auto hi = static_cast<Pixel>(std::min(key->dwColorSpaceHighValue, kLargest));
+    for (LONG k = CopyKeyedBlocks(out, in, n, lo, hi); k < n; ++k)
+        if (in[k] < lo || in[k] > hi) out[k] = in[k];
+}
+
+// The rows of a copy of whole words: one for one, the source's run of words; stretched, the
+// source row sampled into a line first (once for the rows that sample the same source row).
+template <typename Pixel>
+void CopyWordRows(const PixelView& dst, const RECT& d, const PixelView& src, const RECT& s, LONG x0, LONG x1,
+                  LONG y0, LONG y1, const DDCOLORKEY* key) {
+    const LONG dw = d.right - d.left, sw = s.right - s.left, dh = d.bottom - d.top, sh = s.bottom - s.top;
+    LONG first = x0;
+    std::vector<LONG> columns;
+    std::vector<Pixel> line;
+    LONG from0 = 0, n = 0;
+    if (dw == sw) {
+        const LONG sx0 = s.left + (x0 - d.left);
+        from0 = std::max<LONG>(sx0, 0);
+        first = x0 + (from0 - sx0);
+        n = std::min<LONG>(sx0 + (x1 - x0), src.width) - from0;
+    } else {
+        columns = SampledColumns(d, s, x0, x1, src.width, &first);
+        n = static_cast<LONG>(columns.size());
+        line.resize(columns.size());
+    }
+    if (n <= 0) return;
+    LONG sampled = -1;
+    for (LONG y = y0; y < y1; ++y) {
+        const LONG sy = s.top + static_cast<LONG>(static_cast<int64_t>(y - d.top) * sh / dh);
+        if (sy < 0 || sy >= src.height) continue;
+        Pixel* out = reinterpret_cast<Pixel*>(dst.Row(static_cast<int>(y))) + first;
+        const Pixel* in = reinterpret_cast<const Pixel*>(src.Row(static_cast<int>(sy)));
+        if (columns.empty()) {
+            CopyWords(out, in + from0, n, key);
+            continue;
+        }
+        if (sy != sampled) {
+            for (LONG i = 0; i < n; ++i) line[static_cast<size_t>(i)] = in[columns[static_cast<size_t>(i)]];
+            sampled = sy;
+        }
+        CopyWords(out, line.data(), n, key);
+    }
 }
 
 // One rectangle copy between two views: point sampling when the sizes differ, format conversion
@@ -706,6 +775,8 @@ void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const R
     LONG x0 = std::max<LONG>(d.left, 0), x1 = std::min<LONG>(d.right, dst.width);
     LONG y0 = std::max<LONG>(d.top, 0), y1 = std::min<LONG>(d.bottom, dst.height);
     int bpp = dst.BytesPerPixel();
+    if (same && bpp == 2) return CopyWordRows<uint16_t>(dst, d, src, s, x0, x1, y0, y1, key);
+    if (same && bpp == 4) return CopyWordRows<uint32_t>(dst, d, src, s, x0, x1, y0, y1, key);
     for (LONG y = y0; y < y1; ++y) {
         LONG sy = s.top + static_cast<LONG>(static_cast<int64_t>(y - d.top) * sh / dh);
         if (sy < 0 || sy >= src.height) continue;
@@ -716,15 +787,6 @@ void CopyRect(const PixelView& dst, const RECT& d, const PixelView& src, const R
                 std::memmove(dst.Row(static_cast<int>(y)) + (x0 + (cx0 - sx0)) * bpp,
                              src.Row(static_cast<int>(sy)) + cx0 * bpp,
                              static_cast<size_t>((cx1 - cx0) * bpp));
-            continue;
-        }
-        if (same && (bpp == 2 || bpp == 4)) {
-            BYTE* row = dst.Row(static_cast<int>(y));
-            const BYTE* from = src.Row(static_cast<int>(sy));
-            if (bpp == 2)
-                CopyWordRow<uint16_t>(row, from, d, s, x0, x1, src.width, key);
-            else
-                CopyWordRow<uint32_t>(row, from, d, s, x0, x1, src.width, key);
             continue;
         }
         for (LONG x = x0; x < x1; ++x) {

@@ -141,7 +141,10 @@ Face* FaceOf(HDC__& dc) {
 }
 
 Painter::Painter(const PixelView& view, DWORD pixel, const RECT* clip)
-    : view_(view), pixel_(pixel), left_(0), top_(0), right_(view.width), bottom_(view.height) {
+    : view_(view), bytes_(std::clamp(view.BytesPerPixel(), 0, 4)),
+      px_{static_cast<BYTE>(pixel), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel >> 16),
+          static_cast<BYTE>(pixel >> 24)},
+      left_(0), top_(0), right_(view.width), bottom_(view.height) {
     if (clip) {
         left_ = std::max<int>(left_, clip->left);
         top_ = std::max<int>(top_, clip->top);
@@ -157,7 +160,7 @@ void Painter::Fill(int x0, int y0, int x1, int y1) const {
     y1 = std::min(y1, bottom_);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            WritePixel(view_, x, y, pixel_);
+            Put(view_.Row(y) + x * bytes_);
 }
 
 }  // namespace gdi

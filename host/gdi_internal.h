@@ -130,14 +130,30 @@ class Painter {
 public:
     Painter(const PixelView& view, DWORD pixel, const RECT* clip = nullptr);
     void Plot(int x, int y) const {
-        if (x >= left_ && x < right_ && y >= top_ && y < bottom_) WritePixel(view_, x, y, pixel_);
+        if (x >= left_ && x < right_ && y >= top_ && y < bottom_) Put(view_.Row(y) + x * bytes_);
     }
     // Fills x0..x1-1, y0..y1-1.
     void Fill(int x0, int y0, int x1, int y1) const;
 
 private:
+    // Stores the pixel's bytes, lowest first, as WritePixel does; text plots every glyph pixel
+    // this way, so the common sizes are written without a loop.
+    void Put(BYTE* p) const {
+        switch (bytes_) {
+        case 2:
+            p[0] = px_[0], p[1] = px_[1];
+            return;
+        case 4:
+            p[0] = px_[0], p[1] = px_[1], p[2] = px_[2], p[3] = px_[3];
+            return;
+        default:
+            for (int i = 0; i < bytes_; ++i) p[i] = px_[i];
+        }
+    }
+
     const PixelView& view_;
-    DWORD pixel_;
+    int bytes_;
+    BYTE px_[4];
     int left_, top_, right_, bottom_;
 };
 

@@ -75,10 +75,16 @@ NullDriver::NullDriver() {
 }
 
 void NullDriver::PresentFrame(const FrameView& frame) {
-    const PixelView& v = frame.pixels;
     if (presents_ > 0 && clock::IsFake() && clock::FakeNow() == lastPresentAt_) clock::Advance(step_);
     lastPresentAt_ = clock::FakeNow();
     ++presents_;
+    if (KeepsFrames()) Keep(frame);
+    if (presentHook_) presentHook_(frame);
+}
+
+void NullDriver::Keep(const FrameView& frame) {
+    const PixelView& v = frame.pixels;
+    kept_ = true;
     frameBits_.resize(static_cast<size_t>(v.pitch) * static_cast<size_t>(std::max(0, v.height)));
     if (v.bits && !frameBits_.empty()) std::memcpy(frameBits_.data(), v.bits, frameBits_.size());
     frameView_ = {frameBits_.data(), v.pitch, v.width, v.height, v.format};
@@ -87,7 +93,6 @@ void NullDriver::PresentFrame(const FrameView& frame) {
     else
         frameGamma_.clear();
     shownStale_ = true;
-    if (presentHook_) presentHook_(frame);
 }
 
 const std::vector<uint32_t>& NullDriver::ShownFrame() const {
@@ -110,7 +115,7 @@ void NullDriver::OnQuitTaken() {
 }
 
 void NullDriver::SaveScreenshot() {
-    if (screenshot_.empty() || !presents_) return;
+    if (screenshot_.empty() || !kept_) return;
     // The run goes on and ends with its own status; the user learns that no picture came.
     if (!WriteScreenshot(screenshot_) && !screenshotWarned_) {
         screenshotWarned_ = true;
@@ -119,7 +124,7 @@ void NullDriver::SaveScreenshot() {
 }
 
 bool NullDriver::WriteScreenshot(const std::string& path) const {
-    if (!presents_ || frameView_.width <= 0 || frameView_.height <= 0) return false;
+    if (!kept_ || frameView_.width <= 0 || frameView_.height <= 0) return false;
     // Byte order R, G, B for the image writer.
     std::vector<BYTE> rgb;
     const std::vector<uint32_t>& shown = ShownFrame();
@@ -188,6 +193,8 @@ bool NullDriver::LoadScript(const std::string& text, std::string* error) {
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& x, const ScriptEvent& y) { return x.at < y.at; });
+    scriptShots_ = scriptShots_ || std::any_of(events.begin(), events.end(),
+                                               [](const ScriptEvent& e) { return e.verb == "shot"; });
     script_ = std::move(events);
     return true;
 }

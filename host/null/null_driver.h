@@ -29,7 +29,9 @@
 // whatever the capture keeps (host/null/wav_recording.h).
 //
 // Presented pictures are kept: the last one as it was in the primary surface (linear) and as
-// it was shown (with the gamma ramp). MURROX_SCREENSHOT names a file (".png", else TGA) that
+// it was shown (with the gamma ramp). A run that looks at no picture (the program headless, the
+// skirmish runner) turns the keeping off, so that a present only counts and moves the clock; a
+// screenshot to write (MURROX_SCREENSHOT, a script's shot) keeps the pictures all the same. MURROX_SCREENSHOT names a file (".png", else TGA) that
 // receives the shown picture once: when a retrieval first takes the quit request from the queue
 // (the game loop's, a 2D screen's or a dialog's), so that the pictures presented after it (a
 // screen's release, the fades, the shutdown) never replace it; or, when no quit was ever taken
@@ -123,7 +125,11 @@ public:
     // Presentation: how many pictures were shown, the last one as its surface held it (null
     // before the first), and the last one as shown (0xFFRRGGBB rows, the gamma ramp applied).
     int PresentCount() const { return presents_; }
-    const PixelView* LastFrame() const { return presents_ ? &frameView_ : nullptr; }
+    const PixelView* LastFrame() const { return kept_ ? &frameView_ : nullptr; }
+    // Whether presents keep their picture (on when the driver is made); without a picture kept
+    // LastFrame is null, the shown picture empty and a screenshot is not written.
+    void SetFrameKeeping(bool keep) { keepFrames_ = keep; }
+    bool KeepsFrames() const { return keepFrames_ || !screenshot_.empty() || scriptShots_; }
     const std::vector<uint32_t>& ShownFrame() const;
     // Writes the shown picture as PNG (a name ending in ".png") or TGA; false without a picture
     // or when the file cannot be written.
@@ -137,6 +143,8 @@ public:
 
 private:
     void RunDueEvents();
+    // Copies a presented picture and its gamma ramp for the readers.
+    void Keep(const FrameView& frame);
     // Writes the MURROX_SCREENSHOT file, with a warning on stderr when it cannot be written.
     void SaveScreenshot();
     bool RecordingAudio() const { return audioFile_ && audioFile_->Recording(); }
@@ -161,6 +169,9 @@ private:
     bool hasView_ = false;
     bool quietBoxes_ = false;
     int presents_ = 0;
+    bool kept_ = false;  // a presented picture is in frameBits_
+    bool keepFrames_ = true;
+    bool scriptShots_ = false;  // a script with a shot was loaded
     LONGLONG lastPresentAt_ = 0;  // the fake clock's count after the last present
     PresentHook presentHook_;
     bool quitTaken_ = false;

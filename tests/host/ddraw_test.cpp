@@ -207,6 +207,32 @@ TEST_P(DDrawWords, BlitsFillCopyStretchAndKeyWithinTheSurface) {
              return dst->BltFast(3, 1, src, nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
          },
          {{0, 0, 0, 0}, {0, 0, 0, 0x100}, {0, 0, 0, 0}}},
+        {"stretched with the source key",
+         [&] {
+             DDCOLORKEY key{0x101, 0x110};
+             src->SetColorKey(DDCKEY_SRCBLT, &key);
+             return dst->Blt(nullptr, src, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+         },
+         {{0x100, 0x100, 0, 0}, {0x100, 0x100, 0, 0}, {0, 0, 0x111, 0x111}}},
+        {"one for one with a key, the source rectangle past the source",
+         [&] {
+             fx.ddckSrcColorkey = DDCOLORKEY{0x110, 0x110};
+             RECT r{0, 1, 2, 3}, from{1, 0, 3, 2};
+             return dst->Blt(&r, src, &from, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &fx);
+         },
+         {{0, 0, 0, 0}, {0x101, 0, 0, 0}, {0x111, 0, 0, 0}}},
+        {"stretched, the source rectangle past the source",
+         [&] {
+             RECT r{0, 0, 4, 1}, from{1, 0, 3, 2};
+             return dst->Blt(&r, src, &from, DDBLT_WAIT, nullptr);
+         },
+         {{0x101, 0x101, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"one for one, the destination partly off the surface",
+         [&] {
+             RECT r{-1, 2, 1, 4};
+             return dst->Blt(&r, src, nullptr, DDBLT_WAIT, nullptr);
+         },
+         {{0, 0, 0, 0}, {0, 0, 0, 0}, {0x101, 0, 0, 0}}},
     };
     for (auto& c : cases) {
         fx.dwFillColor = 0;
@@ -216,6 +242,40 @@ TEST_P(DDrawWords, BlitsFillCopyStretchAndKeyWithinTheSurface) {
     }
     RECT bad{3, 0, 1, 1};
     EXPECT_EQ(dst->Blt(&bad, src, nullptr, 0, nullptr), DDERR_INVALIDRECT);
+    src->Release();
+    dst->Release();
+}
+
+// Rows long enough for the copies' blocks of many words, the key range's ends in them, and a range
+// that reaches past the format's largest word.
+TEST_P(DDrawWords, KeyedRowsLongerThanABlockKeepTheDestinationsWordsInTheRange) {
+    constexpr int kWide = 21;
+    IDirectDrawSurface4* dst = Plain(kWide + 2, 2, GetParam());
+    IDirectDrawSurface4* src = Plain(kWide, 2, GetParam());
+    Fill(src, 0xFFF0);  // 0xFFF0 + x on row 0, 0x10000 + x on row 1 (8-8-8 only)
+    const struct {
+        DDCOLORKEY key;
+        const char* what;
+    } ranges[] = {{{0xFFF3, 0xFFFB}, "inside the row"}, {{0xFFF9, 0x1FFFF}, "past the largest word"}};
+    for (const auto& range : ranges) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = 7;
+        dst->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+        fx.ddckSrcColorkey = range.key;
+        RECT r{1, 0, kWide + 1, 2};
+        ASSERT_EQ(dst->Blt(&r, src, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &fx), DD_OK);
+        const PixelView from = src->Pixels(), to = dst->Pixels();
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(ReadPixel(to, 0, y), 7u) << range.what;
+            EXPECT_EQ(ReadPixel(to, kWide + 1, y), 7u) << range.what;
+            for (int x = 0; x < kWide; ++x) {
+                const DWORD p = ReadPixel(from, x, y);
+                const bool keyed = p >= range.key.dwColorSpaceLowValue && p <= range.key.dwColorSpaceHighValue;
+                EXPECT_EQ(ReadPixel(to, x + 1, y), keyed ? 7u : p) << range.what << " at " << x << ", " << y;
+            }
+        }
+    }
     src->Release();
     dst->Release();
 }

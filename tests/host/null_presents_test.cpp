@@ -1,6 +1,6 @@
 // The null host's presented pictures: the MURROX_SCREENSHOT file taken when the quit is first
 // taken from the queue (or at exit when it never was), the clock's step for a picture presented
-// without time passing, and the present hook.
+// without time passing, the present hook, and a run that keeps no picture.
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
@@ -136,4 +136,40 @@ TEST(NullPresents, TheHookSeesEveryPictureAsPresented) {
     Present(0x777777);
     EXPECT_EQ(seen, (std::vector<DWORD>{0xABCDEF, 0x123456}));
     EXPECT_EQ(h.Null().PresentCount(), 3);
+}
+
+TEST(NullPresents, WithTheKeepingOffOnlyAScreenshotKeepsThePicture) {
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> setUp;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing to write", [](Harness&) {}, false},
+        {"MURROX_SCREENSHOT", [](Harness&) { WithScreenshot(); }, true},
+        {"a script's shot", [](Harness& h) { ASSERT_TRUE(h.Null().LoadScript("5000 shot later.png\n")); }, true},
+        {"a script without one", [](Harness& h) { ASSERT_TRUE(h.Null().LoadScript("5000 quit\n")); }, false},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.setUp(h);
+        h.Null().SetFrameKeeping(false);
+        int hooked = 0;
+        h.Null().SetPresentHook([&](const FrameView&) { ++hooked; });
+        const LONGLONG t0 = clock::FakeNow();
+        Present(0x102030);
+        Present(0x405060);
+        // Counted, hooked and timed as ever.
+        EXPECT_EQ(h.Null().PresentCount(), 2) << c.what;
+        EXPECT_EQ(hooked, 2) << c.what;
+        EXPECT_EQ(clock::FakeNow(), t0 + kStep) << c.what;
+        EXPECT_EQ(h.Null().KeepsFrames(), c.kept) << c.what;
+        const PixelView* last = h.Null().LastFrame();
+        ASSERT_EQ(last != nullptr, c.kept) << c.what;
+        EXPECT_EQ(h.Null().ShownFrame().empty(), !c.kept) << c.what;
+        EXPECT_EQ(h.Null().WriteScreenshot(h.Path("other.png")), c.kept) << c.what;
+        if (last) {
+            EXPECT_EQ(ReadPixel(*last, 0, 0), 0x405060u) << c.what;
+        }
+    }
 }

@@ -411,6 +411,7 @@ int main(int argc, char** argv) {
     else ::unsetenv("MURROX_RASTER_SKIP");
     host::SetDriver(std::make_unique<RunnerDriver>());
     host::null::Current()->SetQuietBoxes(true);
+    host::null::Current()->SetFrameKeeping(!o.screenshot.empty());
     ToolProfile profile(o.install);
     Runner runner(o);
     std::unique_ptr<Autopilot> pilot;
