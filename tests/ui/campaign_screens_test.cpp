@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "objects/game_obj.h"
 #include "tests/ui/campaign_world.h"
+#include "tools/writers/wav_writer.h"
 #include "ui/screens/end_screens.h"
 
 namespace {
@@ -153,6 +155,37 @@ TEST_F(CampaignScreens, ABriefingWhoseVoiceIsNoPlainNamePlaysNothingAndSaysSo) {
     Script({{kT, "key 0x01"}});
     ASSERT_EQ(RunObjectivesScreen(), 1);
     EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("PlayWavFile: not a plain name: ../MRXLOG.TXT"), std::string::npos);
+}
+
+TEST_F(CampaignScreens, TheSpokenBriefingPlaysWhileTheBriefingIsShownAndStopsWhenItIsLeft) {
+    // Ten seconds of a steady tone: far longer than the briefing is shown.
+    h.WriteFile(std::filesystem::relative(display->Install() + "/wav/VOICE.WAV", h.Dir()).string(),
+                WriteWav(MakeWav(1, 22050, 16, 220500, [](uint32_t) { return 1000; })));
+    std::snprintf(voiceFile, sizeof voiceFile, "VOICE.WAV");
+    Script({{kT, "key 0x01"}});
+    ASSERT_EQ(RunObjectivesScreen(), 1);
+    ASSERT_TRUE(h.Null().AudioOpen());
+    const LONGLONG left = host::clock::FakeNow();
+    host::clock::AdvanceSeconds(0.5);
+    const std::vector<uint8_t>& audio = h.Null().AudioCapture();
+    const auto frameAt = [&](LONGLONG count) {
+        return static_cast<size_t>((count - h.Null().AudioOpenedAt()) * 22050 / host::clock::kFakeFrequency);
+    };
+    const size_t leftAt = frameAt(left);
+    ASSERT_GE(audio.size(), (leftAt + 11025) * 4);  // 16-bit stereo frames
+    size_t heard = 0, after = 0;
+    for (size_t i = 0; i < audio.size(); ++i)
+        (i / 4 < leftAt ? heard : after) += audio[i] != 0;
+    EXPECT_GT(heard, 4u * 11025) << "the voice plays while the briefing is shown";
+    EXPECT_EQ(after, 0u) << "and is silent from the briefing's end on";
+}
+
+TEST_F(CampaignScreens, ABriefingWithoutAVoicePlaysNothing) {
+    bool playing = false;
+    h.Null().SetPresentHook([&](const host::FrameView&) { playing = playing || host::wav::Playing(); });
+    Script({{kT, "key 0x01"}});
+    ASSERT_EQ(RunObjectivesScreen(), 1);
+    EXPECT_FALSE(playing);
 }
 
 TEST_F(CampaignScreens, TheCountUpShowsTheKillsBarByBarAndLeavesTheScore) {
