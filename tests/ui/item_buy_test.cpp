@@ -214,6 +214,36 @@ TEST_F(ItemBuy, TheWheelTheArrowKeysOverTheListAndTheHeldScrollButtonsScrollItAn
     EXPECT_EQ(Shown(54, 150 + 26 * 10 + 8), back);
 }
 
+TEST_F(ItemBuy, WithoutOneOfItsPicturesTheScreenShowsNothingButEarlierPurchasesAreCarriedOver) {
+    for (const char* missing : {"BMPSysItemBuyBack", "BMPSysCheckBox", "BMPSysCheckBoxChecked", "BMPSysCheckBoxG",
+                                "BMPSysCheckBoxCheckedG", "BMPSysBuy", "BMPSysExit", "BMPSysScrollUp",
+                                "BMPSysScrollDown", "CurSysMenu"}) {
+        FixtureOptions o = WithCampaignScreens();
+        o.leaveOut = {missing};
+        KdfWriter w = FixtureArchive(o);
+        screen_fixture::AddScreenPictures(w, false);
+        g_kdf.Reset();
+        ASSERT_TRUE(w.Write(display->Install() + "/kdf/MRXDEMO"));
+        ASSERT_EQ(g_kdf.Open((display->Install() + "/kdf/MRXDEMO").c_str()), 1);
+        ASSERT_EQ(g_kdf.FindId(missing, missing[0] == 'C' ? KIND_CURSOR : KIND_BITMAP), 0) << missing;
+        QSideRules& human = g_level.humanRules;
+        human.Release();
+        ASSERT_EQ(human.Init(), 1);
+        Q3DObject* bought = Offer(human.researchProjs, kProjs[0], 10);
+        Q3DObject* offered = Offer(human.researchProjs, kProjs[1], 10);
+        ClearCampaign();
+        g_humanBought.projs[0] = static_cast<DWORD>(bought->id);
+        g_humanBought.nProjs = 1;
+        const int presents = Presents();
+        EXPECT_EQ(DoItemBuy(), 0) << missing;
+        EXPECT_EQ(Presents(), presents) << missing;
+        EXPECT_EQ(RunningScreen(), nullptr) << missing;
+        EXPECT_TRUE(human.allowedProjs.Holds(bought)) << missing;
+        ASSERT_EQ(human.researchProjs.count, 1) << missing;
+        EXPECT_EQ(human.researchProjs.defs[0], offered) << missing;
+    }
+}
+
 // The ids of a bought list.
 std::vector<DWORD> Ids(const DWORD* ids, DWORD n) {
     return std::vector<DWORD>(ids, ids + n);
