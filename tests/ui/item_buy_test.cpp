@@ -222,13 +222,16 @@ TEST_F(ItemBuy, WithoutOneOfItsPicturesTheScreenShowsNothingButEarlierPurchasesA
         o.leaveOut = {missing};
         KdfWriter w = FixtureArchive(o);
         screen_fixture::AddScreenPictures(w, false);
+        // The rules let go of the types before the archive that holds them is closed.
+        QSideRules& human = g_level.humanRules;
+        human.Release();
+        g_level.computerRules.Release();
         g_kdf.Reset();
         ASSERT_TRUE(w.Write(display->Install() + "/kdf/MRXDEMO"));
         ASSERT_EQ(g_kdf.Open((display->Install() + "/kdf/MRXDEMO").c_str()), 1);
         ASSERT_EQ(g_kdf.FindId(missing, missing[0] == 'C' ? KIND_CURSOR : KIND_BITMAP), 0) << missing;
-        QSideRules& human = g_level.humanRules;
-        human.Release();
         ASSERT_EQ(human.Init(), 1);
+        ASSERT_EQ(g_level.computerRules.Init(), 1);
         Q3DObject* bought = Offer(human.researchProjs, kProjs[0], 10);
         Q3DObject* offered = Offer(human.researchProjs, kProjs[1], 10);
         ClearCampaign();
