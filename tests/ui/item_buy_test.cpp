@@ -214,6 +214,50 @@ TEST_F(ItemBuy, TheWheelTheArrowKeysOverTheListAndTheHeldScrollButtonsScrollItAn
     EXPECT_EQ(Shown(54, 150 + 26 * 10 + 8), back);
 }
 
+TEST_F(ItemBuy, WhatEachSideBoughtBeforeIsAllowedForItAndNoLongerOffered) {
+    QSideRules& human = g_level.humanRules;
+    QSideRules& computer = g_level.computerRules;
+    human.researchMoney = 1000;
+    Q3DObject* p0 = Offer(human.researchProjs, kProjs[0], 10);
+    Q3DObject* p1 = Offer(human.researchProjs, kProjs[1], 10);
+    Q3DObject* p2 = Offer(human.researchProjs, kProjs[2], 10);
+    Q3DObject* s0 = Offer(human.researchSpells, kSpell, 10);
+    Q3DObject* s1 = Offer(human.researchSpells, fixture::kPanelSpellObject, 10);
+    Q3DObject* c0 = Offer(computer.researchProjs, fixture::kPanelShellA, 10);
+    Q3DObject* c1 = Offer(computer.researchProjs, fixture::kPanelShellB, 10);
+    g_humanBought.projs[0] = static_cast<DWORD>(p1->id);
+    g_humanBought.nProjs = 1;
+    g_humanBought.spells[0] = static_cast<DWORD>(s0->id);
+    g_humanBought.nSpells = 1;
+    g_computerBought.projs[0] = static_cast<DWORD>(c0->id);
+    g_computerBought.nProjs = 1;
+    std::vector<std::string> projItems, spellItems;
+    WhileShown([&](ModalScreen& s) {
+        projItems.clear();
+        spellItems.clear();
+        for (int i = 0; i < List(s, 0)->count; ++i)
+            projItems.push_back(dynamic_cast<QToggleButton*>(List(s, 0)->items[i])->text);
+        for (int i = 0; i < List(s, 1)->count; ++i)
+            spellItems.push_back(dynamic_cast<QToggleButton*>(List(s, 1)->items[i])->text);
+    });
+    Script({{kT, "key 0x01"}});
+    ASSERT_EQ(DoItemBuy(), 1);
+    EXPECT_EQ(projItems, (std::vector<std::string>{p0->name, p2->name}));
+    EXPECT_EQ(spellItems, std::vector<std::string>{s1->name});
+    EXPECT_TRUE(human.allowedProjs.Holds(p1));
+    EXPECT_TRUE(human.allowedSpells.Holds(s0));
+    EXPECT_TRUE(p1->objFlags & SideBit(1));
+    EXPECT_TRUE(s0->objFlags & SideBit(1));
+    ASSERT_EQ(human.researchProjs.count, 2);
+    EXPECT_EQ(human.researchProjs.defs[1], p2) << "the entries after it moved up";
+    EXPECT_EQ(human.researchSpells.count, 1);
+    EXPECT_TRUE(computer.allowedProjs.Holds(c0));
+    EXPECT_TRUE(c0->objFlags & SideBit(2));
+    ASSERT_EQ(computer.researchProjs.count, 1);
+    EXPECT_EQ(computer.researchProjs.defs[0], c1);
+    EXPECT_FALSE(human.allowedProjs.Holds(c0));
+}
+
 TEST_F(ItemBuy, WithoutOneOfItsPicturesTheScreenShowsNothingButEarlierPurchasesAreCarriedOver) {
     for (const char* missing : {"BMPSysItemBuyBack", "BMPSysCheckBox", "BMPSysCheckBoxChecked", "BMPSysCheckBoxG",
                                 "BMPSysCheckBoxCheckedG", "BMPSysBuy", "BMPSysExit", "BMPSysScrollUp",
