@@ -58,11 +58,18 @@ struct ItemBuy : CampaignScreens {
     }
 };
 
-// A layout length of 640 x 480 on the screen of the test: W x / 640 and H y / 480, truncated.
+// A layout length of 640 x 480 on the screen of the test, by the screens' own scaling (its
+// numbers are pinned by the layout test of the modal screens, and at 800 x 600 below).
 struct Scale {
     DWORD w, h;
-    int X(int x) const { return static_cast<int>(static_cast<double>(w) * x * static_cast<double>(0.0015625f)); }
-    int Y(int y) const { return static_cast<int>(static_cast<double>(h) * y * static_cast<double>(0.0020833334f)); }
+    DDSURFACEDESC2 Desc() const {
+        DDSURFACEDESC2 d{};
+        d.dwWidth = w;
+        d.dwHeight = h;
+        return d;
+    }
+    int X(int x) const { return ScaleX640(x, Desc()); }
+    int Y(int y) const { return ScaleY480(y, Desc()); }
 };
 
 class ItemBuyLayout : public ItemBuy, public ::testing::WithParamInterface<Scale> {
@@ -146,7 +153,11 @@ TEST_P(ItemBuyLayout, TheWidgetsStandWhereTheLayoutOf640x480PutsThemOnTheScreen)
         ExpectScrollButton(spellList->downButton, spellList, s.X(610), s.Y(330), 4, "spells down");
         ExpectItems(projList, projs, s.X(46), s.Y(150), s.X(155));
         ExpectItems(spellList, spells, s.X(386), s.Y(150), s.X(120));
-        if (s.w == 800) ExpectPoint(projList->items[0], 57, 187, "the first item at 800 x 600");
+        if (s.w == 800) {
+            ExpectPoint(projList->items[0], 57, 187, "the first item at 800 x 600");
+            ExpectPoint(buy, 456, 537, "Buy at 800 x 600");
+            ExpectPoint(spellList->downButton, 762, 412, "spells down at 800 x 600");
+        }
         ExpectPoint(buy, s.X(365), s.Y(430), "Buy");
         EXPECT_EQ(buy->command, 2u);
         EXPECT_EQ(buy->mode, 0u);
