@@ -232,7 +232,8 @@ void NullDriver::OnEmptyTurn() {
     clock::Advance(step_);
     // The recording keeps up with the game, frame by frame.
     if (RecordingAudio()) UpdateAudio();
-    if (budget_ >= 0 && emptyTurns_ == budget_) input::RequestQuit();
+    // A spent budget keeps asking: the run was told to stop, whatever the quit passes through.
+    if (budget_ >= 0 && emptyTurns_ >= budget_) input::RequestQuit();
 }
 
 void NullDriver::SetFrameBudget(int frames) {
