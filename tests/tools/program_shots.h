@@ -76,6 +76,13 @@ struct Script {
         At(ms, "keydown 0x58");
         At(ms + 100, "keyup 0x58");
     }
+    // The quit during a level, then Escape every 250 ms for 15 s: the quit shows the statistics
+    // of an admitted defeat, which only a key ends once its count-up is done.
+    void Quit(double ms) {
+        At(ms, "quit");
+        for (int i = 1; i <= 60; ++i)
+            At(ms + 250 * i, "key 0x01");
+    }
 };
 
 inline void KeepPicture(const colours::Image& img, const std::string& name) {
