@@ -239,8 +239,7 @@ void NullDriver::OnEmptyTurn() {
     clock::Advance(step_);
     // The recording keeps up with the game, frame by frame.
     if (RecordingAudio()) UpdateAudio();
-    // A spent budget asks again at every empty turn: the screens that a quit opens (the
-    // statistics of a level left unfinished) end on it too.
+    // A spent budget keeps asking: the run was told to stop, whatever the quit passes through.
     if (budget_ >= 0 && emptyTurns_ >= budget_) input::RequestQuit();
 }
 

@@ -3,8 +3,10 @@
 // of the game loop) and by the time slept. A picture presented while the fake clock has not
 // moved at all since the picture before also moves it by that step (not counted in the frame
 // budget), so that loops which flip without turning the queue (the fades) see time pass. It
-// reads a frame budget (MURROX_FRAMES: in the Nth empty turn it requests the quit, and in every
-// empty turn after it) and a timed input script (MURROX_INPUT).
+// reads a frame budget (MURROX_FRAMES: in the Nth empty turn it requests the quit, and again in
+// every empty turn after it, so that a screen the quit passes through and that then waits for a
+// key, such as the statistics of an admitted defeat, ends the run too) and a timed input script
+// (MURROX_INPUT).
 //
 // Audio: the output mixes on demand, never on a thread: whenever the sound module looks at the
 // state or a test reads the capture, the frames due by the fake clock since the output was

@@ -194,10 +194,12 @@ TEST(NullHost, TheFrameBudgetPostsTheQuitAfterThatManyEmptyTurns) {
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
     EXPECT_EQ(c.QuadPart, 3 * clock::kFakeFrequency / 64);
-    // The run is over: the statistics screen that a quit opens during a level gets the quit too.
+    // Once taken, the quit is asked for again at the next empty turn: a screen that the quit
+    // passes through and that then waits (an admitted defeat's statistics) still ends.
     EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
-    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // an empty turn after the budget
-    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
 }
 
 TEST(NullHost, ABudgetOfNoFramesQuitsAtTheFirstRetrievalAndABadOneIsRefused) {

@@ -1,7 +1,7 @@
 // The demo campaign played by the game program on the built tree, headless, with a script that
 // shoots each screen: the briefing over the campaign map, the requisition as the player ticks and
-// buys, the level, and the statistics of a quit. The pictures are read by colour and place and
-// kept with the test pictures.
+// buys, the level as its start camera shows it, and the statistics of a quit. The pictures are
+// read by colour and place and kept with the test pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +63,7 @@ TEST(CampaignProgram, TheDemoCampaignOpensWithItsScreensAndAQuitEndsItAsAnAdmitt
     std::filesystem::create_directories(MURROX_TEST_PICTURES);
     std::map<std::string, colours::Image> shots;
     for (const char* name : {"campaign_objectives", "campaign_itembuy", "campaign_itembuy_checked",
-                             "campaign_itembuy_bought", "campaign_stats_quit"}) {
+                             "campaign_itembuy_bought", "campaign_level", "campaign_stats_quit"}) {
         const std::string file = std::string(name) + ".png";
         ASSERT_TRUE(h.FileExists(file)) << file;
         std::filesystem::copy_file(h.Path(file), std::string(MURROX_TEST_PICTURES) + "/" + file,

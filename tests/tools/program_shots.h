@@ -76,11 +76,12 @@ struct Script {
         At(ms, "keydown 0x58");
         At(ms + 100, "keyup 0x58");
     }
-    // A quit during a level: the game shows the "Admitted Defeat" count-up, which only an Escape
-    // after the count-up leaves, so Escape follows every second for half a minute.
-    void QuitLevel(double ms) {
+    // The quit during a level, then Escape every 250 ms for 15 s: the quit shows the statistics
+    // of an admitted defeat, which only a key ends once its count-up is done.
+    void Quit(double ms) {
         At(ms, "quit");
-        for (int i = 1; i <= 30; ++i) At(ms + 1000.0 * i, "key 0x01");
+        for (int i = 1; i <= 60; ++i)
+            At(ms + 250 * i, "key 0x01");
     }
 };
 

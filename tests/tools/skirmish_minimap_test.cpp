@@ -180,7 +180,7 @@ TEST(SkirmishMinimap, TheFogLiftsWhereTheArmyWalksAndTheMapsClicksMoveTheArmyAnd
     if (burst + 1800 + 100 > B - 1000 + 58000) burst = std::max(burst, B + 62000);
     for (int i = 0; i < 10; ++i) s.Shot(burst + 200 * i);
     const double quit = burst + 3000;
-    s.QuitLevel(quit);
+    s.Quit(quit);
     h.WriteFile("minimap.txt", s.text);
     // The script is kept beside the pictures, for a person to replay with MURROX_INPUT.
     std::filesystem::create_directories(MURROX_TEST_PICTURES);

@@ -65,7 +65,7 @@ TEST(SkirmishPanel, TheBoxedArmyShowsItsIconsAndAGroupsCommandsAndTheMoveButtonS
     s.At(B + 5100, "up L");
     s.At(B + 5300, "move 320 240");
     s.Shot(B + 13000);
-    s.QuitLevel(B + 14000);
+    s.Quit(B + 14000);
     h.WriteFile("panel.txt", s.text);
     std::filesystem::create_directories(MURROX_TEST_PICTURES);
     std::filesystem::copy_file(h.Path("panel.txt"), std::string(MURROX_TEST_PICTURES) + "/skirmish_panel.txt",

@@ -4,82 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "levels/level.h"
-#include "levels/level_save.h"
-#include "levels/objectives.h"
 #include "objects/game_obj.h"
-#include "objects/model_type.h"
-#include "tests/ui/screen_world.h"
+#include "tests/ui/campaign_world.h"
+#include "tools/writers/wav_writer.h"
 #include "ui/screens/end_screens.h"
-#include "ui/screens/item_buy.h"
-#include "units/player.h"
-#include "units/side_rules.h"
 
 namespace {
 
-using screen_fixture::WithCampaignScreens;
-
-constexpr LONG kProjs[3] = {fixture::kProjectileLight, 240, 241};  // "ProjectileLight", "PRJStraight", "PRJShort"
-constexpr LONG kSpell = 285;                                       // "SpellSpark"
-
-// The lines traced, one text.
-std::string TraceText() {
-    std::string text;
-    for (const std::string& l : host::TraceLines())
-        text += l + "\n";
-    return text;
-}
-
-struct CampaignScreens : ::testing::Test, ScreenWorld {
-    explicit CampaignScreens(const FixtureOptions& o = WithCampaignScreens()) : ScreenWorld(o) {}
-    void SetUp() override {
-        ASSERT_TRUE(ok);
-        h.Null().SetFrameBudget(4000);  // a guard: a screen that never leaves ends on the quit
-        g_pLevel = &g_level;
-        ASSERT_EQ(g_level.humanRules.Init(), 1);
-        ASSERT_EQ(g_level.computerRules.Init(), 1);
-        savedPlayer = g_pCurPlayer;
-        g_pCurPlayer = &g_players[0];
-        for (int p = 0; p < kPlayerCount; ++p)
-            g_players[p].type = p == 0 ? 1 : p < 4 ? 2 : 3;
-        ClearCampaign();
-    }
-    void TearDown() override {
-        g_level.humanRules.Release();
-        g_level.computerRules.Release();
-        g_pLevel = nullptr;
-        g_pCurPlayer = savedPlayer;
-        ClearCampaign();
-        partTitle[0] = levelTitle[0] = story[0] = voiceFile[0] = '\0';
-        g_primObjectives[0] = g_secObjectives[0] = '\0';
-        g_nObjectives = 0;
-    }
-    static void ClearCampaign() {
-        std::memset(&g_humanBought, 0, sizeof g_humanBought);
-        std::memset(&g_computerBought, 0, sizeof g_computerBought);
-        g_computerMoneyLeft = 0;
-        g_score = 0;
-    }
-    static Q3DObject* Type(LONG id) { return dynamic_cast<Q3DObject*>(g_kdf.LoadObject(id, 1)); }
-    // The type on the side's research offer at that price.
-    static Q3DObject* Offer(QDefList& list, LONG id, LONG price) {
-        Q3DObject* t = Type(id);
-        EXPECT_NE(t, nullptr) << id;
-        if (!t) return nullptr;
-        t->yield[2] = price;
-        t->flags &= ~0x1F000000u;
-        EXPECT_TRUE(list.Append(t));
-        return t;
-    }
-    // The point inside the n-th item's check box of the projectile list.
-    static std::string ProjItem(int n) { return "move 50 " + std::to_string(150 + 26 * n + 8); }
-    QPlayer* savedPlayer = nullptr;
-};
-
-// Times after the fade that opens every screen.
-constexpr int kT = 3000;
+using namespace campaign_world;
 
 TEST_F(CampaignScreens, TickingAnItemSpendsItsPriceAndGreysWhatTheMoneyNoLongerReaches) {
     QSideRules& human = g_level.humanRules;
@@ -220,6 +155,37 @@ TEST_F(CampaignScreens, ABriefingWhoseVoiceIsNoPlainNamePlaysNothingAndSaysSo) {
     Script({{kT, "key 0x01"}});
     ASSERT_EQ(RunObjectivesScreen(), 1);
     EXPECT_NE(h.ReadFile("MRXLOG.TXT").find("PlayWavFile: not a plain name: ../MRXLOG.TXT"), std::string::npos);
+}
+
+TEST_F(CampaignScreens, TheSpokenBriefingPlaysWhileTheBriefingIsShownAndStopsWhenItIsLeft) {
+    // Ten seconds of a steady tone: far longer than the briefing is shown.
+    h.WriteFile(std::filesystem::relative(display->Install() + "/wav/VOICE.WAV", h.Dir()).string(),
+                WriteWav(MakeWav(1, 22050, 16, 220500, [](uint32_t) { return 1000; })));
+    std::snprintf(voiceFile, sizeof voiceFile, "VOICE.WAV");
+    Script({{kT, "key 0x01"}});
+    ASSERT_EQ(RunObjectivesScreen(), 1);
+    ASSERT_TRUE(h.Null().AudioOpen());
+    const LONGLONG left = host::clock::FakeNow();
+    host::clock::AdvanceSeconds(0.5);
+    const std::vector<uint8_t>& audio = h.Null().AudioCapture();
+    const auto frameAt = [&](LONGLONG count) {
+        return static_cast<size_t>((count - h.Null().AudioOpenedAt()) * 22050 / host::clock::kFakeFrequency);
+    };
+    const size_t leftAt = frameAt(left);
+    ASSERT_GE(audio.size(), (leftAt + 11025) * 4);  // 16-bit stereo frames
+    size_t heard = 0, after = 0;
+    for (size_t i = 0; i < audio.size(); ++i)
+        (i / 4 < leftAt ? heard : after) += audio[i] != 0;
+    EXPECT_GT(heard, 4u * 11025) << "the voice plays while the briefing is shown";
+    EXPECT_EQ(after, 0u) << "and is silent from the briefing's end on";
+}
+
+TEST_F(CampaignScreens, ABriefingWithoutAVoicePlaysNothing) {
+    bool playing = false;
+    h.Null().SetPresentHook([&](const host::FrameView&) { playing = playing || host::wav::Playing(); });
+    Script({{kT, "key 0x01"}});
+    ASSERT_EQ(RunObjectivesScreen(), 1);
+    EXPECT_FALSE(playing);
 }
 
 TEST_F(CampaignScreens, TheCountUpShowsTheKillsBarByBarAndLeavesTheScore) {

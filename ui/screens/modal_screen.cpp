@@ -97,6 +97,10 @@ void DrawScreenText(HDC dc, CFont* font, int x, int y, const char* text, COLORRE
     TextOutA(dc, x, y, text, n);
 }
 
+ModalScreen* RunningScreen() {
+    return g_runningScreen;
+}
+
 void ForgetScreenMessages() {
     ExitMessages().clear();
 }

@@ -61,6 +61,10 @@ int Screen_RouteMessage(QWidget* root, const MSG* msg);
 // its colour (0x00BBGGRR), with the font when one is given.
 void DrawScreenText(HDC dc, CFont* font, int x, int y, const char* text, COLORREF colour);
 
+class ModalScreen;
+// The screen whose loop runs now (the innermost one), or null between screens.
+ModalScreen* RunningScreen();
+
 // The ids of the exit messages are kept for the whole run; a test that reset the host's
 // registrations forgets them here too.
 void ForgetScreenMessages();
