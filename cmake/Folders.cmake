@@ -39,12 +39,16 @@ function(murrox_folder_tests name)
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "MURROX_HOST=null" TIMEOUT 1500 LABELS case)
     if(name STREQUAL "tools")
-        # The sample's long game runs (the skirmish and the title battle) take most of this
-        # program's time under the sanitizers: they run whole in a process of their own beside
-        # the rest, so that the two halves share the machine.
-        set(long "Skirmish*:TitleBattle*")
-        murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null" --gtest_filter=-${long})
-        murrox_whole_test(test_${name} test_${name}.whole.games "MURROX_HOST=null" --gtest_filter=${long})
+        # Most of this program's time under the sanitizers goes to the sample's long game runs
+        # (the skirmish and the title battle) and to the two tables that build a whole damaged
+        # tree for each row: each of the three runs whole in a process of its own beside the
+        # rest, so that the four parts share the machine.
+        set(games "Skirmish*:TitleBattle*")
+        murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null"
+            --gtest_filter=-${games}:Damages/*:Table/*)
+        murrox_whole_test(test_${name} test_${name}.whole.games "MURROX_HOST=null" --gtest_filter=${games})
+        murrox_whole_test(test_${name} test_${name}.whole.damages "MURROX_HOST=null" --gtest_filter=Damages/*)
+        murrox_whole_test(test_${name} test_${name}.whole.tables "MURROX_HOST=null" --gtest_filter=Table/*)
     else()
         murrox_whole_test(test_${name} test_${name}.whole "MURROX_HOST=null")
     endif()
