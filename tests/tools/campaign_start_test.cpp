@@ -8,6 +8,7 @@
 
 #include "objects/proc_man.h"
 #include "shell/game_init.h"
+#include "tests/fixtures/screen_input.h"
 #include "tests/tools/attract_world.h"
 #include "tests/world/screen_point.h"
 #include "units/unit.h"
@@ -24,21 +25,11 @@ float Distance(const D3DVECTOR& a, const D3DVECTOR& b) {
     return std::sqrt(x * x + y * y + z * z);
 }
 
-// An Escape every 100 ms of the fake clock: it leaves the briefing and the requisition.
-void LeaveTheScreens(Harness& h) {
-    const long long start = host::clock::FakeNow() * 1000 / host::clock::kFakeFrequency;
-    std::string script;
-    for (long long ms = 2500; ms < 30000; ms += 100)
-        script += std::to_string(start + ms) + " key 0x01\n";
-    std::string error;
-    ASSERT_TRUE(h.Null().LoadScript(script, &error)) << error;
-}
-
 }  // namespace
 
 TEST(CampaignStart, TheFirstLevelsCameraShowsThePlayersArmyAndLooksTowardThePrisoner) {
     Harness h;
-    LeaveTheScreens(h);
+    ScriptEscapes(h, 30000);  // leaves the briefing and the requisition
     AttractWorld w(h, MURROX_INSTALL_TREE, 640, 480, "DCAMP100");
     ASSERT_TRUE(w.Running());
     BuildViewMatrices();
