@@ -1,10 +1,13 @@
 // The command panel played with the mouse in a real window: scripts/xvfb_panel.sh runs the built
 // game's skirmish with the SDL host under Xvfb, boxes the army at the start camera with
-// xdotool, grabs the screen, clicks move and the ground and grabs it again.
+// xdotool, grabs the screen, clicks move and the ground and grabs it again; then it drives the
+// camera to the Cloning Plant, clones a Wizard there and grabs the panel twice while it clones.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,16 @@ namespace {
 
 constexpr int kIconsLeft = 1, kIconsTop = 406, kPitch = 26, kSide = 24;
 constexpr int kGridLeft = 138, kGridTop = 422;
+constexpr int kH = 480;
+// The clone's progress bar: 25 x 3 from (147, H - 27), its lit part a gradient from 0xFFD070.
+constexpr int kBarLeft = 147, kBarWidth = 25, kBarRow = kH - 26;
+// The minimap's point that takes the camera behind the plant along the start camera's bearing;
+// once the up key has been held for a second there, the plant's screen point. Then the middles
+// of the clone button (the grid's first), of the Wizard's icon in the clone list and of create,
+// as the skirmish session's in-process run found them among the game's own buttons.
+constexpr int kMinimap[2] = {548, 377}, kPlant[2] = {330, 140};
+constexpr int kClone[2] = {149, 433}, kWizard[2] = {149, 459}, kCreate[2] = {214, 400};
+const char* const kHolds[] = {"w:1000"};
 
 // The icon's 24 x 24 square is the other's, pixel for pixel.
 bool SameIcon(const colours::Image& img, int other, int icon) {
@@ -38,6 +51,47 @@ int GreenUnder(const colours::Image& img, int icon) {
     return n;
 }
 
+// The lit pixels of the clone's bar, which must run from its left end; -1 where the row is not
+// the bar's (lit and back pixels alone).
+int BarLit(const colours::Image& img) {
+    int lit = 0;
+    bool back = false;
+    for (int x = kBarLeft; x < kBarLeft + kBarWidth; ++x) {
+        const Rgb c = img.At(x, kBarRow);
+        if (c.r >= 0xB0 && c.g >= 0x80 && c.b <= 0x70 && !back)
+            ++lit;
+        else if (c.r <= 0x40 && c.g <= 0x30 && c.b <= 0x20)
+            back = true;
+        else
+            return -1;
+    }
+    return lit;
+}
+
+// The product line's text ("<caption> Wizard ...") in its colour, 0xFF8080, over the bar.
+int ProductLinePixels(const colours::Image& img) {
+    return static_cast<int>(shots::PixelsOf(img, colours::Stored({0x80, 0x80, 0xFF}), 146, kH - 42, 330, kH - 28).size());
+}
+
+// The building's panel while it clones: cancel, its icon over a full bar, no clone button, the
+// product line and the progress bar.
+void ExpectCloningPanel(const colours::Image& img, const colours::Image& group, const std::string& name) {
+    ASSERT_EQ(img.width, 640) << name;
+    ASSERT_EQ(img.height, 480) << name;
+    EXPECT_GE(shots::PictureShown(img, shots::ReadPicture("btn_cancel.pic"), 296, 452), 0.9) << name;
+    EXPECT_LT(shots::PictureShown(img, shots::ReadPicture("btn_clone.pic"), kGridLeft, kGridTop), 0.5) << name;
+    EXPECT_GE(GreenUnder(img, 0), 20) << name << ": the plant's bar";
+    int differ = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            differ += !colours::Near(img.At(kIconsLeft + x, kIconsTop + y), group.At(kIconsLeft + x, kIconsTop + y), 24);
+    EXPECT_GE(differ, kSide * kSide / 4) << name << ": the plant's icon is not the Murrox's";
+    EXPECT_GE(ProductLinePixels(img), 40) << name << ": the product line";
+    const int lit = BarLit(img);
+    EXPECT_GE(lit, 1) << name << ": the progress bar";
+    EXPECT_LT(lit, kBarWidth) << name << ": the progress bar";
+}
+
 void ExpectGroupPanel(const colours::Image& img, const std::string& name) {
     ASSERT_EQ(img.width, 640) << name;
     ASSERT_EQ(img.height, 480) << name;
@@ -55,7 +109,7 @@ void ExpectGroupPanel(const colours::Image& img, const std::string& name) {
 
 }  // namespace
 
-TEST(XvfbPanel, TheBoxedArmyShowsAGroupsPanelAndTheMoveButtonSendsItOff) {
+TEST(XvfbPanel, TheBoxedArmyShowsAGroupsPanelTheMoveButtonSendsItOffAndThePlantClonesUnderAGrowingBar) {
     Harness h;
     h.Install();
     std::filesystem::copy(MURROX_INSTALL_TREE, h.Path("install"),
@@ -66,9 +120,16 @@ TEST(XvfbPanel, TheBoxedArmyShowsAGroupsPanelAndTheMoveButtonSendsItOff) {
         ::setenv("MURROX_GAME", MURROX_PROGRAM, 1);
         ::setenv("MURROX_PROFILE", (h.Dir() + "/profile.ini").c_str(), 1);
         ::unsetenv("MURROX_CD");
-        // The start camera's box over the army and a ground point well ahead of it.
-        ::execl("/bin/bash", "bash", MURROX_SCRIPTS "/xvfb_panel.sh", "shots", "4", "62", "514", "384", "320", "100",
-                static_cast<char*>(nullptr));
+        // The start camera's box over the army and a ground point well ahead of it; the plant
+        // and the buttons, and the camera's holds.
+        std::vector<std::string> args = {"bash", MURROX_SCRIPTS "/xvfb_panel.sh", "shots", "4", "62", "514", "384", "320", "100"};
+        for (const int* p : {kMinimap, kPlant, kClone, kWizard, kCreate})
+            for (int i = 0; i < 2; ++i) args.push_back(std::to_string(p[i]));
+        args.insert(args.end(), std::begin(kHolds), std::end(kHolds));
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv("/bin/bash", argv.data());
         ::_exit(98);
     }
     int status = 0;
@@ -78,8 +139,24 @@ TEST(XvfbPanel, TheBoxedArmyShowsAGroupsPanelAndTheMoveButtonSendsItOff) {
     const colours::Image moved = colours::FromXwd(h.Path("shots/moved.xwd"));
     shots::KeepPicture(group, "xvfb_panel_group.png");
     shots::KeepPicture(moved, "xvfb_panel_moved.png");
+    const colours::Image cloning1 = colours::FromXwd(h.Path("shots/cloning1.xwd"));
+    const colours::Image cloning2 = colours::FromXwd(h.Path("shots/cloning2.xwd"));
+    shots::KeepPicture(cloning1, "xvfb_panel_cloning1.png");
+    shots::KeepPicture(cloning2, "xvfb_panel_cloning2.png");
     ExpectGroupPanel(group, "the group's grab");
     ExpectGroupPanel(moved, "the grab after the move");
     // The group walked: the 3D view above the panel changed.
     EXPECT_GT(colours::LowerHalfDiffers(group, moved), 0.01);
+
+    // The plant, clicked and cloning: its panel in both grabs, its icon the same in each, and
+    // the bar grown between the two, 2 s apart.
+    EXPECT_EQ(ProductLinePixels(moved), 0) << "no product line before the clone";
+    ExpectCloningPanel(cloning1, group, "the first grab of the clone");
+    ExpectCloningPanel(cloning2, group, "the second grab of the clone");
+    int iconDiffers = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            iconDiffers += !colours::Near(cloning1.At(kIconsLeft + x, kIconsTop + y), cloning2.At(kIconsLeft + x, kIconsTop + y), 0);
+    EXPECT_EQ(iconDiffers, 0) << "the plant's icon";
+    EXPECT_GT(BarLit(cloning2), BarLit(cloning1)) << "the progress bar did not grow";
 }
