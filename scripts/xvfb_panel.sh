@@ -32,8 +32,8 @@ murrox_setup xvfb x11-apps xdotool
 out="${1:-xvfb-panel}"
 box=("${2:-4}" "${3:-62}" "${4:-514}" "${5:-384}")
 ground=("${6:-320}" "${7:-100}")
-minimap=("${8:-548}" "${9:-377}")
-plant=("${10:-330}" "${11:-140}")
+minimap=("${8:-545}" "${9:-379}")
+plant=("${10:-310}" "${11:-180}")
 clone=("${12:-149}" "${13:-433}")
 wizard=("${14:-149}" "${15:-459}")
 create=("${16:-214}" "${17:-400}")
@@ -58,6 +58,19 @@ click() {
     pointer mousedown "$1"
     pointer mouseup "$1"
     pointer mousemove 320 200
+}
+# A click on the minimap at (X, Y). The camera's jump there counts as a view changed from outside
+# the camera keys, so that frame steers the camera by the pointer's distance from the screen's
+# centre, and the minimap puts the pointer back on its point: a turn as large as the frame is
+# long. With Shift held the same distance only slides the camera sideways, by about a unit.
+jump() {
+    pointer mousemove "$1" "$2"
+    DISPLAY=":$display" xdotool keydown shift
+    sleep 0.3
+    DISPLAY=":$display" xdotool mousedown 1 mouseup 1 mousemove 320 240
+    sleep 0.3
+    DISPLAY=":$display" xdotool keyup shift
+    sleep 0.2
 }
 # Each KEY:MS held for MS milliseconds, a short pause between two.
 hold_keys() {
@@ -88,7 +101,7 @@ sleep 4
 xwd -root -silent -display ":$display" -out "$out/moved.xwd"
 
 click 3 320 200
-click 1 "${minimap[0]}" "${minimap[1]}"
+jump "${minimap[0]}" "${minimap[1]}"
 hold_keys "${holds[@]}"
 click 1 "${plant[0]}" "${plant[1]}"
 click 1 "${clone[0]}" "${clone[1]}"

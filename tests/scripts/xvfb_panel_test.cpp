@@ -28,7 +28,7 @@ constexpr int kBarLeft = 147, kBarWidth = 25, kBarRow = kH - 26;
 // once the up key has been held for a second there, the plant's screen point. Then the middles
 // of the clone button (the grid's first), of the Wizard's icon in the clone list and of create,
 // as the skirmish session's in-process run found them among the game's own buttons.
-constexpr int kMinimap[2] = {548, 377}, kPlant[2] = {330, 140};
+constexpr int kMinimap[2] = {545, 379}, kPlant[2] = {310, 180};
 constexpr int kClone[2] = {149, 433}, kWizard[2] = {149, 459}, kCreate[2] = {214, 400};
 const char* const kHolds[] = {"w:1000"};
 
