@@ -25,7 +25,7 @@ constexpr int kH = 480;
 // The clone's progress bar: 25 x 3 from (147, H - 27), its lit part a gradient from 0xFFD070.
 constexpr int kBarLeft = 147, kBarWidth = 25, kBarRow = kH - 26;
 // The minimap's point that takes the camera behind the plant along the start camera's bearing;
-// once the up key has been held for a second there, the plant's screen point. Then the middles
+// once the up key has been held for a second there, a point on the plant's roof. Then the middles
 // of the clone button (the grid's first), of the Wizard's icon in the clone list and of create,
 // as the skirmish session's in-process run found them among the game's own buttons.
 constexpr int kMinimap[2] = {545, 379}, kPlant[2] = {310, 180};
@@ -68,9 +68,17 @@ int BarLit(const colours::Image& img) {
     return lit;
 }
 
-// The product line's text ("<caption> Wizard ...") in its colour, 0xFF8080, over the bar.
+// The pixels of the panel's information colour, 0xFF8080 (blue 0xFF), in the rectangle.
+int InfoColoured(const colours::Image& img, int x0, int y0, int x1, int y1) {
+    return static_cast<int>(shots::PixelsOf(img, colours::Stored({0x80, 0x80, 0xFF}), x0, y0, x1, y1).size());
+}
+// The product line's text ("<caption> Wizard ...") over the bar.
 int ProductLinePixels(const colours::Image& img) {
-    return static_cast<int>(shots::PixelsOf(img, colours::Stored({0x80, 0x80, 0xFF}), 146, kH - 42, 330, kH - 28).size());
+    return InfoColoured(img, 146, kH - 42, 330, kH - 28);
+}
+// The information lines (hit points, armor, vision, speed) beside the icon's column.
+int InformationPixels(const colours::Image& img) {
+    return InfoColoured(img, 31, kH - 52, 135, kH - 8);
 }
 
 // The building's panel while it clones: cancel, its icon over a full bar, no clone button, the
@@ -86,7 +94,8 @@ void ExpectCloningPanel(const colours::Image& img, const colours::Image& group, 
         for (int x = 0; x < kSide; ++x)
             differ += !colours::Near(img.At(kIconsLeft + x, kIconsTop + y), group.At(kIconsLeft + x, kIconsTop + y), 24);
     EXPECT_GE(differ, kSide * kSide / 4) << name << ": the plant's icon is not the Murrox's";
-    EXPECT_GE(ProductLinePixels(img), 40) << name << ": the product line";
+    EXPECT_GE(ProductLinePixels(img), 60) << name << ": the product line";
+    EXPECT_GE(InformationPixels(img), 400) << name << ": the information lines";
     const int lit = BarLit(img);
     EXPECT_GE(lit, 1) << name << ": the progress bar";
     EXPECT_LT(lit, kBarWidth) << name << ": the progress bar";
@@ -150,7 +159,10 @@ TEST(XvfbPanel, TheBoxedArmyShowsAGroupsPanelTheMoveButtonSendsItOffAndThePlantC
 
     // The plant, clicked and cloning: its panel in both grabs, its icon the same in each, and
     // the bar grown between the two, 2 s apart.
-    EXPECT_EQ(ProductLinePixels(moved), 0) << "no product line before the clone";
+    for (const colours::Image* before : {&group, &moved}) {
+        EXPECT_EQ(ProductLinePixels(*before), 0) << "no product line before the clone";
+        EXPECT_EQ(InformationPixels(*before), 0) << "no information lines for a group";
+    }
     ExpectCloningPanel(cloning1, group, "the first grab of the clone");
     ExpectCloningPanel(cloning2, group, "the second grab of the clone");
     int iconDiffers = 0;
