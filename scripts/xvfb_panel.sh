@@ -51,7 +51,7 @@ fi
 script=xvfb_panel
 source "$repo/scripts/xvfb_game.sh"
 # The mouse, in steps a frame or more apart so the game sees each one.
-pointer() { DISPLAY=":$display" xdotool "$@"; sleep 0.3; }
+pointer() { DISPLAY=":$display" xdotool "$@"; sleep 0.2; }
 # A click of that button at (X, Y), the pointer then back in the middle of the view.
 click() {
     pointer mousemove "$2" "$3"
