@@ -6,7 +6,7 @@
 # first, at (138, 422) to (161, 445)) and the ground at (GX, GY), and grabs OUT/moved.xwd 4 s
 # later.
 #
-# Then the Cloning Plant: a right click lets the army go, a click on the minimap at (MX, MY) takes
+# Then the Cloning Plant: a right click lets the army go, a Shift-click on the minimap at (MX, MY) takes
 # the camera there (its bearing kept, just over the ground), the camera keys are held as HOLDS
 # says (KEY:MS, each an xdotool key name held that many milliseconds, one after the other), and
 # the script clicks the plant at (PX, PY), the clone button at (CX, CY), the Wizard's icon in the
