@@ -6,11 +6,11 @@
 # first, at (138, 422) to (161, 445)) and the ground at (GX, GY), and grabs OUT/moved.xwd 4 s
 # later.
 #
-# Then the Cloning Plant: a right click lets the army go, a Shift-click on the minimap at (MX, MY) takes
-# the camera there (its bearing kept, just over the ground), the camera keys are held as HOLDS
-# says (KEY:MS, each an xdotool key name held that many milliseconds, one after the other), and
-# the script clicks the plant at (PX, PY), the clone button at (CX, CY), the Wizard's icon in the
-# clone list at (WX, WY) and create at (RX, RY). OUT/cloning1.xwd is grabbed 1 s later and
+# Then the Cloning Plant: a right click lets the army go, a Shift-click on the minimap at (MX, MY)
+# takes the camera there (its bearing kept, just over the ground), the camera keys are held as
+# HOLDS says (KEY:MS, each an xdotool key name held that many milliseconds, one after the other),
+# and the script clicks the plant at (PX, PY), the clone button at (CX, CY), the Wizard's icon in
+# the clone list at (WX, WY) and create at (RX, RY). OUT/cloning1.xwd is grabbed 1 s later and
 # OUT/cloning2.xwd 2 s after that, so the clone's progress bar grows between the two.
 # Ctrl+C (SIGINT) ends the game and the script exits with the game's status.
 #
