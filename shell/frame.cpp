@@ -390,7 +390,9 @@ void FrameCameraStep() {
 }
 
 void BeginFrameScene() {
-    if (g_pViewport) g_pViewport->Clear(1, &g_clearRect, D3DCLEAR_ZBUFFER);
+    // The colour too: where the view shows nothing 3D (past the ground's edge, outside the sky's
+    // dome) the last picture would show through, and the figures drawn there would pile up.
+    if (g_pViewport) g_pViewport->Clear(1, &g_clearRect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
     g_bInScene = 1;
     if (g_pD3DDevice) {
         g_pD3DDevice->BeginScene();

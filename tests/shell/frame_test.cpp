@@ -258,7 +258,7 @@ TEST_F(GameFrameTest, TheCommandCentreUpdatesTheObjectsAndDrawsNoScene) {
     batchMapMan.open = 0;
 }
 
-TEST_F(GameFrameTest, TheSceneClearsDepthAndSetsItsStates) {
+TEST_F(GameFrameTest, TheSceneClearsColourAndDepthAndSetsItsStates) {
     g_bViewChanged = 1;
     D3DRecorder rec;
     GameWorld::Frame(0.25);
@@ -270,7 +270,7 @@ TEST_F(GameFrameTest, TheSceneClearsDepthAndSetsItsStates) {
             order.push_back(c.call);
     }
     EXPECT_EQ(order, (std::vector<D3DCall>{D3DCall::Clear, D3DCall::BeginScene, D3DCall::EndScene}));
-    EXPECT_EQ(clearFlags, static_cast<int>(D3DCLEAR_ZBUFFER));
+    EXPECT_EQ(clearFlags, static_cast<int>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
     EXPECT_EQ(rec.Values(D3DCall::SetLightState, D3DLIGHTSTATE_AMBIENT), std::vector<DWORD>{0xFF8C8C8Cu});
     EXPECT_GE(rec.Count(D3DCall::SetTransform, D3DTRANSFORMSTATE_VIEW), 1);
     EXPECT_GE(rec.Count(D3DCall::SetTransform, D3DTRANSFORMSTATE_WORLD), 2);
@@ -417,4 +417,21 @@ TEST_F(GameFrameTest, TheTitleBattleReinforcesTheWeakerSide) {
     // Now a = b: with fewer than 60 the battle goes on.
     GameWorld::Frame(2.5);
     EXPECT_EQ(g_procMan.units.count, 3);
+}
+
+// Where the view shows nothing 3D (beyond the ground's edge, past the sky), the last picture in the
+// back buffer must not show through: figures redrawn at the top would pile on their old digits.
+TEST_F(GameFrameTest, NothingOfTheLastPictureShowsWhereTheSceneDrawsNothing) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0xF81F;  // magenta, a colour no frame draws
+    ASSERT_EQ(g_pBackSurf->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    g_bViewChanged = 1;
+    GameWorld::Frame(0.25);
+    const host::PixelView px = g_pFrontSurf->Pixels();
+    int left = 0;
+    for (LONG y = 0; y < px.height; y += 4)
+        for (LONG x = 0; x < px.width; x += 4)
+            left += host::ReadPixel(px, x, y) == 0xF81Fu;
+    EXPECT_EQ(left, 0);
 }

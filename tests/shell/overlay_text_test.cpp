@@ -357,8 +357,9 @@ TEST_F(OverlayText, WithoutADeviceContextNothingIsDrawnAndTheTimersStandStill) {
     GameWorld::Frame(0.25);
     host::DisarmFaults();
     EXPECT_EQ(g_msgMiddleTime, 1.0f);
-    const std::vector<DWORD> p = Capture({0, 20, 640, 380});  // below the resource icons
-    EXPECT_EQ(std::count(p.begin(), p.end(), kBackground & 0xFFFFFF), static_cast<long>(p.size()));
+    // Below the resource icons only the scene's cleared black is left: no text, no drag box.
+    const std::vector<DWORD> p = Capture({0, 20, 640, 380});
+    EXPECT_EQ(std::count(p.begin(), p.end(), 0u), static_cast<long>(p.size()));
 }
 
 TEST_F(OverlayText, TheDragBoxIsFourLinesOfTheDragPen) {

@@ -88,7 +88,8 @@ TEST_F(SceneTest, AStaticIsDrawnOnlyWhereTheCameraCanSeeIt) {
         FilledFrame();
         EXPECT_EQ((s->oFlags & OF_IN_VIEW) != 0, c.inView) << c.what;
         EXPECT_EQ(Listed(s), c.listed) << c.what;
-        EXPECT_EQ(Centre(), c.listed ? 0x656565u : kFilled) << c.what;  // 101 in each channel
+        // 101 in each channel where drawn; else the scene's cleared black, not the filled colour
+        EXPECT_EQ(Centre(), c.listed ? 0x656565u : 0u) << c.what;
         g_procMan.FreeStatic(s->poolIndex);
         std::fill(g_heightCache, g_heightCache + kHeightCacheSize * kHeightCacheSize, 0.0f);
         SeeAll(1);

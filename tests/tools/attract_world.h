@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/api.h"
@@ -75,12 +76,20 @@ public:
     }
 
 private:
-    static QLevelEntry* Scenario(const char* file) {
+    // A level of the catalogue, or one reached only by a campaign level's "next" line, which the
+    // game loads by its file name from the first scenario's archive.
+    QLevelEntry* Scenario(const char* file) {
         for (LONG i = 0; i < g_sysInfo.scenarioCount; ++i)
             if (host::stricmp(g_sysInfo.scenarios[i].file, file) == 0) return &g_sysInfo.scenarios[i];
-        return nullptr;
+        if (g_sysInfo.scenarioCount == 0) return nullptr;
+        next_ = g_sysInfo.scenarios[0];
+        std::snprintf(next_.file, sizeof next_.file, "%s", file);
+        std::snprintf(next_.displayName, sizeof next_.displayName, "%s", file);
+        next_.resource[0] = '\0';
+        return &next_;
     }
 
     CQMainFrame* frame_ = nullptr;
+    QLevelEntry next_{};
     bool running_ = false;
 };
