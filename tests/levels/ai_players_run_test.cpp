@@ -1,9 +1,11 @@
-// Two computer bases and a local base on the fixture's level ground develop a battle by
-// themselves: the real frame for four game minutes at 1/20 s a frame, the order queue on, from a
-// fixed seed. An observer on the queue logs every message carried out with the grid values of its
-// point's cell; after every frame the units' AI bits and tags are checked. The run is made twice
-// from fresh worlds and must end the same byte for byte. Its last frame, over the local base,
-// goes to the build folder's test-pictures/ai_players_run.png.
+// Two computer bases and a local base on the fixture's ground with a lake develop a battle by
+// themselves: the scene is made through the pools on the loaded ground, saved as a level and
+// loaded again as a level in play, then the real frame runs for four game minutes at 1/20 s a
+// frame, the order queue on, from a fixed seed. An observer on the queue logs every message
+// carried out with the grid values of its point's cell; after every frame the units' AI bits and
+// tags are checked. The run is made twice from fresh worlds and must end the same byte for byte.
+// The frame in which the first wave fights at the local base goes to the build folder's
+// test-pictures/ai_players_run.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,13 +20,17 @@
 #include <vector>
 
 #include "levels/ai_grid.h"
+#include "levels/level_load.h"
+#include "levels/level_save.h"
 #include "levels/player_ai_steps.h"
 #include "levels/unit_ai_spells.h"
 #include "levels/unit_ai_worker.h"
 #include "tests/fixtures/caster_types.h"
 #include "tests/fixtures/combat_types.h"
+#include "tests/fixtures/fixture_level.h"
 #include "tests/fixtures/game_archive.h"
 #include "tests/levels/ai_units_world.h"
+#include "ui/vision_map.h"
 #include "units/building.h"
 #include "units/side_rules.h"
 #include "units/spell.h"
@@ -36,6 +42,8 @@ constexpr unsigned kSeed = 34;
 constexpr double kFrame = 0.05;
 constexpr int kFrames = 4 * 60 * 20;  // four game minutes
 constexpr DWORD kOutpostCell = 53;
+const D3DVECTOR kLakeMiddle = {(fixture::kLakeX0 + fixture::kLakeX1) / 2.0f, 0,
+                               (fixture::kLakeZ0 + fixture::kLakeZ1) / 2.0f};
 
 // One message carried out: the frame, its bytes, and the grid values of its point's cell.
 struct Logged {
@@ -126,6 +134,9 @@ struct SceneTypes {
     std::vector<DocksWere> docksWere;
     std::vector<QAnimKey*> keysGiven;  // the keys given an event, cleared again at the end
     DWORD workerFlagsWere = 0;
+    // The submerged wanderer's type as the archive had it: a walker, made a swimmer here.
+    DWORD diverFlagsWere = 0;
+    float diverSpeedWere = 0, diverDepthWere = 0;
 
     void HitOnKey(Q3DObject& t, DWORD track, DWORD code) {
         QAnimTrack* tr = t.root.TopFrame() ? t.root.TopFrame()->Track(track) : nullptr;
@@ -164,6 +175,15 @@ struct SceneTypes {
         ASSERT_NE(worker, nullptr);
         workerFlagsWere = worker->objFlags;
         worker->objFlags |= OBJ_COMPUTER_ALLOWED;
+        // The submerged wanderer swims in the lake, below its surface, and never walks ashore.
+        Q3DObject* diver = Type(fixture::kAISubmerged, KIND_UNIT);
+        ASSERT_NE(diver, nullptr);
+        diverFlagsWere = diver->objFlags;
+        diverSpeedWere = diver->speedLiquid;
+        diverDepthWere = diver->flyHeight;
+        diver->objFlags = (diver->objFlags & ~OF_WALKS) | OF_SWIMMER;
+        diver->speedLiquid = 8.0f;
+        diver->flyHeight = 1.0f;
         for (LONG id : {463L, 605L}) {
             auto* t = dynamic_cast<QPlayerObj*>(Type(id, KIND_UNIT));
             ASSERT_NE(t, nullptr) << id;
@@ -181,7 +201,10 @@ struct SceneTypes {
             HitOnKey(*t, 1 + 3, 2);
             HitOnKey(*t, 1 + 4, 4);
         }
-        // The computer side may cast the casters' spells.
+    }
+    // The computer side may cast the casters' spells: set on the level's side rules, which the
+    // level file keeps.
+    static void AllowSpells() {
         QSideRules* rules = GetSideRules(2);
         ASSERT_NE(rules, nullptr);
         if (rules->allowedSpells.capacity == 0) {
@@ -196,6 +219,11 @@ struct SceneTypes {
     }
     ~SceneTypes() {
         if (Q3DObject* worker = Type(kAIWorkerType, KIND_UNIT)) worker->objFlags = workerFlagsWere;
+        if (Q3DObject* diver = Type(fixture::kAISubmerged, KIND_UNIT)) {
+            diver->objFlags = diverFlagsWere;
+            diver->speedLiquid = diverSpeedWere;
+            diver->flyHeight = diverDepthWere;
+        }
         for (auto& [t, damage] : damageWas)
             t->attackDamage[0] = damage;
         for (QAnimKey* key : keysGiven) {
@@ -274,18 +302,37 @@ void BuildScene() {
     forward->hitpoints = forward->maxHitPoints = 5000;
     // It holds its post, as a level designer marks a guard: no garrison or wave takes it home.
     forward->uFlags |= UF_NOAIATTACK;
-    for (int p = 0; p < 3; ++p)
+    // The wild's submerged wanderer in the lake, as the editor gives such a type to nobody.
+    ASSERT_NE(OrderWorld::Place(fixture::kAISubmerged, kPlayerNobody, kLakeMiddle), nullptr);
+    for (int p = 0; p < 3; ++p) {
+        g_players[p].type = p == 0 ? 1 : 2;
         for (int r = 0; r < 5; ++r)
             g_players[p].resAmount[r] = p == 0 || r < 3 ? 5000 : 20000;
-    // The level loader's steps for the computer players.
-    for (DWORD& flag : g_aiResourceAvailable)
-        flag = 1;
-    g_aiNewCityClock = 0;
-    g_aiNewCityDue = 0;
-    AI_ScanPlayersPresent();
-    gridMan.InitialUpdate();
-    gridMan.SortByImportance();
-    AIGrid_SortCells();
+    }
+}
+
+// The scene as a level: the fixture's ground with the lake loaded for editing, the scene made on
+// it, saved as a scenario's level at its start and loaded as in play. The loader's own steps
+// then set the resource flags, the new-city clock, the players present and the grids.
+bool LoadScene(const AIUnitsWorld& w) {
+    LevelSource base = FixtureLevel();
+    base.terrainId = static_cast<uint32_t>(fixture::kTerrainLake);
+    base.flags1 = 1;
+    base.flags2 = 1;
+    const std::string install = w.display.Install();
+    EXPECT_TRUE(WriteLevel(install, "AIBASE", base));
+    g_bLoadForEdit = 1;
+    const int edit = LoadLevel("AIBASE");
+    g_bLoadForEdit = 0;
+    EXPECT_EQ(edit, 0);
+    if (edit != 0) return false;
+    SceneTypes::AllowSpells();
+    BuildScene();
+    if (::testing::Test::HasFatalFailure()) return false;
+    EXPECT_EQ(SaveLevel("AIRUN", 1, 1), 0);
+    const int play = LoadLevel("AIRUN");
+    EXPECT_EQ(play, 0);
+    return play == 0;
 }
 
 std::string StateOf() {
@@ -542,6 +589,70 @@ struct RepairWatch {
     }
 };
 
+// The wild's submerged wanderer in the lake: it sets out only on its controller's ticks, by the
+// controller's own move (no message names it), a short way each time, to a point of the lake
+// when it stands in the lake, and it stays below the water's surface. Its turn may carry it over
+// the shore for a while (a wander from the shore's cells may start facing the land), but never
+// farther than its turning circle; a point on land gives its own position, so it waits there
+// until a wander takes it back.
+struct DiverWatch {
+    static constexpr float kReach = 10.0f + 1.0f;  // the near wander's radius, and a frame's swim
+    static constexpr float kTurn = 10.0f;          // the turning circle at its speed, and more
+    const QUnit* diver = nullptr;
+    D3DVECTOR dest = {}, at = {};
+    float elapsedWas = 0;
+    int ticks = 0, walks = 0, ashore = 0;
+    float travelled = 0;
+
+    static bool InLake(const D3DVECTOR& p, float margin = 0.0f) {
+        return p.x >= fixture::kLakeX0 - margin && p.x <= fixture::kLakeX1 + margin &&
+               p.z >= fixture::kLakeZ0 - margin && p.z <= fixture::kLakeZ1 + margin;
+    }
+    void Start(const QUnit* u) {
+        diver = u;
+        dest = u->vMoveDest;
+        at = u->vPos;
+        elapsedWas = u->pAI ? u->pAI->elapsed : 0;
+    }
+    void Message(WORD unit) const {
+        EXPECT_TRUE(!diver || unit != diver->poolIndex) << "a message for the wanderer in frame " << g_frame;
+    }
+    void Follow() {
+        if (!diver) return;
+        EXPECT_TRUE(diver->inUse && diver->hitpoints > 0) << g_frame;
+        if (!diver->inUse || !diver->pAI) {
+            diver = nullptr;
+            return;
+        }
+        const D3DVECTOR p = diver->vPos;
+        EXPECT_TRUE(InLake(p, kTurn)) << g_frame << ": (" << p.x << ", " << p.z << ")";
+        ashore += InLake(p) ? 0 : 1;
+        EXPECT_LT(p.y, fixture::kLakeSurface) << g_frame;
+        const bool ticked = diver->pAI->elapsed < elapsedWas;
+        ticks += ticked ? 1 : 0;
+        const D3DVECTOR d = diver->vMoveDest;
+        if (d.x != dest.x || d.y != dest.y || d.z != dest.z) {
+            EXPECT_TRUE(ticked) << g_frame;
+            EXPECT_LE(std::fabs(d.x - at.x), kReach) << g_frame;
+            EXPECT_LE(std::fabs(d.z - at.z), kReach) << g_frame;
+            EXPECT_TRUE(!InLake(at) || InLake(d)) << g_frame << ": (" << d.x << ", " << d.z << ")";
+            EXPECT_LT(d.y, fixture::kLakeSurface) << g_frame;
+            walks += 1;
+            dest = d;
+        }
+        travelled += std::hypot(p.x - at.x, p.z - at.z);
+        at = p;
+        elapsedWas = diver->pAI->elapsed;
+    }
+    void CheckEnd() const {
+        std::printf("submerged wanderer: %d ticks, %d walks, %.0f units swum, %d frames over the shore\n", ticks,
+                    walks, travelled, ashore);
+        EXPECT_GT(ticks, 0);
+        EXPECT_GT(walks, 0);
+        EXPECT_GT(travelled, 0.0f);
+    }
+};
+
 // The run's checks over every message and frame; the figures and the end state.
 RunResult RunScene(bool picture) {
     RunResult r;
@@ -553,9 +664,11 @@ RunResult RunScene(bool picture) {
     // A level in play: no title screen over the scene, the whole map in sight.
     const DWORD titleWas = g_bTitleMode;
     g_bTitleMode = 0;
-    EXPECT_NE(GameWorld::LoadLevelInSight(), nullptr);
     host::srand(kSeed);
-    BuildScene();
+    if (!LoadScene(w)) return r;
+    // The whole map in sight, the camera over the local base.
+    std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
+    g_bTestMode = 1;
     AIUnitsWorld::PlaceCamera({250, 30, 170}, {0, -0.6f, 1});
     g_log.clear();
     netMan.recorder = Record;
@@ -588,12 +701,15 @@ RunResult RunScene(bool picture) {
     RepairWatch repair;
     HealWatch heal;
     ForwardWatch forward;
+    DiverWatch diver;
     for (int i = 0; i < kUnitPool; ++i) {
         const QUnit& u = g_procMan.units.objects[i];
         if (!u.inUse || !u.def) continue;
         if (u.def->id == fixture::kAICaster && u.iPlayer == 2) (u.vPos.z < 300 ? forward.caster : heal.caster) = &u;
         if (u.def->id == kAIWorkerType && u.iPlayer == 0) forward.worker = &u;
+        if (u.def->id == fixture::kAISubmerged) diver.Start(&u);
     }
+    EXPECT_NE(diver.diver, nullptr);
     EXPECT_TRUE(heal.caster && forward.caster && forward.worker);
     for (g_frame = 1; g_frame <= kFrames; ++g_frame) {
         const size_t logged = g_log.size();
@@ -610,6 +726,7 @@ RunResult RunScene(bool picture) {
         for (size_t k = logged; k < g_log.size(); ++k) {
             const Logged& l = g_log[k];
             const QOrderMsg m = QOrderMsg::Of(l.bytes.data(), static_cast<DWORD>(l.bytes.size()));
+            diver.Message(m.U16(m.Kind() == ORDER_MOVE ? 16 : 4));
             if (m.Kind() == ORDER_MOVE) {
                 EXPECT_TRUE(l.player == 1 || l.player == 2) << g_frame;
                 const bool joinedWave = (l.flags & UF_AIASSAULT) != 0;
@@ -788,6 +905,7 @@ RunResult RunScene(bool picture) {
         repair.Try();
         heal.Try();
         forward.Follow();
+        diver.Follow();
         // The next frame's messages were queued by controllers that saw the tags of this one's
         // start.
         for (int i = 0; i < kUnitPool; ++i)
@@ -795,6 +913,7 @@ RunResult RunScene(bool picture) {
     }
     repair.CheckEnd();
     forward.CheckEnd();
+    diver.CheckEnd();
     std::printf("heal: %d tries, a heal on the fighter in frame %d\n", heal.tries, heal.healedFrame);
     EXPECT_GE(heal.healedFrame, 0) << "no heal on a fighter the run hurt";
     // Every computer cell that stayed important has held a garrison unit.
