@@ -653,6 +653,24 @@ struct DiverWatch {
     }
 };
 
+// A computer player's attacker in the local base's cells (x 224 to 288, z 192 to 224) that has a
+// live target of the local player: the fight the picture shows.
+bool FightAtLocalBase() {
+    for (int i = 0; i < kUnitPool; ++i) {
+        const QUnit& u = g_procMan.units.objects[i];
+        if (!u.inUse || u.hitpoints <= 0 || (u.iPlayer != 1 && u.iPlayer != 2) || !(u.uFlags & UF_AIASSAULT)) continue;
+        if (u.vPos.x < 224 || u.vPos.x > 288 || u.vPos.z < 192 || u.vPos.z > 224) continue;
+        if (QGameObj::IsObjectActive(u.target) && u.target->iPlayer == 0) return true;
+    }
+    return false;
+}
+
+bool WritePicture(host::testkit::Harness& h) {
+    // The folder may not be there yet: this can be the first picture of a fresh build.
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    return h.Null().WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/ai_players_run.png");
+}
+
 // The run's checks over every message and frame; the figures and the end state.
 RunResult RunScene(bool picture) {
     RunResult r;
@@ -711,10 +729,17 @@ RunResult RunScene(bool picture) {
     }
     EXPECT_NE(diver.diver, nullptr);
     EXPECT_TRUE(heal.caster && forward.caster && forward.worker);
+    int pictureFrame = -1;
     for (g_frame = 1; g_frame <= kFrames; ++g_frame) {
         const size_t logged = g_log.size();
         const std::vector<Seen> lastFrame = seen;
         AIUnitsWorld::Frame(kFrame);
+        // The frame just drawn, when the first wave fights at the local base.
+        if (picture && pictureFrame < 0 && FightAtLocalBase()) {
+            EXPECT_TRUE(WritePicture(w.h));
+            pictureFrame = g_frame;
+            std::printf("picture: the fight at the local base in frame %d\n", g_frame);
+        }
         // The units sent into a wave by this frame's messages: timer 3 may take a unit that
         // timer 0 tagged earlier in the same pass, so its move is carried out just before its
         // attack.
@@ -947,11 +972,10 @@ RunResult RunScene(bool picture) {
         std::printf("city at (%.0f, %.0f) of player %d, %d members\n", c->vCenter.x, c->vCenter.z, owner, c->CountMembers());
     }
     if (picture) {
-        AIUnitsWorld::PlaceCamera({250, 30, 170}, {0, -0.6f, 1});
-        AIUnitsWorld::Frame(kFrame);
-        // The folder may not be there yet: this can be the first picture of a fresh build.
-        std::filesystem::create_directories(MURROX_TEST_PICTURES);
-        EXPECT_TRUE(w.h.Null().WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/ai_players_run.png"));
+        EXPECT_GE(pictureFrame, 0) << "no wave fought at the local base";
+        if (pictureFrame < 0) {
+            EXPECT_TRUE(WritePicture(w.h));
+        }
     }
     g_bTitleMode = titleWas;
     return r;
