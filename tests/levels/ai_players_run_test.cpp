@@ -68,6 +68,9 @@ int g_frame;
 // The units' tags after the frame before last, when the controller that queued this frame's
 // messages had not run yet.
 std::vector<DWORD> g_tagsBefore;
+// The units' hit points at the same moment: a caster's target may fall later in the frame that
+// queued the cast, after the caster's tick saw it alive.
+std::vector<LONG> g_hpBefore;
 
 void Record(const BYTE* message, DWORD size) {
     Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0, 0, 0, 0, 0, false};
@@ -327,8 +330,9 @@ bool LoadScene(const AIUnitsWorld& w) {
     EXPECT_EQ(edit, 0);
     if (edit != 0) return false;
     SceneTypes::AllowSpells();
+    const bool failedBefore = ::testing::Test::HasFatalFailure();
     BuildScene();
-    if (::testing::Test::HasFatalFailure()) return false;
+    if (::testing::Test::HasFatalFailure() && !failedBefore) return false;
     EXPECT_EQ(SaveLevel("AIRUN", 1, 1), 0);
     const int play = LoadLevel("AIRUN");
     EXPECT_EQ(play, 0);
@@ -597,7 +601,8 @@ struct RepairWatch {
 // until a wander takes it back.
 struct DiverWatch {
     static constexpr float kReach = 10.0f + 1.0f;  // the near wander's radius, and a frame's swim
-    static constexpr float kTurn = 10.0f;          // the turning circle at its speed, and more
+    // The turning circle's width at its speed of 8: twice 8 over its steering of log10(8) a second.
+    static constexpr float kTurn = 18.0f;
     const QUnit* diver = nullptr;
     D3DVECTOR dest = {}, at = {};
     float elapsedWas = 0;
@@ -700,6 +705,10 @@ RunResult RunScene(bool picture) {
     };
     std::vector<Seen> seen(kUnitPool);
     g_tagsBefore.assign(kUnitPool, 0);
+    std::vector<LONG> hpNow(kUnitPool, 0);
+    for (int i = 0; i < kUnitPool; ++i)
+        hpNow[i] = g_procMan.units.objects[i].inUse ? g_procMan.units.objects[i].hitpoints : 0;
+    g_hpBefore = hpNow;
     g_emptySince.assign(kAIGridCells, -1);
     // Every plan a city records, checked when it first appears: its builder is then a worker of
     // a computer player (the slot may hold another unit later).
@@ -809,7 +818,7 @@ RunResult RunScene(bool picture) {
                     EXPECT_TRUE(onUnit) << g_frame;
                     if (onUnit) {
                         EXPECT_EQ(g_procMan.units.objects[target].iPlayer, 0) << g_frame;
-                        EXPECT_GT(g_procMan.units.objects[target].hitpoints, 0) << g_frame;
+                        EXPECT_GT(g_hpBefore[target], 0) << g_frame;
                     }
                 }
                 if (table >= 0) r.counts[u.iPlayer].casts[table] += 1;
@@ -935,6 +944,9 @@ RunResult RunScene(bool picture) {
         // start.
         for (int i = 0; i < kUnitPool; ++i)
             g_tagsBefore[i] = lastFrame[i].type == seen[i].type ? lastFrame[i].tag : 0;
+        g_hpBefore = hpNow;
+        for (int i = 0; i < kUnitPool; ++i)
+            hpNow[i] = g_procMan.units.objects[i].inUse ? g_procMan.units.objects[i].hitpoints : 0;
     }
     repair.CheckEnd();
     forward.CheckEnd();
