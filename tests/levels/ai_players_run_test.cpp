@@ -492,9 +492,12 @@ struct ForwardWatch {
 // The scripted repair: from 30 s on, in the frame before player 1's timer 6 next fires, a whole
 // building of player 1 beside a free worker of that player loses half its hit points. The next
 // list names it, a worker sets out for it within a worker's tick, the repairs come in steps of
-// 10 hit points a second, and the building ends whole and empty.
+// 10 hit points a second, and the building ends whole and empty. A raid of the other computer
+// player may bring the halved building down first: what its list and its worker showed until
+// then is checked, and the next moment halves another, at most three times in all.
 struct RepairWatch {
     static constexpr int kFrom = 30 * 20;
+    static constexpr int kTries = 3;
     static constexpr BYTE kPlayer = 1;
     static constexpr float kNear = 60.0f, kBusyReach = 100.0f;
     static constexpr int kTickFrames = 11;  // half a second plus a frame
@@ -503,6 +506,7 @@ struct RepairWatch {
     QBuilding* b = nullptr;
     LONG type = 0, hpWas = 0;
     bool allBusy = true;  // every worker near it busy in each frame before one headed for it
+    int tries = 0;
 
     static bool Worker(const QUnit& u) {
         return u.inUse && u.hitpoints > 0 && u.iPlayer == kPlayer && u.def && u.def->id == kAIWorkerType;
@@ -523,6 +527,7 @@ struct RepairWatch {
                     o.hitpoints != o.maxHitPoints || o.nPassengers >= kMaxPassengers || Distance(u, o) > kNear)
                     continue;
                 b = &o;
+                tries += 1;
                 type = o.def->id;
                 o.hitpoints = o.maxHitPoints / 2;
                 hpWas = o.hitpoints;
@@ -533,7 +538,21 @@ struct RepairWatch {
         }
     }
 
+    // A worker set out for the listed building within a worker's tick, or every worker near it
+    // was busy then.
+    void CheckSetOut() const {
+        if (headedFrame < 0 || headedFrame - listedFrame > kTickFrames) {
+            EXPECT_TRUE(allBusy) << "no worker set out for the building by frame " << listedFrame + kTickFrames;
+        }
+    }
+
     void Follow() {
+        if (frame >= 0 && g_frame > frame && !Alive() && tries < kTries) {
+            std::printf("repair: the halved building fell in frame %d; another is halved at the next moment\n", g_frame);
+            if (listedFrame >= 0 && g_frame - listedFrame > kTickFrames) CheckSetOut();
+            *this = RepairWatch{.tries = tries};
+            return;
+        }
         if (frame < 0 || g_frame <= frame || !Alive()) return;
         if (listedFrame < 0 && g_aiCtl[kPlayer].timers[6] < kFrame / 2) {
             listedFrame = g_frame;
@@ -576,9 +595,7 @@ struct RepairWatch {
         ASSERT_GE(frame, 0) << "no moment for the repair came";
         ASSERT_TRUE(Alive()) << "the halved building fell";
         EXPECT_EQ(listedFrame, frame + 1);
-        if (headedFrame < 0 || headedFrame - listedFrame > kTickFrames) {
-            EXPECT_TRUE(allBusy) << "no worker set out for the building by frame " << listedFrame + kTickFrames;
-        }
+        CheckSetOut();
         EXPECT_GT(insideFrames, 0);
         EXPECT_GT(steps, 0);
         EXPECT_EQ(b->hitpoints, b->maxHitPoints);
@@ -588,8 +605,8 @@ struct RepairWatch {
             // A clone still growing in the building is no passenger.
             EXPECT_FALSE(u.inUse && u.owner == b && !(u.oFlags & OF_INACTIVE)) << "unit " << i << " is still inside";
         }
-        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps\n", listedFrame,
-                    headedFrame, insideFrames, steps);
+        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps (try %d)\n",
+                    listedFrame, headedFrame, insideFrames, steps, tries);
     }
 };
 
