@@ -494,7 +494,8 @@ struct ForwardWatch {
 // list names it, a worker sets out for it within a worker's tick, the repairs come in steps of
 // 10 hit points a second, and the building ends whole and empty. A raid of the other computer
 // player may bring the halved building down first: what its list and its worker showed until
-// then is checked, and the next moment halves another, at most three times in all.
+// then is checked, and the next moment halves another, at most three times in all. Once whole and
+// empty again, the repair is done, whatever befalls the building later.
 struct RepairWatch {
     static constexpr int kFrom = 30 * 20;
     static constexpr int kTries = 3;
@@ -506,7 +507,7 @@ struct RepairWatch {
     QBuilding* b = nullptr;
     LONG type = 0, hpWas = 0;
     bool allBusy = true;  // every worker near it busy in each frame before one headed for it
-    int tries = 0;
+    int tries = 0, doneFrame = -1;
 
     static bool Worker(const QUnit& u) {
         return u.inUse && u.hitpoints > 0 && u.iPlayer == kPlayer && u.def && u.def->id == kAIWorkerType;
@@ -546,7 +547,17 @@ struct RepairWatch {
         }
     }
 
+    // A unit in play inside the building (a clone still growing in it is no passenger).
+    bool Holds() const {
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            if (u.inUse && u.owner == b && !(u.oFlags & OF_INACTIVE)) return true;
+        }
+        return false;
+    }
+
     void Follow() {
+        if (doneFrame >= 0) return;
         if (frame >= 0 && g_frame > frame && !Alive() && tries < kTries) {
             std::printf("repair: the halved building fell in frame %d; another is halved at the next moment\n", g_frame);
             if (listedFrame >= 0 && g_frame - listedFrame > kTickFrames) CheckSetOut();
@@ -589,24 +600,24 @@ struct RepairWatch {
         }
         insideFrames += inside ? 1 : 0;
         hpWas = b->hitpoints;
+        if (steps > 0 && b->hitpoints == b->maxHitPoints && b->nPassengers == 0 && !Holds()) doneFrame = g_frame;
     }
 
     void CheckEnd() const {
         ASSERT_GE(frame, 0) << "no moment for the repair came";
-        ASSERT_TRUE(Alive()) << "the halved building fell";
+        ASSERT_TRUE(doneFrame >= 0 || Alive()) << "the halved building fell";
         EXPECT_EQ(listedFrame, frame + 1);
         CheckSetOut();
         EXPECT_GT(insideFrames, 0);
         EXPECT_GT(steps, 0);
-        EXPECT_EQ(b->hitpoints, b->maxHitPoints);
-        EXPECT_EQ(b->nPassengers, 0);
-        for (int i = 0; i < kUnitPool; ++i) {
-            const QUnit& u = g_procMan.units.objects[i];
-            // A clone still growing in the building is no passenger.
-            EXPECT_FALSE(u.inUse && u.owner == b && !(u.oFlags & OF_INACTIVE)) << "unit " << i << " is still inside";
+        if (doneFrame < 0) {
+            EXPECT_EQ(b->hitpoints, b->maxHitPoints);
+            EXPECT_EQ(b->nPassengers, 0);
+            EXPECT_FALSE(Holds()) << "a worker is still inside";
         }
-        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps (try %d)\n",
-                    listedFrame, headedFrame, insideFrames, steps, tries);
+        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps (try %d), "
+                    "whole and empty in frame %d\n",
+                    listedFrame, headedFrame, insideFrames, steps, tries, doneFrame);
     }
 };
 
