@@ -1,9 +1,11 @@
-// Two computer bases and a local base on the fixture's level ground develop a battle by
-// themselves: the real frame for four game minutes at 1/20 s a frame, the order queue on, from a
-// fixed seed. An observer on the queue logs every message carried out with the grid values of its
-// point's cell; after every frame the units' AI bits and tags are checked. The run is made twice
-// from fresh worlds and must end the same byte for byte. Its last frame, over the local base,
-// goes to the build folder's test-pictures/ai_players_run.png.
+// Two computer bases and a local base on the fixture's ground with a lake develop a battle by
+// themselves: the scene is made through the pools on the loaded ground, saved as a level and
+// loaded again as a level in play, then the real frame runs for four game minutes at 1/20 s a
+// frame, the order queue on, from a fixed seed. An observer on the queue logs every message
+// carried out with the grid values of its point's cell; after every frame the units' AI bits and
+// tags are checked. The run is made twice from fresh worlds and must end the same byte for byte.
+// The frame in which the first wave fights at the local base goes to the build folder's
+// test-pictures/ai_players_run.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,13 +20,17 @@
 #include <vector>
 
 #include "levels/ai_grid.h"
+#include "levels/level_load.h"
+#include "levels/level_save.h"
 #include "levels/player_ai_steps.h"
 #include "levels/unit_ai_spells.h"
 #include "levels/unit_ai_worker.h"
 #include "tests/fixtures/caster_types.h"
 #include "tests/fixtures/combat_types.h"
+#include "tests/fixtures/fixture_level.h"
 #include "tests/fixtures/game_archive.h"
 #include "tests/levels/ai_units_world.h"
+#include "ui/vision_map.h"
 #include "units/building.h"
 #include "units/side_rules.h"
 #include "units/spell.h"
@@ -36,6 +42,8 @@ constexpr unsigned kSeed = 34;
 constexpr double kFrame = 0.05;
 constexpr int kFrames = 4 * 60 * 20;  // four game minutes
 constexpr DWORD kOutpostCell = 53;
+const D3DVECTOR kLakeMiddle = {(fixture::kLakeX0 + fixture::kLakeX1) / 2.0f, 0,
+                               (fixture::kLakeZ0 + fixture::kLakeZ1) / 2.0f};
 
 // One message carried out: the frame, its bytes, and the grid values of its point's cell.
 struct Logged {
@@ -60,6 +68,9 @@ int g_frame;
 // The units' tags after the frame before last, when the controller that queued this frame's
 // messages had not run yet.
 std::vector<DWORD> g_tagsBefore;
+// The units' hit points at the same moment: a caster's target may fall later in the frame that
+// queued the cast, after the caster's tick saw it alive.
+std::vector<LONG> g_hpBefore;
 
 void Record(const BYTE* message, DWORD size) {
     Logged l{g_frame, OrderBytes(message, message + size), 0, 0, 0, 0, 0, 0, 0, 0, 0, false};
@@ -126,6 +137,9 @@ struct SceneTypes {
     std::vector<DocksWere> docksWere;
     std::vector<QAnimKey*> keysGiven;  // the keys given an event, cleared again at the end
     DWORD workerFlagsWere = 0;
+    // The submerged wanderer's type as the archive had it: a walker, made a swimmer here.
+    DWORD diverFlagsWere = 0;
+    float diverSpeedWere = 0, diverDepthWere = 0;
 
     void HitOnKey(Q3DObject& t, DWORD track, DWORD code) {
         QAnimTrack* tr = t.root.TopFrame() ? t.root.TopFrame()->Track(track) : nullptr;
@@ -164,6 +178,15 @@ struct SceneTypes {
         ASSERT_NE(worker, nullptr);
         workerFlagsWere = worker->objFlags;
         worker->objFlags |= OBJ_COMPUTER_ALLOWED;
+        // The submerged wanderer swims in the lake, below its surface, and never walks ashore.
+        Q3DObject* diver = Type(fixture::kAISubmerged, KIND_UNIT);
+        ASSERT_NE(diver, nullptr);
+        diverFlagsWere = diver->objFlags;
+        diverSpeedWere = diver->speedLiquid;
+        diverDepthWere = diver->flyHeight;
+        diver->objFlags = (diver->objFlags & ~OF_WALKS) | OF_SWIMMER;
+        diver->speedLiquid = 8.0f;
+        diver->flyHeight = 1.0f;
         for (LONG id : {463L, 605L}) {
             auto* t = dynamic_cast<QPlayerObj*>(Type(id, KIND_UNIT));
             ASSERT_NE(t, nullptr) << id;
@@ -181,7 +204,10 @@ struct SceneTypes {
             HitOnKey(*t, 1 + 3, 2);
             HitOnKey(*t, 1 + 4, 4);
         }
-        // The computer side may cast the casters' spells.
+    }
+    // The computer side may cast the casters' spells: set on the level's side rules, which the
+    // level file keeps.
+    static void AllowSpells() {
         QSideRules* rules = GetSideRules(2);
         ASSERT_NE(rules, nullptr);
         if (rules->allowedSpells.capacity == 0) {
@@ -196,6 +222,11 @@ struct SceneTypes {
     }
     ~SceneTypes() {
         if (Q3DObject* worker = Type(kAIWorkerType, KIND_UNIT)) worker->objFlags = workerFlagsWere;
+        if (Q3DObject* diver = Type(fixture::kAISubmerged, KIND_UNIT)) {
+            diver->objFlags = diverFlagsWere;
+            diver->speedLiquid = diverSpeedWere;
+            diver->flyHeight = diverDepthWere;
+        }
         for (auto& [t, damage] : damageWas)
             t->attackDamage[0] = damage;
         for (QAnimKey* key : keysGiven) {
@@ -274,18 +305,38 @@ void BuildScene() {
     forward->hitpoints = forward->maxHitPoints = 5000;
     // It holds its post, as a level designer marks a guard: no garrison or wave takes it home.
     forward->uFlags |= UF_NOAIATTACK;
-    for (int p = 0; p < 3; ++p)
+    // The wild's submerged wanderer in the lake, as the editor gives such a type to nobody.
+    ASSERT_NE(OrderWorld::Place(fixture::kAISubmerged, kPlayerNobody, kLakeMiddle), nullptr);
+    for (int p = 0; p < 3; ++p) {
+        g_players[p].type = p == 0 ? 1 : 2;
         for (int r = 0; r < 5; ++r)
             g_players[p].resAmount[r] = p == 0 || r < 3 ? 5000 : 20000;
-    // The level loader's steps for the computer players.
-    for (DWORD& flag : g_aiResourceAvailable)
-        flag = 1;
-    g_aiNewCityClock = 0;
-    g_aiNewCityDue = 0;
-    AI_ScanPlayersPresent();
-    gridMan.InitialUpdate();
-    gridMan.SortByImportance();
-    AIGrid_SortCells();
+    }
+}
+
+// The scene as a level: the fixture's ground with the lake loaded for editing, the scene made on
+// it, saved as a scenario's level at its start and loaded as in play. The loader's own steps
+// then set the resource flags, the new-city clock, the players present and the grids.
+bool LoadScene(const AIUnitsWorld& w) {
+    LevelSource base = FixtureLevel();
+    base.terrainId = static_cast<uint32_t>(fixture::kTerrainLake);
+    base.flags1 = 1;
+    base.flags2 = 1;
+    const std::string install = w.display.Install();
+    EXPECT_TRUE(WriteLevel(install, "AIBASE", base));
+    g_bLoadForEdit = 1;
+    const int edit = LoadLevel("AIBASE");
+    g_bLoadForEdit = 0;
+    EXPECT_EQ(edit, 0);
+    if (edit != 0) return false;
+    SceneTypes::AllowSpells();
+    const bool failedBefore = ::testing::Test::HasFatalFailure();
+    BuildScene();
+    if (::testing::Test::HasFatalFailure() && !failedBefore) return false;
+    EXPECT_EQ(SaveLevel("AIRUN", 1, 1), 0);
+    const int play = LoadLevel("AIRUN");
+    EXPECT_EQ(play, 0);
+    return play == 0;
 }
 
 std::string StateOf() {
@@ -441,9 +492,13 @@ struct ForwardWatch {
 // The scripted repair: from 30 s on, in the frame before player 1's timer 6 next fires, a whole
 // building of player 1 beside a free worker of that player loses half its hit points. The next
 // list names it, a worker sets out for it within a worker's tick, the repairs come in steps of
-// 10 hit points a second, and the building ends whole and empty.
+// 10 hit points a second, and the building ends whole and empty. A raid of the other computer
+// player may bring the halved building down first: what its list and its worker showed until
+// then is checked, and the next moment halves another, at most three times in all. Once whole and
+// empty again, the repair is done, whatever befalls the building later.
 struct RepairWatch {
     static constexpr int kFrom = 30 * 20;
+    static constexpr int kTries = 3;
     static constexpr BYTE kPlayer = 1;
     static constexpr float kNear = 60.0f, kBusyReach = 100.0f;
     static constexpr int kTickFrames = 11;  // half a second plus a frame
@@ -452,6 +507,7 @@ struct RepairWatch {
     QBuilding* b = nullptr;
     LONG type = 0, hpWas = 0;
     bool allBusy = true;  // every worker near it busy in each frame before one headed for it
+    int tries = 0, doneFrame = -1;
 
     static bool Worker(const QUnit& u) {
         return u.inUse && u.hitpoints > 0 && u.iPlayer == kPlayer && u.def && u.def->id == kAIWorkerType;
@@ -472,6 +528,7 @@ struct RepairWatch {
                     o.hitpoints != o.maxHitPoints || o.nPassengers >= kMaxPassengers || Distance(u, o) > kNear)
                     continue;
                 b = &o;
+                tries += 1;
                 type = o.def->id;
                 o.hitpoints = o.maxHitPoints / 2;
                 hpWas = o.hitpoints;
@@ -482,7 +539,31 @@ struct RepairWatch {
         }
     }
 
+    // A worker set out for the listed building within a worker's tick, or every worker near it
+    // was busy then.
+    void CheckSetOut() const {
+        if (headedFrame < 0 || headedFrame - listedFrame > kTickFrames) {
+            EXPECT_TRUE(allBusy) << "no worker set out for the building by frame " << listedFrame + kTickFrames;
+        }
+    }
+
+    // A unit in play inside the building (a clone still growing in it is no passenger).
+    bool Holds() const {
+        for (int i = 0; i < kUnitPool; ++i) {
+            const QUnit& u = g_procMan.units.objects[i];
+            if (u.inUse && u.owner == b && !(u.oFlags & OF_INACTIVE)) return true;
+        }
+        return false;
+    }
+
     void Follow() {
+        if (doneFrame >= 0) return;
+        if (frame >= 0 && g_frame > frame && !Alive() && tries < kTries) {
+            std::printf("repair: the halved building fell in frame %d; another is halved at the next moment\n", g_frame);
+            if (listedFrame >= 0 && g_frame - listedFrame > kTickFrames) CheckSetOut();
+            *this = RepairWatch{.tries = tries};
+            return;
+        }
         if (frame < 0 || g_frame <= frame || !Alive()) return;
         if (listedFrame < 0 && g_aiCtl[kPlayer].timers[6] < kFrame / 2) {
             listedFrame = g_frame;
@@ -519,28 +600,109 @@ struct RepairWatch {
         }
         insideFrames += inside ? 1 : 0;
         hpWas = b->hitpoints;
+        if (steps > 0 && b->hitpoints == b->maxHitPoints && b->nPassengers == 0 && !Holds()) doneFrame = g_frame;
     }
 
     void CheckEnd() const {
         ASSERT_GE(frame, 0) << "no moment for the repair came";
-        ASSERT_TRUE(Alive()) << "the halved building fell";
+        ASSERT_TRUE(doneFrame >= 0 || Alive()) << "the halved building fell";
         EXPECT_EQ(listedFrame, frame + 1);
-        if (headedFrame < 0 || headedFrame - listedFrame > kTickFrames) {
-            EXPECT_TRUE(allBusy) << "no worker set out for the building by frame " << listedFrame + kTickFrames;
-        }
+        CheckSetOut();
         EXPECT_GT(insideFrames, 0);
         EXPECT_GT(steps, 0);
-        EXPECT_EQ(b->hitpoints, b->maxHitPoints);
-        EXPECT_EQ(b->nPassengers, 0);
-        for (int i = 0; i < kUnitPool; ++i) {
-            const QUnit& u = g_procMan.units.objects[i];
-            // A clone still growing in the building is no passenger.
-            EXPECT_FALSE(u.inUse && u.owner == b && !(u.oFlags & OF_INACTIVE)) << "unit " << i << " is still inside";
+        if (doneFrame < 0) {
+            EXPECT_EQ(b->hitpoints, b->maxHitPoints);
+            EXPECT_EQ(b->nPassengers, 0);
+            EXPECT_FALSE(Holds()) << "a worker is still inside";
         }
-        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps\n", listedFrame,
-                    headedFrame, insideFrames, steps);
+        std::printf("repair: listed in frame %d, a worker set out in frame %d, %d frames inside, %d steps (try %d), "
+                    "whole and empty in frame %d\n",
+                    listedFrame, headedFrame, insideFrames, steps, tries, doneFrame);
     }
 };
+
+// The wild's submerged wanderer in the lake: it sets out only on its controller's ticks, by the
+// controller's own move (no message names it), a short way each time, to a point of the lake
+// when it stands in the lake, and it stays below the water's surface. Its turn may carry it over
+// the shore for a while (a wander from the shore's cells may start facing the land), but never
+// farther than its turning circle; a point on land gives its own position, so it waits there
+// until a wander takes it back.
+struct DiverWatch {
+    static constexpr float kReach = 10.0f + 1.0f;  // the near wander's radius, and a frame's swim
+    // The turning circle's width at its speed of 8: twice 8 over its steering of log10(8) a second.
+    static constexpr float kTurn = 18.0f;
+    const QUnit* diver = nullptr;
+    D3DVECTOR dest = {}, at = {};
+    float elapsedWas = 0;
+    int ticks = 0, walks = 0, ashore = 0;
+    float travelled = 0;
+
+    static bool InLake(const D3DVECTOR& p, float margin = 0.0f) {
+        return p.x >= fixture::kLakeX0 - margin && p.x <= fixture::kLakeX1 + margin &&
+               p.z >= fixture::kLakeZ0 - margin && p.z <= fixture::kLakeZ1 + margin;
+    }
+    void Start(const QUnit* u) {
+        diver = u;
+        dest = u->vMoveDest;
+        at = u->vPos;
+        elapsedWas = u->pAI ? u->pAI->elapsed : 0;
+    }
+    void Message(WORD unit) const {
+        EXPECT_TRUE(!diver || unit != diver->poolIndex) << "a message for the wanderer in frame " << g_frame;
+    }
+    void Follow() {
+        if (!diver) return;
+        EXPECT_TRUE(diver->inUse && diver->hitpoints > 0) << g_frame;
+        if (!diver->inUse || !diver->pAI) {
+            diver = nullptr;
+            return;
+        }
+        const D3DVECTOR p = diver->vPos;
+        EXPECT_TRUE(InLake(p, kTurn)) << g_frame << ": (" << p.x << ", " << p.z << ")";
+        ashore += InLake(p) ? 0 : 1;
+        EXPECT_LT(p.y, fixture::kLakeSurface) << g_frame;
+        const bool ticked = diver->pAI->elapsed < elapsedWas;
+        ticks += ticked ? 1 : 0;
+        const D3DVECTOR d = diver->vMoveDest;
+        if (d.x != dest.x || d.y != dest.y || d.z != dest.z) {
+            EXPECT_TRUE(ticked) << g_frame;
+            EXPECT_LE(std::fabs(d.x - at.x), kReach) << g_frame;
+            EXPECT_LE(std::fabs(d.z - at.z), kReach) << g_frame;
+            EXPECT_TRUE(!InLake(at) || InLake(d)) << g_frame << ": (" << d.x << ", " << d.z << ")";
+            EXPECT_LT(d.y, fixture::kLakeSurface) << g_frame;
+            walks += 1;
+            dest = d;
+        }
+        travelled += std::hypot(p.x - at.x, p.z - at.z);
+        at = p;
+        elapsedWas = diver->pAI->elapsed;
+    }
+    void CheckEnd() const {
+        std::printf("submerged wanderer: %d ticks, %d walks, %.0f units swum, %d frames over the shore\n", ticks,
+                    walks, travelled, ashore);
+        EXPECT_GT(ticks, 0);
+        EXPECT_GT(walks, 0);
+        EXPECT_GT(travelled, 0.0f);
+    }
+};
+
+// A computer player's attacker in the local base's cells (x 224 to 288, z 192 to 224) that has a
+// live target of the local player: the fight the picture shows.
+bool FightAtLocalBase() {
+    for (int i = 0; i < kUnitPool; ++i) {
+        const QUnit& u = g_procMan.units.objects[i];
+        if (!u.inUse || u.hitpoints <= 0 || (u.iPlayer != 1 && u.iPlayer != 2) || !(u.uFlags & UF_AIASSAULT)) continue;
+        if (u.vPos.x < 224 || u.vPos.x > 288 || u.vPos.z < 192 || u.vPos.z > 224) continue;
+        if (QGameObj::IsObjectActive(u.target) && u.target->iPlayer == 0) return true;
+    }
+    return false;
+}
+
+bool WritePicture(host::testkit::Harness& h) {
+    // The folder may not be there yet: this can be the first picture of a fresh build.
+    std::filesystem::create_directories(MURROX_TEST_PICTURES);
+    return h.Null().WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/ai_players_run.png");
+}
 
 // The run's checks over every message and frame; the figures and the end state.
 RunResult RunScene(bool picture) {
@@ -553,9 +715,11 @@ RunResult RunScene(bool picture) {
     // A level in play: no title screen over the scene, the whole map in sight.
     const DWORD titleWas = g_bTitleMode;
     g_bTitleMode = 0;
-    EXPECT_NE(GameWorld::LoadLevelInSight(), nullptr);
     host::srand(kSeed);
-    BuildScene();
+    if (!LoadScene(w)) return r;
+    // The whole map in sight, the camera over the local base.
+    std::fill(g_visionCopy, g_visionCopy + kVisionMapSize * kVisionMapSize, 1);
+    g_bTestMode = 1;
     AIUnitsWorld::PlaceCamera({250, 30, 170}, {0, -0.6f, 1});
     g_log.clear();
     netMan.recorder = Record;
@@ -569,6 +733,10 @@ RunResult RunScene(bool picture) {
     };
     std::vector<Seen> seen(kUnitPool);
     g_tagsBefore.assign(kUnitPool, 0);
+    std::vector<LONG> hpNow(kUnitPool, 0);
+    for (int i = 0; i < kUnitPool; ++i)
+        hpNow[i] = g_procMan.units.objects[i].inUse ? g_procMan.units.objects[i].hitpoints : 0;
+    g_hpBefore = hpNow;
     g_emptySince.assign(kAIGridCells, -1);
     // Every plan a city records, checked when it first appears: its builder is then a worker of
     // a computer player (the slot may hold another unit later).
@@ -588,17 +756,27 @@ RunResult RunScene(bool picture) {
     RepairWatch repair;
     HealWatch heal;
     ForwardWatch forward;
+    DiverWatch diver;
     for (int i = 0; i < kUnitPool; ++i) {
         const QUnit& u = g_procMan.units.objects[i];
         if (!u.inUse || !u.def) continue;
         if (u.def->id == fixture::kAICaster && u.iPlayer == 2) (u.vPos.z < 300 ? forward.caster : heal.caster) = &u;
         if (u.def->id == kAIWorkerType && u.iPlayer == 0) forward.worker = &u;
+        if (u.def->id == fixture::kAISubmerged) diver.Start(&u);
     }
+    EXPECT_NE(diver.diver, nullptr);
     EXPECT_TRUE(heal.caster && forward.caster && forward.worker);
+    int pictureFrame = -1;
     for (g_frame = 1; g_frame <= kFrames; ++g_frame) {
         const size_t logged = g_log.size();
         const std::vector<Seen> lastFrame = seen;
         AIUnitsWorld::Frame(kFrame);
+        // The frame just drawn, when the first wave fights at the local base.
+        if (picture && pictureFrame < 0 && FightAtLocalBase()) {
+            EXPECT_TRUE(WritePicture(w.h));
+            pictureFrame = g_frame;
+            std::printf("picture: the fight at the local base in frame %d\n", g_frame);
+        }
         // The units sent into a wave by this frame's messages: timer 3 may take a unit that
         // timer 0 tagged earlier in the same pass, so its move is carried out just before its
         // attack.
@@ -610,6 +788,7 @@ RunResult RunScene(bool picture) {
         for (size_t k = logged; k < g_log.size(); ++k) {
             const Logged& l = g_log[k];
             const QOrderMsg m = QOrderMsg::Of(l.bytes.data(), static_cast<DWORD>(l.bytes.size()));
+            diver.Message(m.U16(m.Kind() == ORDER_MOVE ? 16 : 4));
             if (m.Kind() == ORDER_MOVE) {
                 EXPECT_TRUE(l.player == 1 || l.player == 2) << g_frame;
                 const bool joinedWave = (l.flags & UF_AIASSAULT) != 0;
@@ -667,7 +846,7 @@ RunResult RunScene(bool picture) {
                     EXPECT_TRUE(onUnit) << g_frame;
                     if (onUnit) {
                         EXPECT_EQ(g_procMan.units.objects[target].iPlayer, 0) << g_frame;
-                        EXPECT_GT(g_procMan.units.objects[target].hitpoints, 0) << g_frame;
+                        EXPECT_GT(g_hpBefore[target], 0) << g_frame;
                     }
                 }
                 if (table >= 0) r.counts[u.iPlayer].casts[table] += 1;
@@ -788,13 +967,18 @@ RunResult RunScene(bool picture) {
         repair.Try();
         heal.Try();
         forward.Follow();
+        diver.Follow();
         // The next frame's messages were queued by controllers that saw the tags of this one's
         // start.
         for (int i = 0; i < kUnitPool; ++i)
             g_tagsBefore[i] = lastFrame[i].type == seen[i].type ? lastFrame[i].tag : 0;
+        g_hpBefore = hpNow;
+        for (int i = 0; i < kUnitPool; ++i)
+            hpNow[i] = g_procMan.units.objects[i].inUse ? g_procMan.units.objects[i].hitpoints : 0;
     }
     repair.CheckEnd();
     forward.CheckEnd();
+    diver.CheckEnd();
     std::printf("heal: %d tries, a heal on the fighter in frame %d\n", heal.tries, heal.healedFrame);
     EXPECT_GE(heal.healedFrame, 0) << "no heal on a fighter the run hurt";
     // Every computer cell that stayed important has held a garrison unit.
@@ -828,11 +1012,10 @@ RunResult RunScene(bool picture) {
         std::printf("city at (%.0f, %.0f) of player %d, %d members\n", c->vCenter.x, c->vCenter.z, owner, c->CountMembers());
     }
     if (picture) {
-        AIUnitsWorld::PlaceCamera({250, 30, 170}, {0, -0.6f, 1});
-        AIUnitsWorld::Frame(kFrame);
-        // The folder may not be there yet: this can be the first picture of a fresh build.
-        std::filesystem::create_directories(MURROX_TEST_PICTURES);
-        EXPECT_TRUE(w.h.Null().WriteScreenshot(std::string(MURROX_TEST_PICTURES) + "/ai_players_run.png"));
+        EXPECT_GE(pictureFrame, 0) << "no wave fought at the local base";
+        if (pictureFrame < 0) {
+            EXPECT_TRUE(WritePicture(w.h));
+        }
     }
     g_bTitleMode = titleWas;
     return r;
