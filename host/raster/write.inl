@@ -127,13 +127,19 @@ inline bool Contiguous(const Batch& b, int i) {
     return MaskBits(x & y) == (1 << kLanes) - 1;
 }
 
-// Whether all kLanes pixels from i are live (none dropped, none past the batch's end) and lie
-// side by side in one row: then they are read and stored as one block.
-inline bool WholeRun(const Batch& b, int i) {
-    if (b.n - i < kLanes) return false;
+// The kill flags of the kLanes pixels from i, one byte each.
+inline uint64_t KilledBytes(const Batch& b, int i) {
     uint64_t killed = 0;
     std::memcpy(&killed, b.kill + i, kLanes);
-    return !killed && Contiguous(b, i);
+    return killed;
+}
+
+// Whether the kLanes pixels from i are all in the batch and lie side by side in one row: then
+// they are read and stored as one block. Every pixel of a batch, dropped or not, lies within its
+// span and the rectangle being filled, so a block holds only pixels this filling owns; a dropped
+// one is stored back as it was read.
+inline bool Block(const Batch& b, int i) {
+    return b.n - i >= kLanes && Contiguous(b, i);
 }
 
 template <typename F, bool Blend>
@@ -144,12 +150,12 @@ void Write(const DrawContext& dc, Batch& b) {
     };
     if constexpr (Blend) {
         alignas(32) uint32_t dst[kBatch];
-        // Dropped pixels may lie past the end of their span: they are not read.
         for (int i = 0; i < b.n; i += kLanes) {
-            if (WholeRun(b, i)) {
+            if (Block(b, i)) {
                 Store(dst + i, LoadUnpacked<F>(at(i)));
                 continue;
             }
+            // Elsewhere a dropped pixel is not read.
             for (int k = i; k < i + kLanes; ++k)
                 dst[k] = k < b.n && !b.kill[k] ? F::Unpack(*at(k)) : 0;
         }
@@ -160,10 +166,20 @@ void Write(const DrawContext& dc, Batch& b) {
         const int lanes = std::min(kLanes, b.n - i);
         alignas(32) Pixel packed[kLanes];
         StorePacked<F>(packed, Load(b.color + i));
-        // Lanes of one row side by side, none dropped: stored at once.
-        if (WholeRun(b, i)) {
-            std::memcpy(at(i), packed, sizeof packed);
-            written += kLanes;
+        if (Block(b, i)) {
+            Pixel* row = at(i);
+            int live = kLanes;
+            if (KilledBytes(b, i)) {
+                alignas(32) Pixel kept[kLanes];
+                std::memcpy(kept, row, sizeof kept);
+                for (int k = 0; k < kLanes; ++k) {
+                    const bool dropped = b.kill[i + k] != 0;
+                    packed[k] = dropped ? kept[k] : packed[k];
+                    live -= dropped;
+                }
+            }
+            std::memcpy(row, packed, sizeof packed);
+            written += static_cast<uint64_t>(live);
             continue;
         }
         for (int k = 0; k < lanes; ++k)
