@@ -119,14 +119,12 @@ inline I LoadUnpacked(const typename F::Pixel* in) {
     }
 }
 
-// How many pixels from i (1 .. kLanes, none past the batch's end) lie side by side in one row:
-// spans of several primitives of a draw may follow each other in any order, and a span may end
-// anywhere within a group of lanes.
-inline int RunLength(const Batch& b, int i) {
+// Whether the lanes from i hold pixels x, x + 1, .. of one row (spans of several primitives of a
+// draw may follow each other in any order).
+inline bool Contiguous(const Batch& b, int i) {
     const I x = Equal(Load(b.x + i), SplatI(b.x[i]) + LaneIndexI());
     const I y = Equal(Load(b.y + i), SplatI(b.y[i]));
-    const int run = __builtin_ctz(~static_cast<unsigned>(MaskBits(x & y)));
-    return std::min(run, b.n - i);
+    return MaskBits(x & y) == (1 << kLanes) - 1;
 }
 
 // The kill flags of the kLanes pixels from i, one byte each.
@@ -136,10 +134,14 @@ inline uint64_t KilledBytes(const Batch& b, int i) {
     return killed;
 }
 
-// The target is read and stored in blocks of kLanes pixels side by side, elsewhere a pixel at a
-// time. Every pixel of a batch, dropped or not, lies within its span and the rectangle being
-// filled, so a block holds only pixels this filling owns; a dropped one is stored back as it was
-// read.
+// Whether the kLanes pixels from i are all in the batch and lie side by side in one row: then
+// they are read and stored as one block. Every pixel of a batch, dropped or not, lies within its
+// span and the rectangle being filled, so a block holds only pixels this filling owns; a dropped
+// one is stored back as it was read.
+inline bool Block(const Batch& b, int i) {
+    return b.n - i >= kLanes && Contiguous(b, i);
+}
+
 template <typename F, bool Blend>
 void Write(const DrawContext& dc, Batch& b) {
     using Pixel = typename F::Pixel;
@@ -148,27 +150,23 @@ void Write(const DrawContext& dc, Batch& b) {
     };
     if constexpr (Blend) {
         alignas(32) uint32_t dst[kBatch];
-        for (int i = 0; i < b.n;) {
-            const int run = RunLength(b, i);
-            if (run == kLanes) {
+        for (int i = 0; i < b.n; i += kLanes) {
+            if (Block(b, i)) {
                 Store(dst + i, LoadUnpacked<F>(at(i)));
-            } else {
-                // Outside a block a dropped pixel is not read.
-                for (int k = i; k < i + run; ++k)
-                    dst[k] = b.kill[k] ? 0 : F::Unpack(*at(k));
+                continue;
             }
-            i += run;
+            // Elsewhere a dropped pixel is not read.
+            for (int k = i; k < i + kLanes; ++k)
+                dst[k] = k < b.n && !b.kill[k] ? F::Unpack(*at(k)) : 0;
         }
-        for (int i = b.n; i < ((b.n + kLanes - 1) & ~(kLanes - 1)); ++i)
-            dst[i] = 0;
         BlendColors(dc, dst, b);
     }
     uint64_t written = 0;
-    for (int i = 0; i < b.n;) {
-        const int run = RunLength(b, i);
+    for (int i = 0; i < b.n; i += kLanes) {
+        const int lanes = std::min(kLanes, b.n - i);
         alignas(32) Pixel packed[kLanes];
         StorePacked<F>(packed, Load(b.color + i));
-        if (run == kLanes) {
+        if (Block(b, i)) {
             Pixel* row = at(i);
             int live = kLanes;
             if (KilledBytes(b, i)) {
@@ -182,11 +180,10 @@ void Write(const DrawContext& dc, Batch& b) {
             }
             std::memcpy(row, packed, sizeof packed);
             written += static_cast<uint64_t>(live);
-        } else {
-            for (int k = 0; k < run; ++k)
-                if (!b.kill[i + k]) *at(i + k) = packed[k], ++written;
+            continue;
         }
-        i += run;
+        for (int k = 0; k < lanes; ++k)
+            if (!b.kill[i + k]) *at(i + k) = packed[k], ++written;
     }
     b.written += written;
 }
