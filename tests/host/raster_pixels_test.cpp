@@ -423,7 +423,8 @@ TEST(RasterTarget, FiveSixFiveAndFiveFiveFive) {
 }
 
 // Every stored value of a 16-bit target is read back by bit replication when blending, on runs
-// of whole lanes and on the pixels at a span's ends alike.
+// of whole lanes and on the pixels at a span's ends alike; the pixels that fail the depth test
+// among them keep their values.
 TEST(RasterTarget, BlendingReadsEveryStoredValueBack) {
     struct Case {
         PixelFormat format;
@@ -437,12 +438,16 @@ TEST(RasterTarget, BlendingReadsEveryStoredValueBack) {
         PixelView view{px.data(), 512, 256, 256, c.format};
         Rasterizer r;
         r.SetColorTarget(view);
-        r.SetDepthTarget(nullptr);
+        std::vector<uint16_t> depth(256 * 256);
+        for (size_t i = 0; i < depth.size(); ++i)
+            depth[i] = i % 3 == 0 ? 0 : 0xFFFF;  // every third column in front
+        PixelView depthView{depth.data(), 512, 256, 256, {16, 0, 0, 0, 0}};
+        r.SetDepthTarget(&depthView);
         Viewport vp;
         vp.width = 256, vp.height = 256;
         r.SetViewport(vp);
         r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-        r.States().SetRender(D3DRENDERSTATE_ZENABLE, 0);
+        r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
         r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
         r.States().SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
         r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
@@ -462,8 +467,8 @@ TEST(RasterTarget, BlendingReadsEveryStoredValueBack) {
                     ch[k] = std::min(255u, v8 + ((0x030201u >> (16 - 8 * k)) & 0xFFu));
                     shift -= k < 2 ? c.bits[k + 1] : 0;
                 }
-                const uint16_t want = x >= 3 && x < 253 ? static_cast<uint16_t>(PackPixel(c.format, ch[0], ch[1], ch[2]))
-                                                        : p;
+                const bool drawn = x >= 3 && x < 253 && (y * 256 + x) % 3 != 0;
+                const uint16_t want = drawn ? static_cast<uint16_t>(PackPixel(c.format, ch[0], ch[1], ch[2])) : p;
                 ASSERT_EQ(px[y * 256 + x], want) << "format " << c.bits[1] << " at " << x << "," << y;
             }
     }
