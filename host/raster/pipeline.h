@@ -170,18 +170,20 @@ struct DrawContext {
 };
 
 // The samplers that work one pixel at a time (sample.cpp), which both instruction sets use for
-// all but bilinear filtering with wrap addressing on power-of-two levels.
+// all but bilinear filtering on power-of-two levels.
 struct SamplerChoice {
     int filter = 0;  // 0 point, 1 bilinear, 2 chosen per pixel (the two filters differ)
     bool mip = false;
-    bool fast = false;  // wrap on both axes and power-of-two levels
+    bool pow2 = false;   // every level's sides are powers of two
+    bool clamp = false;  // either axis clamps
+    bool fast = false;   // wrap on both axes and power-of-two levels
 };
 SamplerChoice ChooseSampler(const TextureImage& t, DWORD magFilter, DWORD minFilter, DWORD mipFilter,
                             bool clampU, bool clampV);
 SampleFn SelectScalarSampler(const SamplerChoice& c, bool key);
-// The choices the kernels sample on lanes.
+// The choices the kernels sample on lanes, wrapped or clamped.
 inline bool LanesSample(const SamplerChoice& c) {
-    return c.filter == 1 && c.fast;
+    return c.filter == 1 && c.pow2;
 }
 // Fills in what the sampler's kernels read of its texture (its texture and index set).
 void PrepareSampler(Sampler& s, const SamplerChoice& c);

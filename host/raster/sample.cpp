@@ -133,7 +133,9 @@ SamplerChoice ChooseSampler(const TextureImage& t, DWORD magFilter, DWORD minFil
     for (int i = 0; i < t.LevelCount(); ++i)
         pow2 = pow2 && t.Level(i).pow2;
     SamplerChoice c;
-    c.fast = pow2 && !clampU && !clampV;
+    c.pow2 = pow2;
+    c.clamp = clampU || clampV;
+    c.fast = pow2 && !c.clamp;
     c.mip = mipFilter != D3DTFP_NONE && t.LevelCount() > 1;
     const bool magLinear = magFilter != D3DTFG_POINT, minLinear = minFilter != D3DTFN_POINT;
     c.filter = magLinear == minLinear ? (magLinear ? 1 : 0) : 2;
@@ -146,7 +148,9 @@ void PrepareSampler(Sampler& s, const SamplerChoice& c) {
     const float w0 = static_cast<float>(base.width), h0 = static_cast<float>(base.height);
     s.w0sq = w0 * w0, s.h0sq = h0 * h0;
     s.needsStep = c.mip || c.filter == 2;
-    s.laneMax = LanesSample(c);
+    // The step of a wrapped bilinear sampler is the lanes' maximum; the others take the first
+    // of the two steps unless it is less, as the pixel-at-a-time samplers do.
+    s.laneMax = c.filter == 1 && c.fast;
     s.levels = &t.tables;
 }
 

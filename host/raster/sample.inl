@@ -1,23 +1,40 @@
-// Bilinear sampling of kLanes pixels at a time for the common case: wrap addressing on
-// power-of-two levels. The same arithmetic as the scalar Sample<1, Mip, Key, true> of sample.cpp,
-// so the two agree to the bit. The texels of a pixel are found from level 0's block, each
-// level's texels lying at their offset from it, by the sampler's tables of the levels.
+// Bilinear sampling of kLanes pixels at a time on power-of-two levels, each axis wrapped or
+// clamped. The same arithmetic as the scalar Sample<1, Mip, Key, ...> of sample.cpp, so the two
+// agree to the bit. The texels of a pixel are found from level 0's block, each level's texels
+// lying at their offset from it, by the sampler's tables of the levels.
 //
 // A kernel file: included by kernels_sse2.cpp and kernels_avx2.cpp inside the namespace of their
 // instruction set, after its lanes header.
 
-// From level 0's first texel: the first texel of row y of each lane's level, and column x
-// within a row (x and y wrapped). `uniform` says that every lane takes level `first`.
-inline I RowIndex(const LevelTables& t, I level, I y, bool uniform, int first) {
-    if (uniform)
-        return SplatI(t.offset[first]) + ShiftLeftBy(y & SplatI(t.heightMask[first]), t.shift[first]);
-    return Lookup(t.offset, level) + ShiftLeftEach(y & Lookup(t.heightMask, level), Lookup(t.shift, level));
-}
-inline I Column(const LevelTables& t, I level, I x, bool uniform, int first) {
-    return x & (uniform ? SplatI(t.widthMask[first]) : Lookup(t.widthMask, level));
+// A column or row on its level: wrapped by the level's mask (its size less one) or, where the
+// axis clamps, held within 0 .. mask. Samplers that wrap both axes never look at the flag.
+template <bool Clamp>
+inline I Address(I i, I mask, bool clamp) {
+    if constexpr (Clamp) {
+        if (clamp) {
+            const I low = AndNot(ShiftRightArith<31>(i), i);  // no lower than 0
+            return Select(Greater(low, mask), mask, low);
+        }
+    }
+    return i & mask;
 }
 
-template <bool Mip, bool Key>
+// From level 0's first texel: the first texel of row y of each lane's level, and column x
+// within a row (x and y wrapped or clamped). `uniform` says that every lane takes level `first`.
+template <bool Clamp>
+inline I RowIndex(const LevelTables& t, I level, I y, bool uniform, int first, bool clamp) {
+    if (uniform)
+        return SplatI(t.offset[first]) +
+               ShiftLeftBy(Address<Clamp>(y, SplatI(t.heightMask[first]), clamp), t.shift[first]);
+    return Lookup(t.offset, level) +
+           ShiftLeftEach(Address<Clamp>(y, Lookup(t.heightMask, level), clamp), Lookup(t.shift, level));
+}
+template <bool Clamp>
+inline I Column(const LevelTables& t, I level, I x, bool uniform, int first, bool clamp) {
+    return Address<Clamp>(x, uniform ? SplatI(t.widthMask[first]) : Lookup(t.widthMask, level), clamp);
+}
+
+template <bool Mip, bool Key, bool Clamp>
 void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
     const TextureImage& t = *s.texture;
     const LevelTables& lt = *s.levels;
@@ -27,6 +44,7 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
     const I byteMask = SplatI(255), one = SplatI(1);
     const I maxLevel = SplatI(t.LevelCount() - 1);
     const I key = SplatU(t.ColorKey());
+    const bool cu = s.clampU, cv = s.clampV;
     // First where every pixel's texels lie and their weights, then the texels themselves: the
     // loads of many pixels go out together.
     alignas(32) int32_t at00[Batch::kRoom], at10[Batch::kRoom], at01[Batch::kRoom], at11[Batch::kRoom];
@@ -50,15 +68,17 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         const F tf = Min(Max(v * sh - half, lo), hi);
         const I si = FloorToInt(sf), ti = FloorToInt(tf);
         const I xs = ShiftRightArith<8>(si), ys = ShiftRightArith<8>(ti);
-        const I row0 = RowIndex(lt, level, ys, uniform, first);
-        const I row1 = RowIndex(lt, level, ys + one, uniform, first);
-        const I x0 = Column(lt, level, xs, uniform, first), x1 = Column(lt, level, xs + one, uniform, first);
+        const I row0 = RowIndex<Clamp>(lt, level, ys, uniform, first, cv);
+        const I row1 = RowIndex<Clamp>(lt, level, ys + one, uniform, first, cv);
+        const I x0 = Column<Clamp>(lt, level, xs, uniform, first, cu);
+        const I x1 = Column<Clamp>(lt, level, xs + one, uniform, first, cu);
         Store(at00 + i, row0 + x0), Store(at01 + i, row1 + x0);
         Store(at10 + i, row0 + x1), Store(at11 + i, row1 + x1);
         Store(fx + i, si & byteMask), Store(fy + i, ti & byteMask);
         if constexpr (Key) {
             const I nx = ShiftRightArith<8>(si + SplatI(128)), ny = ShiftRightArith<8>(ti + SplatI(128));
-            const I nearest = RowIndex(lt, level, ny, uniform, first) + Column(lt, level, nx, uniform, first);
+            const I nearest = RowIndex<Clamp>(lt, level, ny, uniform, first, cv) +
+                              Column<Clamp>(lt, level, nx, uniform, first, cu);
             const int hit = MaskBits(Equal(Gather(texels, nearest), key));
             for (int k = 0; k < kLanes && i + k < b.n; ++k)
                 if ((hit >> k) & 1) b.kill[i + k] = 1;
@@ -69,7 +89,8 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         const I a01 = Load(at01 + i), a11 = Load(at11 + i);
         I t00, t10, t01, t11;
         if (MaskBits(Equal(a10, a00 + one)) == (1 << kLanes) - 1) {
-            // No lane wraps around from its row's last texel: each pair lies side by side.
+            // No lane wraps around from its row's last texel or is held at it: each pair lies
+            // side by side.
             GatherPairs(texels, a00, t00, t10);
             GatherPairs(texels, a01, t01, t11);
         } else {
@@ -80,12 +101,17 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
     }
 }
 
-template <bool Mip>
+template <bool Mip, bool Clamp>
 SampleFn BilinearByKey(bool key) {
-    return key ? SampleBilinear<Mip, true> : SampleBilinear<Mip, false>;
+    return key ? SampleBilinear<Mip, true, Clamp> : SampleBilinear<Mip, false, Clamp>;
+}
+
+template <bool Clamp>
+SampleFn BilinearByMip(const SamplerChoice& c, bool key) {
+    return c.mip ? BilinearByKey<true, Clamp>(key) : BilinearByKey<false, Clamp>(key);
 }
 
 SampleFn SelectSampler(const SamplerChoice& c, bool key) {
-    if (LanesSample(c)) return c.mip ? BilinearByKey<true>(key) : BilinearByKey<false>(key);
+    if (LanesSample(c)) return c.clamp ? BilinearByMip<true>(c, key) : BilinearByMip<false>(c, key);
     return SelectScalarSampler(c, key);
 }

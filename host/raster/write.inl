@@ -102,12 +102,44 @@ inline void StorePacked(typename F::Pixel* out, I c) {
     }
 }
 
+// kLanes pixels of the target's format side by side as 0xAARRGGBB (as F::Unpack does it).
+template <typename F>
+inline I LoadUnpacked(const typename F::Pixel* in) {
+    if constexpr (std::is_same_v<F, Rgb888>) {
+        return Load(in) | SplatU(0xFF000000u);
+    } else {
+        constexpr bool k565 = std::is_same_v<F, Rgb565>;
+        const I p = LoadDepth16(in, kLanes);  // widened to 32 bits
+        const I r = ShiftRight<k565 ? 11 : 10>(p) & SplatI(31);
+        const I g = k565 ? ShiftRight<5>(p) & SplatI(63) : ShiftRight<5>(p) & SplatI(31);
+        const I b = p & SplatI(31);
+        const I r8 = ShiftLeft<3>(r) | ShiftRight<2>(r), b8 = ShiftLeft<3>(b) | ShiftRight<2>(b);
+        const I g8 = k565 ? ShiftLeft<2>(g) | ShiftRight<4>(g) : ShiftLeft<3>(g) | ShiftRight<2>(g);
+        return SplatU(0xFF000000u) | ShiftLeft<16>(r8) | ShiftLeft<8>(g8) | b8;
+    }
+}
+
 // Whether the lanes from i hold pixels x, x + 1, .. of one row (spans of several primitives of a
 // draw may follow each other in any order).
 inline bool Contiguous(const Batch& b, int i) {
     const I x = Equal(Load(b.x + i), SplatI(b.x[i]) + LaneIndexI());
     const I y = Equal(Load(b.y + i), SplatI(b.y[i]));
     return MaskBits(x & y) == (1 << kLanes) - 1;
+}
+
+// The kill flags of the kLanes pixels from i, one byte each.
+inline uint64_t KilledBytes(const Batch& b, int i) {
+    uint64_t killed = 0;
+    std::memcpy(&killed, b.kill + i, kLanes);
+    return killed;
+}
+
+// Whether the kLanes pixels from i are all in the batch and lie side by side in one row: then
+// they are read and stored as one block. Every pixel of a batch, dropped or not, lies within its
+// span and the rectangle being filled, so a block holds only pixels this filling owns; a dropped
+// one is stored back as it was read.
+inline bool Block(const Batch& b, int i) {
+    return b.n - i >= kLanes && Contiguous(b, i);
 }
 
 template <typename F, bool Blend>
@@ -118,11 +150,15 @@ void Write(const DrawContext& dc, Batch& b) {
     };
     if constexpr (Blend) {
         alignas(32) uint32_t dst[kBatch];
-        // Dropped pixels may lie past the end of their span: they are not read.
-        for (int i = 0; i < b.n; ++i)
-            dst[i] = b.kill[i] ? 0 : F::Unpack(*at(i));
-        for (int i = b.n; i < ((b.n + kLanes - 1) & ~(kLanes - 1)); ++i)
-            dst[i] = 0;
+        for (int i = 0; i < b.n; i += kLanes) {
+            if (Block(b, i)) {
+                Store(dst + i, LoadUnpacked<F>(at(i)));
+                continue;
+            }
+            // Elsewhere a dropped pixel is not read.
+            for (int k = i; k < i + kLanes; ++k)
+                dst[k] = k < b.n && !b.kill[k] ? F::Unpack(*at(k)) : 0;
+        }
         BlendColors(dc, dst, b);
     }
     uint64_t written = 0;
@@ -130,12 +166,20 @@ void Write(const DrawContext& dc, Batch& b) {
         const int lanes = std::min(kLanes, b.n - i);
         alignas(32) Pixel packed[kLanes];
         StorePacked<F>(packed, Load(b.color + i));
-        uint64_t killed = 0;
-        std::memcpy(&killed, b.kill + i, kLanes);
-        // Lanes of one row side by side, none dropped: stored at once.
-        if (lanes == kLanes && !killed && Contiguous(b, i)) {
-            std::memcpy(at(i), packed, sizeof packed);
-            written += kLanes;
+        if (Block(b, i)) {
+            Pixel* row = at(i);
+            int live = kLanes;
+            if (KilledBytes(b, i)) {
+                alignas(32) Pixel kept[kLanes];
+                std::memcpy(kept, row, sizeof kept);
+                for (int k = 0; k < kLanes; ++k) {
+                    const bool dropped = b.kill[i + k] != 0;
+                    packed[k] = dropped ? kept[k] : packed[k];
+                    live -= dropped;
+                }
+            }
+            std::memcpy(row, packed, sizeof packed);
+            written += static_cast<uint64_t>(live);
             continue;
         }
         for (int k = 0; k < lanes; ++k)

@@ -422,6 +422,58 @@ TEST(RasterTarget, FiveSixFiveAndFiveFiveFive) {
     }
 }
 
+// Every stored value of a 16-bit target is read back by bit replication when blending, on runs
+// of whole lanes and on the pixels at a span's ends alike; the pixels that fail the depth test
+// among them keep their values.
+TEST(RasterTarget, BlendingReadsEveryStoredValueBack) {
+    struct Case {
+        PixelFormat format;
+        int bits[3];  // red, green, blue
+    };
+    for (const Case& c : {Case{kFormat565, {5, 6, 5}}, Case{kFormat555, {5, 5, 5}}}) {
+        std::vector<uint16_t> px(256 * 256);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<uint16_t>(i);
+        const std::vector<uint16_t> before = px;
+        PixelView view{px.data(), 512, 256, 256, c.format};
+        Rasterizer r;
+        r.SetColorTarget(view);
+        std::vector<uint16_t> depth(256 * 256);
+        for (size_t i = 0; i < depth.size(); ++i)
+            depth[i] = i % 3 == 0 ? 0 : 0xFFFF;  // every third column in front
+        PixelView depthView{depth.data(), 512, 256, 256, {16, 0, 0, 0, 0}};
+        r.SetDepthTarget(&depthView);
+        Viewport vp;
+        vp.width = 256, vp.height = 256;
+        r.SetViewport(vp);
+        r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
+        r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        r.States().SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+        r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+        ScreenVertex v[4] = {At(3, 0), At(253, 0), At(253, 256), At(3, 256)};
+        for (ScreenVertex& x : v)
+            x.diffuse = 0xFF030201;  // added to what is there
+        r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const uint16_t p = before[y * 256 + x];
+                uint32_t ch[3];
+                int shift = c.bits[1] + c.bits[2];
+                for (int k = 0; k < 3; ++k) {
+                    const int n = c.bits[k];
+                    const uint32_t v8 = (((p >> shift) & ((1u << n) - 1)) << (8 - n)) |
+                                        (((p >> shift) & ((1u << n) - 1)) >> (2 * n - 8));
+                    ch[k] = std::min(255u, v8 + ((0x030201u >> (16 - 8 * k)) & 0xFFu));
+                    shift -= k < 2 ? c.bits[k + 1] : 0;
+                }
+                const bool drawn = x >= 3 && x < 253 && (y * 256 + x) % 3 != 0;
+                const uint16_t want = drawn ? static_cast<uint16_t>(PackPixel(c.format, ch[0], ch[1], ch[2])) : p;
+                ASSERT_EQ(px[y * 256 + x], want) << "format " << c.bits[1] << " at " << x << "," << y;
+            }
+    }
+}
+
 #include "host/raster/simd.h"
 
 TEST(RasterPixel, ModulateRoundsEveryPair) {
