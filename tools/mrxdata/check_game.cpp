@@ -28,7 +28,8 @@ namespace {
 constexpr float kEdge = 16.0f;
 constexpr float kHighest = 100.0f;
 constexpr int kRecordStep = 4;
-constexpr WORD kMarker = 0xF81F;  // magenta on the 5-6-5 surface
+constexpr WORD kMarker = 0xF81F;              // magenta on the 5-6-5 surface
+constexpr D3DCOLOR kMarkerColour = 0xFFFF00FFu;  // the same, as the clear takes it
 constexpr DWORD kMaxTriangles = 5000;
 
 // The back buffer's pixels of the marker colour.
@@ -46,17 +47,15 @@ long MarkerPixels() {
     return n;
 }
 
-// The terrain's two passes from the camera over a back buffer filled with the marker.
+// The terrain's two passes from the camera over a back buffer filled with the marker, once the
+// frame's scene has begun (its own clear would hide what the passes leave undrawn).
 void TerrainPasses() {
-    DDBLTFX fx{};
-    fx.dwSize = sizeof fx;
-    fx.dwFillColor = kMarker;
-    g_pBackSurf->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     g_bViewChanged = 1;
     BuildCameraViewMatrix();
     g_pD3DDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &g_viewMatrix);
     g_terrainView.Update();
     BeginFrameScene();
+    g_pViewport->Clear2(1, &g_clearRect, D3DCLEAR_TARGET, kMarkerColour, 0.0f, 0);
     g_terrainView.Render(0);
     g_terrainView.Render(1);
     g_pD3DDevice->EndScene();

@@ -255,8 +255,8 @@ bool PortraitSet::Draw(const std::string& base, std::string* why) {
                                centre.z - forward.z * distance};
         TerrainScene::PlaceCamera(eye, forward);
         g_pD3DDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &g_viewMatrix);
-        SurfFill(g_pBackSurf, nullptr, BackdropPixel());
         BeginFrameScene();
+        SurfFill(g_pBackSurf, nullptr, BackdropPixel());  // over the scene's own clear
         o->Render();
         g_pD3DDevice->EndScene();
         g_bInScene = 0;
