@@ -36,6 +36,17 @@ long Pixels(const colours::Image& img, int x0, int y0, int x1, int y1, Rgb c) {
     return colours::Count(img, x0, y0, x1, y1, [c](Rgb p) { return colours::Near(p, c, 8); });
 }
 
+// The mean of the channels over the rectangle.
+double Brightness(const colours::Image& img, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = img.At(x, y);
+            sum += (p.r + p.g + p.b) / 3.0;
+        }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
 // A screen's picture covers the screen with many colours: not a flat fill.
 void ExpectArt(const colours::Image& img, const std::string& name) {
     ASSERT_EQ(img.width, 640) << name;
@@ -201,6 +212,8 @@ void PlayWinTest(Harness& h, const std::string& tree) {
     // The requisition offers the level's research: "Red Fireball" and "Protection" in the item colour.
     EXPECT_GT(Pixels(shots["wintest_itembuy"], 60, 150, 200, 168, TextColour(0xF0730E)), 20);
     EXPECT_GT(Pixels(shots["wintest_itembuy"], 400, 150, 520, 168, TextColour(0xF0730E)), 20);
+    // The projectile list's down button at (300, 450) lies inside its dark panel, below the rows.
+    EXPECT_LT(Brightness(shots["wintest_itembuy"], 24, 430, 296, 466), 20.0);
     // The win's statistics: the reason at (10, 6) and the bonuses' heading at (10, 220); the quit's
     // statistics have the reason but no bonuses.
     EXPECT_GT(Pixels(shots["wintest_stats_won"], 10, 6, 260, 34, TextColour(0xB4FFFF)), 60);
