@@ -28,7 +28,8 @@ using host::testkit::Harness;
 
 // A text colour of the screens (GDI 0x00BBGGRR) as the 5-6-5 surface shows it.
 Rgb TextColour(uint32_t gdi) {
-    return colours::Stored({static_cast<uint8_t>(gdi), static_cast<uint8_t>(gdi >> 8), static_cast<uint8_t>(gdi >> 16)});
+    return colours::Stored(
+        {static_cast<uint8_t>(gdi), static_cast<uint8_t>(gdi >> 8), static_cast<uint8_t>(gdi >> 16)});
 }
 
 // Pixels of the colour (within the surface's steps) inside the rectangle.
@@ -139,7 +140,8 @@ void AddWinTest(const std::string& tree) {
 }
 
 void PlayDemoCampaign(Harness& h, const std::string& tree) {
-    std::filesystem::copy_file(std::string(MURROX_TOOL_SCRIPTS) + "/demo_campaign.txt", h.Path("campaign.txt"));
+    std::filesystem::copy_file(std::string(MURROX_TOOL_SCRIPTS) + "/demo_campaign.txt",
+                               h.Path("campaign.txt"));
     ASSERT_EQ(program::WaitStatus(program::Start(h, "6000", nullptr, "campaign.txt", "/SDemo_Campaign",
                                                  (tree + "/cd").c_str())),
               0)
@@ -179,7 +181,8 @@ void PlayDemoCampaign(Harness& h, const std::string& tree) {
 void PlayWinTest(Harness& h, const std::string& tree) {
     AddWinTest(tree);
     std::filesystem::copy_file(std::string(MURROX_TOOL_SCRIPTS) + "/win_test.txt", h.Path("win.txt"));
-    ASSERT_EQ(program::WaitStatus(program::Start(h, "6000", nullptr, "win.txt", "/SWin_Test", (tree + "/cd").c_str())),
+    ASSERT_EQ(program::WaitStatus(
+                  program::Start(h, "6000", nullptr, "win.txt", "/SWin_Test", (tree + "/cd").c_str())),
               0)
         << h.ReadFile("stderr.txt");
     const std::string err = h.ReadFile("stderr.txt");
@@ -193,8 +196,8 @@ void PlayWinTest(Harness& h, const std::string& tree) {
     EXPECT_EQ(LogCount(log, "Error in objective screen."), 0u);
     EXPECT_EQ(LogCount(log, "Error in DoItemBuy()"), 0u);
     const std::vector<std::string> pass = {"Win Test", "attempt open level WINTEST...OK",
-                                           "Release BITMAP : BMPSysCampMap", "Release BITMAP : BMPSysItemBuyBack",
-                                           "load level...OK"};
+                                           "Release BITMAP : BMPSysCampMap",
+                                           "Release BITMAP : BMPSysItemBuyBack", "load level...OK"};
     std::vector<std::string> order = pass;
     order.insert(order.end(), {"Release BITMAP : BMPSysStatsBack", "Release BITMAP : BMPWinBack", "QUIT GAME",
                                "parsing command line..."});
