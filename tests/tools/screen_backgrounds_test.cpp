@@ -65,7 +65,7 @@ Picture Read(const std::string& file) {
 
 TEST(ScreenBackgrounds, EachIsArtOfTheWholeScreenAndDarkWhereTheTextsGo) {
     const Background backgrounds[] = {
-        {"camp_map.pic", {20, 20, 400, 300}},      {"item_buy_back.pic", {24, 146, 340, 416}},
+        {"camp_map.pic", {20, 20, 400, 300}},      {"item_buy_back.pic", {24, 146, 340, 466}},
         {"stats_back.pic", {10, 40, 460, 290}},    {"stats_lose_back.pic", {10, 40, 460, 200}},
         {"defeat_back.pic", {10, 40, 460, 290}},   {"win_back.pic", {4, 4, 400, 80}},
     };
