@@ -64,6 +64,8 @@ public:
     AttractWorld& operator=(const AttractWorld&) = delete;
 
     bool Running() const { return running_; }
+    // The game loop ended the game itself (a quit): nothing is left to shut down.
+    void Ended() { running_ = false; }
     // The game loop's turns up to the next picture shown (the messages of the frame before, the
     // pointer put back by mouse-look, are turns of their own); false when the loop ended.
     static bool Frame() {
