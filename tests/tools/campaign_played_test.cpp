@@ -5,22 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "levels/objectives.h"
 #include "objects/game_obj.h"
 #include "objects/menu_def.h"
 #include "objects/proc_man.h"
 #include "shell/game_loop.h"
 #include "shell/selection.h"
-#include "tests/fixtures/trace_lines.h"
+#include "tests/fixtures/raster_skip.h"
 #include "tests/tools/attract_world.h"
-#include "tests/tools/colour_classes.h"
 #include "tests/world/screen_point.h"
 #include "ui/screens/item_buy.h"
 #include "units/player.h"
@@ -118,7 +114,7 @@ std::string RescueOrder() {
 }  // namespace
 
 TEST(CampaignPlayed, TheFirstLevelsRequisitionBuysTheFireballTheArmyCrossesAndAQuitIsAnAdmittedDefeat) {
-    ::setenv("MURROX_RASTER_SKIP", "1", 1);
+    RasterSkip skip;
     std::filesystem::create_directories(MURROX_TEST_PICTURES);
     Harness h;
     host::srand(kSeed);
@@ -184,5 +180,4 @@ TEST(CampaignPlayed, TheFirstLevelsRequisitionBuysTheFireballTheArmyCrossesAndAQ
     EXPECT_TRUE(Traced("RunStatsScreen(1, Admitted Defeat)"));
     EXPECT_TRUE(Traced("CD_PlayTrack(9, 0, 0)"));
     w.Ended();
-    ::unsetenv("MURROX_RASTER_SKIP");
 }

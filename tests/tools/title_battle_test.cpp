@@ -13,6 +13,7 @@
 #include "objects/archive.h"
 #include "objects/proc_man.h"
 #include "shell/frame.h"
+#include "tests/fixtures/raster_skip.h"
 #include "tests/shell/program_run.h"
 #include "tests/tools/attract_world.h"
 #include "tests/tools/colour_classes.h"
@@ -28,12 +29,6 @@ namespace {
 constexpr int kThreeMinutes = 11520;  // frames of 1/64 s
 constexpr int kCrowd = 60;
 constexpr int kCounters = 42;  // per definition id in pObjInfo
-
-// The switch that keeps the frame and skips the pixels, for the devices made while it is set.
-struct RasterSkip {
-    RasterSkip() { ::setenv("MURROX_RASTER_SKIP", "1", 1); }
-    ~RasterSkip() { ::unsetenv("MURROX_RASTER_SKIP"); }
-};
 
 struct Sides {
     int own = 0, others = 0;

@@ -10,6 +10,7 @@
 #include "objects/mesh.h"
 #include "platform/data_folders.h"
 #include "platform/render_states.h"
+#include "platform/surface_util.h"
 #include "platform/sysinfo.h"
 #include "platform/texture_man.h"
 #include "shell/camera.h"
@@ -28,8 +29,7 @@ namespace {
 constexpr float kEdge = 16.0f;
 constexpr float kHighest = 100.0f;
 constexpr int kRecordStep = 4;
-constexpr WORD kMarker = 0xF81F;              // magenta on the 5-6-5 surface
-constexpr D3DCOLOR kMarkerColour = 0xFFFF00FFu;  // the same, as the clear takes it
+constexpr WORD kMarker = 0xF81F;  // magenta on the 5-6-5 surface
 constexpr DWORD kMaxTriangles = 5000;
 
 // The back buffer's pixels of the marker colour.
@@ -55,7 +55,7 @@ void TerrainPasses() {
     g_pD3DDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &g_viewMatrix);
     g_terrainView.Update();
     BeginFrameScene();
-    g_pViewport->Clear2(1, &g_clearRect, D3DCLEAR_TARGET, kMarkerColour, 0.0f, 0);
+    SurfFill(g_pBackSurf, nullptr, kMarker);
     g_terrainView.Render(0);
     g_terrainView.Render(1);
     g_pD3DDevice->EndScene();
