@@ -164,7 +164,7 @@ struct SpanState {
     // The attributes of kLanes pixels (attr(k) the k-th of the layout, times w when perspective-
     // correct) into the batch at n, with their kill flags.
     template <typename Attr>
-    void Emit(int n, F w, Attr&& attr, int bits, Batch& b) const {
+    [[gnu::always_inline]] void Emit(int n, F w, Attr&& attr, int bits, Batch& b) const {
         Store(b.diffuse + n, PackPixels(attr(0), attr(1), attr(2), attr(3)));
         if constexpr (UV > 0) {
             F uv[2 * UV];
@@ -180,7 +180,6 @@ struct SpanState {
             Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1), attr(L::kSpecular + 2),
                                              attr(L::kFogAt)));
         if constexpr (SpecFog == 1) Store(b.specular + n, PackAlpha(attr(L::kFogAt)));
-        Store(b.w + n, w);
         StoreKill(b.kill + n, bits);
     }
 

@@ -63,7 +63,6 @@ struct alignas(64) Batch {
     const DrawContext* dc = nullptr;  // whose pixels it holds
     alignas(32) int x[kRoom] = {};
     alignas(32) int y[kRoom] = {};
-    alignas(32) float w[kRoom] = {};      // 1/q, or 1 for affine interpolation
     alignas(32) float uv[4][kRoom] = {};  // u0, v0, u1, v1
     // For each sampler that needs it: the larger squared screen step of its coordinates, in
     // texels of level 0, from which the mip level and the filter follow.
