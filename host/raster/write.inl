@@ -21,71 +21,59 @@ struct OtherFormat {
     }
 };
 
-// The factor of one side for every pixel of the batch, as four channels.
-void Factors(DWORD kind, bool source, const uint32_t* src, const uint32_t* dst, int n, uint32_t* out) {
-    const int m = (n + kLanes - 1) & ~(kLanes - 1);
-    for (int i = 0; i < m; i += kLanes) {
-        const I s = Load(src + i), d = Load(dst + i);
-        const I ones = SplatI(-1);
-        I f;
-        switch (kind) {
-            case D3DBLEND_ZERO:
-                f = ZeroI();
-                break;
-            case D3DBLEND_SRCCOLOR:
-                f = s;
-                break;
-            case D3DBLEND_INVSRCCOLOR:
-                f = s ^ ones;
-                break;
-            case D3DBLEND_SRCALPHA:
-                f = SplatAlpha(s);
-                break;
-            case D3DBLEND_INVSRCALPHA:
-                f = SplatAlpha(s) ^ ones;
-                break;
-            case D3DBLEND_DESTALPHA:
-                f = SplatAlpha(d);
-                break;
-            case D3DBLEND_INVDESTALPHA:
-                f = SplatAlpha(d) ^ ones;
-                break;
-            case D3DBLEND_DESTCOLOR:
-                f = d;
-                break;
-            case D3DBLEND_INVDESTCOLOR:
-                f = d ^ ones;
-                break;
-            case D3DBLEND_SRCALPHASAT: {
-                // min(As, 1 - Ad) for the colour, 1 for the alpha.
-                const I sat = MinChannels(SplatAlpha(s), SplatAlpha(d) ^ ones);
-                f = (sat & SplatU(0x00FFFFFFu)) | SplatU(0xFF000000u);
-                break;
-            }
-            case D3DBLEND_BOTHSRCALPHA:
-                f = source ? SplatAlpha(s) : SplatAlpha(s) ^ ones;
-                break;
-            case D3DBLEND_BOTHINVSRCALPHA:
-                f = source ? SplatAlpha(s) ^ ones : SplatAlpha(s);
-                break;
-            default:  // ONE
-                f = ones;
-                break;
+// The factor of one side for kLanes pixels, as four channels: s the source colours, d the
+// target's.
+inline I Factor(DWORD kind, bool source, I s, I d) {
+    const I ones = SplatI(-1);
+    switch (kind) {
+        case D3DBLEND_ZERO:
+            return ZeroI();
+        case D3DBLEND_SRCCOLOR:
+            return s;
+        case D3DBLEND_INVSRCCOLOR:
+            return s ^ ones;
+        case D3DBLEND_SRCALPHA:
+            return SplatAlpha(s);
+        case D3DBLEND_INVSRCALPHA:
+            return SplatAlpha(s) ^ ones;
+        case D3DBLEND_DESTALPHA:
+            return SplatAlpha(d);
+        case D3DBLEND_INVDESTALPHA:
+            return SplatAlpha(d) ^ ones;
+        case D3DBLEND_DESTCOLOR:
+            return d;
+        case D3DBLEND_INVDESTCOLOR:
+            return d ^ ones;
+        case D3DBLEND_SRCALPHASAT: {
+            // min(As, 1 - Ad) for the colour, 1 for the alpha.
+            const I sat = MinChannels(SplatAlpha(s), SplatAlpha(d) ^ ones);
+            return (sat & SplatU(0x00FFFFFFu)) | SplatU(0xFF000000u);
         }
-        Store(out + i, f);
+        case D3DBLEND_BOTHSRCALPHA:
+            return source ? SplatAlpha(s) : SplatAlpha(s) ^ ones;
+        case D3DBLEND_BOTHINVSRCALPHA:
+            return source ? SplatAlpha(s) ^ ones : SplatAlpha(s);
+        default:  // ONE
+            return ones;
     }
 }
 
+// c times the factor of one side. A factor of one keeps c and one of zero gives 0, exactly as
+// the rounded product does, without the multiply.
+inline I Scaled(DWORD kind, bool source, I c, I s, I d) {
+    if (kind == D3DBLEND_ONE) return c;
+    if (kind == D3DBLEND_ZERO) return ZeroI();
+    return Mul255(c, Factor(kind, source, s, d));
+}
+
 void BlendColors(const DrawContext& dc, const uint32_t* dst, Batch& b) {
-    alignas(32) uint32_t sf[kBatch], df[kBatch];
     DWORD srcKind = dc.srcBlend, dstKind = dc.destBlend;
     // The "both" factors set the two sides from the source blend alone.
     if (srcKind == D3DBLEND_BOTHSRCALPHA || srcKind == D3DBLEND_BOTHINVSRCALPHA) dstKind = srcKind;
-    Factors(srcKind, true, b.color, dst, b.n, sf);
-    Factors(dstKind, false, b.color, dst, b.n, df);
-    for (int i = 0; i < b.n; i += kLanes)
-        Store(b.color + i,
-              AddSaturate(Mul255(Load(b.color + i), Load(sf + i)), Mul255(Load(dst + i), Load(df + i))));
+    for (int i = 0; i < b.n; i += kLanes) {
+        const I s = Load(b.color + i), d = Load(dst + i);
+        Store(b.color + i, AddSaturate(Scaled(srcKind, true, s, s, d), Scaled(dstKind, false, d, s, d)));
+    }
 }
 
 // The lanes' colours in the target's format (as F::Pack does it), stored side by side.
