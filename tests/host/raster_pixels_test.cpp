@@ -289,6 +289,71 @@ TEST(RasterPixel, BlendOneSourceAlphaMakesHighAlphaSeeThrough) {
     EXPECT_EQ(c.At(3, 0), Argb(0, 0xFF, 0xD0 + Mod(0x40, 0x80), 0xFF));
 }
 
+// The factor of one channel (source colour s, target d, alpha as; the 8-8-8 target reads alpha
+// 255) for the source side or the target's.
+static uint32_t FactorOf(DWORD kind, bool source, uint32_t s, uint32_t d, uint32_t as) {
+    switch (kind) {
+        case D3DBLEND_ZERO:
+            return 0;
+        case D3DBLEND_SRCCOLOR:
+            return s;
+        case D3DBLEND_INVSRCCOLOR:
+            return 255 - s;
+        case D3DBLEND_SRCALPHA:
+            return as;
+        case D3DBLEND_INVSRCALPHA:
+            return 255 - as;
+        case D3DBLEND_DESTALPHA:
+            return 255;
+        case D3DBLEND_INVDESTALPHA:
+            return 0;
+        case D3DBLEND_DESTCOLOR:
+            return d;
+        case D3DBLEND_INVDESTCOLOR:
+            return 255 - d;
+        case D3DBLEND_SRCALPHASAT:
+            return 0;  // min(As, 1 - Ad) with Ad 1
+        case D3DBLEND_BOTHSRCALPHA:
+            return source ? as : 255 - as;
+        case D3DBLEND_BOTHINVSRCALPHA:
+            return source ? 255 - as : as;
+        default:
+            return 255;  // ONE
+    }
+}
+
+TEST(RasterPixel, EveryPairOfBlendFactorsRoundsEachProductAndSaturatesTheSum) {
+    // Cells of 9 pixels in a row: the first 8 are read and stored as one block, the ninth alone.
+    constexpr int kKinds = 13, kCell = 9;
+    const uint32_t src = 0x80C04020, dst = 0x60A0E0;
+    Canvas c(kKinds * kCell, kKinds);
+    c.Fill(dst);
+    c.r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    SetStage(c.r, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2);
+    for (int sk = 0; sk < kKinds; ++sk)
+        for (int dk = 0; dk < kKinds; ++dk) {
+            c.r.States().SetRender(D3DRENDERSTATE_SRCBLEND, static_cast<DWORD>(sk + 1));
+            c.r.States().SetRender(D3DRENDERSTATE_DESTBLEND, static_cast<DWORD>(dk + 1));
+            c.Quad(static_cast<float>(sk * kCell), static_cast<float>(dk),
+                   static_cast<float>((sk + 1) * kCell), static_cast<float>(dk + 1), 0.5f, src);
+        }
+    for (int sk = 0; sk < kKinds; ++sk)
+        for (int dk = 0; dk < kKinds; ++dk) {
+            const DWORD sKind = static_cast<DWORD>(sk + 1);
+            // The "both" factors set the target's side from the source blend alone.
+            const DWORD dKind = sKind >= D3DBLEND_BOTHSRCALPHA ? sKind : static_cast<DWORD>(dk + 1);
+            uint32_t want = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF, as = src >> 24;
+                const uint32_t sum =
+                    Mod(s, FactorOf(sKind, true, s, d, as)) + Mod(d, FactorOf(dKind, false, s, d, as));
+                want |= std::min(sum, 255u) << shift;
+            }
+            for (int x = sk * kCell; x < (sk + 1) * kCell; ++x)
+                ASSERT_EQ(c.At(x, dk), want) << "source " << sKind << ", target " << dk + 1 << ", x " << x;
+        }
+}
+
 TEST(RasterPixel, SpecularAddsToTheColour) {
     Canvas c(2, 1);
     SetStage(c.r, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2);
