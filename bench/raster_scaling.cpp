@@ -110,12 +110,17 @@ double TimeLoops(int copies) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int c = 0; c < copies; ++c)
             threads.emplace_back([&sinks, c] {
-                double x = 1.0 + c * 1e-9, y = 0.5;
-                for (int i = 0; i < 20'000'000; ++i) {
-                    x = x * 1.0000001 + y;
-                    y = y * 0.9999999 - 1e-9;
-                }
-                sinks[static_cast<size_t>(c) * 16] = x + y;
+                // Eight independent chains keep the core's arithmetic units busy, as filling does.
+                double x[8];
+                for (int k = 0; k < 8; ++k)
+                    x[k] = 1.0 + k * 1e-3 + c * 1e-9;
+                for (int i = 0; i < 5'000'000; ++i)
+                    for (double& v : x)
+                        v = v * 0.9999999 + 1e-7;
+                double sum = 0;
+                for (double v : x)
+                    sum += v;
+                sinks[static_cast<size_t>(c) * 16] = sum;
             });
         for (std::thread& t : threads)
             t.join();
