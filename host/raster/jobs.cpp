@@ -30,7 +30,9 @@ void JobQueue::Begin(int threads, int width, int height, std::vector<Batch>& bat
     while (static_cast<int>(tiles_.size()) < grid_.columns * grid_.rows)
         tiles_.push_back(std::make_unique<Tile>());
     if (scratch_.size() < static_cast<size_t>(threads)) scratch_.resize(static_cast<size_t>(threads));
+    if (times_.size() < static_cast<size_t>(threads)) times_.resize(static_cast<size_t>(threads));
     final_.store(false, std::memory_order_relaxed);
+    filling_.store(0, std::memory_order_relaxed);
     runStart_ = NowNs();
     running_ = true;
     if (!task_) task_ = [this](int worker) { Work(worker); };
@@ -69,11 +71,13 @@ bool JobQueue::Claim(Head& head) {
 
 void JobQueue::Process(uint32_t k, int worker) {
     DrawJob& job = jobs_[k];
+    const int64_t t0 = NowNs();
     ProcessDraw(job, grid_, scratch_[static_cast<size_t>(worker)], (*batches_)[static_cast<size_t>(worker)].triangles);
     Head& head = heads_[k];
     head.left = static_cast<int16_t>(job.tileLeft), head.top = static_cast<int16_t>(job.tileTop);
     head.right = static_cast<int16_t>(job.tileRight), head.bottom = static_cast<int16_t>(job.tileBottom);
     head.state.store(Head::kProcessed, std::memory_order_release);
+    times_[static_cast<size_t>(worker)].t.processNs += static_cast<uint64_t>(NowNs() - t0);
 }
 
 bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
@@ -84,7 +88,9 @@ bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
     const uint32_t from = t.next.load(std::memory_order_relaxed);
     uint32_t k = from;
     if (k < published) {
-        StartFilling();
+        Times& times = times_[static_cast<size_t>(worker)].t;
+        const int64_t t0 = NowNs();
+        const uint64_t processed = times.processNs;
         Batch& b = (*batches_)[static_cast<size_t>(worker)];
         const int tx = tile % grid_.columns, ty = tile / grid_.columns;
         const int s = grid_.shift;
@@ -100,7 +106,7 @@ bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
             if (head.Reaches(tx, ty)) FillDraw(jobs_[k], tx, ty, r, b);
         }
         FlushBatch(b);  // the tile's pixels are all written before another thread takes it
-        StopFilling();
+        times.fillNs += static_cast<uint64_t>(NowNs() - t0) - (times.processNs - processed);
     }
     t.next.store(k, std::memory_order_relaxed);
     if (k > from) t.owner.store(worker, std::memory_order_relaxed);
@@ -116,9 +122,7 @@ bool JobQueue::ProcessAhead(uint32_t published, int worker) {
             uint32_t seen = ahead_.load(std::memory_order_relaxed);
             while (seen < k + 1 && !ahead_.compare_exchange_weak(seen, k + 1, std::memory_order_relaxed)) {
             }
-            StartFilling();
             Process(k, worker);
-            StopFilling();
             return true;
         }
     }
@@ -128,27 +132,25 @@ bool JobQueue::ProcessAhead(uint32_t published, int worker) {
     return false;
 }
 
-void JobQueue::StartFilling() {
+void JobQueue::StartFilling(int64_t since) {
+    const uint64_t at = static_cast<uint64_t>(std::max<int64_t>(0, since - runStart_));
     uint64_t state = filling_.load(std::memory_order_relaxed), next;
     do {
-        if (state & 0xFFFF) {
-            next = state + 1;
-        } else {
-            const uint64_t since = static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_));
-            next = since << 16 | 1;
-        }
+        // With no thread working, the word holds when the last interval ended: a start seen
+        // late does not reach back into it.
+        next = (state & 0xFFFF) ? state + 1 : std::max(at, state >> 16) << 16 | 1;
     } while (!filling_.compare_exchange_weak(state, next, std::memory_order_relaxed));
 }
 
 void JobQueue::StopFilling() {
+    const int64_t now = NowNs() - runStart_;
     uint64_t state = filling_.load(std::memory_order_relaxed), next;
     do {
-        next = (state & 0xFFFF) == 1 ? 0 : state - 1;
+        next = (state & 0xFFFF) == 1 ? static_cast<uint64_t>(std::max<int64_t>(0, now)) << 16 : state - 1;
     } while (!filling_.compare_exchange_weak(state, next, std::memory_order_relaxed));
-    if (next == 0) {
+    if ((state & 0xFFFF) == 1) {
         const int64_t since = static_cast<int64_t>(state >> 16);
-        fillingTotal_.fetch_add(static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_ - since)),
-                                std::memory_order_relaxed);
+        fillingTotal_.fetch_add(static_cast<uint64_t>(std::max<int64_t>(0, now - since)), std::memory_order_relaxed);
     }
 }
 
@@ -165,7 +167,14 @@ void JobQueue::Work(int worker) {
     // Each thread starts its rounds at its own tile, so that the threads spread over the target.
     const int tiles = grid_.columns * grid_.rows;
     const int start = tiles * worker / threads_;
+    Times& times = times_[static_cast<size_t>(worker)].t;
+    ++times.runs;
+    if (worker > 0) times.lateNs += static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_));
+    // While its rounds find work the thread counts as working (the shared word is touched only
+    // when that changes, not at every tile).
+    bool working = false;
     for (;;) {
+        const int64_t t0 = NowNs();
         const uint32_t published = published_.load(std::memory_order_acquire);
         // The tiles this thread filled last first, their pixels still in its caches; then any.
         bool worked = false;
@@ -179,24 +188,40 @@ void JobQueue::Work(int worker) {
                 worked = FillTile((start + i) % tiles, published, worker) || worked;
         // Nothing to fill (the tiles wait for jobs being processed, or for new ones): process
         // ahead.
-        if (worked || ProcessAhead(published, worker)) continue;
+        if (worked || ProcessAhead(published, worker)) {
+            if (!working) StartFilling(t0), working = true;
+            continue;
+        }
+        if (working) StopFilling(), working = false;
         if (final_.load(std::memory_order_acquire)) {
             // Every job is in and none is left to take. A helper goes; the drawing thread, which
             // must hand back finished pixels, waits for the tiles still held and takes whatever
             // their holders leave.
             if (worker != 0 || Drained(published)) return;
             std::this_thread::yield();
+            times.waitNs += static_cast<uint64_t>(NowNs() - t0);
             continue;
         }
         // Tiles waiting for a job another thread processes get to it soon; otherwise sleep a
         // little, or until the drawing thread is done.
         if (ahead_.load(std::memory_order_relaxed) > 0 && !Drained(published)) {
             std::this_thread::yield();
+            times.waitNs += static_cast<uint64_t>(NowNs() - t0);
             continue;
         }
+        const int64_t t1 = NowNs();
+        times.waitNs += static_cast<uint64_t>(t1 - t0);
         std::unique_lock<std::mutex> l(wakeMutex_);
         wake_.wait_for(l, kLookAgain, [&] { return final_.load(std::memory_order_acquire); });
+        times.sleepNs += static_cast<uint64_t>(NowNs() - t1);
     }
+}
+
+std::vector<JobQueue::Times> JobQueue::TakeTimes() {
+    std::vector<Times> out;
+    for (PaddedTimes& p : times_)
+        out.push_back(std::exchange(p.t, Times{}));
+    return out;
 }
 
 void JobQueue::Finish() {

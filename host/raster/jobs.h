@@ -22,6 +22,7 @@
 #include "host/raster/arena.h"
 #include "host/raster/geometry.h"
 #include "host/raster/pipeline.h"
+#include "host/raster/workers.h"
 
 namespace host::raster::detail {
 
@@ -61,6 +62,11 @@ public:
     // since the last call (read after Finish).
     uint64_t TakeFillingNs() { return std::exchange(fillingNs_, 0); }
 
+    using Times = FillTimes;
+    // One per thread that has filled (the drawing thread's first), summed since the last call
+    // (read after Finish).
+    std::vector<Times> TakeTimes();
+
 private:
     // How far one tile is: the jobs before `next` are filled in it; `busy` while a thread fills
     // it. (Each tile on cache lines of its own.)
@@ -89,9 +95,9 @@ private:
     bool Claim(Head& head);
     void Process(uint32_t k, int worker);
     bool Drained(uint32_t published) const;
-    // Around each thread's work: the first to start and the last to stop bound an interval in
-    // which some thread works.
-    void StartFilling();
+    // Around each thread's work (from `since`, when its first round that found work began): the
+    // first to start and the last to stop bound an interval in which some thread works.
+    void StartFilling(int64_t since);
     void StopFilling();
 
     TileGrid grid_{kDefaultTileShift, 0, 0};
@@ -105,6 +111,11 @@ private:
     alignas(64) std::atomic<uint32_t> ahead_{0};  // where ProcessAhead looks first
     // Each thread's room for the geometry it processes (the drawing thread's also for copies).
     std::vector<GeometryScratch> scratch_;
+    // Each thread's times, on cache lines of their own; written only by their thread.
+    struct alignas(64) PaddedTimes {
+        Times t;
+    };
+    std::vector<PaddedTimes> times_;
     std::function<void(int)> task_;
 
     // The workers sleep while nothing waits; the drawing thread wakes them when it is done.
@@ -113,8 +124,8 @@ private:
     std::atomic<bool> final_{false};  // every job of the run is in (set under wakeMutex_)
 
     // The threads working now (low 16 bits) and, while there are any, when the first of them
-    // started (the bits above, in nanoseconds from the run's start); one word, so that a stop
-    // never pairs with the start of another interval.
+    // started (the bits above, in nanoseconds from the run's start), otherwise when the last
+    // stopped; one word, so that a stop never pairs with the start of another interval.
     std::atomic<uint64_t> filling_{0};
     int64_t runStart_ = 0;
     std::atomic<uint64_t> fillingTotal_{0};

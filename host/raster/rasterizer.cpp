@@ -131,6 +131,16 @@ struct Rasterizer::Work {
     DrawPool draws;
     std::vector<Batch> batches;
     bool pending = false;  // known to FinishDrawing
+    // The memory the queued jobs write (their colour and depth targets), so that reading other
+    // memory need not wait for them.
+    std::vector<const void*> targets;
+
+    void Writes(const void* bits) {
+        if (bits && std::find(targets.begin(), targets.end(), bits) == targets.end()) targets.push_back(bits);
+    }
+    bool WritesTo(const void* bits) const {
+        return std::find(targets.begin(), targets.end(), bits) != targets.end();
+    }
 };
 
 Rasterizer::Rasterizer() : work_(std::make_unique<Work>()) {
@@ -168,6 +178,10 @@ void Rasterizer::Finish() {
 
 void Rasterizer::FinishFor(const void* bits) {
     if (depthClearWaits_ && bits && bits == depth_.bits) WriteWaitingDepthClear();
+    // Memory that no queued job writes can be read now: the jobs read only their own copies and
+    // texture images (so a cursor drawn on the front surface between a frame's draws does not
+    // wait for the back surface's filling).
+    if (bits && !work_->WritesTo(bits)) return;
     FinishQueued();
 }
 
@@ -192,6 +206,11 @@ const Rasterizer::Stats& Rasterizer::GetStats() {
     return stats_;
 }
 
+std::vector<FillTimes> Rasterizer::TakeThreadTimes() {
+    Finish();
+    return work_->queue.TakeTimes();
+}
+
 void Rasterizer::ResetStats() {
     Finish();
     stats_ = {};
@@ -208,6 +227,7 @@ void Rasterizer::CountPixels() {
 
 void Rasterizer::RunQueue() {
     work_->queue.Finish();
+    work_->targets.clear();
     // Only the current draw's context may still be needed.
     work_->draws.KeepLast();
 }
@@ -261,6 +281,7 @@ void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) 
     } else {
         JobQueue& q = ReadyQueue(FillRect{static_cast<int>(r.left), static_cast<int>(r.top),
                                           static_cast<int>(r.right), static_cast<int>(r.bottom)});
+        work_->Writes(view.bits);
         q.NextJob().clear = c;
         q.PublishClear();
     }
@@ -508,6 +529,8 @@ DrawJob& Rasterizer::NewJob(int source, D3DPRIMITIVETYPE type, DWORD vertexCount
                             DWORD indexCount) {
     JobQueue& q = ReadyQueue(FillRect{dc_->scissorLeft, dc_->scissorTop, dc_->scissorRight, dc_->scissorBottom});
     DrawJob& job = q.NextJob();
+    work_->Writes(dc_->color);
+    work_->Writes(dc_->depth);
     job.source = static_cast<DrawJob::Source>(source);
     job.dc = dc_;
     job.geometry = *g_;

@@ -32,6 +32,7 @@
 #include "host/raster/transform.h"
 #include "host/raster/vertex.h"
 #include "host/raster/viewport.h"
+#include "host/raster/workers.h"
 
 namespace host::raster {
 
@@ -105,9 +106,10 @@ public:
     void SetDeferred(bool deferred);
     // Fills everything that waits.
     void Finish();
-    // Fills every draw and clear that waits, except a deferred depth clear of the whole depth
-    // target (below), which waits on until a draw or a partial depth clear comes, the depth
-    // target changes, or `bits` (memory about to be read) is that target's.
+    // Fills every draw and clear that waits when one of them writes `bits` (memory about to be
+    // read: a target's pixels), except a deferred depth clear of the whole depth target (below),
+    // which waits on until a draw or a partial depth clear comes, the depth target changes, or
+    // `bits` is that target's.
     void FinishFor(const void* bits);
 
     struct Stats {
@@ -121,6 +123,9 @@ public:
     // Finishes first, so that the pixels are counted.
     const Stats& GetStats();
     void ResetStats();
+    // Where each filling thread's time went since the last call (finishes first); for measuring
+    // the parallel filling.
+    std::vector<FillTimes> TakeThreadTimes();
 
 private:
     struct Work;

@@ -236,3 +236,41 @@ TEST(RasterThreads, SixteenThreadsOverSmallTilesGiveTheOneThreadPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two overlapping quads with a look at `between` after the first; the colour and depth targets
+// after the second, and the queue's runs.
+struct Looked {
+    std::vector<uint32_t> pixels;
+    uint64_t runs = 0;
+};
+Looked QuadsLookingAt(int threads, bool atTarget) {
+    raster_test::Canvas c(61, 47);
+    c.r.SetThreads(threads);
+    c.r.SetDeferred(true);
+    c.r.TakeThreadTimes();
+    std::vector<uint32_t> elsewhere(64);  // memory of another surface, a cursor's say
+    c.Quad(0, 0, 40, 30, 0.5f, 0xFFFF0000u);
+    raster::FinishDrawing(atTarget ? static_cast<const void*>(c.depth.data()) : elsewhere.data());
+    c.Quad(20, 10, 61, 47, 0.25f, 0xFF00FF00u);
+    raster::FinishDrawing(c.color.data());
+    Looked out{c.color, 0};
+    out.pixels.insert(out.pixels.end(), c.depth.begin(), c.depth.end());
+    const std::vector<raster::FillTimes> times = c.r.TakeThreadTimes();
+    out.runs = times.empty() ? 0 : times[0].runs;
+    return out;
+}
+
+}  // namespace
+
+// A look at memory that no queued draw writes lets the filling go on; a look at a target waits
+// for it. Either way the targets end as one thread draws them.
+TEST(RasterThreads, OnlyALookAtATargetWaitsForItsFilling) {
+    const std::vector<uint32_t> one = QuadsLookingAt(1, true).pixels;
+    const Looked elsewhere = QuadsLookingAt(4, false), target = QuadsLookingAt(4, true);
+    EXPECT_TRUE(elsewhere.pixels == one);
+    EXPECT_TRUE(target.pixels == one);
+    EXPECT_EQ(elsewhere.runs, 1u) << "the look elsewhere waited";
+    EXPECT_EQ(target.runs, 2u);
+}
