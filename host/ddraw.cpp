@@ -641,8 +641,7 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
     if (Fault("IDirectDrawSurface4::Lock")) return DDERR_GENERIC;
     if (lost_) return DDERR_SURFACELOST;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
-    raster::FinishDrawing(bits_.data());
-    BYTE* p = bits_.data();
+    BYTE* p = static_cast<BYTE*>(Pixels().bits);
     if (rect) {
         if (!ValidRect(*rect) || rect->left < 0 || rect->top < 0 || rect->right > width_ ||
             rect->bottom > height_)
@@ -845,10 +844,12 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* src, RECT*
         key = &src->key_;
     }
     if (src == this) {
-        // A copy within one surface reads from a snapshot, so overlapping rectangles stay whole.
+        // A copy within one surface reads from a snapshot, so overlapping rectangles stay whole;
+        // the snapshot is taken once the device's drawing into the surface is done.
+        const PixelView target = Pixels();
         std::vector<BYTE> copy(bits_.begin(), bits_.end());
         PixelView from{copy.data(), pitch_, width_, height_, format_};
-        CopyRect(Pixels(), d, from, s, key);
+        CopyRect(target, d, from, s, key);
     } else {
         CopyRect(Pixels(), d, src->Pixels(), s, key);
     }

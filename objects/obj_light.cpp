@@ -78,18 +78,36 @@ void AtmosphereLightFactors(float* red, float* green, float* blue) {
     *blue = AtmosphereFloat(ATMOS_SKY_BLUE);
 }
 
-DWORD LightVertexColor(DWORD redProduct, DWORD greenProduct, DWORD blueProduct, float intensity, DWORD alpha) {
+namespace {
+
+// The sky's colour factors of the directional light, read once for a whole mesh.
+struct LightFactors {
+    float red, green, blue;
+};
+
+LightFactors SkyLightFactors() {
+    LightFactors f;
+    AtmosphereLightFactors(&f.red, &f.green, &f.blue);
+    return f;
+}
+
+DWORD LitColor(DWORD redProduct, DWORD greenProduct, DWORD blueProduct, float intensity, DWORD alpha,
+               const LightFactors& f) {
     float red = kAmbientBase, green = kAmbientBase, blue = kAmbientBase;
     if (intensity > 0.0f) {
-        float fr, fg, fb;
-        AtmosphereLightFactors(&fr, &fg, &fb);
         const float light = intensity * 255.0f;
-        red = kAmbientBase + fr * light;
-        green = kAmbientBase + fg * light;
-        blue = kAmbientBase + fb * light;
+        red = kAmbientBase + f.red * light;
+        green = kAmbientBase + f.green * light;
+        blue = kAmbientBase + f.blue * light;
     }
     return (alpha & 0xFF) << 24 | LitChannel(red, redProduct) << 16 | LitChannel(green, greenProduct) << 8 |
            LitChannel(blue, blueProduct);
+}
+
+}  // namespace
+
+DWORD LightVertexColor(DWORD redProduct, DWORD greenProduct, DWORD blueProduct, float intensity, DWORD alpha) {
+    return LitColor(redProduct, greenProduct, blueProduct, intensity, alpha, SkyLightFactors());
 }
 
 void LightMeshVertices(QMesh* mesh, DWORD tint) {
@@ -97,10 +115,13 @@ void LightMeshVertices(QMesh* mesh, DWORD tint) {
     const DWORD alpha = Byte(mesh->pColors[0], 24);
     const DWORD c = mesh->meshColor;
     const DWORD rp = Byte(c, 16) * Byte(tint, 16), gp = Byte(c, 8) * Byte(tint, 8), bp = Byte(c, 0) * Byte(tint, 0);
+    const LightFactors sky = SkyLightFactors();
+    const D3DVECTOR light = g_lightDir;
+    const D3DMATRIX normals = g_normalMatrix;
     for (DWORD v = 0; v < mesh->nVerts; ++v) {
         D3DVECTOR n;
-        TransformPoint(&n, &mesh->pNormals[v], &g_normalMatrix);
-        mesh->pColors[v] = LightVertexColor(rp, gp, bp, VecDot(&g_lightDir, &n), alpha);
+        TransformPoint(&n, &mesh->pNormals[v], &normals);
+        mesh->pColors[v] = LitColor(rp, gp, bp, VecDot(&light, &n), alpha, sky);
         mesh->pSpecular[v] = 0;
     }
 }

@@ -68,8 +68,13 @@ void RestoreTexCoords(QMesh* mesh);
 // The texture of a DA's frame (its material's), or null when the DA or the frame is missing.
 IDirect3DTexture2* DAFrameTexture(const QDA* da, DWORD frame);
 
-// out = p x m with the translation row.
-void TransformPoint(D3DVECTOR* out, const D3DVECTOR* p, const D3DMATRIX* m);
+// out = p x m with the translation row (inline: the renderer runs it per vertex).
+inline void TransformPoint(D3DVECTOR* out, const D3DVECTOR* p, const D3DMATRIX* m) {
+    const D3DVECTOR v = *p;  // out may be p
+    out->x = v.x * m->_11 + v.y * m->_21 + v.z * m->_31 + m->_41;
+    out->y = v.x * m->_12 + v.y * m->_22 + v.z * m->_32 + m->_42;
+    out->z = v.x * m->_13 + v.y * m->_23 + v.z * m->_33 + m->_43;
+}
 // The 4 x 4 inverse by LU decomposition with partial pivoting and implicit row scaling; a zero
 // pivot is taken as 1.0e-20, so a singular matrix gives a result, not a fault.
 void MatInverse(D3DMATRIX* out, const D3DMATRIX* m);

@@ -81,13 +81,6 @@ void BackSubstitute(const Rows a, const int perm[4], float b[4]) {
 
 }  // namespace
 
-void TransformPoint(D3DVECTOR* out, const D3DVECTOR* p, const D3DMATRIX* m) {
-    const D3DVECTOR v = *p;  // out may be p
-    out->x = v.x * m->_11 + v.y * m->_21 + v.z * m->_31 + m->_41;
-    out->y = v.x * m->_12 + v.y * m->_22 + v.z * m->_32 + m->_42;
-    out->z = v.x * m->_13 + v.y * m->_23 + v.z * m->_33 + m->_43;
-}
-
 void MatInverse(D3DMATRIX* out, const D3DMATRIX* m) {
     Rows a, inv;
     std::memcpy(a, m, sizeof a);

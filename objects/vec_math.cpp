@@ -6,35 +6,12 @@
 
 #include "host/d3drm.h"
 
-D3DVECTOR* VecSet(D3DVECTOR* v, float x, float y, float z) {
-    v->x = x;
-    v->y = y;
-    v->z = z;
-    return v;
-}
-
 D3DVECTOR* VecConstruct(D3DVECTOR* v) {
     return v;
 }
 
-D3DVECTOR* VecAdd(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
-    return VecSet(out, a->x + b->x, a->y + b->y, a->z + b->z);
-}
-
-D3DVECTOR* VecSub(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
-    return VecSet(out, a->x - b->x, a->y - b->y, a->z - b->z);
-}
-
 D3DVECTOR* VecDivScalar(D3DVECTOR* out, const D3DVECTOR* v, float s) {
     return VecSet(out, v->x / s, v->y / s, v->z / s);
-}
-
-float VecDot(const D3DVECTOR* a, const D3DVECTOR* b) {
-    return a->x * b->x + a->y * b->y + a->z * b->z;
-}
-
-float VecLengthSq(const D3DVECTOR* v) {
-    return v->x * v->x + v->y * v->y + v->z * v->z;
 }
 
 float VecDistance(const D3DVECTOR* a, const D3DVECTOR* b) {

@@ -11,13 +11,29 @@ struct GridCell {
     LONG y;
 };
 
-D3DVECTOR* VecSet(D3DVECTOR* v, float x, float y, float z);
+// The smallest of them are defined here: the renderer and the terrain call them per vertex,
+// per face and per query, where a call costs more than the sum itself.
+inline D3DVECTOR* VecSet(D3DVECTOR* v, float x, float y, float z) {
+    v->x = x;
+    v->y = y;
+    v->z = z;
+    return v;
+}
 D3DVECTOR* VecConstruct(D3DVECTOR* v);  // stores nothing
-D3DVECTOR* VecAdd(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
-D3DVECTOR* VecSub(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
+// The sums are taken before the store, so that out may be a or b.
+inline D3DVECTOR* VecAdd(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
+    return VecSet(out, a->x + b->x, a->y + b->y, a->z + b->z);
+}
+inline D3DVECTOR* VecSub(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
+    return VecSet(out, a->x - b->x, a->y - b->y, a->z - b->z);
+}
 D3DVECTOR* VecDivScalar(D3DVECTOR* out, const D3DVECTOR* v, float s);
-float VecDot(const D3DVECTOR* a, const D3DVECTOR* b);
-float VecLengthSq(const D3DVECTOR* v);
+inline float VecDot(const D3DVECTOR* a, const D3DVECTOR* b) {
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
+inline float VecLengthSq(const D3DVECTOR* v) {
+    return v->x * v->x + v->y * v->y + v->z * v->z;
+}
 // The length of a - b.
 float VecDistance(const D3DVECTOR* a, const D3DVECTOR* b);
 // The distance of the two points in the ground plane (x and z), the measure of the unit and

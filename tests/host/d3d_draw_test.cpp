@@ -686,3 +686,58 @@ TEST(D3DDraw, TheRasterSkipKeepsEveryCallAndStateButDrawsNoTriangle) {
     EXPECT_EQ(skipping->Count(kBlue), 48);
     EXPECT_EQ(drawing.Count(kRed), 48);
 }
+
+// Surfaces the device never took (the front buffer, the interface's pictures) are blitted and
+// locked while its draws may still be filling, as the cursor is drawn in the middle of a frame;
+// a blit that reads or writes a surface it took finishes them first, a blit within the target
+// included, and copies the drawn pixels.
+TEST(D3DDraw, BlitsBesideQueuedDrawsAndOfTheTargetSeeFinishedPixels) {
+    Device d(8, 4);
+    d.dev->Raster().SetThreads(2);  // the draws are queued and filled by the helpers
+    auto plain = [&d](uint32_t rgb) {
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.dwWidth = 4;
+        desc.dwHeight = 4;
+        desc.ddpfPixelFormat = MakeRgbPixelFormat(kFormat888);
+        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        IDirectDrawSurface4* s = nullptr;
+        EXPECT_EQ(d.dd4->CreateSurface(&desc, &s, nullptr), DD_OK);
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = rgb;
+        EXPECT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+        return s;
+    };
+    IDirectDrawSurface4* picture = plain(kGreen);
+    IDirectDrawSurface4* screen = plain(0);
+    auto drawn = [&d](int x, int y) {  // the target's memory as it is, without waiting
+        BYTE r, g, b, a;
+        UnpackPixel(d.target->Format(), ReadPixel(d.target->DrawingView(), x, y), r, g, b, a);
+        return Rgb(r, g, b);
+    };
+    ASSERT_EQ(d.dev->BeginScene(), D3D_OK);
+    ASSERT_EQ(d.Quad(0, 0, 4, 4, 0.5f, 0xFFFF0000u), D3D_OK);
+    EXPECT_EQ(screen->BltFast(0, 0, picture, nullptr, DDBLTFAST_WAIT), DD_OK);
+    DDSURFACEDESC2 lock{};
+    lock.dwSize = sizeof lock;
+    EXPECT_EQ(screen->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(screen->Unlock(nullptr), DD_OK);
+    BYTE r, g, b, a;
+    UnpackPixel(screen->Format(), ReadPixel(screen->DrawingView(), 2, 2), r, g, b, a);
+    EXPECT_EQ(Rgb(r, g, b), kGreen);
+
+    RECT left = {0, 0, 4, 4}, right = {4, 0, 8, 4};
+    EXPECT_EQ(d.target->Blt(&right, d.target, &left, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(drawn(1, 1), kRed);
+    EXPECT_EQ(drawn(6, 2), kRed) << "the copy within the target reads the finished quad";
+
+    ASSERT_EQ(d.Quad(0, 0, 8, 4, 0.25f, 0xFF0000FFu), D3D_OK);
+    EXPECT_EQ(screen->BltFast(0, 0, d.target, &left, DDBLTFAST_WAIT), DD_OK);
+    UnpackPixel(screen->Format(), ReadPixel(screen->DrawingView(), 3, 3), r, g, b, a);
+    EXPECT_EQ(Rgb(r, g, b), kBlue) << "a blit from the target reads its finished pixels";
+    EXPECT_EQ(d.dev->EndScene(), D3D_OK);
+    picture->Release();
+    screen->Release();
+}
