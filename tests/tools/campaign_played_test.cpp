@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "shell/selection.h"
 #include "tests/fixtures/raster_skip.h"
 #include "tests/tools/attract_world.h"
+#include "tests/tools/campaign_pictures.h"
 #include "tests/tools/colour_classes.h"
 #include "ui/screens/item_buy.h"
 #include "ui/screens/stats_counted.h"
@@ -250,4 +252,12 @@ TEST(CampaignPlayed, TheDemoCampaignIsPlayedFromItsFirstBriefingToAQuitInItsSeco
     EXPECT_TRUE(Traced("RunStatsScreen(1, Admitted Defeat)"));
     EXPECT_TRUE(Traced("CD_PlayTrack(9, 0, 0)"));
     w.Ended();
+
+    // Each screen shot: the shipped art at the screen's size, its texts at their places.
+    std::map<std::string, colours::Image> shots;
+    for (const std::string& name : campaign_pictures::kDemoCampaignShots) {
+        shots[name] = colours::FromPng(std::string(MURROX_TEST_PICTURES) + "/" + name + ".png");
+        campaign_pictures::ExpectArt(shots[name], name);
+    }
+    campaign_pictures::ExpectDemoCampaignShots(shots);
 }

@@ -20,6 +20,7 @@
 #include "tests/fixtures/fixture_level.h"
 #include "tests/fixtures/raster_skip.h"
 #include "tests/shell/program_run.h"
+#include "tests/tools/campaign_pictures.h"
 #include "tests/tools/colour_classes.h"
 #include "tests/tools/sample_tree.h"
 #include "tools/writers/byte_writer.h"
@@ -27,17 +28,7 @@
 namespace {
 
 using host::testkit::Harness;
-
-// A text colour of the screens (GDI 0x00BBGGRR) as the 5-6-5 surface shows it.
-Rgb TextColour(uint32_t gdi) {
-    return colours::Stored(
-        {static_cast<uint8_t>(gdi), static_cast<uint8_t>(gdi >> 8), static_cast<uint8_t>(gdi >> 16)});
-}
-
-// Pixels of the colour (within the surface's steps) inside the rectangle.
-long Pixels(const colours::Image& img, int x0, int y0, int x1, int y1, Rgb c) {
-    return colours::Count(img, x0, y0, x1, y1, [c](Rgb p) { return colours::Near(p, c, 8); });
-}
+using namespace campaign_pictures;
 
 // The mean of the channels over the rectangle.
 double Brightness(const colours::Image& img, int x0, int y0, int x1, int y1) {
@@ -48,18 +39,6 @@ double Brightness(const colours::Image& img, int x0, int y0, int x1, int y1) {
             sum += (p.r + p.g + p.b) / 3.0;
         }
     return sum / ((x1 - x0) * (y1 - y0));
-}
-
-// A screen's picture covers the screen with many colours: not a flat fill.
-void ExpectArt(const colours::Image& img, const std::string& name) {
-    ASSERT_EQ(img.width, 640) << name;
-    ASSERT_EQ(img.height, 480) << name;
-    std::map<int, long> n;
-    for (const Rgb& p : img.pixels)
-        n[((p.r >> 3) << 11) | ((p.g >> 2) << 5) | (p.b >> 3)] += 1;
-    EXPECT_GE(n.size(), 200u) << name;
-    for (const auto& [c, count] : n)
-        EXPECT_LE(count, 640L * 480 * 4 / 10) << name << " colour " << c;
 }
 
 // How often the text stands in the log as a whole line.
@@ -157,39 +136,9 @@ void PlayDemoCampaign(Harness& h, const std::string& tree) {
     EXPECT_EQ(LogCount(log, "Error in objective screen."), 0u);
     EXPECT_EQ(LogCount(log, "Error in DoItemBuy()"), 0u);
 
-    auto shots = KeepShots(h, {"campaign_objectives", "campaign_itembuy", "campaign_itembuy_checked",
-                               "campaign_itembuy_bought", "campaign_stats_won", "campaign2_objectives",
-                               "campaign2_itembuy", "campaign_stats_quit"});
-    ASSERT_EQ(shots.size(), 8u);
-    // The briefing: "Part One" in pale yellow at (20, 20), the story's lines in grey below it, the
-    // objective headings in their blue-green.
-    EXPECT_GT(Pixels(shots["campaign_objectives"], 20, 20, 200, 44, TextColour(0xC8FFFF)), 60);
-    EXPECT_GT(Pixels(shots["campaign_objectives"], 20, 70, 400, 120, TextColour(0xC8C8C8)), 200);
-    EXPECT_GT(Pixels(shots["campaign_objectives"], 20, 120, 300, 240, TextColour(0x64C8C8)), 60);
-    // The requisition: both items in their colour at first; once "Red Fireball" (150 of 300) is
-    // ticked "Protection" (200) is greyed; once bought, the projectile list is empty.
-    const Rgb item = TextColour(0xF0730E), grey = TextColour(0x404040);
-    // Both labels in the item colour, the prices in their brown.
-    for (const int x : {60, 400}) EXPECT_GT(Pixels(shots["campaign_itembuy"], x, 150, x + 140, 168, item), 20) << x;
-    for (const int x : {200, 500})
-        EXPECT_GT(Pixels(shots["campaign_itembuy"], x, 150, x + 60, 168, TextColour(0x508DA4)), 10) << x;
-    EXPECT_GT(Pixels(shots["campaign_itembuy_checked"], 400, 150, 520, 168, grey), 20);
-    EXPECT_EQ(Pixels(shots["campaign_itembuy_checked"], 400, 150, 520, 168, item), 0);
-    EXPECT_EQ(Pixels(shots["campaign_itembuy_bought"], 60, 150, 200, 168, TextColour(0xFFFFFF)), 0);
-    EXPECT_EQ(Pixels(shots["campaign_itembuy_bought"], 200, 150, 260, 168, TextColour(0xFFFFFF)), 0);
-    // The rescue's victory: "Level Complete" at (10, 6) and the bonuses' heading at (10, 220).
-    EXPECT_GT(Pixels(shots["campaign_stats_won"], 10, 6, 260, 34, TextColour(0xB4FFFF)), 60);
-    EXPECT_GT(Pixels(shots["campaign_stats_won"], 10, 220, 120, 240, TextColour(0xB4FFB4)), 40);
-    // The second level: "Part Two" in pale yellow at (20, 20); its requisition offers "Cobra"
-    // first among the projectiles and two spells, in the item colour.
-    EXPECT_GT(Pixels(shots["campaign2_objectives"], 20, 20, 200, 44, TextColour(0xC8FFFF)), 60);
-    EXPECT_GT(Pixels(shots["campaign2_itembuy"], 60, 150, 200, 168, item), 20);
-    EXPECT_GT(Pixels(shots["campaign2_itembuy"], 400, 150, 520, 168, item), 20);
-    EXPECT_GT(Pixels(shots["campaign2_itembuy"], 400, 176, 520, 194, item), 20);
-    EXPECT_EQ(Pixels(shots["campaign2_itembuy"], 60, 176, 200, 194, item), 0);
-    // The quit: "Admitted Defeat" with the large font at (10, 6), over the four bars' labels.
-    EXPECT_GT(Pixels(shots["campaign_stats_quit"], 10, 6, 260, 34, TextColour(0xB4FFFF)), 60);
-    EXPECT_GT(Pixels(shots["campaign_stats_quit"], 10, 40, 200, 54, TextColour(0xFFFFFF)), 40);
+    auto shots = KeepShots(h, kDemoCampaignShots);
+    ASSERT_EQ(shots.size(), kDemoCampaignShots.size());
+    ExpectDemoCampaignShots(shots);
 }
 
 void PlayWinTest(Harness& h, const std::string& tree) {
