@@ -1,7 +1,8 @@
 // The campaign levels played by the game program on a copy of the built tree, headless, with
-// scripts that shoot each screen. The demo campaign: the briefing over the campaign map, the
-// requisition as the player ticks and buys, the level as its start camera shows it, and the
-// statistics of a quit. Then, on the same tree, a last level won at once: "Level Complete", the
+// scripts that shoot each screen. The demo campaign, by the script the in-process run plays: the
+// briefing over the campaign map, the requisition as the player ticks and buys, the prisoner's
+// rescue and its victory's statistics, the second level's briefing and requisition, and the
+// statistics of a quit there. Then, on the same tree, a last level won at once: "Level Complete", the
 // win screen, and the start-up's next pass, which loads the level again until a quit in its
 // briefing ends the program. The pictures are read by colour and place and kept with the test
 // pictures.
@@ -17,7 +18,9 @@
 #include "objects/archive.h"
 #include "objects/resource.h"
 #include "tests/fixtures/fixture_level.h"
+#include "tests/fixtures/raster_skip.h"
 #include "tests/shell/program_run.h"
+#include "tests/tools/campaign_pictures.h"
 #include "tests/tools/colour_classes.h"
 #include "tests/tools/sample_tree.h"
 #include "tools/writers/byte_writer.h"
@@ -25,17 +28,7 @@
 namespace {
 
 using host::testkit::Harness;
-
-// A text colour of the screens (GDI 0x00BBGGRR) as the 5-6-5 surface shows it.
-Rgb TextColour(uint32_t gdi) {
-    return colours::Stored(
-        {static_cast<uint8_t>(gdi), static_cast<uint8_t>(gdi >> 8), static_cast<uint8_t>(gdi >> 16)});
-}
-
-// Pixels of the colour (within the surface's steps) inside the rectangle.
-long Pixels(const colours::Image& img, int x0, int y0, int x1, int y1, Rgb c) {
-    return colours::Count(img, x0, y0, x1, y1, [c](Rgb p) { return colours::Near(p, c, 8); });
-}
+using namespace campaign_pictures;
 
 // The mean of the channels over the rectangle.
 double Brightness(const colours::Image& img, int x0, int y0, int x1, int y1) {
@@ -46,18 +39,6 @@ double Brightness(const colours::Image& img, int x0, int y0, int x1, int y1) {
             sum += (p.r + p.g + p.b) / 3.0;
         }
     return sum / ((x1 - x0) * (y1 - y0));
-}
-
-// A screen's picture covers the screen with many colours: not a flat fill.
-void ExpectArt(const colours::Image& img, const std::string& name) {
-    ASSERT_EQ(img.width, 640) << name;
-    ASSERT_EQ(img.height, 480) << name;
-    std::map<int, long> n;
-    for (const Rgb& p : img.pixels)
-        n[((p.r >> 3) << 11) | ((p.g >> 2) << 5) | (p.b >> 3)] += 1;
-    EXPECT_GE(n.size(), 200u) << name;
-    for (const auto& [c, count] : n)
-        EXPECT_LE(count, 640L * 480 * 4 / 10) << name << " colour " << c;
 }
 
 // How often the text stands in the log as a whole line.
@@ -140,42 +121,24 @@ void AddWinTest(const std::string& tree) {
 }
 
 void PlayDemoCampaign(Harness& h, const std::string& tree) {
-    std::filesystem::copy_file(std::string(MURROX_TOOL_SCRIPTS) + "/demo_campaign.txt",
+    // The pictures are all of 2D screens: the level's frames need not be rasterised.
+    RasterSkip skip;
+    std::filesystem::copy_file(std::string(MURROX_TOOL_SCRIPTS) + "/campaign_played.txt",
                                h.Path("campaign.txt"));
-    ASSERT_EQ(program::WaitStatus(program::Start(h, "6000", nullptr, "campaign.txt", "/SDemo_Campaign",
+    ASSERT_EQ(program::WaitStatus(program::Start(h, "20000", nullptr, "campaign.txt", "/SDemo_Campaign",
                                                  (tree + "/cd").c_str())),
               0)
         << h.ReadFile("stderr.txt");
     // The log as it is: the level's script is logged whole, lines of its own without a stamp.
     const std::string log = h.ReadFile("MRXLOG.TXT");
-    EXPECT_EQ(LogCount(log, "load level...OK"), 1u);
+    EXPECT_EQ(LogCount(log, "load level...OK"), 2u);
     EXPECT_GE(LogCount(log, "QUIT GAME"), 1u);
     EXPECT_EQ(LogCount(log, "Error in objective screen."), 0u);
     EXPECT_EQ(LogCount(log, "Error in DoItemBuy()"), 0u);
 
-    auto shots = KeepShots(h, {"campaign_objectives", "campaign_itembuy", "campaign_itembuy_checked",
-                               "campaign_itembuy_bought", "campaign_level", "campaign_stats_quit"});
-    ASSERT_EQ(shots.size(), 6u);
-    // The briefing: "Part One" in pale yellow at (20, 20), the story's lines in grey below it, the
-    // objective headings in their blue-green.
-    EXPECT_GT(Pixels(shots["campaign_objectives"], 20, 20, 200, 44, TextColour(0xC8FFFF)), 60);
-    EXPECT_GT(Pixels(shots["campaign_objectives"], 20, 70, 400, 120, TextColour(0xC8C8C8)), 200);
-    EXPECT_GT(Pixels(shots["campaign_objectives"], 20, 120, 300, 240, TextColour(0x64C8C8)), 60);
-    // The requisition: both items in their colour at first; once "Red Fireball" (150 of 300) is
-    // ticked "Protection" (200) is greyed; once bought, the projectile list is empty.
-    const Rgb item = TextColour(0xF0730E), grey = TextColour(0x404040);
-    // "Red Fireball" lies under the cursor, so its label is lit white; the prices in their brown.
-    EXPECT_GT(Pixels(shots["campaign_itembuy"], 60, 150, 200, 168, TextColour(0xFFFFFF)), 20);
-    EXPECT_GT(Pixels(shots["campaign_itembuy"], 400, 150, 520, 168, item), 20);
-    EXPECT_GT(Pixels(shots["campaign_itembuy"], 200, 150, 260, 168, TextColour(0xFFFFFF)), 10);
-    EXPECT_GT(Pixels(shots["campaign_itembuy"], 500, 150, 560, 168, TextColour(0x508DA4)), 10);
-    EXPECT_GT(Pixels(shots["campaign_itembuy_checked"], 400, 150, 520, 168, grey), 20);
-    EXPECT_EQ(Pixels(shots["campaign_itembuy_checked"], 400, 150, 520, 168, item), 0);
-    EXPECT_EQ(Pixels(shots["campaign_itembuy_bought"], 60, 150, 200, 168, TextColour(0xFFFFFF)), 0);
-    EXPECT_EQ(Pixels(shots["campaign_itembuy_bought"], 200, 150, 260, 168, TextColour(0xFFFFFF)), 0);
-    // The quit: "Admitted Defeat" with the large font at (10, 6), over the four bars' labels.
-    EXPECT_GT(Pixels(shots["campaign_stats_quit"], 10, 6, 260, 34, TextColour(0xB4FFFF)), 60);
-    EXPECT_GT(Pixels(shots["campaign_stats_quit"], 10, 40, 200, 54, TextColour(0xFFFFFF)), 40);
+    auto shots = KeepShots(h, kDemoCampaignShots);
+    ASSERT_EQ(shots.size(), kDemoCampaignShots.size());
+    ExpectDemoCampaignShots(shots);
 }
 
 void PlayWinTest(Harness& h, const std::string& tree) {
