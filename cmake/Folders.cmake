@@ -25,8 +25,9 @@ function(murrox_folder_tests name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
     # A "*_child.cpp" is a program of its own that a test starts.
     list(FILTER sources EXCLUDE REGEX "_child\\.cpp$")
-    # The skirmish runner is a program of its own too (tests/CMakeLists.txt).
-    list(FILTER sources EXCLUDE REGEX "/tools/(skirmish_run|skirmish_dump|skirmish_checks|autopilot)\\.cpp$")
+    # The skirmish runner is a program of its own too (tests/CMakeLists.txt); its dump of the
+    # world's state also serves the tools' tests.
+    list(FILTER sources EXCLUDE REGEX "/tools/(skirmish_run|autopilot)\\.cpp$")
     if(NOT sources)
         return()
     endif()

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "levels/objectives.h"
 #include "objects/game_obj.h"
@@ -22,6 +25,7 @@
 #include "tests/tools/attract_world.h"
 #include "tests/tools/campaign_pictures.h"
 #include "tests/tools/colour_classes.h"
+#include "tests/tools/skirmish_dump.h"
 #include "ui/screens/item_buy.h"
 #include "ui/screens/stats_counted.h"
 #include "units/player.h"
@@ -126,16 +130,37 @@ void ExpectBars(const colours::Image& img, const KillSums& k) {
     }
 }
 
-}  // namespace
 
-TEST(CampaignPlayed, TheDemoCampaignIsPlayedFromItsFirstBriefingToAQuitInItsSecondLevel) {
+// What one run leaves to compare with another: the world's state after the start and after each
+// turn (the skirmish dump's text, hashed), the number of turns, and the pictures' bytes.
+struct Played {
+    std::vector<size_t> states;
+    std::map<std::string, std::string> pictures;
+};
+
+void Record(Played* run) {
+    run->states.push_back(std::hash<std::string>{}(skirmish::DumpText(static_cast<long>(run->states.size()), {})));
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PlayCampaign(Played* run) {
     RasterSkip skip;
+    // What the campaign carries from level to level starts as a fresh program has it.
+    g_humanBought = {};
+    g_computerBought = {};
+    g_computerMoneyLeft = 0;
+    g_score = 0;
     std::filesystem::create_directories(MURROX_TEST_PICTURES);
     Harness h;
     host::srand(kSeed);
     LoadScript(h, "campaign_played.txt");
     AttractWorld w(h, MURROX_INSTALL_TREE, 640, 480, "DCAMP100");
     ASSERT_TRUE(w.Running());
+    Record(run);
 
     // The briefing, its voice and the requisition's music, then the level's own track.
     EXPECT_TRUE(Traced("RunObjectivesScreen()"));
@@ -199,6 +224,7 @@ TEST(CampaignPlayed, TheDemoCampaignIsPlayedFromItsFirstBriefingToAQuitInItsSeco
         victoryAt = NowMs();
         selected = selected || g_nSelected == 7;
         ASSERT_TRUE(GameLoopTurn());
+        Record(run);
     }
     // The statistics of a win open only on the victory's message, taken at the start of that turn.
     EXPECT_TRUE(selected);
@@ -248,7 +274,10 @@ TEST(CampaignPlayed, TheDemoCampaignIsPlayedFromItsFirstBriefingToAQuitInItsSeco
     // The quit in the level shows the admitted defeat, and an Escape after its count-up ends the
     // game loop.
     host::ClearTrace();
-    while (GameLoopTurn()) ASSERT_LT(NowMs(), levelStart + 240000);
+    while (GameLoopTurn()) {
+        Record(run);
+        ASSERT_LT(NowMs(), levelStart + 240000);
+    }
     EXPECT_TRUE(Traced("RunStatsScreen(1, Admitted Defeat)"));
     EXPECT_TRUE(Traced("CD_PlayTrack(9, 0, 0)"));
     w.Ended();
@@ -256,8 +285,29 @@ TEST(CampaignPlayed, TheDemoCampaignIsPlayedFromItsFirstBriefingToAQuitInItsSeco
     // Each screen shot: the shipped art at the screen's size, its texts at their places.
     std::map<std::string, colours::Image> shots;
     for (const std::string& name : campaign_pictures::kDemoCampaignShots) {
-        shots[name] = colours::FromPng(std::string(MURROX_TEST_PICTURES) + "/" + name + ".png");
+        const std::string path = std::string(MURROX_TEST_PICTURES) + "/" + name + ".png";
+        shots[name] = colours::FromPng(path);
         campaign_pictures::ExpectArt(shots[name], name);
+        run->pictures[name] = FileBytes(path);
     }
     campaign_pictures::ExpectDemoCampaignShots(shots);
+}
+
+}  // namespace
+
+// Played twice with the same seed: the same world after every turn, as many turns, and the same
+// pictures.
+TEST(CampaignPlayed, TheDemoCampaignIsPlayedFromItsFirstBriefingToAQuitInItsSecondLevel) {
+    Played first, second;
+    PlayCampaign(&first);
+    if (HasFatalFailure()) return;
+    PlayCampaign(&second);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(first.states.size(), second.states.size());
+    const auto differs = std::mismatch(first.states.begin(), first.states.end(), second.states.begin());
+    EXPECT_TRUE(differs.first == first.states.end()) << "the runs part after turn " << (differs.first - first.states.begin());
+    for (const auto& [name, bytes] : first.pictures) {
+        EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(bytes, second.pictures[name]) << name;
+    }
 }
