@@ -1,7 +1,8 @@
 // The demo campaign played in one process on the built install tree, as "/SDemo_Campaign" starts
 // it, by one input script: the first level's briefing and requisition, the army boxed and sent
 // across the river, the prisoner rescued, the victory's statistics, the second level's briefing
-// and requisition, and a quit there that ends the campaign as an admitted defeat. The state is
+// and requisition, and a quit there that ends the campaign as an admitted defeat; twice, to show
+// that one seed plays it the same way. The state is
 // read where the game hands control back: after its start and after each turn of the game loop.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,13 @@ KillSums ReadKills() {
     return k;
 }
 
+// Whether the briefing's voice file of the sound folder was started.
+bool Spoken(const std::string& file) {
+    for (const std::string& line : host::TraceLines())
+        if (line.rfind("PlaySound(", 0) == 0 && line.find("\\wav\\" + file + ", ") != std::string::npos) return true;
+    return false;
+}
+
 const QObjective* Objective(DWORD kind, const char* name) {
     for (DWORD i = 0; i < g_nObjectives; ++i)
         if (g_objectives[i].kind == kind && std::string(g_objectives[i].name) == name) return &g_objectives[i];
@@ -164,6 +172,7 @@ void PlayCampaign(Played* run) {
 
     // The briefing, its voice and the requisition's music, then the level's own track.
     EXPECT_TRUE(Traced("RunObjectivesScreen()"));
+    EXPECT_TRUE(Spoken("OBJ1.WAV"));
     EXPECT_TRUE(Traced("CD_PlayTrack(6, 0, 0)"));
     EXPECT_TRUE(Traced("DoItemBuy()"));
     EXPECT_TRUE(Traced("CD_PlayTrack(3, 0, 0)"));
@@ -254,6 +263,7 @@ void PlayCampaign(Played* run) {
     EXPECT_TRUE(Traced("SaveLevel(!REPLAY, 0, 0)"));
     EXPECT_EQ(LogCount(h.ReadFile("MRXLOG.TXT"), "load level...OK"), 2u);
     EXPECT_EQ(std::count(host::TraceLines().begin(), host::TraceLines().end(), "RunObjectivesScreen()"), 2);
+    EXPECT_TRUE(Spoken("OBJ2.WAV"));
     EXPECT_EQ(std::count(host::TraceLines().begin(), host::TraceLines().end(), "DoItemBuy()"), 2);
     human = GetSideRules(1);
     computer = GetSideRules(2);
