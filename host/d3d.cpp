@@ -218,7 +218,7 @@ IDirect3DDevice3::IDirect3DDevice3(IDirect3D3* d3d, int device, IDirectDrawSurfa
     // their pixels: EndScene, or any look at a surface.
     raster_->SetDeferred(true);
     const char* skip = std::getenv("MURROX_RASTER_SKIP");
-    skipTriangles_ = skip && std::strcmp(skip, "1") == 0;
+    skipDrawing_ = skip && std::strcmp(skip, "1") == 0;
 }
 
 IDirect3DDevice3::~IDirect3DDevice3() {

@@ -397,8 +397,9 @@ private:
 
     std::unique_ptr<raster::Rasterizer> raster_;
     // MURROX_RASTER_SKIP=1 when the device was made: every call is taken and its states kept,
-    // clears and presents go on, but no triangle is drawn (runs that only simulate).
-    bool skipTriangles_ = false;
+    // presents go on, but no triangle is drawn and no clear is filled (runs that only simulate:
+    // a frame's clears alone cost more than its simulation).
+    bool skipDrawing_ = false;
     D3DMATRIX world_, view_, projection_;
     bool inScene_ = false;
     IDirect3DTexture2* textures_[3] = {};

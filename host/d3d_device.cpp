@@ -282,7 +282,7 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
     D3DRecorder* recorder = D3DRecorder::Active();
     // A recorded draw counts its own pixels: its filling is finished before and after it.
     const raster::Rasterizer::Stats before = recorder ? raster_->GetStats() : raster::Rasterizer::Stats{};
-    if (SUCCEEDED(hr) && vertexCount && !skipTriangles_) {
+    if (SUCCEEDED(hr) && vertexCount && !skipDrawing_) {
         if (screen) BindTargets(current_);
         BindTextures();
         const WORD* idx = indexed ? indices : nullptr;
@@ -339,7 +339,7 @@ HRESULT IDirect3DDevice3::ClearRects(const IDirect3DViewport3* viewport, DWORD c
     else if ((flags & D3DCLEAR_ZBUFFER) && !depth_)
         hr = D3DERR_ZBUFFER_NOTPRESENT;
     Record(D3DCall::Clear, 0, count, flags, viewport, hr);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr) || skipDrawing_) return hr;
     BindTargets(viewport);
     const D3DVIEWPORT2& d = viewport->Desc();
     const LONG vx0 = static_cast<LONG>(d.dwX), vy0 = static_cast<LONG>(d.dwY);

@@ -1,8 +1,33 @@
 #include "host/raster/geometry.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace host::raster::detail {
+
+namespace {
+
+// A row of one pixel value, sixteen bytes at a store: std::fill of 8- and 16-bit pixels is a store
+// per pixel, and a frame's clears write every pixel of the colour and the depth target.
+template <typename Pixel>
+void FillRow(Pixel* p, size_t n, Pixel value) {
+    for (; n && (reinterpret_cast<uintptr_t>(p) & 15); --n)
+        *p++ = value;
+    constexpr size_t kPer = 16 / sizeof(Pixel);
+    if (n >= kPer) {
+        Pixel lanes[kPer];
+        std::fill(lanes, lanes + kPer, value);
+        const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+        for (; n >= kPer; n -= kPer, p += kPer)
+            _mm_store_si128(reinterpret_cast<__m128i*>(p), pattern);
+    }
+    for (; n; --n)
+        *p++ = value;
+}
+
+}  // namespace
 
 void Fill(const ClearSetup& c, const FillRect& within) {
     const RECT r = {std::max<LONG>(c.rect.left, within.left), std::max<LONG>(c.rect.top, within.top),
@@ -12,7 +37,7 @@ void Fill(const ClearSetup& c, const FillRect& within) {
         using Pixel = decltype(value);
         for (LONG y = r.top; y < r.bottom; ++y) {
             Pixel* row = reinterpret_cast<Pixel*>(c.view.Row(static_cast<int>(y)));
-            std::fill(row + r.left, row + r.right, value);
+            FillRow(row + r.left, static_cast<size_t>(r.right - r.left), value);
         }
     };
     switch (c.view.format.bitCount) {

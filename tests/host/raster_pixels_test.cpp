@@ -1,5 +1,6 @@
 // Golden-image tests of the rasterizer's per-pixel rules on small targets.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "host/raster/workers.h"
@@ -635,6 +636,52 @@ TEST(RasterDepth, AWaitingWholeClearIsThereWheneverTheDepthIsLookedAt) {
                 << c.what << ", " << threads << " threads";
             EXPECT_EQ(color[0], c.color0) << c.what << ", " << threads << " threads";
         }
+}
+
+// A clear writes its rectangle's pixels and no other, whatever the row's alignment in memory, its
+// left edge and its width, on targets of 8-, 16- and 32-bit pixels.
+TEST(RasterClear, ARectangleOfAnyAlignmentAndWidthIsWrittenWhole) {
+    const int w = 48, h = 3;
+    for (const PixelFormat& f : {kFormat332, kFormat565, kFormat888}) {
+        const int bytes = f.bitCount / 8, pitch = w * bytes + 16;
+        std::vector<uint8_t> store(static_cast<size_t>(pitch * h + 64));
+        for (int shift = 0; shift < 16; shift += bytes) {
+            // Rows that start off a 16-byte boundary by `shift` bytes.
+            uint8_t* base = store.data() + (16 - reinterpret_cast<uintptr_t>(store.data()) % 16) % 16 + shift;
+            const PixelView view{base, pitch, w, h, f};
+            auto at = [&](int x, int y) {
+                uint32_t v = 0;
+                std::memcpy(&v, base + y * pitch + x * bytes, static_cast<size_t>(bytes));
+                return v;
+            };
+            Rasterizer r;
+            r.SetColorTarget(view);
+            Viewport vp;
+            vp.width = w, vp.height = h;
+            r.SetViewport(vp);
+            const RECT one{0, 0, 1, 1};
+            r.ClearColor(&one, 0xFF4080C0u);
+            r.Finish();
+            const uint32_t value = at(0, 0);
+            for (int left = 0; left < 18; ++left)
+                for (int width : {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 29, 30}) {
+                    std::fill(store.begin(), store.end(), uint8_t{0x5A});
+                    const RECT q{left, 1, left + width, 2};
+                    r.ClearColor(&q, 0xFF4080C0u);
+                    r.Finish();
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const bool inside = y == 1 && x >= left && x < left + width;
+                            const uint32_t marker = bytes == 4 ? 0x5A5A5A5Au : bytes == 2 ? 0x5A5Au : 0x5Au;
+                            ASSERT_EQ(at(x, y), inside ? value : marker)
+                                << f.bitCount << " bits, shift " << shift << ", left " << left << ", width "
+                                << width << ", pixel " << x << "," << y;
+                        }
+                    // Nothing beyond the rows was touched either.
+                    ASSERT_TRUE(std::all_of(base + pitch * h, base + pitch * h + 16, [](uint8_t b) { return b == 0x5A; }));
+                }
+        }
+    }
 }
 
 TEST(RasterTexture, TexelFormatsWidenByBitReplication) {
