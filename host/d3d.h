@@ -400,6 +400,9 @@ private:
     // clears and presents go on, but no triangle is drawn (runs that only simulate).
     bool skipTriangles_ = false;
     D3DMATRIX world_, view_, projection_;
+    // world x view and that x projection, made again at the first draw after a SetTransform.
+    D3DMATRIX worldView_{}, worldViewProjection_{};
+    bool productsStale_ = true;
     bool inScene_ = false;
     IDirect3DTexture2* textures_[3] = {};
     std::vector<raster::ScreenVertex> screenVertices_;
