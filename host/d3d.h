@@ -401,6 +401,9 @@ private:
     // a frame's clears alone cost more than its simulation).
     bool skipDrawing_ = false;
     D3DMATRIX world_, view_, projection_;
+    // world x view and that x projection, made again at the first draw after a SetTransform.
+    D3DMATRIX worldView_{}, worldViewProjection_{};
+    bool productsStale_ = true;
     bool inScene_ = false;
     IDirect3DTexture2* textures_[3] = {};
     std::vector<raster::ScreenVertex> screenVertices_;

@@ -157,7 +157,10 @@ HRESULT IDirect3DDevice3::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m
         if (matrix) call.matrix = *matrix;
         r->Add(call);
     }
-    if (SUCCEEDED(hr)) *slot = *matrix;
+    if (SUCCEEDED(hr)) {
+        *slot = *matrix;
+        productsStale_ = true;
+    }
     return hr;
 }
 
@@ -294,9 +297,13 @@ HRESULT IDirect3DDevice3::Draw(const char* method, D3DPRIMITIVETYPE type, DWORD 
         } else {
             const raster::VertexStreams in =
                 strided ? StreamsOf(fvf, *strided) : raster::StreamsOfFvf(fvf, vertices);
-            const D3DMATRIX worldView = raster::Multiply(world_, view_);
-            raster_->DrawProcessed(type, raster::Multiply(worldView, projection_), worldView,
-                                   raster::VertexFogOf(States()), in, vertexCount, idx, indexCount);
+            if (productsStale_) {
+                worldView_ = raster::Multiply(world_, view_);
+                worldViewProjection_ = raster::Multiply(worldView_, projection_);
+                productsStale_ = false;
+            }
+            raster_->DrawProcessed(type, worldViewProjection_, worldView_, raster::VertexFogOf(States()), in,
+                                   vertexCount, idx, indexCount);
         }
     }
     if (recorder) {

@@ -402,20 +402,15 @@ public:
 
     // The host's own access: the pixels as they lie in memory (valid while the surface lives),
     // for the rasterizer and the device contexts, once the 3D device's drawing is finished.
-    // Only a surface the device has taken (a target or a texture level) may still be filling or
-    // be read by queued draws; the others (the front buffer, the interface's pictures) need no
-    // wait, so their blits do not stall the device in the middle of a frame.
+    // The rasterizers wait only when the memory is a target of their queued draws (those read
+    // their own copies and texture images), so the blits to the front buffer and the interface's
+    // pictures do not stall the device in the middle of a frame.
     PixelView Pixels() {
-        if (deviceTaken_) raster::FinishDrawing(bits_.data());
+        raster::FinishDrawing(bits_.data());
         return View();
     }
-    // The same without waiting: what the 3D device draws into and samples from. The device takes
-    // its views afresh at every draw, and a flip (which swaps the memory) finishes the drawing
-    // first, so the mark belongs to the surface, not to its memory.
-    PixelView DrawingView() {
-        deviceTaken_ = true;
-        return View();
-    }
+    // The same without waiting: what the 3D device draws into and samples from.
+    PixelView DrawingView() { return View(); }
     const PixelFormat& Format() const { return format_; }
     DWORD Caps() const { return caps_.dwCaps; }
     // The attached depth buffer, or null (no reference added).
@@ -451,7 +446,6 @@ private:
     // On cache lines of their own: threads that draw neighbouring tiles of the picture never
     // write one line (with a pitch of whole lines).
     std::vector<BYTE, CacheLineAllocator<BYTE>> bits_;
-    bool deviceTaken_ = false;  // DrawingView was given out: the device may draw into or read it
     bool hasKey_ = false;
     DDCOLORKEY key_{};
     bool locked_ = false;

@@ -61,7 +61,12 @@ void Fill(const ClearSetup& c, const FillRect& within) {
 void DrawJob::Reset() {
     source = kClear;
     dc = nullptr;
-    geometry = DrawGeometry{};
+    // Each kind of job writes all the inputs it reads (a draw its whole geometry and its
+    // vertices or streams, a clear its rectangle), so of the inputs only the pointers are
+    // cleared here: the states and planes of the geometry, a few hundred bytes, are not
+    // zeroed for every job only to be copied over.
+    geometry.vertices = nullptr, geometry.codes = nullptr, geometry.clip = nullptr, geometry.indices = nullptr;
+    geometry.vertexCount = geometry.indexCount = 0;
     screen = nullptr;
     streams = VertexStreams{};
     clear = ClearSetup{};

@@ -103,6 +103,8 @@ public:
             *store_[used_] = QueuedDraw{};
         return *store_[used_++];
     }
+    // Whether `dc` is the last draw's context, still held.
+    bool HoldsLast(const DrawContext* dc) const { return used_ > 0 && &store_[used_ - 1]->context == dc; }
     // Keeps the last context alone (it stays where it is).
     void KeepLast() {
         if (used_ <= 1) return;
@@ -344,9 +346,67 @@ void Rasterizer::SetClipRect(const RECT* rect) {
     if (rect) clip_ = *rect;
 }
 
+namespace {
+
+bool SameView(const PixelView& a, const PixelView& b) {
+    return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+           a.format.bitCount == b.format.bitCount && a.format.rMask == b.format.rMask &&
+           a.format.gMask == b.format.gMask && a.format.bMask == b.format.bMask && a.format.aMask == b.format.aMask;
+}
+
+bool StageOn(const RenderStateBlock& rs, DWORD s) {
+    const DWORD op = rs.Stage(s, D3DTSS_COLOROP);
+    return op != D3DTOP_DISABLE && op != 0;
+}
+
+}  // namespace
+
+// Whether the current context is what Prepare would make now. The textures of the stages the
+// cascade reaches are brought up to date as Prepare would; an image still held by the context
+// cannot have been replaced by another at its address.
+bool Rasterizer::SameAsPrepared(bool screen, bool clipToViewport) {
+    const PreparedFrom& p = prepared_;
+    if (!p.valid || p.screen != screen || p.clipToViewport != clipToViewport || p.isa != isa_) return false;
+    if (!work_->draws.HoldsLast(dc_)) return false;
+    if (!SameView(color_, p.color) || !SameView(depth_, p.depth)) return false;
+    if (std::memcmp(&viewport_, &p.viewport, sizeof viewport_) != 0) return false;
+    if (hasClip_ != p.hasClip || (hasClip_ && std::memcmp(&clip_, &p.clip, sizeof clip_) != 0)) return false;
+    if (std::memcmp(&states_, &p.states, sizeof states_) != 0) return false;
+    for (int s = 0; s < p.stages; ++s) {
+        Texture* t = textures_[s];
+        if (t != p.textures[s]) return false;
+        if (!t) continue;
+        t->Prepare();
+        if (t->Image().get() != p.images[s] || (t->LevelCount() > 0) != p.textured[s]) return false;
+    }
+    return true;
+}
+
+void Rasterizer::RememberPrepared(bool screen, bool clipToViewport) {
+    PreparedFrom& p = prepared_;
+    p.screen = screen, p.clipToViewport = clipToViewport, p.isa = isa_;
+    p.states = states_;
+    p.color = color_, p.depth = depth_, p.viewport = viewport_;
+    p.hasClip = hasClip_, p.clip = hasClip_ ? clip_ : RECT{};
+    p.stages = 0;
+    for (DWORD s = 0; s < kStageCount && StageOn(states_, s); ++s, ++p.stages) {
+        Texture* t = textures_[s];
+        p.textures[s] = t;
+        p.textured[s] = t && t->LevelCount() > 0;
+        p.images[s] = t ? t->Image().get() : nullptr;
+    }
+    p.valid = true;
+}
+
 bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
     WriteWaitingDepthClear();
     if (!color_.bits || color_.width <= 0 || color_.height <= 0) return false;
+    if (SameAsPrepared(screen, clipToViewport)) {
+        // Without queued work the other draws are referred to no more.
+        if (work_->queue.Empty()) work_->draws.KeepLast();
+        return true;
+    }
+    prepared_.valid = false;
     QueuedDraw& draw = NewDraw();
     dc_ = &draw.context;
     g_ = &draw.geometry;
@@ -386,7 +446,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
                         rs.Stage(s, D3DTSS_ALPHAARG1),
                         rs.Stage(s, D3DTSS_ALPHAARG2),
                         false};
-        if (st.colorOp == D3DTOP_DISABLE || st.colorOp == 0) break;
+        if (!StageOn(rs, s)) break;
         Texture* t = textures_[s];
         if (t) t->Prepare();
         st.textured = t && t->LevelCount() > 0;
@@ -492,6 +552,7 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         ps.planes[kGuardBottom] = {0, -m.scaleY, 0, guardBottom - m.offsetY};
         SideClipPlanes(viewport_, ps.sides);
     }
+    RememberPrepared(screen, clipToViewport);
     return true;
 }
 
@@ -534,6 +595,8 @@ DrawJob& Rasterizer::NewJob(int source, D3DPRIMITIVETYPE type, DWORD vertexCount
     job.source = static_cast<DrawJob::Source>(source);
     job.dc = dc_;
     job.geometry = *g_;
+    // What a draw on one thread left in the context's geometry is its own.
+    job.geometry.vertices = nullptr, job.geometry.codes = nullptr, job.geometry.clip = nullptr;
     job.geometry.type = type;
     job.geometry.vertexCount = vertexCount;
     job.geometry.indices = indices && indexCount ? q.Copies().Copy(indices, indexCount) : indices;

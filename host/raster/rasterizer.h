@@ -145,6 +145,29 @@ private:
     void WriteWaitingDepthClear();
     void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
+    bool SameAsPrepared(bool screen, bool clipToViewport);
+    void RememberPrepared(bool screen, bool clipToViewport);
+
+    // What the current draw's context was made from. A draw under the same states, targets,
+    // viewport, clip, instruction set and texture images goes on with that context (draws
+    // of one mesh after another under one texture mostly do), as making it again would give
+    // the same context.
+    struct PreparedFrom {
+        bool valid = false;
+        bool screen = false, clipToViewport = false;
+        Isa isa = Isa::kSse2;
+        RenderStateBlock states;
+        PixelView color{}, depth{};
+        Viewport viewport{};
+        bool hasClip = false;
+        RECT clip{};
+        // Per stage of the cascade, up to its first disabled one: the texture, whether it has
+        // levels, and its image once prepared (the context holds the images it samples).
+        int stages = 0;
+        Texture* textures[kStageCount] = {};
+        bool textured[kStageCount] = {};
+        const void* images[kStageCount] = {};
+    };
 
     RenderStateBlock states_;
     PixelView color_{};
@@ -164,6 +187,7 @@ private:
     bool depthClearWaits_ = false;
     uint32_t depthClearValue_ = 0;
     Stats stats_;
+    PreparedFrom prepared_;
 
     // On one thread, the current draw's vertices processed into clip space, projected once, and
     // their clip codes.

@@ -687,10 +687,11 @@ TEST(D3DDraw, TheRasterSkipKeepsEveryCallAndStateButDrawsNoTriangle) {
     EXPECT_EQ(drawing.Count(kRed), 48);
 }
 
-// Surfaces the device never took (the front buffer, the interface's pictures) are blitted and
-// locked while its draws may still be filling, as the cursor is drawn in the middle of a frame;
-// a blit that reads or writes a surface it took finishes them first, a blit within the target
-// included, and copies the drawn pixels.
+// Surfaces that no queued draw writes (the front buffer, the interface's pictures) are blitted
+// and locked while the device's draws may still be filling, as the cursor is drawn in the middle
+// of a frame, and the draws go on filling in one run; a blit that reads or writes a target of
+// the queued draws finishes them first, a blit within the target included, and copies the drawn
+// pixels.
 TEST(D3DDraw, BlitsBesideQueuedDrawsAndOfTheTargetSeeFinishedPixels) {
     Device d(8, 4);
     d.dev->Raster().SetThreads(2);  // the draws are queued and filled by the helpers
@@ -737,6 +738,20 @@ TEST(D3DDraw, BlitsBesideQueuedDrawsAndOfTheTargetSeeFinishedPixels) {
     EXPECT_EQ(screen->BltFast(0, 0, d.target, &left, DDBLTFAST_WAIT), DD_OK);
     UnpackPixel(screen->Format(), ReadPixel(screen->DrawingView(), 3, 3), r, g, b, a);
     EXPECT_EQ(Rgb(r, g, b), kBlue) << "a blit from the target reads its finished pixels";
+    EXPECT_EQ(d.dev->EndScene(), D3D_OK);
+
+    ASSERT_EQ(d.dev->BeginScene(), D3D_OK);
+    d.dev->Raster().TakeThreadTimes();
+    ASSERT_EQ(d.Quad(0, 0, 8, 4, 0.125f, 0xFFFF0000u), D3D_OK);
+    EXPECT_EQ(screen->BltFast(0, 0, picture, nullptr, DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(screen->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(screen->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(picture->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(picture->Unlock(nullptr), DD_OK);
+    ASSERT_EQ(d.Quad(0, 0, 8, 4, 0.0625f, 0xFF00FF00u), D3D_OK);
+    const auto times = d.dev->Raster().TakeThreadTimes();
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times[0].runs, 1u) << "a look at a surface no draw writes waited for the filling";
     EXPECT_EQ(d.dev->EndScene(), D3D_OK);
     picture->Release();
     screen->Release();

@@ -1,0 +1,168 @@
+// A rasterizer that draws many times sees every change made between two draws: a state, a texel
+// of a bound texture, its colour key, the bound texture, the viewport, the clip rectangle, the
+// instruction set and the depth target. Each draw must equal the draw of a rasterizer made
+// afresh under the same settings.
+#include <functional>
+#include <string>
+
+#include "host/raster/workers.h"
+#include "raster_canvas.h"
+
+using namespace raster_test;
+
+namespace {
+
+constexpr int kW = 40, kBand = 3;
+
+// What a step changes: on the rasterizer (applied again, with every step before it, to a fresh
+// one) and, once, on the textures' own pixels.
+struct Step {
+    const char* name;
+    std::function<void(Rasterizer&)> settings;
+    std::function<void()> pixels;
+};
+
+struct Textures {
+    TestTexture a, b;
+    Textures() {
+        std::vector<uint32_t> ta(16), tb(16);
+        for (int i = 0; i < 16; ++i) {
+            ta[i] = 0xFF000000u | (i * 0x0F0F01u);
+            tb[i] = 0xFF000000u | ((15 - i) * 0x110307u);
+        }
+        a.Add(4, 4, ta);
+        b.Add(4, 4, tb);
+    }
+};
+
+std::vector<Step> Steps(Textures& t) {
+    auto none = [] {};
+    auto same = [](Rasterizer&) {};
+    return {
+        {"first", [&t](Rasterizer& r) { r.SetTexture(0, &t.a.texture); }, none},
+        {"nothing changed", same, none},
+        {"another state",
+         [](Rasterizer& r) {
+             r.States().SetRender(D3DRENDERSTATE_TEXTUREFACTOR, 0xFF4080C0u);
+             r.States().SetStage(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+         },
+         none},
+        {"texels written", same,
+         [&t] {
+             for (uint32_t& texel : t.a.store[0])
+                 texel ^= 0x00FF00FFu;
+             t.a.texture.Invalidate();
+         }},
+        {"colour key",
+         [](Rasterizer& r) { r.States().SetRender(D3DRENDERSTATE_COLORKEYENABLE, 1); },
+         [&t] { t.a.texture.SetColorKey(true, t.a.store[0][5]); }},
+        {"another texture", [&t](Rasterizer& r) { r.SetTexture(0, &t.b.texture); }, none},
+        {"a second stage",
+         [&t](Rasterizer& r) {
+             r.SetTexture(1, &t.a.texture);
+             r.States().SetStage(1, D3DTSS_COLOROP, D3DTOP_ADD);
+             r.States().SetStage(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+             r.States().SetStage(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+         },
+         none},
+        {"the second stage's texels written", same,
+         [&t] {
+             t.a.store[0][6] = 0xFF102030u;
+             t.a.texture.Invalidate();
+         }},
+        {"bilinear", [](Rasterizer& r) { r.States().SetStage(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR); }, none},
+        {"viewport",
+         [](Rasterizer& r) {
+             Viewport vp = r.GetViewport();
+             vp.x = 6, vp.width = kW - 12;
+             r.SetViewport(vp);
+         },
+         none},
+        {"clip rectangle",
+         [](Rasterizer& r) {
+             const RECT clip{3, 0, kW - 9, 1000};
+             r.SetClipRect(&clip);
+         },
+         none},
+        {"instruction set", [](Rasterizer& r) { r.SetIsa(Isa::kSse2); }, none},
+        {"depth test fails",
+         [](Rasterizer& r) { r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_NEVER); }, none},
+        {"no depth target", [](Rasterizer& r) { r.SetDepthTarget(nullptr); }, none},
+    };
+}
+
+// Step i's quad over its own band of rows, in a colour of its own.
+void DrawBand(Rasterizer& r, int i) {
+    const float y0 = static_cast<float>(i * kBand), y1 = y0 + kBand;
+    const D3DCOLOR c = 0xFF000000u | (0x3F + i * 11) << 16 | (0xC0 - i * 7) << 8 | (0x20 + i * 13);
+    ScreenVertex v[4] = {{0, y0, 0.5f, 1, c, 0xFF000000u, 0, 0, 0, 0},
+                         {kW, y0, 0.5f, 1, c, 0xFF000000u, 1, 0, 1, 0},
+                         {kW, y1, 0.5f, 1, c, 0xFF000000u, 1, 1, 1, 1},
+                         {0, y1, 0.5f, 1, c, 0xFF000000u, 0, 1, 0, 1}};
+    r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+}
+
+void BaseStates(Rasterizer& r) {
+    r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
+    r.States().SetStage(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    r.States().SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    r.States().SetStage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+}
+
+// The targets after every step's band, drawn by one rasterizer on `threads` threads (deferred
+// when more than one), or each band by a rasterizer of its own.
+std::vector<uint32_t> Bands(int threads, bool fresh) {
+    Textures t;
+    const std::vector<Step> steps = Steps(t);
+    const int h = static_cast<int>(steps.size()) * kBand;
+    Canvas c(kW, h);
+    BaseStates(c.r);
+    c.r.SetThreads(threads);
+    c.r.SetDeferred(threads > 1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].pixels();
+        if (fresh) {
+            Rasterizer r;
+            r.SetThreads(1);
+            r.SetColorTarget(c.colorView);
+            r.SetDepthTarget(&c.depthView);
+            r.SetViewport(c.r.GetViewport());
+            BaseStates(r);
+            for (size_t k = 0; k <= i; ++k)
+                steps[k].settings(r);
+            DrawBand(r, static_cast<int>(i));
+        } else {
+            steps[i].settings(c.r);
+            DrawBand(c.r, static_cast<int>(i));
+        }
+    }
+    c.r.Finish();
+    raster::FinishDrawing();
+    std::vector<uint32_t> out = c.color;
+    out.insert(out.end(), c.depth.begin(), c.depth.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(RasterStates, EveryChangeBetweenTwoDrawsIsSeen) {
+    const std::vector<uint32_t> fresh = Bands(1, true);
+    // Every band drew something, the one whose depth test fails excepted.
+    Textures t;
+    const size_t count = Steps(t).size();
+    for (size_t i = 0; i < count; ++i) {
+        const bool drawn = fresh[(i * kBand + 1) * kW + kW / 2] != 0;
+        EXPECT_EQ(drawn, std::string(Steps(t)[i].name) != "depth test fails") << Steps(t)[i].name;
+    }
+    const std::vector<uint32_t> one = Bands(1, false), four = Bands(4, false);
+    for (size_t i = 0; i < count; ++i) {
+        const auto band = [&](const std::vector<uint32_t>& p) {
+            return std::vector<uint32_t>(p.begin() + i * kBand * kW, p.begin() + (i + 1) * kBand * kW);
+        };
+        EXPECT_TRUE(band(one) == band(fresh)) << "one thread, step " << Steps(t)[i].name;
+        EXPECT_TRUE(band(four) == band(fresh)) << "four threads, step " << Steps(t)[i].name;
+    }
+    EXPECT_TRUE(one == fresh);
+    EXPECT_TRUE(four == fresh);
+}
