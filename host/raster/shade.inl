@@ -11,6 +11,7 @@
 // A kernel file: included by kernels_sse2.cpp and kernels_avx2.cpp inside the namespace of their
 // instruction set, after its lanes header.
 
+// What a stage without a texture reads as its texture: white, a batch long.
 struct WhiteRow {
     uint32_t v[kBatch];
     constexpr WhiteRow() : v() {
