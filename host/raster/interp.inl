@@ -149,10 +149,11 @@ struct SpanState {
         : dc(c), p(planes), depth(c), right(std::min(c.depthRowPixels, rightLimit)) {
         for (int k = L::kZ + 1; k < L::kPadded; ++k)
             a0[k] = dx[k] = dy[k] = 0.0f;
-        for (int k = 0; k < L::kCount; ++k) {
-            const int a = L::AttrOf(k);
-            a0[k] = p.a0[a], dx[k] = p.adx[a], dy[k] = p.ady[a];
-        }
+        // Unrolled, so that every attribute's place is known when compiling: a loop reads each
+        // one's place from a table, once a triangle.
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+            ((a0[K] = p.a0[L::AttrOf(K)], dx[K] = p.adx[L::AttrOf(K)], dy[K] = p.ady[L::AttrOf(K)]), ...);
+        }(std::make_integer_sequence<int, L::kCount>{});
         a0[L::kQ] = p.q0, dx[L::kQ] = p.qdx, dy[L::kQ] = p.qdy;
         a0[L::kZ] = p.z0, dx[L::kZ] = p.zdx, dy[L::kZ] = p.zdy;
         if constexpr (UV > 0) {

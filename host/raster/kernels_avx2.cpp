@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "host/raster/edge.h"
 #include "host/raster/pipeline.h"

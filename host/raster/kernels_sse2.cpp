@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "host/raster/edge.h"
 #include "host/raster/lanes_sse2.h"

@@ -16,7 +16,7 @@
 
 namespace host::raster::detail {
 
-constexpr int kBatch = 64;
+constexpr int kBatch = 128;
 constexpr int kSubPixelBits = 8;       // vertex positions snap to 1/256 pixel
 constexpr float kGuardBand = 8192.0f;  // pixels beyond the target that need no geometric clip
 // The farthest from the origin, in pixels, that set-up takes a position; clipping keeps every
