@@ -107,9 +107,13 @@ bool JobQueue::FillTile(int tile, int worker) {
 }
 
 void JobQueue::List() {
-    if (listing_.exchange(true, std::memory_order_acquire)) return;
+    // Only when there is something to list (read before the flag is taken, so that threads with
+    // nothing to list do not write its line).
+    uint32_t k = listed_.load(std::memory_order_acquire);
     const uint32_t published = published_.load(std::memory_order_acquire);
-    uint32_t k = listed_.load(std::memory_order_relaxed);
+    if (k >= published || heads_[k].state.load(std::memory_order_relaxed) != Head::kProcessed) return;
+    if (listing_.exchange(true, std::memory_order_acquire)) return;
+    k = listed_.load(std::memory_order_relaxed);
     for (; k < published; ++k) {
         const Head& head = heads_[k];
         if (head.state.load(std::memory_order_acquire) != Head::kProcessed) break;
@@ -183,6 +187,7 @@ void JobQueue::Work(int worker) {
     const int tiles = grid_.columns * grid_.rows;
     const int start = tiles * worker / threads_;
     Times& times = times_[static_cast<size_t>(worker)].t;
+    std::vector<int>& owned = times_[static_cast<size_t>(worker)].owned;
     ++times.runs;
     if (worker > 0) times.lateNs += static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_));
     // While its rounds find work the thread counts as working (the shared word is touched only
@@ -194,14 +199,23 @@ void JobQueue::Work(int worker) {
         List();
         // The tiles this thread filled last first, their pixels still in its caches; then any.
         bool worked = false;
-        for (int i = 0; i < tiles; ++i) {
-            const int tile = (start + i) % tiles;
-            if (tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) == worker)
-                worked = FillTile(tile, worker) || worked;
+        for (size_t i = 0; i < owned.size();) {
+            const int tile = owned[i];
+            if (tile >= tiles || tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) != worker) {
+                owned[i] = owned.back(), owned.pop_back();  // another thread has it now
+                continue;
+            }
+            worked = FillTile(tile, worker) || worked;
+            ++i;
         }
         if (!worked)
-            for (int i = 0; i < tiles; ++i)
-                worked = FillTile((start + i) % tiles, worker) || worked;
+            for (int i = 0; i < tiles; ++i) {
+                const int tile = (start + i) % tiles;
+                if (FillTile(tile, worker)) {
+                    worked = true;
+                    if (std::find(owned.begin(), owned.end(), tile) == owned.end()) owned.push_back(tile);
+                }
+            }
         // Nothing to fill (the tiles wait for jobs being processed, or for new ones): process
         // ahead.
         if (worked || ProcessAhead(published, worker)) {

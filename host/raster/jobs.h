@@ -117,9 +117,11 @@ private:
     std::atomic<uint32_t> listed_{0};  // the jobs before it are in the tiles' lists
     // Each thread's room for the geometry it processes (the drawing thread's also for copies).
     std::vector<GeometryScratch> scratch_;
-    // Each thread's times, on cache lines of their own; written only by their thread.
+    // Each thread's times, on cache lines of their own, and the tiles it filled last (some may
+    // have gone to other threads since); written only by their thread.
     struct alignas(64) PaddedTimes {
         Times t;
+        std::vector<int> owned;
     };
     std::vector<PaddedTimes> times_;
     std::function<void(int)> task_;
