@@ -88,17 +88,14 @@ struct SetupSink {
     }
 };
 
-// A triangle snapped and culled, binned by its box of pixels and counted. One whose box reaches
-// several tiles is set up here, once for all of them (set-up does not depend on the tile), and
-// binned only when it has pixels to fill.
-void BinTriangle(const DrawContext& dc, Binner& binner, const SetupVertex* const* sv, const uint32_t* v, bool extra,
-                 const SnappedTriangle& s, uint64_t& counted) {
-    ++counted;
-    BinnedTriangle t;
+// A triangle snapped and culled, binned by its box of pixels and counted.
+void BinTriangle(const DrawContext& dc, Binner& binner, const uint32_t* v, bool extra, const SnappedTriangle& s,
+                 uint64_t& counted) {
+    std::vector<BinnedTriangle>& out = binner.s.triangles;
+    BinnedTriangle& t = out.emplace_back();
     for (int k = 0; k < 3; ++k)
         t.v[k] = v[k], t.x[k] = static_cast<int32_t>(s.x[k]), t.y[k] = static_cast<int32_t>(s.y[k]);
     t.extra = extra;
-    t.setup = nullptr;
     // Bounds of the snapped positions (set-up's range fits 32 bits): the pixels whose
     // centres lie within their box, (p + 127) >> 8 being the first at or after p.
     auto first = [](int32_t p) { return (p + 127) >> 8; };
@@ -106,16 +103,8 @@ void BinTriangle(const DrawContext& dc, Binner& binner, const SetupVertex* const
                        std::max(first(std::min({t.y[0], t.y[1], t.y[2]})), dc.scissorTop),
                        std::min(first(std::max({t.x[0], t.x[1], t.x[2]})), dc.scissorRight),
                        std::min(first(std::max({t.y[0], t.y[1], t.y[2]})), dc.scissorBottom)};
-    if (box.left >= box.right || box.top >= box.bottom) return;
-    const int shift = binner.grid.shift;
-    if ((box.left >> shift) != ((box.right - 1) >> shift) || (box.top >> shift) != ((box.bottom - 1) >> shift)) {
-        TriangleSetup* setup = binner.s.arena.Allocate<TriangleSetup>(1);
-        if (!SetupTriangle(dc, *sv[0], *sv[1], *sv[2], s, *setup)) return;
-        t.setup = setup;
-    }
-    std::vector<BinnedTriangle>& out = binner.s.triangles;
-    out.push_back(t);
     binner.Bin(static_cast<uint32_t>(out.size() - 1), box);
+    ++counted;
 }
 
 // The triangles that clipping or flat shading make of one, kept among the extra vertices.
@@ -130,8 +119,7 @@ struct ExtraSink {
         const uint32_t k = static_cast<uint32_t>(extra.size());
         const uint32_t v[3] = {k, k + 1, k + 2};
         extra.push_back(a), extra.push_back(b), extra.push_back(c);
-        const SetupVertex* sv[3] = {&a, &b, &c};
-        BinTriangle(dc, binner, sv, v, true, s, counted);
+        BinTriangle(dc, binner, v, true, s, counted);
     }
     // Only solid fill comes here.
     void Line(const SetupVertex&, const SetupVertex&) {}
@@ -161,8 +149,7 @@ void BinTriangles(const DrawContext& dc, DrawJob& job, Binner& binner, uint64_t&
         if (!SnapTriangle(v[ids[0]], v[ids[1]], v[ids[2]], snapped)) continue;
         if ((g.cull == D3DCULL_CCW && snapped.area < 0) || (g.cull == D3DCULL_CW && snapped.area > 0)) continue;
         const uint32_t vs[3] = {ids[0], ids[1], ids[2]};
-        const SetupVertex* sv[3] = {&v[ids[0]], &v[ids[1]], &v[ids[2]]};
-        BinTriangle(dc, binner, sv, vs, false, snapped, counted);
+        BinTriangle(dc, binner, vs, false, snapped, counted);
     }
     GeometryScratch& s = binner.s;
     if (!s.triangles.empty()) job.triangles = s.arena.Copy(s.triangles.data(), s.triangles.size());
@@ -259,10 +246,6 @@ void FillDraw(const DrawJob& job, int tx, int ty, const FillRect& r, Batch& b) {
     } else {
         for (; item < end; ++item) {
             const BinnedTriangle& t = job.triangles[*item];
-            if (t.setup) {
-                Fill(dc, *t.setup, r, b);
-                continue;
-            }
             const SetupVertex* v = t.extra ? job.extra : job.geometry.vertices;
             SnappedTriangle s;
             for (int k = 0; k < 3; ++k)

@@ -35,13 +35,11 @@ struct BinEntry {
 };
 
 // A triangle to fill, snapped and culled: its vertices, among the draw's own or (extra) among
-// those that clipping and flat shading made, and its positions snapped. One that reaches more
-// than one tile is set up once, as it is binned, and every tile fills from that set-up.
+// those that clipping and flat shading made, and its positions snapped.
 struct BinnedTriangle {
     uint32_t v[3];
     uint32_t extra;
     int32_t x[3], y[3];
-    const TriangleSetup* setup;  // null when its one tile sets it up
 };
 
 struct DrawJob {
