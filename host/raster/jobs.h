@@ -2,9 +2,10 @@
 // vertices and indices copied) and publishes it at once; the first job of a run starts the worker
 // threads. A job's geometry (vertex processing, projection, clipping, set-up of lines and points,
 // and the binning of its primitives by the tiles of the target, squares of 64 pixels) is
-// processed by whichever thread gets to it first, a worker ahead of the filling or the thread that
-// fills a tile the job is next for. A tile is filled by one thread at a time, job after job in
-// the order they were queued, the triangles of each in their order, so every pixel sees its
+// processed by whichever thread takes it first, the jobs taken in the order they were queued.
+// Once a job and all before it are processed, it is listed with each tile it reaches, so a tile
+// never looks at the jobs that miss it. A tile is filled by one thread at a time, its listed jobs
+// in the order they were queued, the triangles of each in their order, so every pixel sees its
 // primitives in the order they were drawn; Finish has the drawing thread take part until every
 // tile has filled every job. A pixel's result does not depend on how the target is split or which
 // thread fills it, so the picture is the same on any number of threads.
