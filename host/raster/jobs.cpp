@@ -80,38 +80,54 @@ void JobQueue::Process(uint32_t k, int worker) {
     times_[static_cast<size_t>(worker)].t.processNs += static_cast<uint64_t>(NowNs() - t0);
 }
 
-bool JobQueue::FillTile(int tile, uint32_t published, int worker) {
+bool JobQueue::FillTile(int tile, int worker) {
     Tile& t = *tiles_[static_cast<size_t>(tile)];
-    if (t.next.load(std::memory_order_relaxed) >= published) return false;
+    if (t.next.load(std::memory_order_relaxed) >= t.count.load(std::memory_order_relaxed)) return false;
     if (t.busy.exchange(true, std::memory_order_acquire)) return false;
     // The tile is this thread's until busy is cleared: what its last holder filled is in.
     const uint32_t from = t.next.load(std::memory_order_relaxed);
+    const uint32_t count = t.count.load(std::memory_order_acquire);
     uint32_t k = from;
-    if (k < published) {
+    if (k < count) {
         Times& times = times_[static_cast<size_t>(worker)].t;
         const int64_t t0 = NowNs();
-        const uint64_t processed = times.processNs;
         Batch& b = (*batches_)[static_cast<size_t>(worker)];
         const int tx = tile % grid_.columns, ty = tile / grid_.columns;
         const int s = grid_.shift;
         const FillRect r{tx << s, ty << s, (tx + 1) << s, (ty + 1) << s};
-        for (; k < published; ++k) {
-            Head& head = heads_[k];
-            if (head.state.load(std::memory_order_acquire) != Head::kProcessed) {
-                // Another thread processing it: the tile waits for it, and this thread goes on
-                // elsewhere.
-                if (!Claim(head)) break;
-                Process(k, worker);
-            }
-            if (head.Reaches(tx, ty)) FillDraw(jobs_[k], tx, ty, r, b);
-        }
+        for (; k < count; ++k)
+            FillDraw(jobs_[t.jobs[k]], tx, ty, r, b);
         FlushBatch(b);  // the tile's pixels are all written before another thread takes it
-        times.fillNs += static_cast<uint64_t>(NowNs() - t0) - (times.processNs - processed);
+        times.fillNs += static_cast<uint64_t>(NowNs() - t0);
     }
     t.next.store(k, std::memory_order_relaxed);
     if (k > from) t.owner.store(worker, std::memory_order_relaxed);
     t.busy.store(false, std::memory_order_release);
     return k > from;
+}
+
+void JobQueue::List() {
+    // Only when there is something to list (read before the flag is taken, so that threads with
+    // nothing to list do not write its line).
+    uint32_t k = listed_.load(std::memory_order_acquire);
+    const uint32_t published = published_.load(std::memory_order_acquire);
+    if (k >= published || heads_[k].state.load(std::memory_order_relaxed) != Head::kProcessed) return;
+    if (listing_.exchange(true, std::memory_order_acquire)) return;
+    k = listed_.load(std::memory_order_relaxed);
+    for (; k < published; ++k) {
+        const Head& head = heads_[k];
+        if (head.state.load(std::memory_order_acquire) != Head::kProcessed) break;
+        const int left = std::max<int>(head.left, 0), right = std::min<int>(head.right, grid_.columns - 1);
+        const int top = std::max<int>(head.top, 0), bottom = std::min<int>(head.bottom, grid_.rows - 1);
+        for (int ty = top; ty <= bottom; ++ty)
+            for (int tx = left; tx <= right; ++tx) {
+                Tile& t = *tiles_[static_cast<size_t>(ty * grid_.columns + tx)];
+                t.jobs.Push(k);
+                t.count.store(static_cast<uint32_t>(t.jobs.Size()), std::memory_order_release);
+            }
+    }
+    listed_.store(k, std::memory_order_release);
+    listing_.store(false, std::memory_order_release);
 }
 
 bool JobQueue::ProcessAhead(uint32_t published, int worker) {
@@ -123,6 +139,7 @@ bool JobQueue::ProcessAhead(uint32_t published, int worker) {
             while (seen < k + 1 && !ahead_.compare_exchange_weak(seen, k + 1, std::memory_order_relaxed)) {
             }
             Process(k, worker);
+            List();
             return true;
         }
     }
@@ -155,9 +172,11 @@ void JobQueue::StopFilling() {
 }
 
 bool JobQueue::Drained(uint32_t published) const {
+    if (listed_.load(std::memory_order_acquire) < published) return false;
     for (int i = 0; i < grid_.columns * grid_.rows; ++i) {
         const Tile& t = *tiles_[static_cast<size_t>(i)];
-        if (t.busy.load(std::memory_order_acquire) || t.next.load(std::memory_order_relaxed) < published)
+        if (t.busy.load(std::memory_order_acquire) ||
+            t.next.load(std::memory_order_relaxed) < t.count.load(std::memory_order_relaxed))
             return false;
     }
     return true;
@@ -168,6 +187,7 @@ void JobQueue::Work(int worker) {
     const int tiles = grid_.columns * grid_.rows;
     const int start = tiles * worker / threads_;
     Times& times = times_[static_cast<size_t>(worker)].t;
+    std::vector<int>& owned = times_[static_cast<size_t>(worker)].owned;
     ++times.runs;
     if (worker > 0) times.lateNs += static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_));
     // While its rounds find work the thread counts as working (the shared word is touched only
@@ -176,16 +196,26 @@ void JobQueue::Work(int worker) {
     for (;;) {
         const int64_t t0 = NowNs();
         const uint32_t published = published_.load(std::memory_order_acquire);
+        List();
         // The tiles this thread filled last first, their pixels still in its caches; then any.
         bool worked = false;
-        for (int i = 0; i < tiles; ++i) {
-            const int tile = (start + i) % tiles;
-            if (tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) == worker)
-                worked = FillTile(tile, published, worker) || worked;
+        for (size_t i = 0; i < owned.size();) {
+            const int tile = owned[i];
+            if (tile >= tiles || tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) != worker) {
+                owned[i] = owned.back(), owned.pop_back();  // another thread has it now
+                continue;
+            }
+            worked = FillTile(tile, worker) || worked;
+            ++i;
         }
         if (!worked)
-            for (int i = 0; i < tiles; ++i)
-                worked = FillTile((start + i) % tiles, published, worker) || worked;
+            for (int i = 0; i < tiles; ++i) {
+                const int tile = (start + i) % tiles;
+                if (FillTile(tile, worker)) {
+                    worked = true;
+                    if (std::find(owned.begin(), owned.end(), tile) == owned.end()) owned.push_back(tile);
+                }
+            }
         // Nothing to fill (the tiles wait for jobs being processed, or for new ones): process
         // ahead.
         if (worked || ProcessAhead(published, worker)) {
@@ -235,8 +265,12 @@ void JobQueue::Finish() {
     JoinHelpers();
     running_ = false;
     fillingNs_ += fillingTotal_.exchange(0, std::memory_order_relaxed);
-    for (int i = 0; i < grid_.columns * grid_.rows; ++i)
-        tiles_[static_cast<size_t>(i)]->next.store(0, std::memory_order_relaxed);
+    for (int i = 0; i < grid_.columns * grid_.rows; ++i) {
+        Tile& t = *tiles_[static_cast<size_t>(i)];
+        t.next.store(0, std::memory_order_relaxed), t.count.store(0, std::memory_order_relaxed);
+        t.jobs.Clear();
+    }
+    listed_.store(0, std::memory_order_relaxed);
     jobs_.Clear();
     heads_.Clear();
     published_.store(0, std::memory_order_relaxed);

@@ -2,9 +2,10 @@
 // vertices and indices copied) and publishes it at once; the first job of a run starts the worker
 // threads. A job's geometry (vertex processing, projection, clipping, set-up of lines and points,
 // and the binning of its primitives by the tiles of the target, squares of 64 pixels) is
-// processed by whichever thread gets to it first, a worker ahead of the filling or the thread that
-// fills a tile the job is next for. A tile is filled by one thread at a time, job after job in
-// the order they were queued, the triangles of each in their order, so every pixel sees its
+// processed by whichever thread takes it first, the jobs taken in the order they were queued.
+// Once a job and all before it are processed, it is listed with each tile it reaches, so a tile
+// never looks at the jobs that miss it. A tile is filled by one thread at a time, its listed jobs
+// in the order they were queued, the triangles of each in their order, so every pixel sees its
 // primitives in the order they were drawn; Finish has the drawing thread take part until every
 // tile has filled every job. A pixel's result does not depend on how the target is split or which
 // thread fills it, so the picture is the same on any number of threads.
@@ -68,28 +69,32 @@ public:
     std::vector<Times> TakeTimes();
 
 private:
-    // How far one tile is: the jobs before `next` are filled in it; `busy` while a thread fills
-    // it. (Each tile on cache lines of its own.)
+    // One tile: the jobs that reach it, listed in the order they were queued (`count` of them
+    // ready to read), and how far it is: the entries before `next` are filled in it; `busy` while
+    // a thread fills it. (Each tile on cache lines of its own.)
     struct alignas(64) Tile {
         std::atomic<uint32_t> next{0};
         std::atomic<bool> busy{false};
         std::atomic<int> owner{-1};  // the thread that filled it last (from run to run)
+        std::atomic<uint32_t> count{0};
+        AppendList<uint32_t, kMaxJobs> jobs;  // written by the thread that lists, under `listing_`
     };
 
-    // What the tiles look at first of each job, side by side with the others': whether it is
+    // What the listing looks at of each job, side by side with the others': whether it is
     // processed, and once it is, the rectangle of tiles it reaches (inclusive; none when left >
     // right).
     struct Head {
         enum State : int { kWaiting, kProcessing, kProcessed };
         std::atomic<int> state{kWaiting};
         int16_t left = 0, top = 0, right = -1, bottom = -1;
-
-        bool Reaches(int tx, int ty) const { return tx >= left && tx <= right && ty >= top && ty <= bottom; }
     };
 
     void Work(int worker);
-    // Fills what waits in one tile, when no other thread does; true when it did.
-    bool FillTile(int tile, uint32_t published, int worker);
+    // Fills what is listed for one tile, when no other thread does; true when it did.
+    bool FillTile(int tile, int worker);
+    // Lists the processed jobs that follow the last listed, in order, with every tile they reach
+    // (one thread at a time; the others go on).
+    void List();
     // Processes the geometry of the first job no thread has taken yet; true when it did.
     bool ProcessAhead(uint32_t published, int worker);
     bool Claim(Head& head);
@@ -109,11 +114,15 @@ private:
     AppendList<Head, kMaxJobs, 12> heads_;
     alignas(64) std::atomic<uint32_t> published_{0};
     alignas(64) std::atomic<uint32_t> ahead_{0};  // where ProcessAhead looks first
+    alignas(64) std::atomic<bool> listing_{false};
+    std::atomic<uint32_t> listed_{0};  // the jobs before it are in the tiles' lists
     // Each thread's room for the geometry it processes (the drawing thread's also for copies).
     std::vector<GeometryScratch> scratch_;
-    // Each thread's times, on cache lines of their own; written only by their thread.
+    // Each thread's times, on cache lines of their own, and the tiles it filled last (some may
+    // have gone to other threads since); written only by their thread.
     struct alignas(64) PaddedTimes {
         Times t;
+        std::vector<int> owned;
     };
     std::vector<PaddedTimes> times_;
     std::function<void(int)> task_;
