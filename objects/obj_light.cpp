@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "levels/atmosphere.h"
 #include "objects/game_obj.h"
 #include "objects/mesh.h"
@@ -110,6 +114,74 @@ DWORD LightVertexColor(DWORD redProduct, DWORD greenProduct, DWORD blueProduct, 
     return LitColor(redProduct, greenProduct, blueProduct, intensity, alpha, SkyLightFactors());
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Four vertices at once, one in each lane. Every lane does the single-precision operations of
+// TransformPoint, VecDot and LitColor in their order (no contraction), and the integer channel
+// of LitChannel exactly, so each colour is the one the vertex alone would get.
+class FourVertexLight {
+public:
+    FourVertexLight(const D3DVECTOR& light, const D3DMATRIX& m, const LightFactors& f, DWORD rp, DWORD gp, DWORD bp,
+                    DWORD alpha)
+        : m_(m), light_(light), sky_{_mm_set1_ps(f.red), _mm_set1_ps(f.green), _mm_set1_ps(f.blue)},
+          products_{_mm_set1_epi32(static_cast<int>(rp)), _mm_set1_epi32(static_cast<int>(gp)),
+                    _mm_set1_epi32(static_cast<int>(bp))},
+          alpha_(_mm_set1_epi32(static_cast<int>((alpha & 0xFF) << 24))) {}
+
+    void Light(const D3DVECTOR* n, DWORD* out) const {
+        const __m128 x = _mm_setr_ps(n[0].x, n[1].x, n[2].x, n[3].x);
+        const __m128 y = _mm_setr_ps(n[0].y, n[1].y, n[2].y, n[3].y);
+        const __m128 z = _mm_setr_ps(n[0].z, n[1].z, n[2].z, n[3].z);
+        const __m128 tx = Row(x, y, z, m_._11, m_._21, m_._31, m_._41);
+        const __m128 ty = Row(x, y, z, m_._12, m_._22, m_._32, m_._42);
+        const __m128 tz = Row(x, y, z, m_._13, m_._23, m_._33, m_._43);
+        const __m128 intensity = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(light_.x), tx),
+                                                       _mm_mul_ps(_mm_set1_ps(light_.y), ty)),
+                                            _mm_mul_ps(_mm_set1_ps(light_.z), tz));
+        // Lit only where the intensity is above 0 (not where it is not a number).
+        const __m128 lit = _mm_cmpgt_ps(intensity, _mm_setzero_ps());
+        const __m128 scaled = _mm_mul_ps(intensity, _mm_set1_ps(255.0f));
+        __m128i colour = alpha_;
+        for (int c = 0; c < 3; ++c) {
+            const __m128 ambient = _mm_set1_ps(kAmbientBase);
+            const __m128 base = _mm_add_ps(ambient, _mm_mul_ps(sky_[c], scaled));
+            const __m128 chosen = _mm_or_ps(_mm_and_ps(lit, base), _mm_andnot_ps(lit, ambient));
+            colour = _mm_or_si128(colour, _mm_slli_epi32(Channel(chosen, products_[c]), 16 - 8 * c));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), colour);
+    }
+
+private:
+    // ((x a + y b) + z c) + d, as TransformPoint adds them.
+    static __m128 Row(__m128 x, __m128 y, __m128 z, float a, float b, float c, float d) {
+        const __m128 xy = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(a)), _mm_mul_ps(y, _mm_set1_ps(b)));
+        return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(z, _mm_set1_ps(c))), _mm_set1_ps(d));
+    }
+    // LitChannel on four bases: max with 0 first takes a base that is not a number to 0, as the
+    // scalar clamp does; the base times the product needs up to 40 bits, so the lanes are
+    // multiplied in pairs into 64 bits and come back in 32 after the shift by 16.
+    static __m128i Channel(__m128 base, __m128i product) {
+        const __m128 kept = _mm_min_ps(_mm_max_ps(base, _mm_setzero_ps()), _mm_set1_ps(kMaxBase));
+        const __m128i whole = _mm_cvttps_epi32(kept);
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(whole, product), 16);
+        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(whole, 32), product), 16);
+        const __m128i v = _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
+        const __m128i cap = _mm_set1_epi32(255);
+        const __m128i over = _mm_cmpgt_epi32(v, cap);
+        return _mm_or_si128(_mm_and_si128(over, cap), _mm_andnot_si128(over, v));
+    }
+
+    D3DMATRIX m_;
+    D3DVECTOR light_;
+    __m128 sky_[3];
+    __m128i products_[3];
+    __m128i alpha_;
+};
+
+}  // namespace
+#endif
+
 void LightMeshVertices(QMesh* mesh, DWORD tint) {
     if (!mesh || mesh->nVerts == 0 || !mesh->pColors || !mesh->pNormals || !mesh->pSpecular) return;
     const DWORD alpha = Byte(mesh->pColors[0], 24);
@@ -118,7 +190,16 @@ void LightMeshVertices(QMesh* mesh, DWORD tint) {
     const LightFactors sky = SkyLightFactors();
     const D3DVECTOR light = g_lightDir;
     const D3DMATRIX normals = g_normalMatrix;
-    for (DWORD v = 0; v < mesh->nVerts; ++v) {
+    DWORD v = 0;
+#if defined(__SSE2__)
+    const FourVertexLight four(light, normals, sky, rp, gp, bp, alpha);
+    for (; v + 4 <= mesh->nVerts; v += 4) {
+        four.Light(&mesh->pNormals[v], &mesh->pColors[v]);
+        for (DWORD i = v; i < v + 4; ++i)
+            mesh->pSpecular[i] = 0;
+    }
+#endif
+    for (; v < mesh->nVerts; ++v) {
         D3DVECTOR n;
         TransformPoint(&n, &mesh->pNormals[v], &normals);
         mesh->pColors[v] = LitColor(rp, gp, bp, VecDot(&light, &n), alpha, sky);

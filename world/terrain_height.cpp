@@ -24,8 +24,9 @@ int SegmentsCross2D(const D3DVECTOR& a0, const D3DVECTOR& a1, const D3DVECTOR& b
     if (det == 0.0f) return 0;  // parallel
     float wx = b0.x - a0.x, wz = b0.z - a0.z;
     float t = (wx * ez - wz * ex) / det;
+    if (!(t >= 0.0f && t < 1.0f)) return 0;  // the second division only when the first passes
     float s = (wz * dx - wx * dz) / det;
-    return t >= 0.0f && t < 1.0f && s >= 0.0f && s < 1.0f;
+    return s >= 0.0f && s < 1.0f;
 }
 
 int SegmentMissesTriangle2D(const D3DVECTOR& p0, const D3DVECTOR& p1, const D3DVECTOR* v) {
@@ -54,16 +55,17 @@ int QTerrain::GetHeight(const D3DVECTOR& p, float* height, MapDefEntry* entry, i
         const D3DVECTOR& nrm = mesh->pFaceNormals[e.tri];
         if (nrm.y == 0.0f) continue;  // a vertical triangle has no height under a point
         float h = a.y - (nrm.x * (p.x - a.x) + nrm.z * (p.z - a.z)) / nrm.y;
+        float score = (h - 1000.0f) * (h - 1000.0f);
+        // A height that cannot beat the best so far loses whatever the triangle test says, so
+        // that test (the costly part) is made only for a height that would win.
+        if (!(score < bestScore)) continue;
         D3DVECTOR hit = {p.x, h, p.z};
         const WORD* f = &mesh->pFaces[e.tri * 3];
         const D3DVECTOR corners[3] = {mesh->pVerts[f[0]], mesh->pVerts[f[1]], mesh->pVerts[f[2]]};
         if (!SegmentMissesTriangle2D(a, hit, corners)) continue;
-        float score = (h - 1000.0f) * (h - 1000.0f);
-        if (score < bestScore) {
-            best = &e;
-            bestScore = score;
-            bestHeight = h;
-        }
+        best = &e;
+        bestScore = score;
+        bestHeight = h;
     }
     if (!best) return 0;
     *height = bestHeight;

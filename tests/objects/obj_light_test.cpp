@@ -5,11 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "host/d3d_recorder.h"
 #include "levels/atmosphere.h"
 #include "objects/mesh.h"
 #include "objects/obj_render.h"
+#include "objects/vec_math.h"
 #include "platform/sysinfo.h"
 #include "shell/game_init.h"
 #include "units/unit.h"
@@ -68,6 +70,47 @@ TEST(ObjLight, LightVertexColorFromTheAmbientBaseAndTheAtmosphere) {
         EXPECT_EQ(LightVertexColor(c.rp, c.gp, c.bp, c.intensity, c.alpha), c.expect)
             << c.red << " " << c.green << " " << c.blue << " " << c.intensity;
     }
+    SetLightFactors(0, 0, 0);
+}
+
+// A whole mesh gives every vertex the colour that vertex alone gets from LightVertexColor with
+// its normal through the normal matrix, whatever the vertex count and the normals (long,
+// reversed, zero, not a number), and clears the specular colours.
+TEST(ObjLight, EveryVertexOfAMeshIsLitAsItWouldBeAlone) {
+    host::testkit::Harness h;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const D3DVECTOR normals[] = {{0, 1, 0},         {-0.70710677f, 0.70710677f, 0}, {0.3f, -0.9f, 0.1f},
+                                 {0, 0, 0},         {1e20f, 1e20f, 0},             {nan, 1, 0},
+                                 {0.2f, 0.5f, 0.8f}, {-1, 0.001f, 0},              {0.577f, 0.577f, 0.577f},
+                                 {0.1f, 0.9f, -0.4f}, {-1e20f, -1e20f, 0},         {0.25f, 0.3f, 0.35f}};
+    const D3DMATRIX kept = g_normalMatrix;
+    const D3DVECTOR keptLight = g_lightDir;
+    g_lightDir = {-0.70710677f, 0.70710677f, 0.1f};
+    g_normalMatrix = {0.8f, 0.1f, -0.6f, 0, 0.2f, 1.1f, 0.3f, 0, 0.6f, -0.2f, 0.75f, 0, 0.01f, 0.02f, -0.03f, 1};
+    SetLightFactors(0.9f, 0.45f, 1.7f);
+    for (DWORD count : {1u, 3u, 4u, 7u, 12u}) {
+        std::vector<OxVertex> verts;
+        for (DWORD v = 0; v < count; ++v)
+            verts.push_back({{static_cast<float>(v), 0, 0}, normals[v], 0, 0});
+        QMesh mesh;
+        ASSERT_EQ(mesh.SetGeometry(verts.data(), count, nullptr, 0), 1);
+        mesh.meshColor = 0xFFC08040;
+        mesh.pColors[0] = 0x7F000000;
+        for (DWORD v = 0; v < count; ++v)
+            mesh.pSpecular[v] = 0x12345678;
+        const DWORD tint = 0xFFFFE0A0;
+        LightMeshVertices(&mesh, tint);
+        for (DWORD v = 0; v < count; ++v) {
+            D3DVECTOR n;
+            TransformPoint(&n, &normals[v], &g_normalMatrix);
+            const DWORD alone =
+                LightVertexColor(0xC0 * 0xFF, 0x80 * 0xE0, 0x40 * 0xA0, VecDot(&g_lightDir, &n), 0x7F);
+            EXPECT_EQ(mesh.pColors[v], alone) << count << " vertices, vertex " << v;
+            EXPECT_EQ(mesh.pSpecular[v], 0u);
+        }
+    }
+    g_normalMatrix = kept;
+    g_lightDir = keptLight;
     SetLightFactors(0, 0, 0);
 }
 

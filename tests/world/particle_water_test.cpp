@@ -58,6 +58,29 @@ TEST(ParticleWater, AQuadOverWaterIsDrawnAgainMirroredAtAQuarterOfItsColour) {
     }
 }
 
+// Only the topmost surface counts: a deck over the water (the same cells hold both) gives no
+// image, and the water beside the deck still does.
+TEST(ParticleWater, AQuadOverADeckAboveTheWaterHasNoImage) {
+    TerrainSource terrain;
+    AddFlatGround(terrain, "WATER", 0, 0, 64, 64, 2, 0x06);
+    AddFlatGround(terrain, "deck", 0, 0, 32, 64, 4, 0x0B);
+    ParticleWorld w({}, &terrain);
+    ASSERT_TRUE(w.ok);
+    const struct {
+        D3DVECTOR at;
+        size_t fans;
+    } cases[] = {{{10, 6, 10}, 1}, {{40, 6, 10}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at.x);
+        QParticleSystem* p = ParticleWorld::Start(24, c.at);
+        ShowAll();
+        D3DRecorder rec;
+        w.RenderAll();
+        EXPECT_EQ(FansOf(rec).size(), c.fans);
+        ParticleRemove(p);
+    }
+}
+
 TEST(ParticleWater, Kind19SendsItsQuadsOutwardsInAFlatRing) {
     ParticleWorld w;
     ASSERT_TRUE(w.ok);
