@@ -661,7 +661,7 @@ TEST(D3DDraw, TheRecorderKeepsCopiesOfTheVerticesIndicesAndMatrices) {
     EXPECT_EQ(sc.Vertex<D3DTLVERTEX>(1).sx, 4.0f);
 }
 
-TEST(D3DDraw, TheRasterSkipKeepsEveryCallAndStateButDrawsNoTriangle) {
+TEST(D3DDraw, TheRasterSkipKeepsEveryCallAndStateButDrawsAndClearsNothing) {
     struct SkipSwitch {
         SkipSwitch() { setenv("MURROX_RASTER_SKIP", "1", 1); }
         ~SkipSwitch() { unsetenv("MURROX_RASTER_SKIP"); }
@@ -682,8 +682,8 @@ TEST(D3DDraw, TheRasterSkipKeepsEveryCallAndStateButDrawsNoTriangle) {
         EXPECT_EQ(d->dev->GetRenderState(D3DRENDERSTATE_ZENABLE, &z), D3D_OK);
         EXPECT_EQ(z, 0u);
     }
-    // The clear shows in both; the quad only where triangles are drawn.
-    EXPECT_EQ(skipping->Count(kBlue), 48);
+    // The skipping device takes the clear and the quad and leaves its target as it was made.
+    EXPECT_EQ(skipping->Count(0x000000), 48);
     EXPECT_EQ(drawing.Count(kRed), 48);
 }
 
