@@ -137,6 +137,16 @@ struct Rasterizer::Work {
     // memory need not wait for them.
     std::vector<const void*> targets;
 
+    // The newest job, not yet published while the draws that follow it may be added to it:
+    // indexed triangle lists of model-space vertices under the same context, matrices and fog.
+    // Once a second draw joins, the job's streams and indices gather here (each stream packed)
+    // until it is published.
+    DrawJob* open = nullptr;
+    bool openJoins = false;
+    bool gathered = false;
+    std::vector<BYTE> streams[5];
+    std::vector<WORD> indices;
+
     void Writes(const void* bits) {
         if (bits && std::find(targets.begin(), targets.end(), bits) == targets.end()) targets.push_back(bits);
     }
@@ -228,6 +238,7 @@ void Rasterizer::CountPixels() {
 }
 
 void Rasterizer::RunQueue() {
+    PublishOpen();
     work_->queue.Finish();
     work_->targets.clear();
     // Only the current draw's context may still be needed.
@@ -281,6 +292,7 @@ void Rasterizer::Clear(const PixelView& view, const RECT* rect, uint32_t value) 
     if (threads_ <= 1) {
         Fill(c, FillRect{});
     } else {
+        PublishOpen();
         JobQueue& q = ReadyQueue(FillRect{static_cast<int>(r.left), static_cast<int>(r.top),
                                           static_cast<int>(r.right), static_cast<int>(r.bottom)});
         work_->Writes(view.bits);
@@ -407,6 +419,8 @@ bool Rasterizer::Prepare(bool screen, bool clipToViewport) {
         return true;
     }
     prepared_.valid = false;
+    // The open job keeps its context; a new one may reuse the pool's draws only once it is out.
+    PublishOpen();
     QueuedDraw& draw = NewDraw();
     dc_ = &draw.context;
     g_ = &draw.geometry;
@@ -588,6 +602,7 @@ void Rasterizer::DrawNow(SetupVertex* setup, uint32_t* codes, DWORD vertexCount,
 // caller adds the vertices and publishes it.
 DrawJob& Rasterizer::NewJob(int source, D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices,
                             DWORD indexCount) {
+    PublishOpen();
     JobQueue& q = ReadyQueue(FillRect{dc_->scissorLeft, dc_->scissorTop, dc_->scissorRight, dc_->scissorBottom});
     DrawJob& job = q.NextJob();
     work_->Writes(dc_->color);
@@ -623,6 +638,15 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
 }
 
 namespace {
+
+// Whether a draw's triangles can follow another's in one job: an indexed triangle list of whole
+// triangles, every index within its vertices (so that none reaches another draw's).
+bool JoinableList(D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices, DWORD indexCount) {
+    if (type != D3DPT_TRIANGLELIST || !indices || indexCount == 0 || indexCount % 3 != 0) return false;
+    for (DWORD i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount) return false;
+    return true;
+}
 
 // Each present stream copied side by side.
 VertexStreams CopyStreams(const VertexStreams& in, DWORD n, Arena& arena) {
@@ -661,11 +685,97 @@ void Rasterizer::DrawProcessed(D3DPRIMITIVETYPE type, const D3DMATRIX& worldView
     }
     ++stats_.draws;
     if (!Prepare(false, true)) return;
-    DrawJob& job = NewJob(DrawJob::kModelVertices, type, vertexCount, indices, indexCount);
-    job.streams = CopyStreams(in, vertexCount, work_->queue.Copies());
-    job.worldViewProjection = worldViewProjection, job.worldView = worldView, job.fog = fog;
-    work_->queue.Publish();
+    if (!JoinOpen(type, worldViewProjection, worldView, fog, in, vertexCount, indices, indexCount)) {
+        DrawJob& job = NewJob(DrawJob::kModelVertices, type, vertexCount, indices, indexCount);
+        job.streams = CopyStreams(in, vertexCount, work_->queue.Copies());
+        job.worldViewProjection = worldViewProjection, job.worldView = worldView, job.fog = fog;
+        // Left open for the draws that may join it.
+        Work& w = *work_;
+        w.open = &job;
+        w.openJoins = JoinableList(type, vertexCount, indices, indexCount);
+        w.gathered = false;
+    }
     CallDone();
+}
+
+// Adds the draw to the open job when it would be filled just as a job of its own: an indexed
+// triangle list under the open job's context (every state, target and texture image the same),
+// matrices and fog, with the same streams present, every index within its own vertices and the
+// whole still reachable by 16-bit indices. Its triangles follow the open job's, each processed,
+// clipped, culled and filled as before, so every pixel sees the same primitives in the same order.
+bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProjection, const D3DMATRIX& worldView,
+                          const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices,
+                          DWORD indexCount) {
+    Work& w = *work_;
+    if (!w.open || !w.openJoins || w.open->dc != dc_) return false;
+    DrawJob& job = *w.open;
+    DrawGeometry& g = job.geometry;
+    const DWORD base = g.vertexCount;
+    if (!JoinableList(type, vertexCount, indices, indexCount) || base + vertexCount > 0x10000) return false;
+    if (std::memcmp(&job.worldViewProjection, &worldViewProjection, sizeof worldViewProjection) != 0 ||
+        std::memcmp(&job.worldView, &worldView, sizeof worldView) != 0)
+        return false;
+    const FogParams& f = job.fog;
+    if (f.mode != fog.mode || f.range != fog.range || std::memcmp(&f.start, &fog.start, sizeof f.start) != 0 ||
+        std::memcmp(&f.end, &fog.end, sizeof f.end) != 0 ||
+        std::memcmp(&f.density, &fog.density, sizeof f.density) != 0)
+        return false;
+    const VertexStreams& s = job.streams;
+    if (!s.diffuse != !in.diffuse || !s.specular != !in.specular || !s.tex[0] != !in.tex[0] ||
+        !s.tex[1] != !in.tex[1])
+        return false;
+    const void* from[5] = {s.position, s.diffuse, s.specular, s.tex[0], s.tex[1]};
+    const void* add[5] = {in.position, in.diffuse, in.specular, in.tex[0], in.tex[1]};
+    const DWORD strides[5] = {in.positionStride, in.diffuseStride, in.specularStride, in.texStride[0],
+                              in.texStride[1]};
+    static constexpr DWORD kBytes[5] = {12, 4, 4, 8, 8};
+    if (!w.gathered) {
+        for (int i = 0; i < 5; ++i) {
+            const BYTE* b = static_cast<const BYTE*>(from[i]);
+            w.streams[i].assign(b, b ? b + static_cast<size_t>(base) * kBytes[i] : b);
+        }
+        w.indices.assign(g.indices, g.indices + g.indexCount);
+        w.gathered = true;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (!add[i]) continue;
+        std::vector<BYTE>& to = w.streams[i];
+        const size_t at = to.size();
+        to.resize(at + static_cast<size_t>(vertexCount) * kBytes[i]);
+        const BYTE* src = static_cast<const BYTE*>(add[i]);
+        if (strides[i] == kBytes[i]) {
+            std::memcpy(to.data() + at, src, static_cast<size_t>(vertexCount) * kBytes[i]);
+        } else {
+            for (DWORD v = 0; v < vertexCount; ++v)
+                std::memcpy(to.data() + at + static_cast<size_t>(v) * kBytes[i], src + static_cast<size_t>(v) * strides[i],
+                            kBytes[i]);
+        }
+    }
+    const size_t at = w.indices.size();
+    w.indices.resize(at + indexCount);
+    for (DWORD i = 0; i < indexCount; ++i)
+        w.indices[at + i] = static_cast<WORD>(indices[i] + base);
+    g.vertexCount = base + vertexCount;
+    g.indexCount += indexCount;
+    return true;
+}
+
+// Hands the open job to the workers, its gathered streams and indices copied where the queue
+// keeps its jobs' inputs.
+void Rasterizer::PublishOpen() {
+    Work& w = *work_;
+    if (!w.open) return;
+    DrawJob& job = *w.open;
+    w.open = nullptr;
+    if (w.gathered) {
+        Arena& arena = w.queue.Copies();
+        const void** to[5] = {&job.streams.position, &job.streams.diffuse, &job.streams.specular,
+                              &job.streams.tex[0], &job.streams.tex[1]};
+        for (int i = 0; i < 5; ++i)
+            if (*to[i]) *to[i] = arena.Copy(w.streams[i].data(), w.streams[i].size());
+        job.geometry.indices = arena.Copy(w.indices.data(), w.indices.size());
+    }
+    w.queue.Publish();
 }
 
 void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount,

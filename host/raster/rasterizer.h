@@ -145,6 +145,10 @@ private:
     void WriteWaitingDepthClear();
     void CountPixels();
     bool Prepare(bool screen, bool clipToViewport);
+    bool JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProjection, const D3DMATRIX& worldView,
+                  const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices,
+                  DWORD indexCount);
+    void PublishOpen();
     bool SameAsPrepared(bool screen, bool clipToViewport);
     void RememberPrepared(bool screen, bool clipToViewport);
 

@@ -2,6 +2,7 @@
 // of a bound texture, its colour key, the bound texture, the viewport, the clip rectangle, the
 // instruction set and the depth target. Each draw must equal the draw of a rasterizer made
 // afresh under the same settings.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -165,4 +166,101 @@ TEST(RasterStates, EveryChangeBetweenTwoDrawsIsSeen) {
     }
     EXPECT_TRUE(one == fresh);
     EXPECT_TRUE(four == fresh);
+}
+
+namespace {
+
+// A model-space vertex of the joined draws: position, diffuse and one set of coordinates,
+// interleaved.
+struct ModelVertex {
+    float x, y, z;
+    D3DCOLOR c;
+    float u, v;
+};
+
+D3DMATRIX Scale(float s) {
+    D3DMATRIX m{};
+    m._11 = m._22 = s, m._33 = m._44 = 1;
+    return m;
+}
+
+// Translucent, overlapping quads drawn as indexed triangle lists, most of them under the context,
+// matrices and fog of the one before (which may share a job), some after a change that must part
+// them: a matrix, a state, the texture, another primitive type, a clear, fog, the vertex layout.
+std::vector<uint32_t> JoinedDraws(int threads) {
+    Textures t;
+    Canvas c(kW, kW);
+    Rasterizer& r = c.r;
+    BaseStates(r);
+    r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    r.States().SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    // Fogged as the vertices' fog factors say (none until the fog's mode changes).
+    r.States().SetRender(D3DRENDERSTATE_FOGENABLE, 1);
+    r.States().SetRender(D3DRENDERSTATE_FOGCOLOR, 0x00C0A080u);
+    r.States().SetLight(D3DLIGHTSTATE_FOGMODE, D3DFOG_LINEAR);
+    r.SetTexture(0, &t.a.texture);
+    r.SetThreads(threads);
+    r.SetDeferred(threads > 1);
+    D3DMATRIX m = Scale(1.0f);
+    FogParams fog;
+    bool packed = false;
+    const WORD quad[6] = {0, 1, 2, 0, 2, 3};
+    int n = 0;
+    auto draw = [&](D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
+        const float x0 = -0.9f + 0.11f * static_cast<float>(n % 7), y0 = -0.8f + 0.13f * static_cast<float>(n % 5);
+        const float x1 = x0 + 0.9f, y1 = y0 + 0.7f;
+        const D3DCOLOR col = 0x90000000u | (0x30 + n * 9) << 16 | (0xE0 - n * 5) << 8 | (0x40 + n * 7);
+        const ModelVertex v[4] = {{x0, y0, 0.5f, col, 0, 0},
+                                  {x1, y0, 0.4f, col, 1, 0},
+                                  {x1, y1, 0.3f, col, 1, 1},
+                                  {x0, y1, 0.6f, col, 0, 1}};
+        VertexStreams in;
+        in.position = &v[0].x, in.positionStride = sizeof(ModelVertex);
+        in.diffuse = &v[0].c, in.diffuseStride = sizeof(ModelVertex);
+        in.tex[0] = &v[0].u, in.texStride[0] = sizeof(ModelVertex);
+        std::vector<float> positions;
+        if (packed) {  // the positions alone, side by side, and no colour
+            for (const ModelVertex& p : v)
+                positions.insert(positions.end(), {p.x, p.y, p.z});
+            in.position = positions.data(), in.positionStride = 12;
+            in.diffuse = nullptr;
+        }
+        ++n;
+        if (type == D3DPT_TRIANGLEFAN)
+            r.DrawProcessed(type, m, m, fog, in, 4);
+        else
+            r.DrawProcessed(type, m, m, fog, in, 4, quad, 6);
+    };
+    draw(), draw(), draw();
+    m = Scale(0.8f);  // a matrix
+    draw(), draw();
+    r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);  // a state
+    draw(), draw();
+    r.SetTexture(0, &t.b.texture);  // the texture
+    draw(), draw();
+    draw(D3DPT_TRIANGLEFAN);  // another primitive type
+    draw();
+    const RECT band{0, 10, kW, 14};
+    r.ClearColor(&band, 0x00203040u);  // a clear between two draws that could otherwise join
+    draw(), draw();
+    fog.mode = D3DFOG_LINEAR;  // the vertex fog
+    draw();
+    packed = true;  // other streams
+    draw(), draw();
+    r.Finish();
+    raster::FinishDrawing();
+    std::vector<uint32_t> out = c.color;
+    out.insert(out.end(), c.depth.begin(), c.depth.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(RasterStates, DrawsThatMayShareAJobGiveThePicturesOfDrawsAlone) {
+    const std::vector<uint32_t> one = JoinedDraws(1);
+    EXPECT_TRUE(one == JoinedDraws(4));
+    EXPECT_TRUE(one == JoinedDraws(2));
+    // The draws cover much of the target.
+    EXPECT_GT(std::count_if(one.begin(), one.begin() + kW * kW, [](uint32_t p) { return p != 0; }), kW * kW / 3);
 }
