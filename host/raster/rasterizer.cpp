@@ -362,8 +362,7 @@ namespace {
 
 bool SameView(const PixelView& a, const PixelView& b) {
     return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
-           a.format.bitCount == b.format.bitCount && a.format.rMask == b.format.rMask &&
-           a.format.gMask == b.format.gMask && a.format.bMask == b.format.bMask && a.format.aMask == b.format.aMask;
+           a.format == b.format;
 }
 
 bool StageOn(const RenderStateBlock& rs, DWORD s) {

@@ -51,6 +51,12 @@ struct Canvas {
     uint32_t At(int x, int y) const { return color[y * width + x] & 0xFFFFFF; }
     uint16_t DepthAt(int x, int y) const { return depth[y * width + x]; }
     void Fill(uint32_t c) { std::fill(color.begin(), color.end(), c); }
+    // The colour pixels followed by the depth values, to compare whole pictures.
+    std::vector<uint32_t> ColorAndDepth() const {
+        std::vector<uint32_t> out = color;
+        out.insert(out.end(), depth.begin(), depth.end());
+        return out;
+    }
 
     // A screen-space quad as a fan: top-left, top-right, bottom-right, bottom-left.
     void Quad(float x0, float y0, float x1, float y1, float z, D3DCOLOR c, float u0 = 0, float v0 = 0,

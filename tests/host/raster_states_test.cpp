@@ -140,9 +140,7 @@ std::vector<uint32_t> Bands(int threads, bool fresh) {
     }
     c.r.Finish();
     raster::FinishDrawing();
-    std::vector<uint32_t> out = c.color;
-    out.insert(out.end(), c.depth.begin(), c.depth.end());
-    return out;
+    return c.ColorAndDepth();
 }
 
 }  // namespace
@@ -250,9 +248,7 @@ std::vector<uint32_t> JoinedDraws(int threads) {
     draw(), draw();
     r.Finish();
     raster::FinishDrawing();
-    std::vector<uint32_t> out = c.color;
-    out.insert(out.end(), c.depth.begin(), c.depth.end());
-    return out;
+    return c.ColorAndDepth();
 }
 
 }  // namespace

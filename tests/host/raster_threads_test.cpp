@@ -222,9 +222,7 @@ std::vector<uint32_t> RandomScene(int threads, int drawsPerRun = 0) {
         if (drawsPerRun > 0 && i % drawsPerRun == 0) c.r.Finish();
     }
     c.r.Finish();
-    std::vector<uint32_t> out = c.color;
-    out.insert(out.end(), c.depth.begin(), c.depth.end());
-    return out;
+    return c.ColorAndDepth();
 }
 
 TEST(RasterThreads, SixteenThreadsOverSmallTilesGiveTheOneThreadPicture) {
