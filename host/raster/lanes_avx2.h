@@ -160,6 +160,11 @@ inline I ShiftLeftEach(I a, I n) {
 inline int MaskBits(I mask) {
     return _mm256_movemask_ps(_mm256_castsi256_ps(mask.v));
 }
+// Bit k set when byte k of the kLanes bytes from p is zero.
+inline int ZeroByteBits(const uint8_t* p) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) & 0xFF;
+}
 
 // Depth values of 16 bits: `lanes` of them from p (the others 0), widened to 32; and back.
 inline I LoadDepth16(const uint16_t* p, int lanes) {
@@ -168,6 +173,48 @@ inline I LoadDepth16(const uint16_t* p, int lanes) {
     for (int k = 0; k < lanes; ++k)
         tail[k] = p[k];
     return {_mm256_load_si256(reinterpret_cast<const __m256i*>(tail))};
+}
+// The values at *at[0] .. *at[kLanes - 1], each read through its own pointer (16-bit ones widened).
+inline I LoadEach(const uint16_t* const* at) {
+    __m128i v = _mm_cvtsi32_si128(*at[0]);
+    v = _mm_insert_epi16(v, *at[1], 1);
+    v = _mm_insert_epi16(v, *at[2], 2);
+    v = _mm_insert_epi16(v, *at[3], 3);
+    v = _mm_insert_epi16(v, *at[4], 4);
+    v = _mm_insert_epi16(v, *at[5], 5);
+    v = _mm_insert_epi16(v, *at[6], 6);
+    v = _mm_insert_epi16(v, *at[7], 7);
+    return {_mm256_cvtepu16_epi32(v)};
+}
+inline I LoadEach(const uint32_t* const* at) {
+    return {_mm256_setr_epi32(static_cast<int32_t>(*at[0]), static_cast<int32_t>(*at[1]),
+                              static_cast<int32_t>(*at[2]), static_cast<int32_t>(*at[3]),
+                              static_cast<int32_t>(*at[4]), static_cast<int32_t>(*at[5]),
+                              static_cast<int32_t>(*at[6]), static_cast<int32_t>(*at[7]))};
+}
+// Lanes of 0 .. 65535 stored as 16-bit values at *at[0] .. *at[kLanes - 1], in lane order; and
+// lanes stored whole in the same way.
+inline void StoreEach(uint16_t* const* at, I a) {
+    const __m128i v = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(a.v, a.v), 0x08));
+    *at[0] = static_cast<uint16_t>(_mm_extract_epi16(v, 0));
+    *at[1] = static_cast<uint16_t>(_mm_extract_epi16(v, 1));
+    *at[2] = static_cast<uint16_t>(_mm_extract_epi16(v, 2));
+    *at[3] = static_cast<uint16_t>(_mm_extract_epi16(v, 3));
+    *at[4] = static_cast<uint16_t>(_mm_extract_epi16(v, 4));
+    *at[5] = static_cast<uint16_t>(_mm_extract_epi16(v, 5));
+    *at[6] = static_cast<uint16_t>(_mm_extract_epi16(v, 6));
+    *at[7] = static_cast<uint16_t>(_mm_extract_epi16(v, 7));
+}
+inline void StoreEach(uint32_t* const* at, I a) {
+    const __m128i lo = _mm256_castsi256_si128(a.v), hi = _mm256_extracti128_si256(a.v, 1);
+    *at[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(lo));
+    *at[1] = static_cast<uint32_t>(_mm_extract_epi32(lo, 1));
+    *at[2] = static_cast<uint32_t>(_mm_extract_epi32(lo, 2));
+    *at[3] = static_cast<uint32_t>(_mm_extract_epi32(lo, 3));
+    *at[4] = static_cast<uint32_t>(_mm_cvtsi128_si32(hi));
+    *at[5] = static_cast<uint32_t>(_mm_extract_epi32(hi, 1));
+    *at[6] = static_cast<uint32_t>(_mm_extract_epi32(hi, 2));
+    *at[7] = static_cast<uint32_t>(_mm_extract_epi32(hi, 3));
 }
 // Lanes of 0 .. 65535 stored as 16-bit values.
 inline void Store16(uint16_t* p, I a) {

@@ -167,6 +167,12 @@ inline I ShiftLeftEach(I a, I n) {
 inline int MaskBits(I mask) {
     return _mm_movemask_ps(_mm_castsi128_ps(mask.v));
 }
+// Bit k set when byte k of the kLanes bytes from p is zero.
+inline int ZeroByteBits(const uint8_t* p) {
+    int32_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_cvtsi32_si128(bytes), _mm_setzero_si128())) & 0xF;
+}
 
 // Depth values of 16 bits: `lanes` of them from p (the others 0), widened to 32; and back.
 inline I LoadDepth16(const uint16_t* p, int lanes) {
@@ -178,12 +184,35 @@ inline I LoadDepth16(const uint16_t* p, int lanes) {
         tail[k] = p[k];
     return {_mm_load_si128(reinterpret_cast<const __m128i*>(tail))};
 }
+// The values at *at[0] .. *at[kLanes - 1], each read through its own pointer (16-bit ones widened).
+inline I LoadEach(const uint16_t* const* at) {
+    return {_mm_setr_epi32(*at[0], *at[1], *at[2], *at[3])};
+}
+inline I LoadEach(const uint32_t* const* at) {
+    return {_mm_setr_epi32(static_cast<int32_t>(*at[0]), static_cast<int32_t>(*at[1]), static_cast<int32_t>(*at[2]),
+                           static_cast<int32_t>(*at[3]))};
+}
 // Lanes of 0 .. 65535 stored as 16-bit values.
 inline void Store16(uint16_t* p, I a) {
     // Signed packing keeps values below 32768: move the range there and back.
     const __m128i bias = _mm_set1_epi32(32768);
     const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a.v, bias), _mm_setzero_si128());
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(packed, _mm_set1_epi16(-32768)));
+}
+
+// Lanes of 0 .. 65535 stored as 16-bit values at *at[0] .. *at[kLanes - 1], in lane order; and
+// lanes stored whole in the same way.
+inline void StoreEach(uint16_t* const* at, I a) {
+    alignas(16) uint16_t v[kLanes];
+    Store16(v, a);
+    for (int k = 0; k < kLanes; ++k)
+        *at[k] = v[k];
+}
+inline void StoreEach(uint32_t* const* at, I a) {
+    alignas(16) uint32_t v[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), a.v);
+    for (int k = 0; k < kLanes; ++k)
+        *at[k] = v[k];
 }
 
 // The texels at base[index] of every lane.

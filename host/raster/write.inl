@@ -76,28 +76,47 @@ void BlendColors(const DrawContext& dc, const uint32_t* dst, Batch& b) {
     }
 }
 
-// The lanes' colours in the target's format (as F::Pack does it), stored side by side.
+// kLanes pixels of the target's format as they are stored, one lane each (16-bit ones widened).
 template <typename F>
-inline void StorePacked(typename F::Pixel* out, I c) {
-    if constexpr (std::is_same_v<F, Rgb565>) {
-        Store16(out, (ShiftRight<8>(c) & SplatI(0xF800)) | (ShiftRight<5>(c) & SplatI(0x07E0)) |
-                         (ShiftRight<3>(c) & SplatI(0x001F)));
-    } else if constexpr (std::is_same_v<F, Rgb555>) {
-        Store16(out, (ShiftRight<9>(c) & SplatI(0x7C00)) | (ShiftRight<6>(c) & SplatI(0x03E0)) |
-                         (ShiftRight<3>(c) & SplatI(0x001F)));
+inline I LoadRaw(const typename F::Pixel* in) {
+    if constexpr (std::is_same_v<F, Rgb888>) {
+        return Load(in);
     } else {
-        Store(out, c & SplatU(0x00FFFFFFu));
+        return LoadDepth16(in, kLanes);
     }
 }
 
-// kLanes pixels of the target's format side by side as 0xAARRGGBB (as F::Unpack does it).
+// Lanes of LoadRaw's form stored side by side.
 template <typename F>
-inline I LoadUnpacked(const typename F::Pixel* in) {
+inline void StoreRaw(typename F::Pixel* out, I p) {
     if constexpr (std::is_same_v<F, Rgb888>) {
-        return Load(in) | SplatU(0xFF000000u);
+        Store(out, p);
+    } else {
+        Store16(out, p);
+    }
+}
+
+// The lanes' colours in the target's format (as F::Pack does it), in LoadRaw's form.
+template <typename F>
+inline I Packed(I c) {
+    if constexpr (std::is_same_v<F, Rgb565>) {
+        return (ShiftRight<8>(c) & SplatI(0xF800)) | (ShiftRight<5>(c) & SplatI(0x07E0)) |
+               (ShiftRight<3>(c) & SplatI(0x001F));
+    } else if constexpr (std::is_same_v<F, Rgb555>) {
+        return (ShiftRight<9>(c) & SplatI(0x7C00)) | (ShiftRight<6>(c) & SplatI(0x03E0)) |
+               (ShiftRight<3>(c) & SplatI(0x001F));
+    } else {
+        return c & SplatU(0x00FFFFFFu);
+    }
+}
+
+// Pixels in LoadRaw's form as 0xAARRGGBB (as F::Unpack does it).
+template <typename F>
+inline I Unpacked(I p) {
+    if constexpr (std::is_same_v<F, Rgb888>) {
+        return p | SplatU(0xFF000000u);
     } else {
         constexpr bool k565 = std::is_same_v<F, Rgb565>;
-        const I p = LoadDepth16(in, kLanes);  // widened to 32 bits
         const I r = ShiftRight<k565 ? 11 : 10>(p) & SplatI(31);
         const I g = k565 ? ShiftRight<5>(p) & SplatI(63) : ShiftRight<5>(p) & SplatI(31);
         const I b = p & SplatI(31);
@@ -115,13 +134,6 @@ inline bool Contiguous(const Batch& b, int i) {
     return MaskBits(x & y) == (1 << kLanes) - 1;
 }
 
-// The kill flags of the kLanes pixels from i, one byte each.
-inline uint64_t KilledBytes(const Batch& b, int i) {
-    uint64_t killed = 0;
-    std::memcpy(&killed, b.kill + i, kLanes);
-    return killed;
-}
-
 // Whether the kLanes pixels from i are all in the batch and lie side by side in one row: then
 // they are read and stored as one block. Every pixel of a batch, dropped or not, lies within its
 // span and the rectangle being filled, so a block holds only pixels this filling owns; a dropped
@@ -130,48 +142,62 @@ inline bool Block(const Batch& b, int i) {
     return b.n - i >= kLanes && Contiguous(b, i);
 }
 
+constexpr int kAllLanes = (1 << kLanes) - 1;
+
+// Bit k set when pixel i + k is in the batch and was not dropped.
+inline int LiveBits(const Batch& b, int i) {
+    const int in = b.n - i >= kLanes ? kAllLanes : (1 << (b.n - i)) - 1;
+    return ZeroByteBits(b.kill + i) & in;
+}
+
+// The target's pixels of the lanes from i that are not one block, each found through its own
+// row. A lane whose pixel is dropped or past the batch's end points at `spare`, a pixel of the
+// caller's own, so no other pixel of the target is read or written: one outside the spans may
+// belong to a tile another thread is writing.
+template <typename F>
+struct Scattered {
+    using Pixel = typename F::Pixel;
+    Pixel* at[kLanes];
+
+    Scattered(const DrawContext& dc, const Batch& b, int i, int live, Pixel* spare) {
+        for (int k = 0; k < kLanes; ++k) {
+            Pixel* p = reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i + k]) * dc.colorPitch) +
+                       b.x[i + k];
+            at[k] = (live >> k) & 1 ? p : spare;
+        }
+    }
+    I Read() const { return LoadEach(at); }
+    // In lane order, so of two lanes on one pixel the later one's is kept.
+    void Write(I p) const { StoreEach(at, p); }
+};
+
 template <typename F, bool Blend>
 void Write(const DrawContext& dc, Batch& b) {
     using Pixel = typename F::Pixel;
     auto at = [&](int i) {
         return reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch) + b.x[i];
     };
+    Pixel spare = 0;
     if constexpr (Blend) {
         alignas(32) uint32_t dst[kBatch];
         for (int i = 0; i < b.n; i += kLanes) {
-            if (Block(b, i)) {
-                Store(dst + i, LoadUnpacked<F>(at(i)));
-                continue;
-            }
-            // Elsewhere a dropped pixel is not read.
-            for (int k = i; k < i + kLanes; ++k)
-                dst[k] = k < b.n && !b.kill[k] ? F::Unpack(*at(k)) : 0;
+            const I raw = Block(b, i) ? LoadRaw<F>(at(i)) : Scattered<F>(dc, b, i, LiveBits(b, i), &spare).Read();
+            Store(dst + i, Unpacked<F>(raw));
         }
         BlendColors(dc, dst, b);
     }
     uint64_t written = 0;
     for (int i = 0; i < b.n; i += kLanes) {
-        const int lanes = std::min(kLanes, b.n - i);
-        alignas(32) Pixel packed[kLanes];
-        StorePacked<F>(packed, Load(b.color + i));
+        const int live = LiveBits(b, i);
+        written += static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(live)));
+        I packed = Packed<F>(Load(b.color + i));
         if (Block(b, i)) {
             Pixel* row = at(i);
-            int live = kLanes;
-            if (KilledBytes(b, i)) {
-                alignas(32) Pixel kept[kLanes];
-                std::memcpy(kept, row, sizeof kept);
-                for (int k = 0; k < kLanes; ++k) {
-                    const bool dropped = b.kill[i + k] != 0;
-                    packed[k] = dropped ? kept[k] : packed[k];
-                    live -= dropped;
-                }
-            }
-            std::memcpy(row, packed, sizeof packed);
-            written += static_cast<uint64_t>(live);
+            if (live != kAllLanes) packed = Select(PassMask(live), packed, LoadRaw<F>(row));
+            StoreRaw<F>(row, packed);
             continue;
         }
-        for (int k = 0; k < lanes; ++k)
-            if (!b.kill[i + k]) *at(i + k) = packed[k], ++written;
+        Scattered<F>(dc, b, i, live, &spare).Write(packed);
     }
     b.written += written;
 }

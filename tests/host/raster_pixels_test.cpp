@@ -540,6 +540,83 @@ TEST(RasterTarget, BlendingReadsEveryStoredValueBack) {
     }
 }
 
+// Rectangles of every width up to two groups of lanes and of one to three rows, drawn at each
+// start column: their rows follow each other in a batch, so the groups of lanes begin at every
+// offset of a row and hold pieces of several rows. A scattered third of the pixels fails the
+// depth test. Blended or not, on each fast target format, every pixel is what the per-pixel
+// rule gives, and no pixel outside the rectangles changes.
+TEST(RasterTarget, ShortSpansAtEveryAlignmentMatchThePerPixelRule) {
+    struct Case {
+        PixelFormat format;
+        bool blend;
+    };
+    constexpr int kW = 24, kH = 4, kWidths = 17, kColumns = 8;
+    constexpr int kTargetW = kColumns * kW, kTargetH = kWidths * kH;
+    constexpr uint32_t kSource = 0x80C04020;  // alpha one half
+    for (const Case& c : {Case{kFormat565, true}, Case{kFormat555, true}, Case{kFormat888, true},
+                          Case{kFormat565, false}, Case{kFormat888, false}}) {
+        const int bytes = c.format.bitCount / 8;
+        std::vector<uint8_t> px(static_cast<size_t>(kTargetW * kTargetH * bytes));
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<uint8_t>(i * 37 + (i >> 7));
+        const std::vector<uint8_t> before = px;
+        PixelView view{px.data(), kTargetW * bytes, kTargetW, kTargetH, c.format};
+        std::vector<uint16_t> depth(kTargetW * kTargetH);
+        for (size_t i = 0; i < depth.size(); ++i)
+            depth[i] = (i * 2654435761u >> 13) % 3 == 0 ? 0 : 0xFFFF;
+        PixelView depthView{depth.data(), kTargetW * 2, kTargetW, kTargetH, {16, 0, 0, 0, 0}};
+        Rasterizer r;
+        r.SetColorTarget(view);
+        r.SetDepthTarget(&depthView);
+        Viewport vp;
+        vp.width = kTargetW, vp.height = kTargetH;
+        r.SetViewport(vp);
+        r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        r.States().SetRender(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
+        r.States().SetRender(D3DRENDERSTATE_ZWRITEENABLE, 0);
+        r.States().SetRender(D3DRENDERSTATE_ALPHABLENDENABLE, c.blend ? 1 : 0);
+        r.States().SetRender(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+        r.States().SetRender(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        SetStage(r, 0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2);
+        // Cell (column, width): a rectangle `width` wide from the cell's column `column`, with
+        // 1 + (column + width) % 3 rows.
+        auto rows = [](int column, int width) { return 1 + (column + width) % 3; };
+        for (int w = 1; w <= kWidths; ++w)
+            for (int col = 0; col < kColumns; ++col) {
+                const float x0 = static_cast<float>(col * kW + col), y0 = static_cast<float>((w - 1) * kH);
+                const float x1 = x0 + static_cast<float>(w), y1 = y0 + static_cast<float>(rows(col, w));
+                ScreenVertex v[4] = {At(x0, y0), At(x1, y0), At(x1, y1), At(x0, y1)};
+                for (ScreenVertex& x : v)
+                    x.diffuse = kSource;
+                r.DrawScreen(D3DPT_TRIANGLEFAN, v, 4);
+            }
+        for (int y = 0; y < kTargetH; ++y)
+            for (int x = 0; x < kTargetW; ++x) {
+                const int w = y / kH + 1, col = x / kW, dx = x - (col * kW + col), dy = y % kH;
+                const bool inside = dx >= 0 && dx < w && dy < rows(col, w);
+                const bool drawn = inside && depth[y * kTargetW + x] != 0;
+                const PixelView was{const_cast<uint8_t*>(before.data()), kTargetW * bytes, kTargetW, kTargetH,
+                                    c.format};
+                const DWORD old = ReadPixel(was, x, y);
+                DWORD want = old;
+                if (drawn) {
+                    BYTE d[4];
+                    UnpackPixel(c.format, old, d[0], d[1], d[2], d[3]);
+                    uint32_t ch[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const uint32_t s = Ch(kSource, 16 - 8 * k), a = kSource >> 24;
+                        ch[k] = c.blend ? std::min(255u, Mod(s, a) + Mod(d[k], 255 - a)) : s;
+                    }
+                    want = PackPixel(c.format, static_cast<BYTE>(ch[0]), static_cast<BYTE>(ch[1]),
+                                     static_cast<BYTE>(ch[2]));
+                }
+                ASSERT_EQ(ReadPixel(view, x, y) & 0xFFFFFF, want & 0xFFFFFF)
+                    << "bits " << c.format.bitCount << (c.blend ? " blended" : " stored") << " at " << x << ","
+                    << y << " (width " << w << ", column " << col << ")";
+            }
+    }
+}
+
 #include "host/raster/simd.h"
 
 TEST(RasterPixel, ModulateRoundsEveryPair) {
