@@ -66,14 +66,20 @@ inline I Scaled(DWORD kind, bool source, I c, I s, I d) {
     return Mul255(c, Factor(kind, source, s, d));
 }
 
-void BlendColors(const DrawContext& dc, const uint32_t* dst, Batch& b) {
-    DWORD srcKind = dc.srcBlend, dstKind = dc.destBlend;
-    // The "both" factors set the two sides from the source blend alone.
-    if (srcKind == D3DBLEND_BOTHSRCALPHA || srcKind == D3DBLEND_BOTHINVSRCALPHA) dstKind = srcKind;
-    for (int i = 0; i < b.n; i += kLanes) {
-        const I s = Load(b.color + i), d = Load(dst + i);
-        Store(b.color + i, AddSaturate(Scaled(srcKind, true, s, s, d), Scaled(dstKind, false, d, s, d)));
+// The factors of the two sides of a draw.
+struct BlendKinds {
+    DWORD src, dst;
+    explicit BlendKinds(const DrawContext& dc) : src(dc.srcBlend), dst(dc.destBlend) {
+        // The "both" factors set the two sides from the source blend alone.
+        if (src == D3DBLEND_BOTHSRCALPHA || src == D3DBLEND_BOTHINVSRCALPHA) dst = src;
     }
+    I Blend(I s, I d) const { return AddSaturate(Scaled(src, true, s, s, d), Scaled(dst, false, d, s, d)); }
+};
+
+void BlendColors(const DrawContext& dc, const uint32_t* dst, Batch& b) {
+    const BlendKinds kinds(dc);
+    for (int i = 0; i < b.n; i += kLanes)
+        Store(b.color + i, kinds.Blend(Load(b.color + i), Load(dst + i)));
 }
 
 // kLanes pixels of the target's format as they are stored, one lane each (16-bit ones widened).
@@ -171,33 +177,36 @@ struct Scattered {
     void Write(I p) const { StoreEach(at, p); }
 };
 
+// Each group of lanes in turn: the target's pixels read (when blending), blended, packed and
+// stored. A blending batch holds one primitive, so no pixel of it is read after a group of the
+// same batch has stored it.
 template <typename F, bool Blend>
 void Write(const DrawContext& dc, Batch& b) {
     using Pixel = typename F::Pixel;
-    auto at = [&](int i) {
-        return reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch) + b.x[i];
-    };
+    const BlendKinds kinds(dc);
     Pixel spare = 0;
-    if constexpr (Blend) {
-        alignas(32) uint32_t dst[kBatch];
-        for (int i = 0; i < b.n; i += kLanes) {
-            const I raw = Block(b, i) ? LoadRaw<F>(at(i)) : Scattered<F>(dc, b, i, LiveBits(b, i), &spare).Read();
-            Store(dst + i, Unpacked<F>(raw));
-        }
-        BlendColors(dc, dst, b);
-    }
     uint64_t written = 0;
     for (int i = 0; i < b.n; i += kLanes) {
         const int live = LiveBits(b, i);
         written += static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(live)));
-        I packed = Packed<F>(Load(b.color + i));
+        I c = Load(b.color + i);
         if (Block(b, i)) {
-            Pixel* row = at(i);
-            if (live != kAllLanes) packed = Select(PassMask(live), packed, LoadRaw<F>(row));
+            Pixel* row = reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch) + b.x[i];
+            I packed;
+            if constexpr (Blend) {
+                const I raw = LoadRaw<F>(row);
+                packed = Packed<F>(kinds.Blend(c, Unpacked<F>(raw)));
+                if (live != kAllLanes) packed = Select(PassMask(live), packed, raw);
+            } else {
+                packed = Packed<F>(c);
+                if (live != kAllLanes) packed = Select(PassMask(live), packed, LoadRaw<F>(row));
+            }
             StoreRaw<F>(row, packed);
             continue;
         }
-        Scattered<F>(dc, b, i, live, &spare).Write(packed);
+        const Scattered<F> pixels(dc, b, i, live, &spare);
+        if constexpr (Blend) c = kinds.Blend(c, Unpacked<F>(pixels.Read()));
+        pixels.Write(Packed<F>(c));
     }
     b.written += written;
 }
