@@ -386,7 +386,7 @@ bool Rasterizer::SameAsPrepared(bool screen, bool clipToViewport) {
     if (!SameView(color_, p.color) || !SameView(depth_, p.depth)) return false;
     if (std::memcmp(&viewport_, &p.viewport, sizeof viewport_) != 0) return false;
     if (hasClip_ != p.hasClip || (hasClip_ && std::memcmp(&clip_, &p.clip, sizeof clip_) != 0)) return false;
-    if (std::memcmp(&states_, &p.states, sizeof states_) != 0) return false;
+    if (states_.Stamp() != p.states) return false;
     for (int s = 0; s < p.stages; ++s) {
         Texture* t = textures_[s];
         if (t != p.textures[s]) return false;
@@ -400,7 +400,7 @@ bool Rasterizer::SameAsPrepared(bool screen, bool clipToViewport) {
 void Rasterizer::RememberPrepared(bool screen, bool clipToViewport) {
     PreparedFrom& p = prepared_;
     p.screen = screen, p.clipToViewport = clipToViewport, p.isa = isa_;
-    p.states = states_;
+    p.states = states_.Stamp();
     p.color = color_, p.depth = depth_, p.viewport = viewport_;
     p.hasClip = hasClip_, p.clip = hasClip_ ? clip_ : RECT{};
     p.stages = 0;

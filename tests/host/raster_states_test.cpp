@@ -312,3 +312,36 @@ TEST(RasterStates, DrawsThatMayShareAJobGiveThePicturesOfDrawsAlone) {
     // The draws cover much of the target.
     EXPECT_GT(std::count_if(one.begin(), one.begin() + kW * kW, [](uint32_t p) { return p != 0; }), kW * kW / 3);
 }
+
+// A block's stamp names its values: a copy keeps it, storing a value the block already holds
+// keeps it, and any change (a derived stage-0 state included) gives a stamp no block had.
+TEST(RasterStates, AStateBlockIsRestampedByEveryChangeAlone) {
+    RenderStateBlock a, b;
+    EXPECT_NE(a.Stamp(), b.Stamp());
+    RenderStateBlock copy = a;
+    EXPECT_EQ(copy.Stamp(), a.Stamp());
+    const uint64_t before = a.Stamp();
+    a.SetRender(D3DRENDERSTATE_CULLMODE, a.Render(D3DRENDERSTATE_CULLMODE));
+    a.SetStage(1, D3DTSS_COLOROP, a.Stage(1, D3DTSS_COLOROP));
+    a.SetLight(D3DLIGHTSTATE_FOGMODE, a.Light(D3DLIGHTSTATE_FOGMODE));
+    EXPECT_EQ(a.Stamp(), before);
+    std::vector<uint64_t> seen{before, b.Stamp()};
+    auto changes = [&](const char* what) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), a.Stamp()), 0) << what;
+        seen.push_back(a.Stamp());
+    };
+    a.SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    changes("a render state");
+    a.SetStage(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    changes("a stage state");
+    // The older address state sets stage 0's U again, though its own value is the default.
+    a.SetRender(D3DRENDERSTATE_TEXTUREADDRESS, a.Render(D3DRENDERSTATE_TEXTUREADDRESS));
+    changes("a derived stage state");
+    EXPECT_EQ(a.Stage(0, D3DTSS_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_WRAP));
+    a.SetLight(D3DLIGHTSTATE_FOGSTART, DwordOf(0.25f));
+    changes("a light state");
+    copy = a;
+    EXPECT_EQ(copy.Stamp(), a.Stamp());
+    copy.SetRender(D3DRENDERSTATE_ZENABLE, 0);
+    EXPECT_NE(copy.Stamp(), a.Stamp());
+}
