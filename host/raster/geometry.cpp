@@ -69,6 +69,7 @@ void DrawJob::Reset() {
     geometry.vertexCount = geometry.indexCount = 0;
     screen = nullptr;
     streams = VertexStreams{};
+    segments = nullptr, segmentCount = 0;
     clear = ClearSetup{};
     triangles = nullptr, extra = nullptr;
     lines = nullptr, points = nullptr;
@@ -228,7 +229,15 @@ void ProcessDraw(DrawJob& job, const TileGrid& grid, GeometryScratch& s, uint64_
     const DWORD n = g.vertexCount;
     if (job.source == DrawJob::kModelVertices) {
         ClipVertex* clip = s.arena.Allocate<ClipVertex>(n);
-        ProcessVertices(job.worldViewProjection, job.worldView, job.fog, job.streams, n, clip);
+        if (job.segmentCount == 0) {
+            ProcessVertices(job.worldViewProjection, job.worldView, job.fog, job.streams, n, clip);
+        } else {
+            for (DWORD k = 0; k < job.segmentCount; ++k) {
+                const ModelSegment& m = job.segments[k];
+                ProcessVertices(m.worldViewProjection, m.worldView, job.fog, StreamsFrom(job.streams, m.first),
+                                m.count, clip + m.first);
+            }
+        }
         g.clip = clip;
     }
     SetupVertex* setup = s.arena.Allocate<SetupVertex>(n);

@@ -42,6 +42,13 @@ struct BinnedTriangle {
     int32_t x[3], y[3];
 };
 
+// Vertices first .. first + count - 1 of a model-space job processed under matrices of their own:
+// draws under one context and one fog, each with its own matrices, joined in one job.
+struct ModelSegment {
+    DWORD first = 0, count = 0;
+    D3DMATRIX worldViewProjection{}, worldView{};
+};
+
 struct DrawJob {
     enum Source : uint32_t { kClear, kClipVertices, kScreenVertices, kModelVertices };
 
@@ -56,6 +63,10 @@ struct DrawJob {
     VertexStreams streams;
     D3DMATRIX worldViewProjection{}, worldView{};
     FogParams fog;
+    // When there are any, the model-space vertices are processed segment by segment under each
+    // segment's matrices (the job's own are then not read).
+    const ModelSegment* segments = nullptr;
+    DWORD segmentCount = 0;
     ClearSetup clear{};
 
     // The output, read once the job is processed: the triangles to fill with the vertices that

@@ -25,6 +25,9 @@ namespace {
 
 // Clip-space points keep w at least this, so that every projection is finite.
 constexpr float kMinW = 1.0e-6f;
+// The most vertices a job of joined draws gathers: enough to make the per-job costs small beside
+// its own, few enough that the workers start on it soon (and within reach of 16-bit indices).
+constexpr DWORD kMaxJoinedVertices = 1024;
 
 bool UsesArg(DWORD op, int which) {
     switch (op) {
@@ -138,14 +141,15 @@ struct Rasterizer::Work {
     std::vector<const void*> targets;
 
     // The newest job, not yet published while the draws that follow it may be added to it:
-    // indexed triangle lists of model-space vertices under the same context, matrices and fog.
-    // Once a second draw joins, the job's streams and indices gather here (each stream packed)
-    // until it is published.
+    // triangle lists and fans of model-space vertices under the same context and fog. Once a
+    // second draw joins, the job's streams, its triangles as an indexed list and the matrices of
+    // each run of its vertices gather here (each stream packed) until it is published.
     DrawJob* open = nullptr;
     bool openJoins = false;
     bool gathered = false;
     std::vector<BYTE> streams[5];
     std::vector<WORD> indices;
+    std::vector<ModelSegment> segments;
 
     void Writes(const void* bits) {
         if (bits && std::find(targets.begin(), targets.end(), bits) == targets.end()) targets.push_back(bits);
@@ -382,7 +386,7 @@ bool Rasterizer::SameAsPrepared(bool screen, bool clipToViewport) {
     if (!SameView(color_, p.color) || !SameView(depth_, p.depth)) return false;
     if (std::memcmp(&viewport_, &p.viewport, sizeof viewport_) != 0) return false;
     if (hasClip_ != p.hasClip || (hasClip_ && std::memcmp(&clip_, &p.clip, sizeof clip_) != 0)) return false;
-    if (std::memcmp(&states_, &p.states, sizeof states_) != 0) return false;
+    if (states_.Stamp() != p.states) return false;
     for (int s = 0; s < p.stages; ++s) {
         Texture* t = textures_[s];
         if (t != p.textures[s]) return false;
@@ -396,7 +400,7 @@ bool Rasterizer::SameAsPrepared(bool screen, bool clipToViewport) {
 void Rasterizer::RememberPrepared(bool screen, bool clipToViewport) {
     PreparedFrom& p = prepared_;
     p.screen = screen, p.clipToViewport = clipToViewport, p.isa = isa_;
-    p.states = states_;
+    p.states = states_.Stamp();
     p.color = color_, p.depth = depth_, p.viewport = viewport_;
     p.hasClip = hasClip_, p.clip = hasClip_ ? clip_ : RECT{};
     p.stages = 0;
@@ -638,13 +642,41 @@ void Rasterizer::Draw(D3DPRIMITIVETYPE type, const ClipVertex* v, DWORD vertexCo
 
 namespace {
 
-// Whether a draw's triangles can follow another's in one job: an indexed triangle list of whole
-// triangles, every index within its vertices (so that none reaches another draw's).
-bool JoinableList(D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices, DWORD indexCount) {
-    if (type != D3DPT_TRIANGLELIST || !indices || indexCount == 0 || indexCount % 3 != 0) return false;
-    for (DWORD i = 0; i < indexCount; ++i)
-        if (indices[i] >= vertexCount) return false;
+// Whether a draw's triangles can follow another's in one job: a triangle list of whole triangles
+// or a fan, with every index within its vertices (so that none reaches another draw's).
+bool JoinableTriangles(D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices, DWORD indexCount) {
+    const DWORD n = indices ? indexCount : vertexCount;
+    if (type == D3DPT_TRIANGLELIST) {
+        if (n == 0 || n % 3 != 0) return false;
+    } else if (type != D3DPT_TRIANGLEFAN || n < 3) {
+        return false;
+    }
+    if (indices)
+        for (DWORD i = 0; i < indexCount; ++i)
+            if (indices[i] >= vertexCount) return false;
     return true;
+}
+
+// A joinable draw's triangles appended to an indexed triangle list, its vertices `base` on: each
+// triangle's vertices in the order the draw alone would assemble them, so that it keeps its
+// winding, and the first of them the one whose colours it takes under flat shading (a fan's
+// triangle t is t + 1, t + 2, 0 and takes t + 1's).
+void AppendListIndices(D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices, DWORD indexCount, DWORD base,
+                       std::vector<WORD>& out) {
+    const DWORD n = indices ? indexCount : vertexCount;
+    auto at = [&](DWORD k) { return static_cast<WORD>((indices ? indices[k] : k) + base); };
+    const size_t start = out.size();
+    if (type == D3DPT_TRIANGLEFAN) {
+        out.resize(start + 3 * static_cast<size_t>(n - 2));
+        WORD* o = out.data() + start;
+        for (DWORD t = 0; t + 2 < n; ++t, o += 3)
+            o[0] = at(t + 1), o[1] = at(t + 2), o[2] = at(0);
+    } else {
+        out.resize(start + n);
+        WORD* o = out.data() + start;
+        for (DWORD k = 0; k < n; ++k)
+            o[k] = at(k);
+    }
 }
 
 // Each present stream copied side by side.
@@ -691,17 +723,19 @@ void Rasterizer::DrawProcessed(D3DPRIMITIVETYPE type, const D3DMATRIX& worldView
         // Left open for the draws that may join it.
         Work& w = *work_;
         w.open = &job;
-        w.openJoins = JoinableList(type, vertexCount, indices, indexCount);
+        w.openJoins = JoinableTriangles(type, vertexCount, indices, indexCount);
         w.gathered = false;
     }
     CallDone();
 }
 
-// Adds the draw to the open job when it would be filled just as a job of its own: an indexed
-// triangle list under the open job's context (every state, target and texture image the same),
-// matrices and fog, with the same streams present, every index within its own vertices and the
-// whole still reachable by 16-bit indices. Its triangles follow the open job's, each processed,
-// clipped, culled and filled as before, so every pixel sees the same primitives in the same order.
+// Adds the draw to the open job when it would be filled just as a job of its own: a triangle
+// list or fan under the open job's context (every state, target and texture image the same) and
+// fog, with the same streams present, every index within its own vertices and the whole still
+// reachable by 16-bit indices. Its vertices are processed under its own matrices, and its
+// triangles follow the open job's as an indexed list, each with its vertices in the order the
+// draw alone gives them, then processed, clipped, culled and filled as before: every pixel sees
+// the same primitives in the same order.
 bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProjection, const D3DMATRIX& worldView,
                           const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices,
                           DWORD indexCount) {
@@ -710,9 +744,7 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
     DrawJob& job = *w.open;
     DrawGeometry& g = job.geometry;
     const DWORD base = g.vertexCount;
-    if (!JoinableList(type, vertexCount, indices, indexCount) || base + vertexCount > 0x10000) return false;
-    if (std::memcmp(&job.worldViewProjection, &worldViewProjection, sizeof worldViewProjection) != 0 ||
-        std::memcmp(&job.worldView, &worldView, sizeof worldView) != 0)
+    if (base + vertexCount > kMaxJoinedVertices || !JoinableTriangles(type, vertexCount, indices, indexCount))
         return false;
     const FogParams& f = job.fog;
     if (f.mode != fog.mode || f.range != fog.range || std::memcmp(&f.start, &fog.start, sizeof f.start) != 0 ||
@@ -733,7 +765,11 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
             const BYTE* b = static_cast<const BYTE*>(from[i]);
             w.streams[i].assign(b, b ? b + static_cast<size_t>(base) * kBytes[i] : b);
         }
-        w.indices.assign(g.indices, g.indices + g.indexCount);
+        w.indices.clear();
+        AppendListIndices(g.type, base, g.indices, g.indexCount, 0, w.indices);
+        g.type = D3DPT_TRIANGLELIST;
+        w.segments.resize(1);
+        w.segments[0] = ModelSegment{0, base, job.worldViewProjection, job.worldView};
         w.gathered = true;
     }
     for (int i = 0; i < 5; ++i) {
@@ -750,17 +786,21 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
                             kBytes[i]);
         }
     }
-    const size_t at = w.indices.size();
-    w.indices.resize(at + indexCount);
-    for (DWORD i = 0; i < indexCount; ++i)
-        w.indices[at + i] = static_cast<WORD>(indices[i] + base);
+    AppendListIndices(type, vertexCount, indices, indexCount, base, w.indices);
+    // A run of draws under the same matrices is processed as one.
+    ModelSegment& last = w.segments.back();
+    if (std::memcmp(&last.worldViewProjection, &worldViewProjection, sizeof worldViewProjection) == 0 &&
+        std::memcmp(&last.worldView, &worldView, sizeof worldView) == 0)
+        last.count += vertexCount;
+    else
+        w.segments.push_back(ModelSegment{base, vertexCount, worldViewProjection, worldView});
     g.vertexCount = base + vertexCount;
-    g.indexCount += indexCount;
+    g.indexCount = static_cast<DWORD>(w.indices.size());
     return true;
 }
 
-// Hands the open job to the workers, its gathered streams and indices copied where the queue
-// keeps its jobs' inputs.
+// Hands the open job to the workers, its gathered streams, indices and segments copied where the
+// queue keeps its jobs' inputs.
 void Rasterizer::PublishOpen() {
     Work& w = *work_;
     if (!w.open) return;
@@ -773,6 +813,11 @@ void Rasterizer::PublishOpen() {
         for (int i = 0; i < 5; ++i)
             if (*to[i]) *to[i] = arena.Copy(w.streams[i].data(), w.streams[i].size());
         job.geometry.indices = arena.Copy(w.indices.data(), w.indices.size());
+        // One segment is the job's own matrices.
+        if (w.segments.size() > 1) {
+            job.segments = arena.Copy(w.segments.data(), w.segments.size());
+            job.segmentCount = static_cast<DWORD>(w.segments.size());
+        }
     }
     w.queue.Publish();
 }

@@ -160,7 +160,7 @@ private:
         bool valid = false;
         bool screen = false, clipToViewport = false;
         Isa isa = Isa::kSse2;
-        RenderStateBlock states;
+        uint64_t states = 0;  // the state block's stamp
         PixelView color{}, depth{};
         Viewport viewport{};
         bool hasClip = false;

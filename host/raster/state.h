@@ -3,6 +3,7 @@
 // and SetLightState it receives into one block; the rasterizer reads it at each draw.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "host/d3dtypes.h"
@@ -25,11 +26,8 @@ inline float FloatOf(DWORD d) {
     return f;
 }
 
-struct RenderStateBlock {
-    DWORD render[kRenderStateCount];
-    DWORD stage[kStageCount][kStageStateCount];
-    DWORD light[kLightStateCount];  // fog start, end and density hold float bits
-
+class RenderStateBlock {
+public:
     // The device's values before any state is set.
     RenderStateBlock();
 
@@ -39,11 +37,24 @@ struct RenderStateBlock {
     void SetStage(DWORD stageIndex, DWORD state, DWORD value);
     void SetLight(DWORD state, DWORD value);
 
-    DWORD Render(DWORD state) const { return state < kRenderStateCount ? render[state] : 0; }
+    DWORD Render(DWORD state) const { return state < kRenderStateCount ? render_[state] : 0; }
     DWORD Stage(DWORD stageIndex, DWORD state) const {
-        return stageIndex < kStageCount && state < kStageStateCount ? stage[stageIndex][state] : 0;
+        return stageIndex < kStageCount && state < kStageStateCount ? stage_[stageIndex][state] : 0;
     }
-    DWORD Light(DWORD state) const { return state < kLightStateCount ? light[state] : 0; }
+    DWORD Light(DWORD state) const { return state < kLightStateCount ? light_[state] : 0; }
+
+    // A number that names these values: every change of a value gives the block a number no block
+    // had before, and a copy takes its source's. So two blocks of the same number hold the same
+    // values, and a draw can tell the states have stayed without comparing them all.
+    uint64_t Stamp() const { return stamp_; }
+
+private:
+    void Restamp();
+
+    DWORD render_[kRenderStateCount];
+    DWORD stage_[kStageCount][kStageStateCount];
+    DWORD light_[kLightStateCount];  // fog start, end and density hold float bits
+    uint64_t stamp_ = 0;
 };
 
 }  // namespace host::raster

@@ -88,6 +88,20 @@ float FogFactor(const FogParams& fog, float distance);
 void ProcessVertices(const D3DMATRIX& worldViewProjection, const D3DMATRIX& worldView, const FogParams& fog,
                      const VertexStreams& in, DWORD count, ClipVertex* out);
 
+// The streams from vertex `first` on.
+inline VertexStreams StreamsFrom(const VertexStreams& in, DWORD first) {
+    auto from = [&](const void* p, DWORD stride) -> const void* {
+        return p ? static_cast<const BYTE*>(p) + static_cast<size_t>(first) * stride : nullptr;
+    };
+    VertexStreams out = in;
+    out.position = from(in.position, in.positionStride);
+    out.diffuse = from(in.diffuse, in.diffuseStride);
+    out.specular = from(in.specular, in.specularStride);
+    for (int t = 0; t < 2; ++t)
+        out.tex[t] = from(in.tex[t], in.texStride[t]);
+    return out;
+}
+
 // Where the parts of an interleaved vertex of a flexible vertex format lie (0: absent).
 struct FvfLayout {
     DWORD diffuseAt = 0, specularAt = 0, texAt[2] = {0, 0};

@@ -176,15 +176,23 @@ struct ModelVertex {
     float u, v;
 };
 
-D3DMATRIX Scale(float s) {
+D3DMATRIX Scale(float sx, float sy) {
     D3DMATRIX m{};
-    m._11 = m._22 = s, m._33 = m._44 = 1;
+    m._11 = sx, m._22 = sy, m._33 = m._44 = 1;
     return m;
 }
+D3DMATRIX Scale(float s) {
+    return Scale(s, s);
+}
 
-// Translucent, overlapping quads drawn as indexed triangle lists, most of them under the context,
-// matrices and fog of the one before (which may share a job), some after a change that must part
-// them: a matrix, a state, the texture, another primitive type, a clear, fog, the vertex layout.
+// How a quad is given: an indexed triangle list, a fan with or without indices, a list without
+// indices, or a strip (which never joins another draw).
+enum class Quad { kList, kFan, kIndexedFan, kPlainList, kStrip };
+
+// Translucent, overlapping quads drawn as triangle lists and fans, most of them under the context
+// and fog of the one before (which may share a job), under their own matrices or the one before's,
+// some of them flat-shaded, culled or mirrored, some after a change that must part them: a state,
+// the texture, a strip, a clear, fog, the vertex layout.
 std::vector<uint32_t> JoinedDraws(int threads) {
     Textures t;
     Canvas c(kW, kW);
@@ -203,16 +211,21 @@ std::vector<uint32_t> JoinedDraws(int threads) {
     D3DMATRIX m = Scale(1.0f);
     FogParams fog;
     bool packed = false;
-    const WORD quad[6] = {0, 1, 2, 0, 2, 3};
     int n = 0;
-    auto draw = [&](D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
+    auto draw = [&](Quad how = Quad::kList) {
         const float x0 = -0.9f + 0.11f * static_cast<float>(n % 7), y0 = -0.8f + 0.13f * static_cast<float>(n % 5);
         const float x1 = x0 + 0.9f, y1 = y0 + 0.7f;
-        const D3DCOLOR col = 0x90000000u | (0x30 + n * 9) << 16 | (0xE0 - n * 5) << 8 | (0x40 + n * 7);
-        const ModelVertex v[4] = {{x0, y0, 0.5f, col, 0, 0},
-                                  {x1, y0, 0.4f, col, 1, 0},
-                                  {x1, y1, 0.3f, col, 1, 1},
-                                  {x0, y1, 0.6f, col, 0, 1}};
+        // Each corner a colour of its own, so that flat shading shows which vertex leads.
+        auto col = [&](int k) {
+            return 0x90000000u | (0x30 + n * 9 + k * 40) << 16 | (0xE0 - n * 5 - k * 30) << 8 | (0x40 + n * 7);
+        };
+        const ModelVertex q[4] = {{x0, y0, 0.5f, col(0), 0, 0},
+                                  {x1, y0, 0.4f, col(1), 1, 0},
+                                  {x1, y1, 0.3f, col(2), 1, 1},
+                                  {x0, y1, 0.6f, col(3), 0, 1}};
+        std::vector<ModelVertex> v(q, q + 4);
+        if (how == Quad::kPlainList) v = {q[0], q[1], q[2], q[0], q[2], q[3]};
+        if (how == Quad::kStrip) v = {q[0], q[1], q[3], q[2]};
         VertexStreams in;
         in.position = &v[0].x, in.positionStride = sizeof(ModelVertex);
         in.diffuse = &v[0].c, in.diffuseStride = sizeof(ModelVertex);
@@ -225,10 +238,25 @@ std::vector<uint32_t> JoinedDraws(int threads) {
             in.diffuse = nullptr;
         }
         ++n;
-        if (type == D3DPT_TRIANGLEFAN)
-            r.DrawProcessed(type, m, m, fog, in, 4);
-        else
-            r.DrawProcessed(type, m, m, fog, in, 4, quad, 6);
+        const WORD list[6] = {0, 1, 2, 0, 2, 3}, fan[4] = {1, 2, 3, 0};
+        const DWORD count = static_cast<DWORD>(v.size());
+        switch (how) {
+            case Quad::kList:
+                r.DrawProcessed(D3DPT_TRIANGLELIST, m, m, fog, in, count, list, 6);
+                break;
+            case Quad::kFan:
+                r.DrawProcessed(D3DPT_TRIANGLEFAN, m, m, fog, in, count);
+                break;
+            case Quad::kIndexedFan:
+                r.DrawProcessed(D3DPT_TRIANGLEFAN, m, m, fog, in, count, fan, 4);
+                break;
+            case Quad::kPlainList:
+                r.DrawProcessed(D3DPT_TRIANGLELIST, m, m, fog, in, count);
+                break;
+            case Quad::kStrip:
+                r.DrawProcessed(D3DPT_TRIANGLESTRIP, m, m, fog, in, count);
+                break;
+        }
     };
     draw(), draw(), draw();
     m = Scale(0.8f);  // a matrix
@@ -237,15 +265,39 @@ std::vector<uint32_t> JoinedDraws(int threads) {
     draw(), draw();
     r.SetTexture(0, &t.b.texture);  // the texture
     draw(), draw();
-    draw(D3DPT_TRIANGLEFAN);  // another primitive type
-    draw();
+    // Fans and lists, each under a matrix of its own or the last one's.
+    draw(Quad::kFan);
+    m = Scale(0.9f, 0.7f);
+    draw(Quad::kFan), draw(Quad::kFan);
+    m = Scale(0.6f, 1.1f);
+    draw(), draw(Quad::kIndexedFan);
+    m = Scale(1.2f, 0.5f);
+    draw(Quad::kPlainList), draw(Quad::kFan);
+    // Flat shading takes the colours of each triangle's leading vertex.
+    r.States().SetRender(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    draw(Quad::kFan);
+    m = Scale(0.7f);
+    draw(Quad::kIndexedFan), draw(), draw(Quad::kPlainList);
+    // Culling keeps the quads that face one way: the mirrored ones turn the other.
+    r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+    draw(Quad::kFan);
+    m = Scale(-0.9f, 0.8f);
+    draw(Quad::kFan), draw(Quad::kIndexedFan);
+    m = Scale(0.9f);
+    draw(), draw(Quad::kPlainList);
+    r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    r.States().SetRender(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+    draw(Quad::kStrip);  // a draw that must not join
+    draw(Quad::kFan), draw(Quad::kStrip), draw();
     const RECT band{0, 10, kW, 14};
     r.ClearColor(&band, 0x00203040u);  // a clear between two draws that could otherwise join
-    draw(), draw();
+    draw(), draw(Quad::kFan);
     fog.mode = D3DFOG_LINEAR;  // the vertex fog
     draw();
+    m = Scale(0.75f);
+    draw(Quad::kFan);
     packed = true;  // other streams
-    draw(), draw();
+    draw(), draw(Quad::kFan);
     r.Finish();
     raster::FinishDrawing();
     return c.ColorAndDepth();
@@ -259,4 +311,37 @@ TEST(RasterStates, DrawsThatMayShareAJobGiveThePicturesOfDrawsAlone) {
     EXPECT_TRUE(one == JoinedDraws(2));
     // The draws cover much of the target.
     EXPECT_GT(std::count_if(one.begin(), one.begin() + kW * kW, [](uint32_t p) { return p != 0; }), kW * kW / 3);
+}
+
+// A block's stamp names its values: a copy keeps it, storing a value the block already holds
+// keeps it, and any change (a derived stage-0 state included) gives a stamp no block had.
+TEST(RasterStates, AStateBlockIsRestampedByEveryChangeAlone) {
+    RenderStateBlock a, b;
+    EXPECT_NE(a.Stamp(), b.Stamp());
+    RenderStateBlock copy = a;
+    EXPECT_EQ(copy.Stamp(), a.Stamp());
+    const uint64_t before = a.Stamp();
+    a.SetRender(D3DRENDERSTATE_CULLMODE, a.Render(D3DRENDERSTATE_CULLMODE));
+    a.SetStage(1, D3DTSS_COLOROP, a.Stage(1, D3DTSS_COLOROP));
+    a.SetLight(D3DLIGHTSTATE_FOGMODE, a.Light(D3DLIGHTSTATE_FOGMODE));
+    EXPECT_EQ(a.Stamp(), before);
+    std::vector<uint64_t> seen{before, b.Stamp()};
+    auto changes = [&](const char* what) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), a.Stamp()), 0) << what;
+        seen.push_back(a.Stamp());
+    };
+    a.SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    changes("a render state");
+    a.SetStage(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    changes("a stage state");
+    // The older address state sets stage 0's U again, though its own value is the default.
+    a.SetRender(D3DRENDERSTATE_TEXTUREADDRESS, a.Render(D3DRENDERSTATE_TEXTUREADDRESS));
+    changes("a derived stage state");
+    EXPECT_EQ(a.Stage(0, D3DTSS_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_WRAP));
+    a.SetLight(D3DLIGHTSTATE_FOGSTART, DwordOf(0.25f));
+    changes("a light state");
+    copy = a;
+    EXPECT_EQ(copy.Stamp(), a.Stamp());
+    copy.SetRender(D3DRENDERSTATE_ZENABLE, 0);
+    EXPECT_NE(copy.Stamp(), a.Stamp());
 }
