@@ -138,6 +138,13 @@ void QGameObj::Update() {
             if (top > 0) step = speed / top * (g_frameTime * 10.0f);
             if (unit->uFlags & UF_SLOWED) step *= 0.5f;
         }
+        // The nodes lie far apart in the object: ask for every node's track and key at once,
+        // rather than waiting for each in turn as the steps reach them.
+        for (LONG i = 0; i < nNodes; ++i) {
+            const QGameObjNode& n = nodes[nodeOrder[i]];
+            __builtin_prefetch(&n.track);
+            __builtin_prefetch(&n.key);
+        }
         for (LONG i = 0; i < nNodes; ++i)
             nodes[nodeOrder[i]].StepAnimation(step);
         for (LONG i = 0; i < nDocks; ++i)
