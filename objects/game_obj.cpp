@@ -129,8 +129,9 @@ int QGameObj::Init(Q3DObject* d) {
 void QGameObj::Update() {
     if (nNodes > 0) {
         float step = g_frameTime * 10.0f;  // key frames per second
-        QUnit* unit = Kind() == KIND_UNIT ? dynamic_cast<QUnit*>(this) : nullptr;
-        if (unit && speed > 0) {
+        // Only a moving unit scales its step: the cast is not made for the others.
+        QUnit* unit = speed > 0 && Kind() == KIND_UNIT ? dynamic_cast<QUnit*>(this) : nullptr;
+        if (unit) {
             float top = (oFlags & OF_FLYING)      ? def->speedAir
                         : (oFlags & OF_IN_LIQUID) ? def->speedLiquid
                                                   : def->speedLand;
