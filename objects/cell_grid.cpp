@@ -54,11 +54,6 @@ void WalkSquare(FootprintNode* grid, const uint64_t* bits, const CellSpan& s, Vi
             uint64_t word = bits[cell >> 6] >> (cell & 63);
             const int span = std::min(64 - (cell & 63), s.x1 - x);
             if (span < 64) word &= (uint64_t{1} << span) - 1;
-            // The lists of these cells lie anywhere in memory: their first objects are asked
-            // for together before the walk, which would otherwise wait for each in turn.
-            for (uint64_t ahead = word; ahead; ahead &= ahead - 1)
-                if (const FootprintNode* first = grid[row + x + std::countr_zero(ahead)].next)
-                    __builtin_prefetch(&first->object->inUse);
             while (word) {
                 const int at = x + std::countr_zero(word);
                 word &= word - 1;
