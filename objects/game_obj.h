@@ -196,8 +196,8 @@ public:
     // The rotation rows from vU and vF, the centre, the dirty mark: the end of every turn.
     void FinishTurn();
 
-    // First, beside the in-use flag of the object's first bytes: the area queries read both for
-    // every object they meet, and a stamp further in would cost them a second cache line.
+    // First, close to the in-use flag at the object's start: the area queries read both for every
+    // object they meet, and a stamp far into the object cost them a second cache line each time.
     DWORD queryStamp = 0;
     Q3DObject* def = nullptr;
     QGameObj* owner = nullptr;  // the carrier; non-null means carried
