@@ -195,7 +195,8 @@ void RemoveVoice(SoundBuffer* b) {
 void Mixer::MixInto(int32_t* acc, int frames, const AudioFormat&) {
     std::lock_guard<std::mutex> lock(mutex);
     double master = Amplitude(masterVolume);
-    for (SoundBuffer* v : std::vector<SoundBuffer*>(voices))
+    // Mixing a voice changes no voice list: the ones that stopped leave it afterwards.
+    for (SoundBuffer* v : voices)
         MixVoice(*v, acc, frames, master);
     DropStopped();
 }
@@ -237,6 +238,64 @@ void Mixer::Skip(int64_t frames) {
     DropStopped();
 }
 
+namespace {
+
+// What one voice's pass over the output needs: its samples, its cursor step and its gains.
+struct VoicePass {
+    const uint8_t* bytes;
+    size_t stride;  // bytes per sample frame
+    uint64_t count;  // sample frames
+    uint64_t step;
+    bool looping;
+    int64_t gl, gr, gm;
+};
+
+// Adds `frames` output frames of one voice to acc from `position` on, with the sample and output
+// layouts fixed at compile time so that the loop carries no format tests. False when a buffer
+// that does not loop played to its end: it then stops with its cursor back at the start.
+template <int Bits, int Channels, bool StereoOut>
+bool MixFrames(const VoicePass& p, uint64_t& position, int32_t* acc, int frames) {
+    const uint64_t end = p.count << 32;
+    for (int k = 0; k < frames; ++k) {
+        const DWORD index = static_cast<DWORD>(position >> 32);
+        const int frac = static_cast<int>((position >> 16) & 0xFFFF);
+        const DWORD next = index + 1 < p.count ? index + 1 : (p.looping ? 0 : index);
+        int l0, r0, l1, r1;
+        PcmFrame(p.bytes + static_cast<size_t>(index) * p.stride, Bits, Channels, l0, r0);
+        PcmFrame(p.bytes + static_cast<size_t>(next) * p.stride, Bits, Channels, l1, r1);
+        // Interpolation and gains truncate toward zero, so positive and negative halves of a
+        // wave come out alike.
+        const int64_t l = l0 + static_cast<int64_t>(l1 - l0) * frac / 65536;
+        const int64_t r = r0 + static_cast<int64_t>(r1 - r0) * frac / 65536;
+        if constexpr (StereoOut) {
+            acc[2 * k] += static_cast<int32_t>(l * p.gl / 65536);
+            acc[2 * k + 1] += static_cast<int32_t>(r * p.gr / 65536);
+        } else {
+            acc[k] += static_cast<int32_t>((l + r) / 2 * p.gm / 65536);
+        }
+        position += p.step;
+        if (position >= end) {
+            if (!p.looping) {
+                position = 0;
+                return false;
+            }
+            position %= end;
+        }
+    }
+    return true;
+}
+
+template <bool StereoOut>
+bool MixFramesOf(int bits, int channels, const VoicePass& p, uint64_t& position, int32_t* acc, int frames) {
+    if (bits == 8)
+        return channels == 2 ? MixFrames<8, 2, StereoOut>(p, position, acc, frames)
+                             : MixFrames<8, 1, StereoOut>(p, position, acc, frames);
+    return channels == 2 ? MixFrames<16, 2, StereoOut>(p, position, acc, frames)
+                         : MixFrames<16, 1, StereoOut>(p, position, acc, frames);
+}
+
+}  // namespace
+
 void Mixer::MixVoice(SoundBuffer& v, int32_t* acc, int frames, double master) {
     const Samples& s = *v.samples;
     const uint64_t count = s.Frames();
@@ -244,40 +303,18 @@ void Mixer::MixVoice(SoundBuffer& v, int32_t* acc, int frames, double master) {
         v.playing = false;
         return;
     }
-    const uint64_t end = count << 32;
-    const uint64_t step = StepOf(v);
-    const int64_t gl = std::llround(v.gainLeft * master * kUnity);
-    const int64_t gr = std::llround(v.gainRight * master * kUnity);
-    const int64_t gm = std::llround(v.gainMono * master * kUnity);
-    const bool stereo = output.channels == 2;
-    for (int k = 0; k < frames; ++k) {
-        DWORD index = static_cast<DWORD>(v.position >> 32);
-        int frac = static_cast<int>((v.position >> 16) & 0xFFFF);
-        DWORD next = index + 1 < count ? index + 1 : (v.looping ? 0 : index);
-        int l0, r0, l1, r1;
-        s.Frame(index, l0, r0);
-        s.Frame(next, l1, r1);
-        // Interpolation and gains truncate toward zero, so positive and negative halves of a
-        // wave come out alike.
-        int64_t l = l0 + static_cast<int64_t>(l1 - l0) * frac / 65536;
-        int64_t r = r0 + static_cast<int64_t>(r1 - r0) * frac / 65536;
-        if (stereo) {
-            acc[2 * k] += static_cast<int32_t>(l * gl / 65536);
-            acc[2 * k + 1] += static_cast<int32_t>(r * gr / 65536);
-        } else {
-            acc[k] += static_cast<int32_t>((l + r) / 2 * gm / 65536);
-        }
-        v.position += step;
-        if (v.position >= end) {
-            if (!v.looping) {
-                // A buffer that played to its end stops with its cursor back at the start.
-                v.playing = false;
-                v.position = 0;
-                return;
-            }
-            v.position %= end;
-        }
-    }
+    const VoicePass pass{s.bytes.data(),
+                         s.format.nBlockAlign,
+                         count,
+                         StepOf(v),
+                         v.looping,
+                         std::llround(v.gainLeft * master * kUnity),
+                         std::llround(v.gainRight * master * kUnity),
+                         std::llround(v.gainMono * master * kUnity)};
+    const int bits = s.format.wBitsPerSample, channels = s.format.nChannels;
+    const bool going = output.channels == 2 ? MixFramesOf<true>(bits, channels, pass, v.position, acc, frames)
+                                            : MixFramesOf<false>(bits, channels, pass, v.position, acc, frames);
+    if (!going) v.playing = false;
 }
 
 // ---------------------------------------------------------------------------------------------

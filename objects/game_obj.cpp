@@ -129,14 +129,22 @@ int QGameObj::Init(Q3DObject* d) {
 void QGameObj::Update() {
     if (nNodes > 0) {
         float step = g_frameTime * 10.0f;  // key frames per second
-        QUnit* unit = Kind() == KIND_UNIT ? dynamic_cast<QUnit*>(this) : nullptr;
-        if (unit && speed > 0) {
+        // Only a moving unit scales its step: the cast is not made for the others.
+        QUnit* unit = speed > 0 && Kind() == KIND_UNIT ? dynamic_cast<QUnit*>(this) : nullptr;
+        if (unit) {
             float top = (oFlags & OF_FLYING)      ? def->speedAir
                         : (oFlags & OF_IN_LIQUID) ? def->speedLiquid
                                                   : def->speedLand;
             // A type that cannot move in this mode would divide by 0: its step stays unscaled.
             if (top > 0) step = speed / top * (g_frameTime * 10.0f);
             if (unit->uFlags & UF_SLOWED) step *= 0.5f;
+        }
+        // The nodes lie far apart in the object: ask for every node's track and key at once,
+        // rather than waiting for each in turn as the steps reach them.
+        for (LONG i = 0; i < nNodes; ++i) {
+            const QGameObjNode& n = nodes[nodeOrder[i]];
+            __builtin_prefetch(&n.track);
+            __builtin_prefetch(&n.key);
         }
         for (LONG i = 0; i < nNodes; ++i)
             nodes[nodeOrder[i]].StepAnimation(step);

@@ -196,6 +196,9 @@ public:
     // The rotation rows from vU and vF, the centre, the dirty mark: the end of every turn.
     void FinishTurn();
 
+    // First, close to the in-use flag at the object's start: the area queries read both for every
+    // object they meet, and a stamp far into the object cost them a second cache line each time.
+    DWORD queryStamp = 0;
     Q3DObject* def = nullptr;
     QGameObj* owner = nullptr;  // the carrier; non-null means carried
     D3DVECTOR vR = {1, 0, 0};
@@ -255,7 +258,6 @@ public:
     DWORD bInGrid = 0;
     DWORD halfCellsX = 0;
     DWORD halfCellsZ = 0;
-    DWORD queryStamp = 0;
     D3DVECTOR spareVector1 = {};
     float fireTime[3] = {};
     float shrink = 1.0f;

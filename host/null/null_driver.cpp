@@ -286,7 +286,7 @@ void NullDriver::UpdateAudio() {
     const bool recording = RecordingAudio();
     const LONGLONG mixed = recording ? due : kept;
     const uint8_t silence = audioFormat_.bits == 8 ? 0x80 : 0x00;
-    std::vector<uint8_t> piece;
+    std::vector<uint8_t>& piece = audioPiece_;
     for (LONGLONG done = 0; done < mixed;) {
         const int frames = static_cast<int>(std::min<LONGLONG>(mixed - done, 4096));
         piece.assign(static_cast<size_t>(frames) * frameBytes, silence);

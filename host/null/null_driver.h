@@ -164,6 +164,7 @@ private:
     LONGLONG audioFrames_ = 0;
     LONGLONG audioFramesRendered_ = 0;
     std::vector<uint8_t> audioCapture_;
+    std::vector<uint8_t> audioPiece_;  // the piece being mixed, kept to spare an allocation per update
     std::unique_ptr<WavRecording> audioFile_;  // MURROX_AUDIO's file, while it records
     bool cursorVisible_ = true;
     const CursorImage* cursorImage_ = nullptr;

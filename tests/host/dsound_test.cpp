@@ -670,6 +670,39 @@ TEST_F(Sound, ElevenKilohertzMonoEightBitIsResampledToTheOutput) {
     b->Release();
 }
 
+TEST_F(Sound, EverySampleLayoutIsWidenedAndInterpolatedAlike) {
+    // Frames at half the output's rate: each is heard twice, the midpoints interpolated and the
+    // last one held, then the buffer stops (a buffer holds 4 bytes at least: the 8-bit mono one
+    // still plays after five output frames).
+    struct Case {
+        WAVEFORMATEX format;
+        std::vector<uint8_t> data;
+        std::vector<int> expected;
+        DWORD status;
+    };
+    const Case cases[] = {
+        {Pcm(1, 11025, 16), Pcm16({1000, 2000}), {1000, 1000, 1500, 1500, 2000, 2000, 2000, 2000, 0, 0}, 0},
+        {Pcm(2, 11025, 16), Pcm16({1000, -1000, 3000, -3000}),
+         {1000, -1000, 2000, -2000, 3000, -3000, 3000, -3000, 0, 0},
+         0},
+        {Pcm(1, 11025, 8),
+         {138, 148, 158, 168},
+         {2560, 2560, 3840, 3840, 5120, 5120, 6400, 6400, 7680, 7680},
+         DSBSTATUS_PLAYING},
+        {Pcm(2, 11025, 8), {138, 118, 148, 108}, {2560, -2560, 3840, -3840, 5120, -5120, 5120, -5120, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        IDirectSoundBuffer* b = Make(c.format, c.data);
+        ASSERT_NE(b, nullptr);
+        const size_t from = FramesHeard();
+        ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+        Mix(5);
+        EXPECT_EQ(HeardFrames(from, 5), c.expected) << c.format.nChannels << " x " << c.format.wBitsPerSample;
+        EXPECT_EQ(Status(b), c.status);
+        b->Release();
+    }
+}
+
 TEST_F(Sound, BuffersAreSummedAndClipped) {
     IDirectSoundBuffer* a = Make(Pcm(2, 22050, 16), Pcm16({20000, -100, 30000, 5}));
     IDirectSoundBuffer* b = Make(Pcm(2, 22050, 16), Pcm16({20000, 100, -30000, 5}));
