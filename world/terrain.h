@@ -43,7 +43,7 @@ constexpr WORD CELL_OCCUPIED = 0x0008;   // covered by a footprint
 constexpr WORD CELL_RING = 0x0080;       // on the ring around a footprint
 constexpr WORD CELL_RING_MARK = 0x1000;  // a ring lies over the cell, whatever covers it
 constexpr WORD CELL_LINE = 0x8000;       // on the straight line of the path search running
-constexpr int kCellBorder = 16;  // the outer cells on every side, always 0 after a rebuild
+constexpr int kCellBorder = 16;          // the outer cells on every side, always 0 after a rebuild
 
 // One entry of a map-def cell: a triangle of a mesh.
 struct MapDefEntry {
@@ -125,6 +125,18 @@ public:
     void MarkEdges();
     // Every path distance 0xFFFF (not set).
     void ResetTriDist();
+    // Every path distance 0xFFFF again before a path search: only the cells set through
+    // SetTriDist since the last reset when that is all that changed, else the whole grid.
+    void ResetSearchedTriDist();
+    // A path distance, its cell noted for ResetSearchedTriDist (past the note list's room the
+    // next reset clears the whole grid).
+    void SetTriDist(size_t i, WORD d) {
+        triDist[i] = d;
+        if (triDistNoted < kTriDistNotes)
+            triDistNotes[triDistNoted++] = static_cast<DWORD>(i);
+        else
+            triDistNoted = kTriDistUnknown;
+    }
 
     // The height of the topmost surface under (x, z) below height 1000: 1 with the height and
     // the entry hit, or 0 when no triangle of the cell holds the point. Mode 0 considers every
@@ -198,6 +210,12 @@ public:
 
     WORD* cellFlags = nullptr;  // 512 x 512, index z x 512 + x
     WORD* triDist = nullptr;    // 0xFFFF: not set
+    // The cells set since the grid was last all 0xFFFF; kTriDistUnknown when they did not fit or
+    // something else wrote the grid, which asks for a whole reset.
+    static constexpr DWORD kTriDistNotes = 16384;
+    static constexpr DWORD kTriDistUnknown = 0xFFFFFFFF;
+    DWORD* triDistNotes = nullptr;
+    DWORD triDistNoted = kTriDistUnknown;
     BYTE* occupancy = nullptr;
     DWORD hasStoredGrid = 0;
     DWORD storedGridOffset = 0;
