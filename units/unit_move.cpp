@@ -163,15 +163,18 @@ QUnit* NearestUnitInList(QGameObj* const* objects, LONG count, const float* gaps
 
 void QUnit::Move() {
     if (!fstr) return;
+    vPrevPos = vPos;
+    if (!(fstr & FSTR_PATH) && !Flying() && !Submerged() && Replan()) return;
+    if (CloseCombat()) return;
+    if (!(fstr & (FSTR_PATH | FSTR_ESCAPE | FSTR_WALK | FSTR_TARGET))) return;
+    // The neighbours serve the steering only. A re-plan or a close-combat check that lets the
+    // step go on has changed nothing they are found by (the unit's place, velocity, axes and
+    // flags), so they are gathered here, after the early ends, as they would be before them.
     QGameObj* objs[kMaxNeighbours];
     float gaps[kMaxNeighbours], dists[kMaxNeighbours];
     D3DVECTOR dirs[kMaxNeighbours];
     LONG n = 0;
     GatherNeighbours(this, kConeAngle, static_cast<float>(vision), objs, &n, gaps, dirs, kMaxNeighbours, dists);
-    vPrevPos = vPos;
-    if (!(fstr & FSTR_PATH) && !Flying() && !Submerged() && Replan()) return;
-    if (CloseCombat()) return;
-    if (!(fstr & (FSTR_PATH | FSTR_ESCAPE | FSTR_WALK | FSTR_TARGET))) return;
     Steer(dirs, objs, gaps, n);
     Arrive();
 }
