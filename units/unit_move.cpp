@@ -124,8 +124,11 @@ void QUnit::GatherNeighbours(QUnit* unit, float angle, float range, QGameObj** o
         if (flies && !isUnit) {
             if (o->Kind() == KIND_BUILDING && d.y > 0.0f) d.y = -d.y;
             (std::fabs(d.x) >= std::fabs(d.z) ? d.x : d.z) *= 2.0f;
+            VecNormalize(&d);
+        } else if (distance != 0.0f) {
+            // The length just taken is the one VecNormalize would take again: the same scale.
+            d = Scale(d, 1.0f / distance);
         }
-        VecNormalize(&d);
         if (VecDot(&d, &unit->vF) < cone) continue;
         objects[*count] = o;
         gaps[*count] = std::max(gap, 0.001f);
