@@ -158,7 +158,6 @@ TEST(TerrainQuery, TheSearchedDistanceResetLeavesEveryDistanceUnset) {
              setCells(10)(t);
              t.RebuildCellFlags();
          }},
-        {"the grid as made, never reset", [](QTerrain& t) { t.Init(); }},
     };
     TerrainWorld w;
     QTerrain* terrain = w.Load(FlatTerrain());
@@ -171,6 +170,12 @@ TEST(TerrainQuery, TheSearchedDistanceResetLeavesEveryDistanceUnset) {
         for (int i = 0; i < 512 * 512; ++i)
             ASSERT_EQ(terrain->triDist[i], 0xFFFF) << i;
     }
+    SCOPED_TRACE("a grid as made, never reset");
+    QTerrain fresh;
+    ASSERT_EQ(fresh.Init(), 1);
+    fresh.ResetSearchedTriDist();
+    for (int i = 0; i < 512 * 512; ++i)
+        ASSERT_EQ(fresh.triDist[i], 0xFFFF) << i;
 }
 
 namespace {
