@@ -114,6 +114,10 @@ public:
     void DumpMapDef(const char* path) const;
     // Frees every map-def list.
     void FreeMapDef();
+    // Moves the nodes of every list, in their order, into one block cell after cell, so that a
+    // height query reads its cell's entries from a line or two of memory instead of chasing
+    // scattered nodes. Entries added later still go on the lists as nodes of their own.
+    void PackMapDef();
     // The class byte of each mesh into the high byte of its triangle flags (0x1000 more for a
     // river bottom).
     void FilterFTWMeshes();
@@ -176,6 +180,8 @@ public:
     LONG resourceAId = 0, groundDAId = 0, mapBitmapId = 0;  // the ids the entry names
 
     MapDefNode* mapDef[kMapDefCells * kMapDefCells] = {};
+    MapDefNode* mapDefBlock = nullptr;  // the packed nodes (PackMapDef)
+    size_t mapDefBlockSize = 0;
     QMesh* meshes[kTerrainMeshes] = {};  // owned
     LONG meshCount = 0;
     TerrainVertexList drawVerts[kTerrainMeshes] = {};  // what the view draws
