@@ -127,8 +127,7 @@ void QTerrain::FreeAll() {
 }
 
 IDirect3DTexture2* QTerrain::BumpOf(LONG index) const {
-    return bumpTextures && index >= 0 && static_cast<DWORD>(index) < classCount ? bumpTextures[index]
-                                                                                : nullptr;
+    return bumpTextures && index >= 0 && static_cast<DWORD>(index) < classCount ? bumpTextures[index] : nullptr;
 }
 
 void QTerrain::LinkSlots() {

@@ -43,7 +43,7 @@ constexpr WORD CELL_OCCUPIED = 0x0008;   // covered by a footprint
 constexpr WORD CELL_RING = 0x0080;       // on the ring around a footprint
 constexpr WORD CELL_RING_MARK = 0x1000;  // a ring lies over the cell, whatever covers it
 constexpr WORD CELL_LINE = 0x8000;       // on the straight line of the path search running
-constexpr int kCellBorder = 16;          // the outer cells on every side, always 0 after a rebuild
+constexpr int kCellBorder = 16;  // the outer cells on every side, always 0 after a rebuild
 
 // One entry of a map-def cell: a triangle of a mesh.
 struct MapDefEntry {

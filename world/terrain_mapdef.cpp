@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -25,11 +26,14 @@ void Span(float lo, float hi, int* from, int* to) {
 }  // namespace
 
 void QTerrain::FreeMapDef() {
+    // The packed nodes go with their block; std::less orders any two pointers.
+    const std::less<const MapDefNode*> before;
     const MapDefNode* blockEnd = mapDefBlock + mapDefBlockSize;
+    const auto packed = [&](const MapDefNode* n) { return !before(n, mapDefBlock) && before(n, blockEnd); };
     for (MapDefNode*& head : mapDef) {
         while (head) {
             MapDefNode* next = head->next;
-            if (!(head >= mapDefBlock && head < blockEnd)) delete head;
+            if (!packed(head)) delete head;
             head = next;
         }
     }
