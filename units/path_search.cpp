@@ -76,10 +76,10 @@ void UnmarkLine(WORD* flags, LONG n) {
 }
 
 // The search from s: true once t has been appended.
-bool Search(const QTerrain& terrain, POINT s, POINT t, DWORD allowed, DWORD blocked) {
-    WORD* flags = terrain.cellFlags;
-    WORD* dist = terrain.triDist;
-    dist[IndexOf(s.x, s.y)] = 0;
+bool Search(QTerrain& terrain, POINT s, POINT t, DWORD allowed, DWORD blocked) {
+    const WORD* flags = terrain.cellFlags;
+    const WORD* dist = terrain.triDist;
+    terrain.SetTriDist(IndexOf(s.x, s.y), 0);
     PathOpenList open;
     open.Append(s.x, s.y, static_cast<WORD>(std::labs(t.y - s.y) + std::labs(t.x - s.x)));
     while (open.count > 0) {
@@ -91,7 +91,7 @@ bool Search(const QTerrain& terrain, POINT s, POINT t, DWORD allowed, DWORD bloc
             if (!OnGrid(nx, nz)) continue;
             const size_t i = IndexOf(nx, nz);
             if (!(flags[i] & allowed) || (flags[i] & blocked) || dist[i] != kUnvisited) continue;
-            dist[i] = static_cast<WORD>(depth + 1);
+            terrain.SetTriDist(i, static_cast<WORD>(depth + 1));
             open.Append(nx, nz, static_cast<WORD>(std::labs(nz - t.y) + std::labs(nx - t.x) + depth));
             if (nx == t.x && nz == t.y) return true;
         }
@@ -136,7 +136,7 @@ int QUnit::FindPath(const D3DVECTOR& goal, int) {
     g_pathSearchTaken = 0;
     QTerrain* terrain = g_pTerrain;
     if (!terrain || !terrain->cellFlags || !terrain->triDist) return 0;
-    terrain->ResetTriDist();
+    terrain->ResetSearchedTriDist();
     const POINT s = WorldToCell(vPos), t = WorldToCell(goal);
     fstr |= FSTR_PATH;
     if (s.x == t.x && s.y == t.y) {

@@ -124,8 +124,11 @@ void QUnit::GatherNeighbours(QUnit* unit, float angle, float range, QGameObj** o
         if (flies && !isUnit) {
             if (o->Kind() == KIND_BUILDING && d.y > 0.0f) d.y = -d.y;
             (std::fabs(d.x) >= std::fabs(d.z) ? d.x : d.z) *= 2.0f;
+            VecNormalize(&d);
+        } else if (distance != 0.0f) {
+            // The length just taken is the one VecNormalize would take again: the same scale.
+            d = Scale(d, 1.0f / distance);
         }
-        VecNormalize(&d);
         if (VecDot(&d, &unit->vF) < cone) continue;
         objects[*count] = o;
         gaps[*count] = std::max(gap, 0.001f);
@@ -163,15 +166,18 @@ QUnit* NearestUnitInList(QGameObj* const* objects, LONG count, const float* gaps
 
 void QUnit::Move() {
     if (!fstr) return;
+    vPrevPos = vPos;
+    if (!(fstr & FSTR_PATH) && !Flying() && !Submerged() && Replan()) return;
+    if (CloseCombat()) return;
+    if (!(fstr & (FSTR_PATH | FSTR_ESCAPE | FSTR_WALK | FSTR_TARGET))) return;
+    // The neighbours serve the steering only. A re-plan or a close-combat check that lets the
+    // step go on has changed nothing they are found by (the unit's place, velocity, axes and
+    // flags), so they are gathered here, after the early ends, as they would be before them.
     QGameObj* objs[kMaxNeighbours];
     float gaps[kMaxNeighbours], dists[kMaxNeighbours];
     D3DVECTOR dirs[kMaxNeighbours];
     LONG n = 0;
     GatherNeighbours(this, kConeAngle, static_cast<float>(vision), objs, &n, gaps, dirs, kMaxNeighbours, dists);
-    vPrevPos = vPos;
-    if (!(fstr & FSTR_PATH) && !Flying() && !Submerged() && Replan()) return;
-    if (CloseCombat()) return;
-    if (!(fstr & (FSTR_PATH | FSTR_ESCAPE | FSTR_WALK | FSTR_TARGET))) return;
     Steer(dirs, objs, gaps, n);
     Arrive();
 }

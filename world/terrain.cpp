@@ -49,8 +49,10 @@ int QTerrain::Init() {
     hasStoredGrid = storedGridOffset = 0;
     cellFlags = NewGrid<WORD>();
     triDist = NewGrid<WORD>();
+    triDistNotes = new (std::nothrow) DWORD[kTriDistNotes];
+    triDistNoted = kTriDistUnknown;
     occupancy = NewGrid<BYTE>();
-    return cellFlags && triDist && occupancy ? 1 : 0;
+    return cellFlags && triDist && triDistNotes && occupancy ? 1 : 0;
 }
 
 void QTerrain::Release() {
@@ -119,6 +121,8 @@ void QTerrain::FreeAll() {
     std::memset(moonMesh, 0, sizeof moonMesh);
     FreeArray(cellFlags);
     FreeArray(triDist);
+    FreeArray(triDistNotes);
+    triDistNoted = kTriDistUnknown;
     FreeArray(occupancy);
 }
 
@@ -147,6 +151,19 @@ void QTerrain::LinkSlots() {
 void QTerrain::ResetTriDist() {
     // Every byte 0xFF: every distance 0xFFFF. The path search resets it for each search.
     if (triDist) std::memset(triDist, 0xFF, sizeof(WORD) * kTerrainCells * kTerrainCells);
+    triDistNoted = 0;
+}
+
+void QTerrain::ResetSearchedTriDist() {
+    // A search sets a few thousand cells at most as a rule: putting those back is far cheaper
+    // than clearing the 512 KB grid each time.
+    if (!triDist || !triDistNotes || triDistNoted == kTriDistUnknown) {
+        ResetTriDist();
+        return;
+    }
+    for (DWORD n = 0; n < triDistNoted; ++n)
+        triDist[triDistNotes[n]] = 0xFFFF;
+    triDistNoted = 0;
 }
 
 namespace {

@@ -114,6 +114,10 @@ public:
     void DumpMapDef(const char* path) const;
     // Frees every map-def list.
     void FreeMapDef();
+    // Moves the nodes of every list, in their order, into one block cell after cell, so that a
+    // height query reads its cell's entries from a line or two of memory instead of chasing
+    // scattered nodes. Entries added later still go on the lists as nodes of their own.
+    void PackMapDef();
     // The class byte of each mesh into the high byte of its triangle flags (0x1000 more for a
     // river bottom).
     void FilterFTWMeshes();
@@ -125,6 +129,18 @@ public:
     void MarkEdges();
     // Every path distance 0xFFFF (not set).
     void ResetTriDist();
+    // Every path distance 0xFFFF again before a path search: only the cells set through
+    // SetTriDist since the last reset when that is all that changed, else the whole grid.
+    void ResetSearchedTriDist();
+    // A path distance, its cell noted for ResetSearchedTriDist (past the note list's room the
+    // next reset clears the whole grid).
+    void SetTriDist(size_t i, WORD d) {
+        triDist[i] = d;
+        if (triDistNoted < kTriDistNotes)
+            triDistNotes[triDistNoted++] = static_cast<DWORD>(i);
+        else
+            triDistNoted = kTriDistUnknown;
+    }
 
     // The height of the topmost surface under (x, z) below height 1000: 1 with the height and
     // the entry hit, or 0 when no triangle of the cell holds the point. Mode 0 considers every
@@ -164,6 +180,8 @@ public:
     LONG resourceAId = 0, groundDAId = 0, mapBitmapId = 0;  // the ids the entry names
 
     MapDefNode* mapDef[kMapDefCells * kMapDefCells] = {};
+    MapDefNode* mapDefBlock = nullptr;  // the packed nodes (PackMapDef)
+    size_t mapDefBlockSize = 0;
     QMesh* meshes[kTerrainMeshes] = {};  // owned
     LONG meshCount = 0;
     TerrainVertexList drawVerts[kTerrainMeshes] = {};  // what the view draws
@@ -198,6 +216,12 @@ public:
 
     WORD* cellFlags = nullptr;  // 512 x 512, index z x 512 + x
     WORD* triDist = nullptr;    // 0xFFFF: not set
+    // The cells set since the grid was last all 0xFFFF; kTriDistUnknown when they did not fit or
+    // something else wrote the grid, which asks for a whole reset.
+    static constexpr DWORD kTriDistNotes = 16384;
+    static constexpr DWORD kTriDistUnknown = 0xFFFFFFFF;
+    DWORD* triDistNotes = nullptr;
+    DWORD triDistNoted = kTriDistUnknown;
     BYTE* occupancy = nullptr;
     DWORD hasStoredGrid = 0;
     DWORD storedGridOffset = 0;

@@ -43,6 +43,7 @@ void QTerrain::RebuildCellFlags() {
     if (hasStoredGrid && ReadStoredGrid(archive, storedGridOffset, cellFlags)) return;
     std::memset(cellFlags, 0, sizeof(WORD) * kCells);
     std::memset(triDist, 0, sizeof(WORD) * kCells);
+    triDistNoted = kTriDistUnknown;
     for (int z = 0; z < kTerrainCells; ++z)
         for (int x = 0; x < kTerrainCells; ++x) {
             WORD seen = 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -25,13 +26,46 @@ void Span(float lo, float hi, int* from, int* to) {
 }  // namespace
 
 void QTerrain::FreeMapDef() {
+    // The packed nodes go with their block; std::less orders any two pointers.
+    const std::less<const MapDefNode*> before;
+    const MapDefNode* blockEnd = mapDefBlock + mapDefBlockSize;
+    const auto packed = [&](const MapDefNode* n) { return !before(n, mapDefBlock) && before(n, blockEnd); };
     for (MapDefNode*& head : mapDef) {
         while (head) {
             MapDefNode* next = head->next;
-            delete head;
+            if (!packed(head)) delete head;
             head = next;
         }
     }
+    delete[] mapDefBlock;
+    mapDefBlock = nullptr;
+    mapDefBlockSize = 0;
+}
+
+void QTerrain::PackMapDef() {
+    if (mapDefBlock) return;
+    size_t count = 0;
+    for (const MapDefNode* head : mapDef)
+        for (const MapDefNode* n = head; n; n = n->next)
+            ++count;
+    if (count == 0) return;
+    auto* block = new (std::nothrow) MapDefNode[count];
+    if (!block) return;  // the lists stay as they are
+    size_t used = 0;
+    for (MapDefNode*& head : mapDef) {
+        MapDefNode** link = &head;
+        for (MapDefNode* n = head; n;) {
+            MapDefNode* next = n->next;
+            block[used] = {n->entry, nullptr};
+            *link = &block[used];
+            link = &block[used].next;
+            ++used;
+            delete n;
+            n = next;
+        }
+    }
+    mapDefBlock = block;
+    mapDefBlockSize = count;
 }
 
 int QTerrain::AddMapDefEntry(int x, int z, BYTE mesh, WORD tri) {
@@ -63,6 +97,7 @@ int QTerrain::BuildMapDef() {
                     if (AddMapDefEntry(x, z, static_cast<BYTE>(i), static_cast<WORD>(t)) != 1) return 0;
         }
     }
+    PackMapDef();
     DumpMapDef("MapDef.txt");
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "host/testkit/testkit.h"
 #include "tests/units/unit_world.h"
@@ -54,9 +55,9 @@ TEST_F(PathSearch, AWalkerOnTheShoreGoesRoundTheLakeAlongItsContour) {
     QUnit* u = Walker({104.2f, 0, 101.8f});
     ASSERT_NE(w.ground.Cell(104, 101) & CELL_EDGE1, 0);
     ASSERT_EQ(u->FindPath({111.5f, 0, 101.5f}, 0), 1);
-    const std::vector<std::pair<float, float>> expected = {{104.5f, 101.5f}, {105.5f, 100.5f}, {106.5f, 99.5f},
-                                                           {107.5f, 99.5f},  {108.5f, 99.5f},  {109.5f, 100.5f},
-                                                           {110.5f, 101.5f}};
+    const std::vector<std::pair<float, float>> expected = {
+        {104.5f, 101.5f}, {105.5f, 100.5f}, {106.5f, 99.5f}, {107.5f, 99.5f},
+        {108.5f, 99.5f},  {109.5f, 100.5f}, {110.5f, 101.5f}};
     EXPECT_EQ(Points(u), expected);
     EXPECT_EQ(g_pathSearchTaken, 9u);
     EXPECT_EQ(u->fstr & FSTR_PATH, FSTR_PATH);
@@ -133,6 +134,32 @@ TEST_F(PathSearch, ADetourLongerThanThirtyTwoCellsKeepsTheFirstThirtyTwoPoints) 
         const float dz = std::fabs(u->vPathPoints[i].z - u->vPathPoints[i - 1].z);
         EXPECT_TRUE(dx <= 1.0f && dz <= 1.0f && dx + dz > 0.0f) << i;
     }
+}
+
+TEST_F(PathSearch, ASearchAfterAnotherUnitsSearchSeesAClearDistanceGrid) {
+    w.ground.Paint(100, 100, kLake);
+    w.ground.Finish();
+    QUnit* a = Walker({104.2f, 0, 101.8f});
+    QUnit* b = Walker({111.5f, 0, 101.5f});
+    const std::vector<WORD> unset(kTerrainCells * kTerrainCells, 0xFFFF);
+    const auto grid = [&] {
+        return std::vector<WORD>(w.ground.terrain.triDist, w.ground.terrain.triDist + unset.size());
+    };
+    // The second walker's search on a grid cleared whole.
+    w.ground.terrain.ResetTriDist();
+    ASSERT_EQ(b->FindPath({104.5f, 0, 101.5f}, 0), 1);
+    const std::vector<std::pair<float, float>> alone = Points(b);
+    const std::vector<WORD> written = grid();
+    // After the first walker's search the other way round, the same distances and points.
+    ASSERT_EQ(a->FindPath({111.5f, 0, 101.5f}, 0), 1);
+    ASSERT_NE(grid(), written);
+    ASSERT_EQ(b->FindPath({104.5f, 0, 101.5f}, 0), 1);
+    EXPECT_EQ(Points(b), alone);
+    EXPECT_EQ(grid(), written);
+    // The cells of a search that fails are put back as well.
+    EXPECT_EQ(a->FindPath({106.5f, 0, 101.5f}, 0), 0);
+    w.ground.terrain.ResetSearchedTriDist();
+    EXPECT_EQ(grid(), unset);
 }
 
 TEST(PathOpenList, AmongEqualCostsTheEntryAtTheLowerPlaceWins) {

@@ -57,23 +57,56 @@ TEST(TerrainHeight, TheTopmostSurfaceBelowTheSkyAnswers) {
         {512.0f, 5.0f, 0, 0, 0, 0, -1},    {-2.5f, 5.0f, 0, 0, 0, 0, -1},
         {45.0f, 45.0f, 0, 0, 0, 0, -1},  // an empty cell
     };
-    for (const Case& c : cases) {
-        float height = -99;
-        MapDefEntry hit{99, 99}, skipped{99, 99};
-        SCOPED_TRACE(testing::Message() << c.x << " " << c.z << " mode " << c.mode);
-        EXPECT_EQ(g.t.GetHeight({c.x, 0, c.z}, &height, &hit, c.mode, &skipped), c.found);
-        if (!c.found) {
-            EXPECT_EQ(height, -99.0f);
-            continue;
+    // The lists as built node by node, then packed into one block: the same answers.
+    for (const bool packed : {false, true})
+        for (const Case& c : cases) {
+            if (packed) g.t.PackMapDef();
+            float height = -99;
+            MapDefEntry hit{99, 99}, skipped{99, 99};
+            SCOPED_TRACE(testing::Message()
+                         << c.x << " " << c.z << " mode " << c.mode << (packed ? " packed" : ""));
+            EXPECT_EQ(g.t.GetHeight({c.x, 0, c.z}, &height, &hit, c.mode, &skipped), c.found);
+            if (!c.found) {
+                EXPECT_EQ(height, -99.0f);
+                continue;
+            }
+            EXPECT_EQ(height, c.height);
+            EXPECT_EQ(hit.mesh, c.mesh);
+            EXPECT_EQ(skipped.mesh, c.skippedMesh < 0 ? 99 : c.skippedMesh);
         }
-        EXPECT_EQ(height, c.height);
-        EXPECT_EQ(hit.mesh, c.mesh);
-        EXPECT_EQ(skipped.mesh, c.skippedMesh < 0 ? 99 : c.skippedMesh);
-    }
     // The segment test: meeting at the end of the first segment is no crossing.
     EXPECT_EQ(SegmentsCross2D({0, 0, 0}, {1, 0, 0}, {1, 0, -1}, {1, 0, 1}), 0);
     EXPECT_EQ(SegmentsCross2D({0, 0, 0}, {2, 0, 0}, {1, 0, -1}, {1, 0, 1}), 1);
     EXPECT_EQ(g.t.AddMapDefEntry(512, 0, 0, 0), 0);
+}
+
+TEST(TerrainHeight, PackingKeepsEveryListInItsOrderAndLaterEntriesJoinIt) {
+    Harness h;
+    Ground g;
+    using Lists = std::vector<std::vector<std::pair<int, int>>>;
+    const auto lists = [&g] {
+        Lists out;
+        for (const MapDefNode* head : g.t.mapDef) {
+            out.emplace_back();
+            for (const MapDefNode* n = head; n; n = n->next)
+                out.back().emplace_back(n->entry.mesh, n->entry.tri);
+        }
+        return out;
+    };
+    Lists before = lists();
+    g.t.PackMapDef();
+    EXPECT_EQ(lists(), before);
+    // The nodes of a list lie side by side.
+    const MapDefNode* cell = g.t.mapDef[6 * kMapDefCells + 6];  // ground and water
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->next, nullptr);
+    EXPECT_EQ(cell->next, cell + 1);
+    // An entry added afterwards goes at the end of its list; the release frees both kinds.
+    ASSERT_EQ(g.t.AddMapDefEntry(12, 12, 2, 0), 1);
+    before[6 * kMapDefCells + 6].emplace_back(2, 0);
+    EXPECT_EQ(lists(), before);
+    g.t.FreeMapDef();
+    EXPECT_EQ(g.t.mapDef[6 * kMapDefCells + 6], nullptr);
 }
 
 TEST(DAMirror, OverWaterTheSquareIsDrawnAgainMirroredInGrey) {
@@ -140,10 +173,10 @@ TEST(TerrainHeight, EdgesOfTheGridTiesAndTheFarthestHeights) {
     for (DWORD i = 0; i < moved->nVerts; ++i)
         moved->pVerts[i].x -= 2.0f;
     ASSERT_EQ(moved->ComputeFaceCentres(), 1);
-    AddSquare(t, 0, 0, 20, 2, 22, 1.0f);       // 2: x 0..2
+    AddSquare(t, 0, 0, 20, 2, 22, 1.0f);                     // 2: x 0..2
     AddSquare(t, MESH_SKY, 100, 100, 102, 102, 50.0f);       // 3
     AddSquare(t, MESH_FOGLAYER, 100, 100, 102, 102, 40.0f);  // 4
-    AddSquare(t, 0, 200, 200, 202, 202, 6.0f);  // 5 and 6: equal heights
+    AddSquare(t, 0, 200, 200, 202, 202, 6.0f);               // 5 and 6: equal heights
     AddSquare(t, 0, 200, 200, 202, 202, 6.0f);
     AddSquare(t, 0, 300, 300, 302, 302, -9000.0f);  // 7: 10,000 below 1000
     AddSquare(t, 0, 310, 310, 312, 312, -8999.0f);  // 8
@@ -156,9 +189,9 @@ TEST(TerrainHeight, EdgesOfTheGridTiesAndTheFarthestHeights) {
     } cases[] = {
         {511.9f, 1.0f, 1, 3.0f, 0, -1, -1},  // cell 255
         {512.0f, 1.0f, 0, 0, 0, -1, -1},
-        {-1.5f, 11.0f, 1, 1.0f, 1, -1, -1},  // cell 0, and the moved square holds the point
-        {-1.5f, 21.0f, 0, 0, 0, -1, -1},     // cell 0, but no triangle holds it
-        {101.0f, 101.0f, 0, 0, 0, 4, 1},     // sky and fog only: the last of them passed over
+        {-1.5f, 11.0f, 1, 1.0f, 1, -1, -1},    // cell 0, and the moved square holds the point
+        {-1.5f, 21.0f, 0, 0, 0, -1, -1},       // cell 0, but no triangle holds it
+        {101.0f, 101.0f, 0, 0, 0, 4, 1},       // sky and fog only: the last of them passed over
         {201.0f, 201.5f, 1, 6.0f, 5, -1, -1},  // the first of two equal heights
         {301.0f, 301.0f, 0, 0, 0, -1, -1},
         {311.0f, 311.0f, 1, -8999.0f, 8, -1, -1},

@@ -4,14 +4,15 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "levels/atmosphere.h"
 #include "objects/vec_math.h"
+#include "platform/surface_util.h"
 #include "tests/world/terrain_world.h"
 #include "world/da.h"
-#include "platform/surface_util.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(TerrainQuery, ARayMeetsTheTrianglesOfACellListOneAfterTheOther) {
             node = next;
         }
         EXPECT_EQ(entries, 2 + 2 + 3);
-        EXPECT_EQ(hits[0], 1);  // one of the square's two triangles holds the point
+        EXPECT_EQ(hits[0], 1);                  // one of the square's two triangles holds the point
         EXPECT_EQ(hits[1], mode == 0 ? 1 : 0);  // the water has its own alpha
         EXPECT_EQ(hits[2] + hits[3] + hits[4], 0);
     }
@@ -132,6 +133,49 @@ TEST(TerrainQuery, TheHeightCacheHoldsTheGroundAtIntegerPoints) {
     terrain->ResetTriDist();
     for (int i = 0; i < 512 * 512; ++i)
         ASSERT_EQ(terrain->triDist[i], 0xFFFF);
+}
+
+// Each way the distance grid can have been written before a search: the search's own cells are
+// put back one by one, anything else (a search too wide for the note list, the rebuild's clear,
+// a new grid) clears the whole grid.
+TEST(TerrainQuery, TheSearchedDistanceResetLeavesEveryDistanceUnset) {
+    struct Case {
+        const char* what;
+        std::function<void(QTerrain&)> write;
+    };
+    const auto setCells = [](DWORD count) {
+        return [count](QTerrain& t) {
+            for (DWORD i = 0; i < count; ++i)
+                t.SetTriDist((i * 7919u) % (512u * 512u), static_cast<WORD>(i));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a few cells of a search", setCells(40)},
+        {"as many cells as the notes hold", setCells(QTerrain::kTriDistNotes)},
+        {"one cell more than the notes hold", setCells(QTerrain::kTriDistNotes + 1)},
+        {"the rebuild's clear after a search",
+         [&](QTerrain& t) {
+             setCells(10)(t);
+             t.RebuildCellFlags();
+         }},
+    };
+    TerrainWorld w;
+    QTerrain* terrain = w.Load(FlatTerrain());
+    ASSERT_NE(terrain, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        terrain->ResetTriDist();
+        c.write(*terrain);
+        terrain->ResetSearchedTriDist();
+        for (int i = 0; i < 512 * 512; ++i)
+            ASSERT_EQ(terrain->triDist[i], 0xFFFF) << i;
+    }
+    SCOPED_TRACE("a grid as made, never reset");
+    QTerrain fresh;
+    ASSERT_EQ(fresh.Init(), 1);
+    fresh.ResetSearchedTriDist();
+    for (int i = 0; i < 512 * 512; ++i)
+        ASSERT_EQ(fresh.triDist[i], 0xFFFF) << i;
 }
 
 namespace {
@@ -261,7 +305,8 @@ TEST(TerrainQuery, WithoutAGroundTextureTheBakeUsesFactorsOfOne) {
         const char* what;
         uint32_t groundDA;
         bool framed;
-    } cases[] = {{"no ground DA", 0, true}, {"an id of another kind", 4, true}, {"a DA without frames", 3, false}};
+    } cases[] = {
+        {"no ground DA", 0, true}, {"an id of another kind", 4, true}, {"a DA without frames", 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TerrainWorld w;
@@ -292,7 +337,8 @@ TEST(TerrainQuery, TheBakeReadsASmallGroundTextureNoFartherThanItsLastTexel) {
     const DWORD corner = SurfGetPixelRGB(const_cast<IDirectDrawSurface4*>(s), 63, 63);
     const TerrainVertex& far = terrain->drawVerts[0].verts[8];  // (600, 600)
     ASSERT_EQ(far.pos.x, 600.0f);
-    const DWORD red = static_cast<DWORD>(0.4f * (static_cast<float>((corner >> 16) & 0xFF) / 255.0f) * 255.0f);
+    const DWORD red =
+        static_cast<DWORD>(0.4f * (static_cast<float>((corner >> 16) & 0xFF) / 255.0f) * 255.0f);
     EXPECT_EQ((far.diffuse >> 16) & 0xFF, red);
     EXPECT_NE(red, 0u);
 }
