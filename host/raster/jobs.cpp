@@ -29,6 +29,10 @@ void JobQueue::Begin(int threads, int width, int height, std::vector<Batch>& bat
     grid_.rows = std::max(1, (height + size - 1) >> grid_.shift);
     while (static_cast<int>(tiles_.size()) < grid_.columns * grid_.rows)
         tiles_.push_back(std::make_unique<Tile>());
+    if (progressSize_ < tiles_.size()) {  // all zero between runs
+        progressSize_ = tiles_.size();
+        progress_ = std::make_unique<Progress[]>(progressSize_);
+    }
     if (scratch_.size() < static_cast<size_t>(threads)) scratch_.resize(static_cast<size_t>(threads));
     if (times_.size() < static_cast<size_t>(threads)) times_.resize(static_cast<size_t>(threads));
     final_.store(false, std::memory_order_relaxed);
@@ -81,12 +85,14 @@ void JobQueue::Process(uint32_t k, int worker) {
 }
 
 bool JobQueue::FillTile(int tile, int worker) {
+    Progress& p = progress_[static_cast<size_t>(tile)];
+    if (p.next.load(std::memory_order_relaxed) >= p.count.load(std::memory_order_relaxed)) return false;
     Tile& t = *tiles_[static_cast<size_t>(tile)];
-    if (t.next.load(std::memory_order_relaxed) >= t.count.load(std::memory_order_relaxed)) return false;
-    if (t.busy.exchange(true, std::memory_order_acquire)) return false;
+    // Looked at before it is taken, so that threads after the same tile do not all write its line.
+    if (t.busy.load(std::memory_order_relaxed) || t.busy.exchange(true, std::memory_order_acquire)) return false;
     // The tile is this thread's until busy is cleared: what its last holder filled is in.
-    const uint32_t from = t.next.load(std::memory_order_relaxed);
-    const uint32_t count = t.count.load(std::memory_order_acquire);
+    const uint32_t from = p.next.load(std::memory_order_relaxed);
+    const uint32_t count = p.count.load(std::memory_order_acquire);
     uint32_t k = from;
     if (k < count) {
         Times& times = times_[static_cast<size_t>(worker)].t;
@@ -100,10 +106,35 @@ bool JobQueue::FillTile(int tile, int worker) {
         FlushBatch(b);  // the tile's pixels are all written before another thread takes it
         times.fillNs += static_cast<uint64_t>(NowNs() - t0);
     }
-    t.next.store(k, std::memory_order_relaxed);
+    p.next.store(k, std::memory_order_relaxed);
     if (k > from) t.owner.store(worker, std::memory_order_relaxed);
     t.busy.store(false, std::memory_order_release);
     return k > from;
+}
+
+bool JobQueue::FillTiles(int worker, int start) {
+    // The tiles this thread filled last first, their pixels still in its caches; then any.
+    const int tiles = grid_.columns * grid_.rows;
+    std::vector<int>& owned = times_[static_cast<size_t>(worker)].owned;
+    bool worked = false;
+    for (size_t i = 0; i < owned.size();) {
+        const int tile = owned[i];
+        if (tile >= tiles || tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) != worker) {
+            owned[i] = owned.back(), owned.pop_back();  // another thread has it now
+            continue;
+        }
+        worked = FillTile(tile, worker) || worked;
+        ++i;
+    }
+    if (worked) return true;
+    for (int i = 0; i < tiles; ++i) {
+        const int tile = (start + i) % tiles;
+        if (FillTile(tile, worker)) {
+            worked = true;
+            if (std::find(owned.begin(), owned.end(), tile) == owned.end()) owned.push_back(tile);
+        }
+    }
+    return worked;
 }
 
 void JobQueue::List() {
@@ -121,9 +152,10 @@ void JobQueue::List() {
         const int top = std::max<int>(head.top, 0), bottom = std::min<int>(head.bottom, grid_.rows - 1);
         for (int ty = top; ty <= bottom; ++ty)
             for (int tx = left; tx <= right; ++tx) {
-                Tile& t = *tiles_[static_cast<size_t>(ty * grid_.columns + tx)];
-                t.jobs.Push(k);
-                t.count.store(static_cast<uint32_t>(t.jobs.Size()), std::memory_order_release);
+                const size_t tile = static_cast<size_t>(ty * grid_.columns + tx);
+                AppendList<uint32_t, kMaxJobs>& jobs = tiles_[tile]->jobs;
+                jobs.Push(k);
+                progress_[tile].count.store(static_cast<uint32_t>(jobs.Size()), std::memory_order_release);
             }
     }
     listed_.store(k, std::memory_order_release);
@@ -174,9 +206,9 @@ void JobQueue::StopFilling() {
 bool JobQueue::Drained(uint32_t published) const {
     if (listed_.load(std::memory_order_acquire) < published) return false;
     for (int i = 0; i < grid_.columns * grid_.rows; ++i) {
-        const Tile& t = *tiles_[static_cast<size_t>(i)];
-        if (t.busy.load(std::memory_order_acquire) ||
-            t.next.load(std::memory_order_relaxed) < t.count.load(std::memory_order_relaxed))
+        const Progress& p = progress_[static_cast<size_t>(i)];
+        if (p.next.load(std::memory_order_relaxed) < p.count.load(std::memory_order_relaxed) ||
+            tiles_[static_cast<size_t>(i)]->busy.load(std::memory_order_acquire))
             return false;
     }
     return true;
@@ -187,35 +219,26 @@ void JobQueue::Work(int worker) {
     const int tiles = grid_.columns * grid_.rows;
     const int start = tiles * worker / threads_;
     Times& times = times_[static_cast<size_t>(worker)].t;
-    std::vector<int>& owned = times_[static_cast<size_t>(worker)].owned;
     ++times.runs;
     if (worker > 0) times.lateNs += static_cast<uint64_t>(std::max<int64_t>(0, NowNs() - runStart_));
     // While its rounds find work the thread counts as working (the shared word is touched only
     // when that changes, not at every tile).
     bool working = false;
+    // The listing as this thread's last look at the tiles found it, when that look found none to
+    // fill: until more is listed, another look would find the same (reading every tile's line
+    // while other threads write them). Entries a holder leaves in its tile are its own to fill:
+    // a thread that filled looks again.
+    uint32_t idleAt = UINT32_MAX;
     for (;;) {
         const int64_t t0 = NowNs();
         const uint32_t published = published_.load(std::memory_order_acquire);
         List();
-        // The tiles this thread filled last first, their pixels still in its caches; then any.
+        const uint32_t listed = listed_.load(std::memory_order_acquire);
         bool worked = false;
-        for (size_t i = 0; i < owned.size();) {
-            const int tile = owned[i];
-            if (tile >= tiles || tiles_[static_cast<size_t>(tile)]->owner.load(std::memory_order_relaxed) != worker) {
-                owned[i] = owned.back(), owned.pop_back();  // another thread has it now
-                continue;
-            }
-            worked = FillTile(tile, worker) || worked;
-            ++i;
+        if (listed != idleAt) {
+            worked = FillTiles(worker, start);
+            idleAt = worked ? UINT32_MAX : listed;
         }
-        if (!worked)
-            for (int i = 0; i < tiles; ++i) {
-                const int tile = (start + i) % tiles;
-                if (FillTile(tile, worker)) {
-                    worked = true;
-                    if (std::find(owned.begin(), owned.end(), tile) == owned.end()) owned.push_back(tile);
-                }
-            }
         // Nothing to fill (the tiles wait for jobs being processed, or for new ones): process
         // ahead.
         if (worked || ProcessAhead(published, worker)) {
@@ -228,6 +251,7 @@ void JobQueue::Work(int worker) {
             // must hand back finished pixels, waits for the tiles still held and takes whatever
             // their holders leave.
             if (worker != 0 || Drained(published)) return;
+            idleAt = UINT32_MAX;  // takes whatever the holders leave
             std::this_thread::yield();
             times.waitNs += static_cast<uint64_t>(NowNs() - t0);
             continue;
@@ -266,9 +290,9 @@ void JobQueue::Finish() {
     running_ = false;
     fillingNs_ += fillingTotal_.exchange(0, std::memory_order_relaxed);
     for (int i = 0; i < grid_.columns * grid_.rows; ++i) {
-        Tile& t = *tiles_[static_cast<size_t>(i)];
-        t.next.store(0, std::memory_order_relaxed), t.count.store(0, std::memory_order_relaxed);
-        t.jobs.Clear();
+        Progress& p = progress_[static_cast<size_t>(i)];
+        p.next.store(0, std::memory_order_relaxed), p.count.store(0, std::memory_order_relaxed);
+        tiles_[static_cast<size_t>(i)]->jobs.Clear();
     }
     listed_.store(0, std::memory_order_relaxed);
     jobs_.Clear();

@@ -69,15 +69,19 @@ public:
     std::vector<Times> TakeTimes();
 
 private:
-    // One tile: the jobs that reach it, listed in the order they were queued (`count` of them
-    // ready to read), and how far it is: the entries before `next` are filled in it; `busy` while
-    // a thread fills it. (Each tile on cache lines of its own.)
+    // One tile: the jobs that reach it, listed in the order they were queued; `busy` while a
+    // thread fills it. (Each tile on cache lines of its own.)
     struct alignas(64) Tile {
-        std::atomic<uint32_t> next{0};
         std::atomic<bool> busy{false};
         std::atomic<int> owner{-1};  // the thread that filled it last (from run to run)
-        std::atomic<uint32_t> count{0};
         AppendList<uint32_t, kMaxJobs> jobs;  // written by the thread that lists, under `listing_`
+    };
+    // How far a tile is: `count` of its listed jobs ready to read, the entries before `next`
+    // filled in it. Every tile's side by side, so that a look for work over all of them reads a
+    // few cache lines instead of one a tile.
+    struct Progress {
+        std::atomic<uint32_t> next{0};
+        std::atomic<uint32_t> count{0};
     };
 
     // What the listing looks at of each job, side by side with the others': whether it is
@@ -92,6 +96,9 @@ private:
     void Work(int worker);
     // Fills what is listed for one tile, when no other thread does; true when it did.
     bool FillTile(int tile, int worker);
+    // Fills what is listed for the tiles no other thread holds, this thread's own of late first;
+    // true when it filled any.
+    bool FillTiles(int worker, int start);
     // Lists the processed jobs that follow the last listed, in order, with every tile they reach
     // (one thread at a time; the others go on).
     void List();
@@ -110,6 +117,8 @@ private:
     bool running_ = false;
     std::vector<Batch>* batches_ = nullptr;
     std::vector<std::unique_ptr<Tile>> tiles_;
+    std::unique_ptr<Progress[]> progress_;  // one a tile
+    size_t progressSize_ = 0;
     AppendList<DrawJob, kMaxJobs> jobs_;
     AppendList<Head, kMaxJobs, 12> heads_;
     alignas(64) std::atomic<uint32_t> published_{0};

@@ -148,6 +148,7 @@ struct Rasterizer::Work {
     bool openJoins = false;
     bool gathered = false;
     std::vector<BYTE> streams[5];
+    std::vector<ScreenVertex> screen;  // for a job of screen-space vertices
     std::vector<WORD> indices;
     std::vector<ModelSegment> segments;
 
@@ -720,11 +721,7 @@ void Rasterizer::DrawProcessed(D3DPRIMITIVETYPE type, const D3DMATRIX& worldView
         DrawJob& job = NewJob(DrawJob::kModelVertices, type, vertexCount, indices, indexCount);
         job.streams = CopyStreams(in, vertexCount, work_->queue.Copies());
         job.worldViewProjection = worldViewProjection, job.worldView = worldView, job.fog = fog;
-        // Left open for the draws that may join it.
-        Work& w = *work_;
-        w.open = &job;
-        w.openJoins = JoinableTriangles(type, vertexCount, indices, indexCount);
-        w.gathered = false;
+        LeaveOpen(job, JoinableTriangles(type, vertexCount, indices, indexCount));
     }
     CallDone();
 }
@@ -740,7 +737,7 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
                           const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices,
                           DWORD indexCount) {
     Work& w = *work_;
-    if (!w.open || !w.openJoins || w.open->dc != dc_) return false;
+    if (!w.open || !w.openJoins || w.open->dc != dc_ || w.open->source != DrawJob::kModelVertices) return false;
     DrawJob& job = *w.open;
     DrawGeometry& g = job.geometry;
     const DWORD base = g.vertexCount;
@@ -765,12 +762,9 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
             const BYTE* b = static_cast<const BYTE*>(from[i]);
             w.streams[i].assign(b, b ? b + static_cast<size_t>(base) * kBytes[i] : b);
         }
-        w.indices.clear();
-        AppendListIndices(g.type, base, g.indices, g.indexCount, 0, w.indices);
-        g.type = D3DPT_TRIANGLELIST;
         w.segments.resize(1);
         w.segments[0] = ModelSegment{0, base, job.worldViewProjection, job.worldView};
-        w.gathered = true;
+        GatherOpen();
     }
     for (int i = 0; i < 5; ++i) {
         if (!add[i]) continue;
@@ -799,14 +793,59 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
     return true;
 }
 
-// Hands the open job to the workers, its gathered streams, indices and segments copied where the
-// queue keeps its jobs' inputs.
+// Adds a draw of screen-space vertices to the open job of such vertices, as JoinOpen does for
+// model-space ones: a triangle list or fan under the same context (which holds the viewport the
+// vertices are projected into and whether they are clipped to it). Each vertex is projected
+// alone, so the job's vertices come out as the draws' own.
+bool Rasterizer::JoinOpenScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount,
+                                const WORD* indices, DWORD indexCount) {
+    Work& w = *work_;
+    if (!w.open || !w.openJoins || w.open->dc != dc_ || w.open->source != DrawJob::kScreenVertices) return false;
+    DrawJob& job = *w.open;
+    DrawGeometry& g = job.geometry;
+    const DWORD base = g.vertexCount;
+    if (base + vertexCount > kMaxJoinedVertices || !JoinableTriangles(type, vertexCount, indices, indexCount))
+        return false;
+    if (!w.gathered) {
+        w.screen.assign(job.screen, job.screen + base);
+        GatherOpen();
+    }
+    w.screen.insert(w.screen.end(), v, v + vertexCount);
+    AppendListIndices(type, vertexCount, indices, indexCount, base, w.indices);
+    g.vertexCount = base + vertexCount;
+    g.indexCount = static_cast<DWORD>(w.indices.size());
+    return true;
+}
+
+// The new job is left open for the draws that may join it.
+void Rasterizer::LeaveOpen(DrawJob& job, bool joins) {
+    Work& w = *work_;
+    w.open = &job;
+    w.openJoins = joins;
+    w.gathered = false;
+}
+
+void Rasterizer::GatherOpen() {
+    Work& w = *work_;
+    DrawGeometry& g = w.open->geometry;
+    w.indices.clear();
+    AppendListIndices(g.type, g.vertexCount, g.indices, g.indexCount, 0, w.indices);
+    g.type = D3DPT_TRIANGLELIST;
+    w.gathered = true;
+}
+
+// Hands the open job to the workers, its gathered vertices, indices and segments copied where
+// the queue keeps its jobs' inputs.
 void Rasterizer::PublishOpen() {
     Work& w = *work_;
     if (!w.open) return;
     DrawJob& job = *w.open;
     w.open = nullptr;
-    if (w.gathered) {
+    if (w.gathered && job.source == DrawJob::kScreenVertices) {
+        Arena& arena = w.queue.Copies();
+        job.screen = arena.Copy(w.screen.data(), w.screen.size());
+        job.geometry.indices = arena.Copy(w.indices.data(), w.indices.size());
+    } else if (w.gathered) {
         Arena& arena = w.queue.Copies();
         const void** to[5] = {&job.streams.position, &job.streams.diffuse, &job.streams.specular,
                               &job.streams.tex[0], &job.streams.tex[1]};
@@ -827,9 +866,11 @@ void Rasterizer::DrawScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD 
     ++stats_.draws;
     if (!v || vertexCount == 0 || !Prepare(true, clipToViewport)) return;
     if (threads_ > 1) {
-        DrawJob& job = NewJob(DrawJob::kScreenVertices, type, vertexCount, indices, indexCount);
-        job.screen = work_->queue.Copies().Copy(v, vertexCount);
-        work_->queue.Publish();
+        if (!JoinOpenScreen(type, v, vertexCount, indices, indexCount)) {
+            DrawJob& job = NewJob(DrawJob::kScreenVertices, type, vertexCount, indices, indexCount);
+            job.screen = work_->queue.Copies().Copy(v, vertexCount);
+            LeaveOpen(job, JoinableTriangles(type, vertexCount, indices, indexCount));
+        }
     } else {
         setup_.resize(vertexCount);
         codes_.resize(vertexCount);

@@ -148,6 +148,11 @@ private:
     bool JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProjection, const D3DMATRIX& worldView,
                   const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
+    bool JoinOpenScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount, const WORD* indices,
+                        DWORD indexCount);
+    void LeaveOpen(detail::DrawJob& job, bool joins);
+    // The open job's triangles as an indexed list, the first time a draw joins it.
+    void GatherOpen();
     void PublishOpen();
     bool SameAsPrepared(bool screen, bool clipToViewport);
     void RememberPrepared(bool screen, bool clipToViewport);

@@ -210,7 +210,7 @@ std::vector<uint32_t> JoinedDraws(int threads) {
     r.SetDeferred(threads > 1);
     D3DMATRIX m = Scale(1.0f);
     FogParams fog;
-    bool packed = false;
+    bool packed = false, screen = false, clipped = true;
     int n = 0;
     auto draw = [&](Quad how = Quad::kList) {
         const float x0 = -0.9f + 0.11f * static_cast<float>(n % 7), y0 = -0.8f + 0.13f * static_cast<float>(n % 5);
@@ -230,6 +230,21 @@ std::vector<uint32_t> JoinedDraws(int threads) {
         in.position = &v[0].x, in.positionStride = sizeof(ModelVertex);
         in.diffuse = &v[0].c, in.diffuseStride = sizeof(ModelVertex);
         in.tex[0] = &v[0].u, in.texStride[0] = sizeof(ModelVertex);
+        ++n;
+        const WORD list[6] = {0, 1, 2, 0, 2, 3}, fan[4] = {1, 2, 3, 0};
+        const DWORD count = static_cast<DWORD>(v.size());
+        if (screen) {  // the same corners given in pixels
+            std::vector<ScreenVertex> sv;
+            for (const ModelVertex& p : v)
+                sv.push_back({(p.x + 1) * kW / 2, (1 - p.y) * kW / 2, p.z, 1.0f, p.c, 0, p.u, p.v, 0, 0});
+            const bool indexed = how == Quad::kList || how == Quad::kIndexedFan;
+            const D3DPRIMITIVETYPE type = how == Quad::kStrip ? D3DPT_TRIANGLESTRIP
+                                          : how == Quad::kFan || how == Quad::kIndexedFan ? D3DPT_TRIANGLEFAN
+                                                                                          : D3DPT_TRIANGLELIST;
+            r.DrawScreen(type, sv.data(), count, indexed ? (how == Quad::kList ? list : fan) : nullptr,
+                         indexed ? (how == Quad::kList ? 6 : 4) : 0, clipped);
+            return;
+        }
         std::vector<float> positions;
         if (packed) {  // the positions alone, side by side, and no colour
             for (const ModelVertex& p : v)
@@ -237,9 +252,6 @@ std::vector<uint32_t> JoinedDraws(int threads) {
             in.position = positions.data(), in.positionStride = 12;
             in.diffuse = nullptr;
         }
-        ++n;
-        const WORD list[6] = {0, 1, 2, 0, 2, 3}, fan[4] = {1, 2, 3, 0};
-        const DWORD count = static_cast<DWORD>(v.size());
         switch (how) {
             case Quad::kList:
                 r.DrawProcessed(D3DPT_TRIANGLELIST, m, m, fog, in, count, list, 6);
@@ -298,6 +310,20 @@ std::vector<uint32_t> JoinedDraws(int threads) {
     draw(Quad::kFan);
     packed = true;  // other streams
     draw(), draw(Quad::kFan);
+    // Screen-space vertices, which join one another but no model-space draw.
+    packed = false, screen = true;
+    draw(), draw(Quad::kFan), draw(Quad::kIndexedFan), draw(Quad::kPlainList);
+    r.States().SetRender(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    draw(Quad::kFan), draw(), draw(Quad::kIndexedFan);
+    r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+    draw(Quad::kFan), draw(Quad::kStrip), draw(Quad::kFan);
+    r.States().SetRender(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    clipped = false;  // not clipped to the viewport
+    draw(Quad::kFan), draw();
+    screen = false;
+    draw(Quad::kFan);
+    screen = true;
+    draw(Quad::kFan), draw(Quad::kFan);
     r.Finish();
     raster::FinishDrawing();
     return c.ColorAndDepth();
