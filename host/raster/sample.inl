@@ -49,6 +49,7 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
     // loads of many pixels go out together.
     alignas(32) int32_t at00[Batch::kRoom], at10[Batch::kRoom], at01[Batch::kRoom], at11[Batch::kRoom];
     alignas(32) int32_t fx[Batch::kRoom], fy[Batch::kRoom];
+    bool sideBySide[Batch::kRoom / kLanes];  // no lane of the group wraps or is held at its row's end
     for (int i = 0; i < b.n; i += kLanes) {
         const F u = Load(b.uv[su] + i), v = Load(b.uv[su + 1] + i);
         I level = ZeroI();
@@ -73,7 +74,10 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         const I x0 = Column<Clamp>(lt, level, xs, uniform, first, cu);
         const I x1 = Column<Clamp>(lt, level, xs + one, uniform, first, cu);
         Store(at00 + i, row0 + x0), Store(at01 + i, row1 + x0);
-        Store(at10 + i, row0 + x1), Store(at11 + i, row1 + x1);
+        // Where each pair lies side by side, the right-hand texels' places are never read.
+        const bool pairs = MaskBits(Equal(x1, x0 + one)) == (1 << kLanes) - 1;
+        sideBySide[i / kLanes] = pairs;
+        if (!pairs) Store(at10 + i, row0 + x1), Store(at11 + i, row1 + x1);
         Store(fx + i, si & byteMask), Store(fy + i, ti & byteMask);
         if constexpr (Key) {
             const I nx = ShiftRightArith<8>(si + SplatI(128)), ny = ShiftRightArith<8>(ti + SplatI(128));
@@ -85,17 +89,14 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         }
     }
     for (int i = 0; i < b.n; i += kLanes) {
-        const I a00 = Load(at00 + i), a10 = Load(at10 + i);
-        const I a01 = Load(at01 + i), a11 = Load(at11 + i);
+        const I a00 = Load(at00 + i), a01 = Load(at01 + i);
         I t00, t10, t01, t11;
-        if (MaskBits(Equal(a10, a00 + one)) == (1 << kLanes) - 1) {
-            // No lane wraps around from its row's last texel or is held at it: each pair lies
-            // side by side.
+        if (sideBySide[i / kLanes]) {
             GatherPairs(texels, a00, t00, t10);
             GatherPairs(texels, a01, t01, t11);
         } else {
-            t00 = Gather(texels, a00), t10 = Gather(texels, a10);
-            t01 = Gather(texels, a01), t11 = Gather(texels, a11);
+            t00 = Gather(texels, a00), t10 = Gather(texels, Load(at10 + i));
+            t01 = Gather(texels, a01), t11 = Gather(texels, Load(at11 + i));
         }
         Store(out + i, Bilinear(t00, t10, t01, t11, Load(fx + i), Load(fy + i)));
     }
