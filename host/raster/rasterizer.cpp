@@ -737,12 +737,10 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
                           const FogParams& fog, const VertexStreams& in, DWORD vertexCount, const WORD* indices,
                           DWORD indexCount) {
     Work& w = *work_;
-    if (!w.open || !w.openJoins || w.open->dc != dc_ || w.open->source != DrawJob::kModelVertices) return false;
-    DrawJob& job = *w.open;
-    DrawGeometry& g = job.geometry;
-    const DWORD base = g.vertexCount;
-    if (base + vertexCount > kMaxJoinedVertices || !JoinableTriangles(type, vertexCount, indices, indexCount))
-        return false;
+    DrawJob* open = OpenJobFor(DrawJob::kModelVertices, type, vertexCount, indices, indexCount);
+    if (!open) return false;
+    DrawJob& job = *open;
+    const DWORD base = job.geometry.vertexCount;
     const FogParams& f = job.fog;
     if (f.mode != fog.mode || f.range != fog.range || std::memcmp(&f.start, &fog.start, sizeof f.start) != 0 ||
         std::memcmp(&f.end, &fog.end, sizeof f.end) != 0 ||
@@ -780,7 +778,6 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
                             kBytes[i]);
         }
     }
-    AppendListIndices(type, vertexCount, indices, indexCount, base, w.indices);
     // A run of draws under the same matrices is processed as one.
     ModelSegment& last = w.segments.back();
     if (std::memcmp(&last.worldViewProjection, &worldViewProjection, sizeof worldViewProjection) == 0 &&
@@ -788,8 +785,7 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
         last.count += vertexCount;
     else
         w.segments.push_back(ModelSegment{base, vertexCount, worldViewProjection, worldView});
-    g.vertexCount = base + vertexCount;
-    g.indexCount = static_cast<DWORD>(w.indices.size());
+    AppendJoined(type, vertexCount, indices, indexCount, base);
     return true;
 }
 
@@ -800,21 +796,38 @@ bool Rasterizer::JoinOpen(D3DPRIMITIVETYPE type, const D3DMATRIX& worldViewProje
 bool Rasterizer::JoinOpenScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount,
                                 const WORD* indices, DWORD indexCount) {
     Work& w = *work_;
-    if (!w.open || !w.openJoins || w.open->dc != dc_ || w.open->source != DrawJob::kScreenVertices) return false;
-    DrawJob& job = *w.open;
-    DrawGeometry& g = job.geometry;
-    const DWORD base = g.vertexCount;
-    if (base + vertexCount > kMaxJoinedVertices || !JoinableTriangles(type, vertexCount, indices, indexCount))
-        return false;
+    DrawJob* open = OpenJobFor(DrawJob::kScreenVertices, type, vertexCount, indices, indexCount);
+    if (!open) return false;
+    const DWORD base = open->geometry.vertexCount;
     if (!w.gathered) {
-        w.screen.assign(job.screen, job.screen + base);
+        w.screen.assign(open->screen, open->screen + base);
         GatherOpen();
     }
     w.screen.insert(w.screen.end(), v, v + vertexCount);
+    AppendJoined(type, vertexCount, indices, indexCount, base);
+    return true;
+}
+
+// The open job when a triangle list or fan of vertexCount vertices with vertices of the given
+// source may join it: same context, joins allowed, room left for 16-bit indices.
+DrawJob* Rasterizer::OpenJobFor(int source, D3DPRIMITIVETYPE type, DWORD vertexCount,
+                                const WORD* indices, DWORD indexCount) {
+    Work& w = *work_;
+    if (!w.open || !w.openJoins || w.open->dc != dc_ || static_cast<int>(w.open->source) != source) return nullptr;
+    if (w.open->geometry.vertexCount + vertexCount > kMaxJoinedVertices ||
+        !JoinableTriangles(type, vertexCount, indices, indexCount))
+        return nullptr;
+    return w.open;
+}
+
+// A joining draw's triangles after the open job's, its vertices numbered from base.
+void Rasterizer::AppendJoined(D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices, DWORD indexCount,
+                              DWORD base) {
+    Work& w = *work_;
+    DrawGeometry& g = w.open->geometry;
     AppendListIndices(type, vertexCount, indices, indexCount, base, w.indices);
     g.vertexCount = base + vertexCount;
     g.indexCount = static_cast<DWORD>(w.indices.size());
-    return true;
 }
 
 // The new job is left open for the draws that may join it.

@@ -150,6 +150,9 @@ private:
                   DWORD indexCount);
     bool JoinOpenScreen(D3DPRIMITIVETYPE type, const ScreenVertex* v, DWORD vertexCount, const WORD* indices,
                         DWORD indexCount);
+    detail::DrawJob* OpenJobFor(int source, D3DPRIMITIVETYPE type, DWORD vertexCount,
+                                const WORD* indices, DWORD indexCount);
+    void AppendJoined(D3DPRIMITIVETYPE type, DWORD vertexCount, const WORD* indices, DWORD indexCount, DWORD base);
     void LeaveOpen(detail::DrawJob& job, bool joins);
     // The open job's triangles as an indexed list, the first time a draw joins it.
     void GatherOpen();
