@@ -19,20 +19,66 @@ inline I Address(I i, I mask, bool clamp) {
     return i & mask;
 }
 
+// `uniform` says that every lane takes level `first`. The row mask of each lane's level:
+inline I RowMask(const LevelTables& t, I level, bool uniform, int first) {
+    return uniform ? SplatI(t.heightMask[first]) : Lookup(t.heightMask, level);
+}
+// from level 0's first texel, the first texel of row y (already wrapped or clamped).
+inline I RowStart(const LevelTables& t, I level, I y, bool uniform, int first) {
+    if (uniform) return SplatI(t.offset[first]) + ShiftLeftBy(y, t.shift[first]);
+    return Lookup(t.offset, level) + ShiftLeftEach(y, Lookup(t.shift, level));
+}
 // From level 0's first texel: the first texel of row y of each lane's level, and column x
-// within a row (x and y wrapped or clamped). `uniform` says that every lane takes level `first`.
+// within a row (x and y wrapped or clamped).
 template <bool Clamp>
 inline I RowIndex(const LevelTables& t, I level, I y, bool uniform, int first, bool clamp) {
-    if (uniform)
-        return SplatI(t.offset[first]) +
-               ShiftLeftBy(Address<Clamp>(y, SplatI(t.heightMask[first]), clamp), t.shift[first]);
-    return Lookup(t.offset, level) +
-           ShiftLeftEach(Address<Clamp>(y, Lookup(t.heightMask, level), clamp), Lookup(t.shift, level));
+    return RowStart(t, level, Address<Clamp>(y, RowMask(t, level, uniform, first), clamp), uniform, first);
 }
 template <bool Clamp>
 inline I Column(const LevelTables& t, I level, I x, bool uniform, int first, bool clamp) {
     return Address<Clamp>(x, uniform ? SplatI(t.widthMask[first]) : Lookup(t.widthMask, level), clamp);
 }
+
+// The lanes' texel indices as the first pass left them in memory, and the texels at base[k]
+// and base[k + 1] of every lane's index k.
+#if defined(__AVX2__) || defined(_IMMINTRIN_H_INCLUDED) || defined(__IMMINTRIN_H)
+// The eight-lane file: __AVX2__ where the build sets the target, otherwise (GCC's target pragma
+// defines no macro) the header of the 256-bit instructions, which only the eight-lane header
+// includes.
+static_assert(kLanes == 8);
+// Each index read on its own into a register, widened as it is read: the compiler would
+// otherwise read them as one vector and take them out of it lane by lane through the stack.
+struct LaneIndices {
+    int64_t k[kLanes];
+};
+[[gnu::always_inline]] inline LaneIndices IndicesAt(const int32_t* at) {
+    asm("" : "+r"(at));  // nor does it know them from a vector it read before
+    auto read = [&](int j) {
+        int64_t k;
+        asm("movslq %1, %0" : "=r"(k) : "m"(at[j]));
+        return k;
+    };
+    return {{read(0), read(1), read(2), read(3), read(4), read(5), read(6), read(7)}};
+}
+[[gnu::always_inline]] inline void PairsAt(const uint32_t* base, const LaneIndices& x, I& first, I& second) {
+    auto pair = [&](int j) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + x.k[j])); };
+    const __m128i a = _mm_unpacklo_epi64(pair(0), pair(1)), b = _mm_unpacklo_epi64(pair(2), pair(3));
+    const __m128i c = _mm_unpacklo_epi64(pair(4), pair(5)), d = _mm_unpacklo_epi64(pair(6), pair(7));
+    // Lanes 0 1 | 4 5 and 2 3 | 6 7, each pair's texels side by side.
+    const __m256 x0 = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(a), c, 1));
+    const __m256 x1 = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(b), d, 1));
+    first = {_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, 0x88))};
+    second = {_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, 0xDD))};
+}
+#else
+using LaneIndices = I;
+inline I IndicesAt(const int32_t* at) {
+    return Load(at);
+}
+inline void PairsAt(const uint32_t* base, I index, I& first, I& second) {
+    GatherPairs(base, index, first, second);
+}
+#endif
 
 template <bool Mip, bool Key, bool Clamp>
 void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
@@ -50,7 +96,9 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
     alignas(32) int32_t at00[Batch::kRoom], at10[Batch::kRoom], at01[Batch::kRoom], at11[Batch::kRoom];
     alignas(32) int32_t fx[Batch::kRoom], fy[Batch::kRoom];
     bool sideBySide[Batch::kRoom / kLanes];  // no lane of the group wraps or is held at its row's end
-    for (int i = 0; i < b.n; i += kLanes) {
+    int32_t below[Batch::kRoom / kLanes];    // the lower row's distance from the upper, or 0
+    const int n = b.n;                       // the stores to out leave it alone
+    for (int i = 0; i < n; i += kLanes) {
         const F u = Load(b.uv[su] + i), v = Load(b.uv[su + 1] + i);
         I level = ZeroI();
         if constexpr (Mip) {
@@ -69,14 +117,21 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
         const F tf = Min(Max(v * sh - half, lo), hi);
         const I si = FloorToInt(sf), ti = FloorToInt(tf);
         const I xs = ShiftRightArith<8>(si), ys = ShiftRightArith<8>(ti);
-        const I row0 = RowIndex<Clamp>(lt, level, ys, uniform, first, cv);
-        const I row1 = RowIndex<Clamp>(lt, level, ys + one, uniform, first, cv);
+        const I rowMask = RowMask(lt, level, uniform, first);
+        const I y0 = Address<Clamp>(ys, rowMask, cv), y1 = Address<Clamp>(ys + one, rowMask, cv);
+        const I row0 = RowStart(lt, level, y0, uniform, first),
+                row1 = RowStart(lt, level, y1, uniform, first);
         const I x0 = Column<Clamp>(lt, level, xs, uniform, first, cu);
         const I x1 = Column<Clamp>(lt, level, xs + one, uniform, first, cu);
-        Store(at00 + i, row0 + x0), Store(at01 + i, row1 + x0);
+        Store(at00 + i, row0 + x0);
+        // Where every lane's lower row is the next one of a level shared by all, the lower
+        // texels lie one row's width past the upper ones and their places are never read.
+        const bool down = uniform && MaskBits(Equal(y1, y0 + one)) == (1 << kLanes) - 1;
+        below[i / kLanes] = down ? 1 << lt.shift[first] : 0;
         // Where each pair lies side by side, the right-hand texels' places are never read.
         const bool pairs = MaskBits(Equal(x1, x0 + one)) == (1 << kLanes) - 1;
         sideBySide[i / kLanes] = pairs;
+        if (!down || !pairs) Store(at01 + i, row1 + x0);
         if (!pairs) Store(at10 + i, row0 + x1), Store(at11 + i, row1 + x1);
         Store(fx + i, si & byteMask), Store(fy + i, ti & byteMask);
         if constexpr (Key) {
@@ -84,19 +139,23 @@ void SampleBilinear(const Sampler& s, Batch& b, uint32_t* out) {
             const I nearest = RowIndex<Clamp>(lt, level, ny, uniform, first, cv) +
                               Column<Clamp>(lt, level, nx, uniform, first, cu);
             const int hit = MaskBits(Equal(Gather(texels, nearest), key));
-            for (int k = 0; k < kLanes && i + k < b.n; ++k)
+            for (int k = 0; k < kLanes && i + k < n; ++k)
                 if ((hit >> k) & 1) b.kill[i + k] = 1;
         }
     }
-    for (int i = 0; i < b.n; i += kLanes) {
-        const I a00 = Load(at00 + i), a01 = Load(at01 + i);
+    for (int i = 0; i < n; i += kLanes) {
+        const int g = i / kLanes;
         I t00, t10, t01, t11;
-        if (sideBySide[i / kLanes]) {
-            GatherPairs(texels, a00, t00, t10);
-            GatherPairs(texels, a01, t01, t11);
+        if (sideBySide[g]) {
+            const LaneIndices upper = IndicesAt(at00 + i);
+            PairsAt(texels, upper, t00, t10);
+            if (below[g])
+                PairsAt(texels + below[g], upper, t01, t11);
+            else
+                PairsAt(texels, IndicesAt(at01 + i), t01, t11);
         } else {
-            t00 = Gather(texels, a00), t10 = Gather(texels, Load(at10 + i));
-            t01 = Gather(texels, a01), t11 = Gather(texels, Load(at11 + i));
+            t00 = Gather(texels, Load(at00 + i)), t10 = Gather(texels, Load(at10 + i));
+            t01 = Gather(texels, Load(at01 + i)), t11 = Gather(texels, Load(at11 + i));
         }
         Store(out + i, Bilinear(t00, t10, t01, t11, Load(fx + i), Load(fy + i)));
     }
