@@ -61,12 +61,16 @@ struct LaneIndices {
     return {{read(0), read(1), read(2), read(3), read(4), read(5), read(6), read(7)}};
 }
 [[gnu::always_inline]] inline void PairsAt(const uint32_t* base, const LaneIndices& x, I& first, I& second) {
-    auto pair = [&](int j) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + x.k[j])); };
-    const __m128i a = _mm_unpacklo_epi64(pair(0), pair(1)), b = _mm_unpacklo_epi64(pair(2), pair(3));
-    const __m128i c = _mm_unpacklo_epi64(pair(4), pair(5)), d = _mm_unpacklo_epi64(pair(6), pair(7));
+    // Two lanes' pairs in one register: the first loaded into its lower half, the second into
+    // its upper half straight from memory (moves only: the bits are never taken as numbers).
+    auto pairs = [&](int j) {
+        const __m128d low =
+            _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + x.k[j])));
+        return _mm_castpd_ps(_mm_loadh_pd(low, reinterpret_cast<const double*>(base + x.k[j + 1])));
+    };
     // Lanes 0 1 | 4 5 and 2 3 | 6 7, each pair's texels side by side.
-    const __m256 x0 = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(a), c, 1));
-    const __m256 x1 = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(b), d, 1));
+    const __m256 x0 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(0)), pairs(4), 1);
+    const __m256 x1 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(2)), pairs(6), 1);
     first = {_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, 0x88))};
     second = {_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, 0xDD))};
 }
