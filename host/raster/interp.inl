@@ -19,34 +19,52 @@ struct DepthConsts {
     I bias, less, equal, greater;
     float depthMax;
     uint32_t depthBias, lessBit, equalBit, greaterBit;
+    bool biased;  // without a bias the values are already 0 or more
 
     explicit DepthConsts(const DrawContext& dc)
         : max(Splat(dc.depthMax)), bias(SplatU(dc.depthBias)), less(SplatI(-static_cast<int>(dc.depthLess))),
           equal(SplatI(-static_cast<int>(dc.depthEqual))),
           greater(SplatI(-static_cast<int>(dc.depthGreater))), depthMax(dc.depthMax), depthBias(dc.depthBias),
-          lessBit(dc.depthLess), equalBit(dc.depthEqual), greaterBit(dc.depthGreater) {}
+          lessBit(dc.depthLess), equalBit(dc.depthEqual), greaterBit(dc.depthGreater), biased(dc.depthBias != 0) {}
 };
+
+// All ones in the first `lanes` lanes (1 <= lanes <= kLanes), zero in the others: one load.
+struct FirstLanesTable {
+    alignas(64) int v[2 * kLanes];
+    constexpr FirstLanesTable() : v() {
+        for (int k = 0; k < kLanes; ++k)
+            v[k] = -1;
+    }
+};
+constexpr FirstLanesTable kFirstLanes;
+inline I FirstLanes(int lanes) {
+    return Load(kFirstLanes.v + kLanes - lanes);
+}
 
 // The depth test of kLanes pixels at once, g counting from the first pixel given and `at` from
 // the span's start: the depth values and a bit for each pixel that passes. `wide`: the row has
-// room for all kLanes pixels from g (the lanes past the span are read but not used).
+// room for all kLanes pixels from g (the lanes past the span are read but not used). For 16-bit
+// values, *live16 is the passing lanes' mask.
 template <typename DepthT>
 inline int DepthTest(const DepthConsts& c, const DepthT* zrow, float z0, float zdx, int g, int at, int lanes,
-                     bool wide, uint32_t* d, I* stored16) {
-    const int valid = (1 << lanes) - 1;
+                     bool wide, uint32_t* d, I* stored16, I* live16) {
     if constexpr (sizeof(DepthT) == 2) {
         const F index = Splat(static_cast<float>(at)) + LaneIndex();
         F z = Splat(z0) + Splat(zdx) * index;
         z = Min(Max(z, Splat(0.0f)), c.max);
         I dv = Truncate(z + Splat(0.5f));
-        dv = dv - c.bias;
-        dv = AndNot(ShiftRightArith<31>(dv), dv);  // no lower than 0
+        if (c.biased) {
+            dv = dv - c.bias;
+            dv = AndNot(ShiftRightArith<31>(dv), dv);  // no lower than 0
+        }
         const I stored = LoadDepth16(zrow + g, wide ? kLanes : lanes);
         const I pass =
             ((Less(dv, stored) & c.less) | (Equal(dv, stored) & c.equal)) | (Greater(dv, stored) & c.greater);
+        const I live = pass & FirstLanes(lanes);
         Store(d, dv);
         *stored16 = stored;
-        return MaskBits(pass) & valid;
+        *live16 = live;
+        return MaskBits(live);
     } else {
         int bits = 0;
         for (int k = 0; k < lanes; ++k) {
@@ -58,6 +76,7 @@ inline int DepthTest(const DepthConsts& c, const DepthT* zrow, float z0, float z
             d[k] = v;
             bits |= static_cast<int>(pass) << k;
         }
+        (void)wide, (void)stored16, (void)live16;
         return bits;
     }
 }
@@ -166,7 +185,13 @@ struct SpanState {
     // correct) into the batch at n, with their kill flags.
     template <typename Attr>
     [[gnu::always_inline]] void Emit(int n, F w, Attr&& attr, int bits, Batch& b) const {
+        StoreKill(b.kill + n, bits);
         Store(b.diffuse + n, PackPixels(attr(0), attr(1), attr(2), attr(3)));
+        if constexpr (SpecFog == 2)
+            Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1), attr(L::kSpecular + 2),
+                                             attr(L::kFogAt)));
+        if constexpr (SpecFog == 1) Store(b.specular + n, PackAlpha(attr(L::kFogAt)));
+        // The screen steps last: only the coordinates and w stay live through their loop.
         if constexpr (UV > 0) {
             F uv[2 * UV];
             for (int k = 0; k < 2 * UV; ++k)
@@ -177,11 +202,6 @@ struct SpanState {
                 Store(b.step[st.index] + n, st.At(uv[2 * set], uv[2 * set + 1], w));
             }
         }
-        if constexpr (SpecFog == 2)
-            Store(b.specular + n, PackPixels(attr(L::kSpecular), attr(L::kSpecular + 1), attr(L::kSpecular + 2),
-                                             attr(L::kFogAt)));
-        if constexpr (SpecFog == 1) Store(b.specular + n, PackAlpha(attr(L::kFogAt)));
-        StoreKill(b.kill + n, bits);
     }
 
     // Appends the pixels x0 + offset .. x0 + offset + count - 1 of row y to the batch, kLanes at
@@ -207,13 +227,12 @@ struct SpanState {
             int bits = (1 << lanes) - 1;
             if constexpr (DepthMode != 0) {
                 const bool wide = g <= roomTo;
-                I stored;
-                bits = DepthTest<DepthT>(depth, zrow, z0, zdx, g, g + offset, lanes, wide, d, &stored);
+                I stored, live;
+                bits = DepthTest<DepthT>(depth, zrow, z0, zdx, g, g + offset, lanes, wide, d, &stored, &live);
                 if (!bits) continue;
                 if constexpr (DepthMode == 2) {
                     if (sizeof(DepthT) == 2 && wide) {
-                        Store16(reinterpret_cast<uint16_t*>(zrow + g),
-                                Select(PassMask(bits), Load(d), stored));
+                        Store16(reinterpret_cast<uint16_t*>(zrow + g), Select(live, Load(d), stored));
                     } else {
                         for (int k = 0; k < lanes; ++k)
                             if ((bits >> k) & 1) zrow[g + k] = static_cast<DepthT>(d[k]);
@@ -229,9 +248,10 @@ struct SpanState {
                 if constexpr (Persp) return v * w;
                 return v;
             };
-            Emit(n, w, attr, bits, b);
+            // The positions first: their registers are then free for the attributes.
             Store(b.x + n, laneX + SplatI(g));
             Store(b.y + n, rowY);
+            Emit(n, w, attr, bits, b);
             n += lanes;
         }
         b.n = n;
