@@ -23,7 +23,9 @@ inline bool InRange(const SetupVertex& v) {
 }
 
 inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
-    return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
+    // The arithmetic shift is the floor of the division by kOne.
+    static_assert(kOne == int64_t{1} << kSubPixelBits);
+    return static_cast<int>((y - kHalf + kOne - 1) >> kSubPixelBits);
 }
 
 }  // namespace
