@@ -13,9 +13,13 @@ namespace host::raster::detail {
 constexpr int64_t kOne = 1 << kSubPixelBits;
 constexpr int64_t kHalf = kOne / 2;
 
-inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    const int64_t q = n / d;
-    return q - static_cast<int64_t>((n % d != 0) & (n < 0));
+// q = floor(n / d) and the remainder r = n - q d (0 <= r < d), from the one division (the
+// remainder taken from it, not worked out again by a multiplication).
+inline void FloorDivMod(int64_t n, int64_t d, int64_t& q, int64_t& r) {  // d > 0
+    const int64_t q0 = n / d, r0 = n % d;
+    const int64_t below = -static_cast<int64_t>(r0 < 0);  // all ones when n < 0 and d does not divide it
+    q = q0 + below;
+    r = r0 + (d & below);
 }
 
 // SnapTriangle, inlined where triangles are assembled. Within set-up's range a position times
@@ -58,11 +62,8 @@ struct EdgeWalk {
         const int64_t yc = static_cast<int64_t>(y) * kOne + kHalf;
         // x(yc) - 1/2 = ((xa - half) dy + (yc - ya) dx) / dy; the first pixel is its ceiling.
         const int64_t n = (xa - kHalf) * dy + (yc - ya) * dx + m - 1;
-        q = FloorDiv(n, m);
-        r = n - q * m;
-        const int64_t step = kOne * dx;
-        qs = FloorDiv(step, m);
-        rs = step - qs * m;
+        FloorDivMod(n, m, q, r);
+        FloorDivMod(kOne * dx, m, qs, rs);
     }
     // Without a branch: whether the remainder wraps is as likely as not from row to row.
     void Step() {
