@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "host/raster/clip.h"
+#include "host/raster/edge.h"
 #include "host/raster/pipeline.h"
 #include "host/raster/vertex.h"
 #include "host/raster/viewport.h"
@@ -90,29 +92,46 @@ struct DrawGeometry {
 
 // The triangles of a draw (of a triangle list, strip or fan; none for other primitives).
 DWORD TriangleCount(const DrawGeometry& g);
-// The vertices of triangle t and the one whose colours a flat triangle takes; false when an
-// index lies beyond the vertices.
-inline bool TriangleAt(const DrawGeometry& g, DWORD t, DWORD* i, DWORD* flat) {
-    DWORD k[3], f;
-    switch (g.type) {
+// The corners of triangle t of a list, strip or fan (before its indices) and the one whose
+// colours a flat triangle takes.
+template <D3DPRIMITIVETYPE Type>
+inline void CornersOf(DWORD t, DWORD& k0, DWORD& k1, DWORD& k2, DWORD& f) {
+    if constexpr (Type == D3DPT_TRIANGLESTRIP) {
+        // Odd triangles swap their first two vertices to keep the strip's winding.
+        k0 = (t & 1) ? t + 1 : t, k1 = (t & 1) ? t : t + 1, k2 = t + 2, f = t;
+    } else if constexpr (Type == D3DPT_TRIANGLEFAN) {
+        k0 = t + 1, k1 = t + 2, k2 = 0, f = t + 1;
+    } else {
+        k0 = 3 * t, k1 = 3 * t + 1, k2 = 3 * t + 2, f = k0;
+    }
+}
+// The vertices of triangle t of a draw of that type and the one whose colours a flat triangle
+// takes; false when an index lies beyond the vertices.
+template <D3DPRIMITIVETYPE Type>
+inline bool TriangleOf(const DrawGeometry& g, DWORD t, DWORD& i0, DWORD& i1, DWORD& i2, DWORD& flat) {
+    CornersOf<Type>(t, i0, i1, i2, flat);
+    if (const WORD* x = g.indices) i0 = x[i0], i1 = x[i1], i2 = x[i2], flat = x[flat];
+    return i0 < g.vertexCount && i1 < g.vertexCount && i2 < g.vertexCount;
+}
+// Calls f(constant of the draw's triangle type) for a list, strip or fan (a list for others).
+template <typename F>
+inline void ByTriangleType(D3DPRIMITIVETYPE type, F&& f) {
+    switch (type) {
         case D3DPT_TRIANGLESTRIP:
-            // Odd triangles swap their first two vertices to keep the strip's winding.
-            k[0] = (t & 1) ? t + 1 : t, k[1] = (t & 1) ? t : t + 1, k[2] = t + 2, f = t;
+            f(std::integral_constant<D3DPRIMITIVETYPE, D3DPT_TRIANGLESTRIP>{});
             break;
         case D3DPT_TRIANGLEFAN:
-            k[0] = t + 1, k[1] = t + 2, k[2] = 0, f = t + 1;
+            f(std::integral_constant<D3DPRIMITIVETYPE, D3DPT_TRIANGLEFAN>{});
             break;
         default:
-            k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2, f = k[0];
+            f(std::integral_constant<D3DPRIMITIVETYPE, D3DPT_TRIANGLELIST>{});
             break;
     }
-    if (g.indices) {
-        for (DWORD& x : k)
-            x = g.indices[x];
-        f = g.indices[f];
-    }
-    i[0] = k[0], i[1] = k[1], i[2] = k[2], *flat = f;
-    return k[0] < g.vertexCount && k[1] < g.vertexCount && k[2] < g.vertexCount;
+}
+inline bool TriangleAt(const DrawGeometry& g, DWORD t, DWORD* i, DWORD* flat) {
+    bool valid = false;
+    ByTriangleType(g.type, [&](auto type) { valid = TriangleOf<type()>(g, t, i[0], i[1], i[2], *flat); });
+    return valid;
 }
 
 // Projects clip-space vertices for set-up and gives each its clip code (those with clip bits or
@@ -136,7 +155,7 @@ void SnapAndCull(const DrawGeometry& g, const SetupVertex& a, const SetupVertex&
                  Sink& sink) {
     if (!sink.MayTouch(a, b, c)) return;
     SnappedTriangle snapped;
-    if (!SnapTriangle(a, b, c, snapped)) return;
+    if (!SnapPositions(a, b, c, snapped)) return;
     const int64_t area = snapped.area;
     if (g.cull == D3DCULL_CCW && area < 0) return;
     if (g.cull == D3DCULL_CW && area > 0) return;
@@ -282,21 +301,25 @@ void AssemblePointsAndLines(const DrawGeometry& g, Sink& sink) {
 // The triangles first .. first + count - 1 of a draw, in order.
 template <typename Sink>
 void AssembleTriangles(const DrawGeometry& g, DWORD first, DWORD count, Sink& sink) {
-    for (DWORD t = first; t < first + count; ++t) {
-        DWORD ids[3], flat;
-        if (!TriangleAt(g, t, ids, &flat)) continue;
-        const uint32_t c0 = g.codes[ids[0]], c1 = g.codes[ids[1]], c2 = g.codes[ids[2]];
-        if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) continue;
-        // Most triangles are whole and take their vertices' own colours.
-        if (!g.flat && !((c0 | c1 | c2) & kClipMask)) {
-            SnapAndCull(g, g.vertices[ids[0]], g.vertices[ids[1]], g.vertices[ids[2]], sink);
-            continue;
+    ByTriangleType(g.type, [&](auto type) {
+        const SetupVertex* v = g.vertices;
+        for (DWORD t = first; t < first + count; ++t) {
+            DWORD i0, i1, i2, flat;
+            if (!TriangleOf<type()>(g, t, i0, i1, i2, flat)) continue;
+            const uint32_t c0 = g.codes[i0], c1 = g.codes[i1], c2 = g.codes[i2];
+            if ((c0 & c1 & c2 & kRejectMask) || ((c0 | c1 | c2) & kBad)) continue;
+            // Most triangles are whole and take their vertices' own colours.
+            if (!g.flat && !((c0 | c1 | c2) & kClipMask)) {
+                SnapAndCull(g, v[i0], v[i1], v[i2], sink);
+                continue;
+            }
+            const DWORD ids[3] = {i0, i1, i2};
+            if (g.screen)
+                AssembleScreenTriangle(g, ids, flat, sink);
+            else
+                AssembleClipTriangle(g, ids, flat, sink);
         }
-        if (g.screen)
-            AssembleScreenTriangle(g, ids, flat, sink);
-        else
-            AssembleClipTriangle(g, ids, flat, sink);
-    }
+    });
 }
 
 }  // namespace host::raster::detail

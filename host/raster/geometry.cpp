@@ -177,7 +177,7 @@ void BinTriangles(const DrawContext& dc, DrawJob& job, Binner& binner, uint64_t&
         }
         const SetupVertex* v = g.vertices;
         SnappedTriangle snapped;
-        if (!SnapTriangle(v[ids[0]], v[ids[1]], v[ids[2]], snapped)) continue;
+        if (!SnapPositions(v[ids[0]], v[ids[1]], v[ids[2]], snapped)) continue;
         if ((g.cull == D3DCULL_CCW && snapped.area < 0) || (g.cull == D3DCULL_CW && snapped.area > 0)) continue;
         const uint32_t vs[3] = {ids[0], ids[1], ids[2]};
         BinTriangle(dc, binner, vs, false, snapped, counted);

@@ -38,6 +38,7 @@ struct PlaneLanes {
         const __m128 X = _mm_shuffle_ps(pos, pos, 0x00), Y = _mm_shuffle_ps(pos, pos, 0x55);
         const __m128 Z = _mm_shuffle_ps(pos, pos, 0xAA), W = _mm_shuffle_ps(pos, pos, 0xFF);
         uint32_t code = 0;
+#pragma GCC unroll 3
         for (int h = 0; h < 3; ++h) {
             __m128 dist = _mm_add_ps(_mm_mul_ps(a[h], X), _mm_mul_ps(b[h], Y));
             dist = _mm_add_ps(_mm_add_ps(_mm_add_ps(dist, _mm_mul_ps(c[h], Z)), _mm_mul_ps(d[h], W)), e[h]);

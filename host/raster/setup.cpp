@@ -6,7 +6,6 @@
 // centre is at or right of the left edge up to, not including, the first whose centre is at or
 // right of the right edge. The edges are walked with exact integer steps (edge.h), by the
 // kernels of the draw's instruction set.
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +22,10 @@ inline bool InRange(const SetupVertex& v) {
     return std::fabs(v.x) <= kSetupLimit && std::fabs(v.y) <= kSetupLimit;
 }
 
-// To the nearest 1/256 pixel, ties to even (as llrint in the default rounding).
-inline int64_t Snap(float v) {
-    return _mm_cvtsd_si64(_mm_set_sd(static_cast<double>(v) * kOne));
-}
-
 inline int FirstRow(int64_t y) {  // the first row whose centre is at or below y
-    return static_cast<int>(FloorDiv(y - kHalf + kOne - 1, kOne));
+    // The arithmetic shift is the floor of the division by kOne.
+    static_assert(kOne == int64_t{1} << kSubPixelBits);
+    return static_cast<int>((y - kHalf + kOne - 1) >> kSubPixelBits);
 }
 
 }  // namespace
@@ -49,12 +45,7 @@ int64_t SnappedArea(const SetupVertex& v0, const SetupVertex& v1, const SetupVer
     return s.area;
 }
 bool SnapTriangle(const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2, SnappedTriangle& s) {
-    s.area = 0;
-    if (!InRange(v0) || !InRange(v1) || !InRange(v2)) return false;
-    s.x[0] = Snap(v0.x), s.x[1] = Snap(v1.x), s.x[2] = Snap(v2.x);
-    s.y[0] = Snap(v0.y), s.y[1] = Snap(v1.y), s.y[2] = Snap(v2.y);
-    s.area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]);
-    return s.area != 0;
+    return SnapPositions(v0, v1, v2, s);
 }
 
 bool SetupTriangle(const DrawContext& dc, const SetupVertex& v0, const SetupVertex& v1, const SetupVertex& v2,

@@ -2,6 +2,7 @@
 // transform helpers against hand-computed values.
 #include <cstring>
 
+#include "host/raster/pipeline.h"
 #include "host/raster/transform.h"
 #include "raster_canvas.h"
 
@@ -64,6 +65,52 @@ TEST(RasterViewport, ClipVolumeMapsOntoASubRectangle) {
     EXPECT_EQ(drawn, 2);
     EXPECT_NE(d.At(4, 2), 0u);
     EXPECT_NE(d.At(8, 5), 0u);
+}
+
+// Positions snap to the nearest 1/256 pixel, ties to even, up to set-up's range either way; a
+// triangle with a position beyond it, or not a number, is not snapped.
+TEST(RasterSnap, NearestSubPixelWithinTheRange) {
+    using host::raster::detail::kSetupLimit;
+    using host::raster::detail::SetupVertex;
+    using host::raster::detail::SnappedTriangle;
+    const float tick = 1.0f / 256;
+    struct Case {
+        float x, y;
+        bool snapped;
+        int64_t sx, sy;
+    } cases[] = {
+        {0.5f * tick, 1.5f * tick, true, 0, 2},
+        {-0.5f * tick, -1.5f * tick, true, 0, -2},
+        {2.5f * tick, -2.5f * tick, true, 2, -2},
+        {100.25f + 0.75f * tick, -7.0f - 0.25f * tick, true, 25664 + 1, -1792},
+        {kSetupLimit, -kSetupLimit, true, int64_t{1} << 28, -(int64_t{1} << 28)},
+        {-kSetupLimit, kSetupLimit, true, -(int64_t{1} << 28), int64_t{1} << 28},
+        {std::nextafter(kSetupLimit, 2 * kSetupLimit), 0, false, 0, 0},
+        {0, -std::nextafter(kSetupLimit, 2 * kSetupLimit), false, 0, 0},
+        {std::nanf(""), 0, false, 0, 0},
+        {0, INFINITY, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // The case's position is the first vertex's, then the second's and the third's.
+        for (int k = 0; k < 3; ++k) {
+            SetupVertex v[3] = {};
+            v[0].x = 0, v[0].y = 0, v[1].x = 10, v[1].y = 0, v[2].x = 0, v[2].y = 10;
+            v[k].x = c.x, v[k].y = c.y;
+            if (k != 0 && c.snapped) v[0].x = -20, v[0].y = -30;  // keeps an area whatever the case
+            SnappedTriangle s;
+            const bool ok = host::raster::detail::SnapTriangle(v[0], v[1], v[2], s);
+            SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " as vertex " << k);
+            if (!c.snapped) {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(s.area, 0);
+                continue;
+            }
+            EXPECT_EQ(s.x[k], c.sx);
+            EXPECT_EQ(s.y[k], c.sy);
+            EXPECT_EQ(s.area, (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.x[2] - s.x[0]) * (s.y[1] - s.y[0]));
+            EXPECT_EQ(ok, s.area != 0);
+        }
+    }
 }
 
 TEST(RasterClip, NearPlaneCutsAFloorThroughTheEye) {
