@@ -304,19 +304,24 @@ inline __m256i Div255(__m256i x) {
         _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
+// floor((x + 127) / 255) for 16-bit lanes x <= 65152: t = x + 128, then (t + t / 256) / 256, one
+// add fewer than Div255 of x + 127 and the same value over that range.
+inline __m256i RoundDiv255(__m256i x) {
+    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
 // (a x b + 127) / 255 per channel.
 inline I Mul255(I a, I b) {
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(127);
+    const __m256i zero = _mm256_setzero_si256();
     __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(a.v, zero), _mm256_unpacklo_epi8(b.v, zero));
     __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(a.v, zero), _mm256_unpackhi_epi8(b.v, zero));
-    lo = Div255(_mm256_add_epi16(lo, half));
-    hi = Div255(_mm256_add_epi16(hi, half));
-    return {_mm256_packus_epi16(lo, hi)};
+    return {_mm256_packus_epi16(RoundDiv255(lo), RoundDiv255(hi))};
 }
 
 // (a x f + b x (255 - f) + 127) / 255 per channel, f given per channel.
 inline I Mix255(I a, I b, I f) {
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(127), full = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
     const __m256i flo = _mm256_unpacklo_epi8(f.v, zero), fhi = _mm256_unpackhi_epi8(f.v, zero);
     __m256i lo =
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a.v, zero), flo),
@@ -324,9 +329,35 @@ inline I Mix255(I a, I b, I f) {
     __m256i hi =
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a.v, zero), fhi),
                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(b.v, zero), _mm256_sub_epi16(full, fhi)));
-    lo = Div255(_mm256_add_epi16(lo, half));
-    hi = Div255(_mm256_add_epi16(hi, half));
-    return {_mm256_packus_epi16(lo, hi)};
+    return {_mm256_packus_epi16(RoundDiv255(lo), RoundDiv255(hi))};
+}
+
+// Mix255 of the colour channels by f, each pixel's alpha of fa; the alpha of a kept.
+// Each channel pair (a, b) is biased to signed bytes and multiplied by its weights (f, 255 - f)
+// in one multiply-add: f (a - 128) + (255 - f) (b - 128) is a f + b (255 - f) - 32640, within
+// -32640 .. 32385, so nothing saturates. The alpha's weights are (255, 0), which gives a's alpha
+// back exactly.
+inline I MixColorsByAlpha(I a, I b, I fa) {
+    const __m256i bias = _mm256_set1_epi8(-128);
+    const __m256i lowF = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, -128, -128, 7, 7, 7, 7, 7, 7, -128, -128,  //
+                                          3, 3, 3, 3, 3, 3, -128, -128, 7, 7, 7, 7, 7, 7, -128, -128);
+    const __m256i highF = _mm256_setr_epi8(11, 11, 11, 11, 11, 11, -128, -128, 15, 15, 15, 15, 15, 15, -128, -128,
+                                           11, 11, 11, 11, 11, 11, -128, -128, 15, 15, 15, 15, 15, 15, -128, -128);
+    // f and 255 - f side by side; 255 and 0 for the alpha.
+    const __m256i flip = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, -1, 0, 0, -1, 0, -1, 0, -1, -1, 0,  //
+                                          0, -1, 0, -1, 0, -1, -1, 0, 0, -1, 0, -1, 0, -1, -1, 0);
+    const __m256i wlo = _mm256_xor_si256(_mm256_shuffle_epi8(fa.v, lowF), flip);
+    const __m256i whi = _mm256_xor_si256(_mm256_shuffle_epi8(fa.v, highF), flip);
+    const __m256i sa = _mm256_xor_si256(a.v, bias), sb = _mm256_xor_si256(b.v, bias);
+    const __m256i unbias = _mm256_set1_epi16(32640);
+    const __m256i lo = _mm256_add_epi16(_mm256_maddubs_epi16(wlo, _mm256_unpacklo_epi8(sa, sb)), unbias);
+    const __m256i hi = _mm256_add_epi16(_mm256_maddubs_epi16(whi, _mm256_unpackhi_epi8(sa, sb)), unbias);
+    return {_mm256_packus_epi16(RoundDiv255(lo), RoundDiv255(hi))};
+}
+
+// v with the alpha of a.
+inline I WithAlphaOf(I v, I a) {
+    return {_mm256_blendv_epi8(v.v, a.v, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)))};
 }
 
 inline I AddSaturate(I a, I b) {
@@ -341,9 +372,9 @@ inline I MinChannels(I a, I b) {
 
 // Each pixel's alpha byte copied into its four channels.
 inline I SplatAlpha(I v) {
-    __m256i a = _mm256_srli_epi32(v.v, 24);
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
-    return {_mm256_or_si256(a, _mm256_slli_epi32(a, 16))};
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,  //
+                                            3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    return {_mm256_shuffle_epi8(v.v, alphas)};
 }
 
 // Four 0..255 channel values per lane (rounded to nearest) packed as 0xAARRGGBB.

@@ -319,6 +319,17 @@ inline I SplatAlpha(I v) {
     return {_mm_or_si128(a, _mm_slli_epi32(a, 16))};
 }
 
+// Mix255 of the colour channels by f, each pixel's alpha of fa; the alpha of a kept.
+inline I MixColorsByAlpha(I a, I b, I fa) {
+    const I alpha = SplatU(0xFF000000u);
+    return AndNot(alpha, Mix255(a, b, SplatAlpha(fa))) | (alpha & a);
+}
+
+// v with the alpha of a.
+inline I WithAlphaOf(I v, I a) {
+    return (v & SplatU(0x00FFFFFFu)) | (a & SplatU(0xFF000000u));
+}
+
 // Four 0..255 channel values per lane (rounded to nearest) packed as 0xAARRGGBB.
 inline I PackPixels(F b, F g, F r, F a) {
     const __m128i br = _mm_packs_epi32(_mm_cvtps_epi32(b.v), _mm_cvtps_epi32(r.v));
