@@ -12,6 +12,10 @@
 namespace host::raster::detail::avx2 {
 
 constexpr int kLanes = 8;
+// Whether a group of unblended pixels that lie side by side is stored as one block. Not here:
+// where spans are short, the test for a block (a branch hard to foresee) costs more than the
+// stores it saves, each lane's store taking its address from a register row.
+constexpr bool kBlockStores = false;
 struct F {  // float lanes
     __m256 v;
 };
@@ -215,6 +219,34 @@ inline void StoreEach(uint32_t* const* at, I a) {
     *at[5] = static_cast<uint32_t>(_mm_extract_epi32(hi, 1));
     *at[6] = static_cast<uint32_t>(_mm_extract_epi32(hi, 2));
     *at[7] = static_cast<uint32_t>(_mm_extract_epi32(hi, 3));
+}
+// start + y[k] rows + x[k] << Shift for four lanes, in 64 bits.
+template <int Shift>
+inline __m256i RowAddresses(__m256i start, __m256i rows, const int* x, const int* y) {
+    const __m256i yy = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    const __m256i xx = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)));
+    return _mm256_add_epi64(_mm256_add_epi64(start, _mm256_mul_epi32(yy, rows)), _mm256_slli_epi64(xx, Shift));
+}
+// The addresses base + y[k] pitch + x[k] pixels of kLanes pixels, stored in `at` (32-byte
+// aligned) and read back from there by whoever takes them one by one (the compiler would take
+// them out of the registers lane by lane, twice the instructions); a lane whose bit in `live` is
+// clear gets `spare` instead.
+template <typename Pixel>
+[[gnu::always_inline]] inline void PixelAddresses(uint8_t* base, int32_t pitch, const int* x, const int* y, int live,
+                                                  Pixel* spare, Pixel** at) {
+    constexpr int kShift = sizeof(Pixel) == 2 ? 1 : 2;
+    static_assert(sizeof(Pixel) == (1 << kShift));
+    const __m256i start = _mm256_set1_epi64x(reinterpret_cast<int64_t>(base)), rows = _mm256_set1_epi64x(pitch);
+    __m256i lo = RowAddresses<kShift>(start, rows, x, y), hi = RowAddresses<kShift>(start, rows, x + 4, y + 4);
+    if (live != (1 << kLanes) - 1) {
+        const __m256i other = _mm256_set1_epi64x(reinterpret_cast<int64_t>(spare)), bits = _mm256_set1_epi64x(live);
+        const __m256i lowBits = _mm256_setr_epi64x(1, 2, 4, 8), highBits = _mm256_setr_epi64x(16, 32, 64, 128);
+        lo = _mm256_blendv_epi8(other, lo, _mm256_cmpeq_epi64(_mm256_and_si256(bits, lowBits), lowBits));
+        hi = _mm256_blendv_epi8(other, hi, _mm256_cmpeq_epi64(_mm256_and_si256(bits, highBits), highBits));
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4), hi);
+    asm("" : "+m"(*reinterpret_cast<Pixel*(*)[kLanes]>(at)));
 }
 // Lanes of 0 .. 65535 stored as 16-bit values.
 inline void Store16(uint16_t* p, I a) {

@@ -7,12 +7,16 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace host::raster::detail::sse2 {
 
 constexpr int kLanes = 4;
+// Whether a group of unblended pixels that lie side by side is stored as one block: here it is,
+// its four stores one by one cost more than the test.
+constexpr bool kBlockStores = true;
 
 struct F {  // float lanes
     __m128 v;
@@ -213,6 +217,14 @@ inline void StoreEach(uint32_t* const* at, I a) {
     _mm_store_si128(reinterpret_cast<__m128i*>(v), a.v);
     for (int k = 0; k < kLanes; ++k)
         *at[k] = v[k];
+}
+// The addresses base + y[k] pitch + x[k] pixels of kLanes pixels, stored in `at`; a lane whose
+// bit in `live` is clear gets `spare` instead.
+template <typename Pixel>
+inline void PixelAddresses(uint8_t* base, int32_t pitch, const int* x, const int* y, int live, Pixel* spare,
+                           Pixel** at) {
+    for (int k = 0; k < kLanes; ++k)
+        at[k] = (live >> k) & 1 ? reinterpret_cast<Pixel*>(base + static_cast<ptrdiff_t>(y[k]) * pitch) + x[k] : spare;
 }
 
 // The texels at base[index] of every lane.
