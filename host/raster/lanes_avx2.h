@@ -336,11 +336,10 @@ inline __m256i Div255(__m256i x) {
         _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
-// floor((x + 127) / 255) for 16-bit lanes x <= 65152: t = x + 128, then (t + t / 256) / 256, one
-// add fewer than Div255 of x + 127 and the same value over that range.
+// floor((x + 127) / 255) for 16-bit lanes x <= 65407: t = x + 128, then t 257 / 65536 (the high
+// half of one multiply), the same value as Div255 of x + 127 over that range in two instructions.
 inline __m256i RoundDiv255(__m256i x) {
-    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 // (a x b + 127) / 255 per channel.
