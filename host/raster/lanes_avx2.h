@@ -227,10 +227,8 @@ inline __m256i RowAddresses(__m256i start, __m256i rows, const int* x, const int
     const __m256i xx = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)));
     return _mm256_add_epi64(_mm256_add_epi64(start, _mm256_mul_epi32(yy, rows)), _mm256_slli_epi64(xx, Shift));
 }
-// The addresses base + y[k] pitch + x[k] pixels of kLanes pixels, stored in `at` (32-byte
-// aligned) and read back from there by whoever takes them one by one (the compiler would take
-// them out of the registers lane by lane, twice the instructions); a lane whose bit in `live` is
-// clear gets `spare` instead.
+// The addresses base + y[k] pitch + x[k] pixels of kLanes pixels, in `at` (32-byte aligned), made
+// four lanes at a time; a lane whose bit in `live` is clear gets `spare` instead.
 template <typename Pixel>
 [[gnu::always_inline]] inline void PixelAddresses(uint8_t* base, int32_t pitch, const int* x, const int* y, int live,
                                                   Pixel* spare, Pixel** at) {
@@ -246,7 +244,6 @@ template <typename Pixel>
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), lo);
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4), hi);
-    asm("" : "+m"(*reinterpret_cast<Pixel*(*)[kLanes]>(at)));
 }
 // Lanes of 0 .. 65535 stored as 16-bit values.
 inline void Store16(uint16_t* p, I a) {
