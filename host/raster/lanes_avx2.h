@@ -12,6 +12,10 @@
 namespace host::raster::detail::avx2 {
 
 constexpr int kLanes = 8;
+// Whether a group of unblended pixels that lie side by side is stored as one block. Not here:
+// where spans are short, the test for a block (a branch hard to foresee) costs more than the
+// stores it saves, each lane's store taking its address from a register row.
+constexpr bool kBlockStores = false;
 struct F {  // float lanes
     __m256 v;
 };
@@ -216,6 +220,31 @@ inline void StoreEach(uint32_t* const* at, I a) {
     *at[6] = static_cast<uint32_t>(_mm_extract_epi32(hi, 2));
     *at[7] = static_cast<uint32_t>(_mm_extract_epi32(hi, 3));
 }
+// start + y[k] rows + x[k] << Shift for four lanes, in 64 bits.
+template <int Shift>
+inline __m256i RowAddresses(__m256i start, __m256i rows, const int* x, const int* y) {
+    const __m256i yy = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    const __m256i xx = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)));
+    return _mm256_add_epi64(_mm256_add_epi64(start, _mm256_mul_epi32(yy, rows)), _mm256_slli_epi64(xx, Shift));
+}
+// The addresses base + y[k] pitch + x[k] pixels of kLanes pixels, in `at` (32-byte aligned), made
+// four lanes at a time; a lane whose bit in `live` is clear gets `spare` instead.
+template <typename Pixel>
+[[gnu::always_inline]] inline void PixelAddresses(uint8_t* base, int32_t pitch, const int* x, const int* y, int live,
+                                                  Pixel* spare, Pixel** at) {
+    constexpr int kShift = sizeof(Pixel) == 2 ? 1 : 2;
+    static_assert(sizeof(Pixel) == (1 << kShift));
+    const __m256i start = _mm256_set1_epi64x(reinterpret_cast<int64_t>(base)), rows = _mm256_set1_epi64x(pitch);
+    __m256i lo = RowAddresses<kShift>(start, rows, x, y), hi = RowAddresses<kShift>(start, rows, x + 4, y + 4);
+    if (live != (1 << kLanes) - 1) {
+        const __m256i other = _mm256_set1_epi64x(reinterpret_cast<int64_t>(spare)), bits = _mm256_set1_epi64x(live);
+        const __m256i lowBits = _mm256_setr_epi64x(1, 2, 4, 8), highBits = _mm256_setr_epi64x(16, 32, 64, 128);
+        lo = _mm256_blendv_epi8(other, lo, _mm256_cmpeq_epi64(_mm256_and_si256(bits, lowBits), lowBits));
+        hi = _mm256_blendv_epi8(other, hi, _mm256_cmpeq_epi64(_mm256_and_si256(bits, highBits), highBits));
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4), hi);
+}
 // Lanes of 0 .. 65535 stored as 16-bit values.
 inline void Store16(uint16_t* p, I a) {
     // Packing works in each half: lanes 0-3 land in the low 64 bits of the lower half, 4-7 in
@@ -304,19 +333,23 @@ inline __m256i Div255(__m256i x) {
         _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
+// floor((x + 127) / 255) for 16-bit lanes x <= 65407: t = x + 128, then t 257 / 65536 (the high
+// half of one multiply), the same value as Div255 of x + 127 over that range in two instructions.
+inline __m256i RoundDiv255(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
 // (a x b + 127) / 255 per channel.
 inline I Mul255(I a, I b) {
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(127);
+    const __m256i zero = _mm256_setzero_si256();
     __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(a.v, zero), _mm256_unpacklo_epi8(b.v, zero));
     __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(a.v, zero), _mm256_unpackhi_epi8(b.v, zero));
-    lo = Div255(_mm256_add_epi16(lo, half));
-    hi = Div255(_mm256_add_epi16(hi, half));
-    return {_mm256_packus_epi16(lo, hi)};
+    return {_mm256_packus_epi16(RoundDiv255(lo), RoundDiv255(hi))};
 }
 
 // (a x f + b x (255 - f) + 127) / 255 per channel, f given per channel.
 inline I Mix255(I a, I b, I f) {
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(127), full = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
     const __m256i flo = _mm256_unpacklo_epi8(f.v, zero), fhi = _mm256_unpackhi_epi8(f.v, zero);
     __m256i lo =
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a.v, zero), flo),
@@ -324,9 +357,35 @@ inline I Mix255(I a, I b, I f) {
     __m256i hi =
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a.v, zero), fhi),
                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(b.v, zero), _mm256_sub_epi16(full, fhi)));
-    lo = Div255(_mm256_add_epi16(lo, half));
-    hi = Div255(_mm256_add_epi16(hi, half));
-    return {_mm256_packus_epi16(lo, hi)};
+    return {_mm256_packus_epi16(RoundDiv255(lo), RoundDiv255(hi))};
+}
+
+// Mix255 of the colour channels by f, each pixel's alpha of fa; the alpha of a kept.
+// Each channel pair (a, b) is biased to signed bytes and multiplied by its weights (f, 255 - f)
+// in one multiply-add: f (a - 128) + (255 - f) (b - 128) is a f + b (255 - f) - 32640, within
+// -32640 .. 32385, so nothing saturates. The alpha's weights are (255, 0), which gives a's alpha
+// back exactly.
+inline I MixColorsByAlpha(I a, I b, I fa) {
+    const __m256i bias = _mm256_set1_epi8(-128);
+    const __m256i lowF = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, -128, -128, 7, 7, 7, 7, 7, 7, -128, -128,  //
+                                          3, 3, 3, 3, 3, 3, -128, -128, 7, 7, 7, 7, 7, 7, -128, -128);
+    const __m256i highF = _mm256_setr_epi8(11, 11, 11, 11, 11, 11, -128, -128, 15, 15, 15, 15, 15, 15, -128, -128,
+                                           11, 11, 11, 11, 11, 11, -128, -128, 15, 15, 15, 15, 15, 15, -128, -128);
+    // f and 255 - f side by side; 255 and 0 for the alpha.
+    const __m256i flip = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, -1, 0, 0, -1, 0, -1, 0, -1, -1, 0,  //
+                                          0, -1, 0, -1, 0, -1, -1, 0, 0, -1, 0, -1, 0, -1, -1, 0);
+    const __m256i wlo = _mm256_xor_si256(_mm256_shuffle_epi8(fa.v, lowF), flip);
+    const __m256i whi = _mm256_xor_si256(_mm256_shuffle_epi8(fa.v, highF), flip);
+    const __m256i sa = _mm256_xor_si256(a.v, bias), sb = _mm256_xor_si256(b.v, bias);
+    const __m256i unbias = _mm256_set1_epi16(32640);
+    const __m256i lo = _mm256_add_epi16(_mm256_maddubs_epi16(wlo, _mm256_unpacklo_epi8(sa, sb)), unbias);
+    const __m256i hi = _mm256_add_epi16(_mm256_maddubs_epi16(whi, _mm256_unpackhi_epi8(sa, sb)), unbias);
+    return {_mm256_packus_epi16(RoundDiv255(lo), RoundDiv255(hi))};
+}
+
+// v with the alpha of a.
+inline I WithAlphaOf(I v, I a) {
+    return {_mm256_blendv_epi8(v.v, a.v, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)))};
 }
 
 inline I AddSaturate(I a, I b) {
@@ -341,9 +400,9 @@ inline I MinChannels(I a, I b) {
 
 // Each pixel's alpha byte copied into its four channels.
 inline I SplatAlpha(I v) {
-    __m256i a = _mm256_srli_epi32(v.v, 24);
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
-    return {_mm256_or_si256(a, _mm256_slli_epi32(a, 16))};
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,  //
+                                            3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    return {_mm256_shuffle_epi8(v.v, alphas)};
 }
 
 // Four 0..255 channel values per lane (rounded to nearest) packed as 0xAARRGGBB.

@@ -7,12 +7,16 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace host::raster::detail::sse2 {
 
 constexpr int kLanes = 4;
+// Whether a group of unblended pixels that lie side by side is stored as one block: here it is,
+// its four stores one by one cost more than the test.
+constexpr bool kBlockStores = true;
 
 struct F {  // float lanes
     __m128 v;
@@ -214,6 +218,14 @@ inline void StoreEach(uint32_t* const* at, I a) {
     for (int k = 0; k < kLanes; ++k)
         *at[k] = v[k];
 }
+// The addresses base + y[k] pitch + x[k] pixels of kLanes pixels, stored in `at`; a lane whose
+// bit in `live` is clear gets `spare` instead.
+template <typename Pixel>
+inline void PixelAddresses(uint8_t* base, int32_t pitch, const int* x, const int* y, int live, Pixel* spare,
+                           Pixel** at) {
+    for (int k = 0; k < kLanes; ++k)
+        at[k] = (live >> k) & 1 ? reinterpret_cast<Pixel*>(base + static_cast<ptrdiff_t>(y[k]) * pitch) + x[k] : spare;
+}
 
 // The texels at base[index] of every lane.
 inline I Gather(const uint32_t* base, I index) {
@@ -317,6 +329,17 @@ inline I SplatAlpha(I v) {
     __m128i a = _mm_srli_epi32(v.v, 24);
     a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     return {_mm_or_si128(a, _mm_slli_epi32(a, 16))};
+}
+
+// Mix255 of the colour channels by f, each pixel's alpha of fa; the alpha of a kept.
+inline I MixColorsByAlpha(I a, I b, I fa) {
+    const I alpha = SplatU(0xFF000000u);
+    return AndNot(alpha, Mix255(a, b, SplatAlpha(fa))) | (alpha & a);
+}
+
+// v with the alpha of a.
+inline I WithAlphaOf(I v, I a) {
+    return (v & SplatU(0x00FFFFFFu)) | (a & SplatU(0xFF000000u));
 }
 
 // Four 0..255 channel values per lane (rounded to nearest) packed as 0xAARRGGBB.

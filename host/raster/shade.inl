@@ -36,7 +36,7 @@ struct StageOut {
 
     template <bool WithAlpha>
     void Put(int i, I v) const {
-        if constexpr (WithAlpha) v = (v & SplatU(0x00FFFFFFu)) | (Load(alpha + i) & SplatU(0xFF000000u));
+        if constexpr (WithAlpha) v = WithAlphaOf(v, Load(alpha + i));
         Store(out + i, v);
     }
 };
@@ -164,12 +164,8 @@ void AddSpecular(Batch& b) {
 // attributes); 255 keeps the colour, 0 gives the fog colour.
 void ApplyFog(const DrawContext& dc, Batch& b) {
     const I fogColor = SplatU(dc.fogColor);
-    const I alpha = SplatU(0xFF000000u);
-    for (int i = 0; i < b.n; i += kLanes) {
-        const I c = Load(b.color + i);
-        const I mixed = Mix255(c, fogColor, SplatAlpha(Load(b.specular + i)));
-        Store(b.color + i, AndNot(alpha, mixed) | (alpha & c));
-    }
+    for (int i = 0; i < b.n; i += kLanes)
+        Store(b.color + i, MixColorsByAlpha(Load(b.color + i), fogColor, Load(b.specular + i)));
 }
 
 void AlphaTest(const DrawContext& dc, Batch& b) {

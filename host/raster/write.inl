@@ -163,14 +163,10 @@ inline int LiveBits(const Batch& b, int i) {
 template <typename F>
 struct Scattered {
     using Pixel = typename F::Pixel;
-    Pixel* at[kLanes];
+    alignas(32) Pixel* at[kLanes];
 
     Scattered(const DrawContext& dc, const Batch& b, int i, int live, Pixel* spare) {
-        for (int k = 0; k < kLanes; ++k) {
-            Pixel* p = reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i + k]) * dc.colorPitch) +
-                       b.x[i + k];
-            at[k] = (live >> k) & 1 ? p : spare;
-        }
+        PixelAddresses(dc.color, dc.colorPitch, b.x + i, b.y + i, live, spare, at);
     }
     I Read() const { return LoadEach(at); }
     // In lane order, so of two lanes on one pixel the later one's is kept.
@@ -179,7 +175,8 @@ struct Scattered {
 
 // Each group of lanes in turn: the target's pixels read (when blending), blended, packed and
 // stored. A blending batch holds one primitive, so no pixel of it is read after a group of the
-// same batch has stored it.
+// same batch has stored it. A group that is one block is read and stored as one, except where
+// the lanes store unblended groups pixel by pixel (kBlockStores).
 template <typename F, bool Blend>
 void Write(const DrawContext& dc, Batch& b) {
     using Pixel = typename F::Pixel;
@@ -190,19 +187,21 @@ void Write(const DrawContext& dc, Batch& b) {
         const int live = LiveBits(b, i);
         written += static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(live)));
         I c = Load(b.color + i);
-        if (Block(b, i)) {
-            Pixel* row = reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch) + b.x[i];
-            I packed;
-            if constexpr (Blend) {
-                const I raw = LoadRaw<F>(row);
-                packed = Packed<F>(kinds.Blend(c, Unpacked<F>(raw)));
-                if (live != kAllLanes) packed = Select(PassMask(live), packed, raw);
-            } else {
-                packed = Packed<F>(c);
-                if (live != kAllLanes) packed = Select(PassMask(live), packed, LoadRaw<F>(row));
+        if constexpr (Blend || kBlockStores) {
+            if (Block(b, i)) {
+                Pixel* row = reinterpret_cast<Pixel*>(dc.color + static_cast<ptrdiff_t>(b.y[i]) * dc.colorPitch) + b.x[i];
+                I packed;
+                if constexpr (Blend) {
+                    const I raw = LoadRaw<F>(row);
+                    packed = Packed<F>(kinds.Blend(c, Unpacked<F>(raw)));
+                    if (live != kAllLanes) packed = Select(PassMask(live), packed, raw);
+                } else {
+                    packed = Packed<F>(c);
+                    if (live != kAllLanes) packed = Select(PassMask(live), packed, LoadRaw<F>(row));
+                }
+                StoreRaw<F>(row, packed);
+                continue;
             }
-            StoreRaw<F>(row, packed);
-            continue;
         }
         const Scattered<F> pixels(dc, b, i, live, &spare);
         if constexpr (Blend) c = kinds.Blend(c, Unpacked<F>(pixels.Read()));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "host/raster/workers.h"
 #include "raster_canvas.h"
@@ -631,6 +632,54 @@ TEST(RasterPixel, ModulateRoundsEveryPair) {
             for (int k = 0; k < 4; ++k)
                 ASSERT_EQ(out[k], Mod(a, b + k) * 0x01010101u) << a << " x " << b + k;
         }
+}
+
+#include "host/raster/isa.h"
+#include "host/raster/pipeline.h"
+
+// The colour stages of both instruction sets over whole batches, against the per-pixel rounding:
+// MODULATE over every pair of channel values (the alpha too), and fog over every colour, fog
+// colour and fog factor, the colour's alpha kept.
+TEST(RasterPixel, ModulateAndFogOnLanesRoundEveryValue) {
+    using namespace host::raster::detail;
+    std::vector<const Kernels*> kernels = {&sse2::kKernels};
+    if (host::raster::IsaSupported(host::raster::Isa::kAvx2)) kernels.push_back(&avx2::kKernels);
+    const auto batch = std::make_unique<Batch>();
+    Batch& b = *batch;
+    for (const Kernels* k : kernels) {
+        const char* isa = k == &sse2::kKernels ? "sse2" : "avx2";
+        DrawContext dc;
+        dc.write = [](const DrawContext&, Batch&) {};
+        dc.cascadeCount = 1;
+        dc.cascade[0] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+                         D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, true};
+        // Pixel i's channels of the diffuse colour, which give every value against each texel.
+        auto diffuse = [](uint32_t i) { return Argb(255 - i, (i * 7) & 255, i + 128, i); };
+        b.n = kBatch;
+        for (uint32_t t = 0; t < 256; ++t) {
+            for (uint32_t i = 0; i < kBatch; ++i)
+                b.diffuse[i] = diffuse(i), b.tex[0][i] = t * 0x01010101u;
+            k->process(dc, b);
+            for (uint32_t i = 0; i < kBatch; ++i)
+                ASSERT_EQ(b.color[i], ModColor(t * 0x01010101u, diffuse(i))) << isa << ", texel " << t << ", pixel " << i;
+        }
+        dc.cascadeCount = 0;
+        dc.fog = true;
+        for (uint32_t fog = 0; fog < 256; ++fog) {
+            dc.fogColor = fog * 0x010101u;
+            for (uint32_t f = 0; f < 256; ++f) {
+                for (uint32_t i = 0; i < kBatch; ++i)
+                    b.diffuse[i] = diffuse(i), b.specular[i] = (f << 24) | (i * 0x010203u);
+                k->process(dc, b);
+                for (uint32_t i = 0; i < kBatch; ++i) {
+                    const uint32_t c = diffuse(i);
+                    auto mix = [&](int shift) { return (Ch(c, shift) * f + fog * (255 - f) + 127) / 255; };
+                    ASSERT_EQ(b.color[i], Argb(Ch(c, 24), mix(16), mix(8), mix(0)))
+                        << isa << ", fog " << fog << ", factor " << f << ", pixel " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(RasterDepth, ThirtyTwoBitDepth) {
