@@ -12,6 +12,8 @@
 namespace host::raster::detail::avx2 {
 
 constexpr int kLanes = 8;
+// The kernel files (*.inl) test this where the eight-lane path takes code of its own.
+#define MURROX_RASTER_LANES_AVX2 1
 // Whether a group of unblended pixels that lie side by side is stored as one block. Not here:
 // where spans are short, the test for a block (a branch hard to foresee) costs more than the
 // stores it saves, each lane's store taking its address from a register row.
@@ -327,14 +329,8 @@ inline D operator*(D a, D b) {
 // ---------------------------------------------------------------------------------------------
 // Pixels: four 8-bit channels per lane.
 
-// floor(x / 255) for 16-bit lanes x <= 65280 + 127.
-inline __m256i Div255(__m256i x) {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
-
 // floor((x + 127) / 255) for 16-bit lanes x <= 65407: t = x + 128, then t 257 / 65536 (the high
-// half of one multiply), the same value as Div255 of x + 127 over that range in two instructions.
+// half of one multiply). The SSE2 path's Div255 of x + 127 gives the same value over that range.
 inline __m256i RoundDiv255(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }

@@ -41,10 +41,7 @@ inline I Column(const LevelTables& t, I level, I x, bool uniform, int first, boo
 
 // The lanes' texel indices as the first pass left them in memory, and the texels at base[k]
 // and base[k + 1] of every lane's index k.
-#if defined(__AVX2__) || defined(_IMMINTRIN_H_INCLUDED) || defined(__IMMINTRIN_H)
-// The eight-lane file: __AVX2__ where the build sets the target, otherwise (GCC's target pragma
-// defines no macro) the header of the 256-bit instructions, which only the eight-lane header
-// includes.
+#if defined(MURROX_RASTER_LANES_AVX2)
 static_assert(kLanes == 8);
 // Each index read on its own into a register, widened as it is read: the compiler would
 // otherwise read them as one vector and take them out of it lane by lane through the stack.
