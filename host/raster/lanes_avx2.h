@@ -12,8 +12,6 @@
 namespace host::raster::detail::avx2 {
 
 constexpr int kLanes = 8;
-// The kernel files (*.inl) test this where the eight-lane path takes code of its own.
-#define MURROX_RASTER_LANES_AVX2 1
 // Whether a group of unblended pixels that lie side by side is stored as one block. Not here:
 // where spans are short, the test for a block (a branch hard to foresee) costs more than the
 // stores it saves, each lane's store taking its address from a register row.
@@ -284,6 +282,36 @@ inline void Store16(uint16_t* p, I a) {
     const __m256 y = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(b), d, 1));
     first = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88))};
     second = {_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xDD))};
+}
+// The lanes' texel indices as a pass left them in memory (IndicesAt), and the texels at
+// base[k] and base[k + 1] of every lane's index k (PairsAt).
+// Each index read on its own into a register, widened as it is read: the compiler would
+// otherwise read them as one vector and take them out of it lane by lane through the stack.
+struct LaneIndices {
+    int64_t k[kLanes];
+};
+[[gnu::always_inline]] inline LaneIndices IndicesAt(const int32_t* at) {
+    asm("" : "+r"(at));  // nor does it know them from a vector it read before
+    auto read = [&](int j) {
+        int64_t k;
+        asm("movslq %1, %0" : "=r"(k) : "m"(at[j]));
+        return k;
+    };
+    return {{read(0), read(1), read(2), read(3), read(4), read(5), read(6), read(7)}};
+}
+[[gnu::always_inline]] inline void PairsAt(const uint32_t* base, const LaneIndices& x, I& first, I& second) {
+    // Two lanes' pairs in one register: the first loaded into its lower half, the second into
+    // its upper half straight from memory (moves only: the bits are never taken as numbers).
+    auto pairs = [&](int j) {
+        const __m128d low =
+            _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + x.k[j])));
+        return _mm_castpd_ps(_mm_loadh_pd(low, reinterpret_cast<const double*>(base + x.k[j + 1])));
+    };
+    // Lanes 0 1 | 4 5 and 2 3 | 6 7, each pair's texels side by side.
+    const __m256 x0 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(0)), pairs(4), 1);
+    const __m256 x1 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(2)), pairs(6), 1);
+    first = {_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, 0x88))};
+    second = {_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, 0xDD))};
 }
 // The value of table[index] of every lane (index 0 .. 15; the table has 16 entries).
 inline I Lookup(const int32_t* table, I index) {

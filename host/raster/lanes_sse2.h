@@ -246,6 +246,15 @@ inline void GatherPairs(const uint32_t* base, I index, I& first, I& second) {
     first = {_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), 0x88))};
     second = {_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), 0xDD))};
 }
+// The lanes' texel indices as a pass left them in memory (IndicesAt), and the texels at
+// base[k] and base[k + 1] of every lane's index k (PairsAt).
+using LaneIndices = I;
+inline I IndicesAt(const int32_t* at) {
+    return Load(at);
+}
+inline void PairsAt(const uint32_t* base, I index, I& first, I& second) {
+    GatherPairs(base, index, first, second);
+}
 // The value of table[index] of every lane (index 0 .. 15; the table has 16 entries).
 inline I Lookup(const int32_t* table, I index) {
     alignas(16) int32_t at[kLanes];
